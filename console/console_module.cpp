@@ -1,0 +1,1 @@
+// The console's command language lives in this library.

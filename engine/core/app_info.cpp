@@ -1,0 +1,1 @@
+#include "engine/core/app_info.h"
