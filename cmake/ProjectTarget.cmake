@@ -1,6 +1,8 @@
 # Options shared by every target built from our own sources.
 function(project_target_options target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)
+  # -Wrestrict and -Wstringop-overflow give false positives on std::string at -O3 in g++ 12.
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers
+    -Wno-restrict -Wno-stringop-overflow)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
 
