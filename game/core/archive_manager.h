@@ -87,10 +87,14 @@ class ArchiveManager : public engine::Component {
   /// The window and mixer the settings go to; without one they are only stored.
   std::unique_ptr<GameSettingsTarget> settingsTarget;
 
+  /// "<data folder>/data.yml" and "<data folder>/config.json", set when the manager wakes.
   std::filesystem::path filePath;
   std::filesystem::path settingsPath;
+  /// The loaded profile; empty until LoadArchiveData succeeds.
   std::optional<ArchiveData> archiveData;
+  /// The run sheet, from the authored asset, cleared at start.
   GameStats gameStats;
+  /// The live settings: the authored defaults with "config.json" read over them.
   GameSettings gameSettings;
 
  private:
