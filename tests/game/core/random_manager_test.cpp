@@ -38,7 +38,11 @@ TEST_F(RandomFixture, GoldenVectorForOneSeed) {
   for (std::uint32_t expected : firstBits) EXPECT_EQ(Bits(random->Dequeue()), expected);
   const int ints[] = {37566488, 41530124, 19951032, 30839642, 47720188, 44609508};
   for (int expected : ints) EXPECT_EQ(random->Dequeue(10000000, 99999999), expected);
-  for (std::size_t i = 8 + std::size(ints); i < RandomManager::kQueueLength - 1; ++i) random->Dequeue();
+  // A fused multiply-add changes about one scaled draw in ten: a thousand of them cannot all agree by chance.
+  std::uint64_t hash = 1469598103934665603ULL;
+  for (int i = 0; i < 1000; ++i) hash = (hash ^ std::uint32_t(random->Dequeue(10000000, 99999999))) * 1099511628211ULL;
+  EXPECT_EQ(hash, 0xf70f0839184ec96fULL);
+  for (std::size_t i = 1008 + std::size(ints); i < RandomManager::kQueueLength - 1; ++i) random->Dequeue();
   EXPECT_EQ(Bits(random->Dequeue()), 0x3f584195u);
   EXPECT_EQ(random->queuedCount(), 0u);
   // Past the queue the same generator goes on.
