@@ -31,7 +31,7 @@ void GameSettings::Validate(const std::string& file) const {
       throw engine::AssetError(file, "resolutionList[" + std::to_string(i) + "]", "sizes must be positive");
   if (resolution < 0 || std::size_t(resolution) >= resolutionList.size())
     throw engine::AssetError(file, "resolution", "not an index into resolutionList");
-  if (vSync < 0 || vSync > kMaxVSync) throw engine::AssetError(file, "vSync", "outside 0 to 4");
+  if (vSync < 0 || vSync > kMaxVSync) throw engine::AssetError(file, "vSync", fmt::format("outside 0 to {}", kMaxVSync));
   if (!(musicVolume >= 0 && musicVolume <= 1)) throw engine::AssetError(file, "musicVolume", "outside 0 to 1");
   if (!(soundVolume >= 0 && soundVolume <= 1)) throw engine::AssetError(file, "soundVolume", "outside 0 to 1");
 }
