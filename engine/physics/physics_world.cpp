@@ -206,17 +206,27 @@ class PhysicsWorld::Callbacks : public b2ContactFilter, public b2ContactListener
     if (pa == pb) return;
     b2Fixture* platform = pa ? fa : fb;
     b2Fixture* other = pa ? fb : fa;
-    const int32 pc = pa ? contact->GetChildIndexA() : contact->GetChildIndexB();
-    const int32 oc = pa ? contact->GetChildIndexB() : contact->GetChildIndexA();
-    b2AABB pBox, oBox;
-    platform->GetShape()->ComputeAABB(&pBox, platform->GetBody()->GetTransform(), pc);
-    other->GetShape()->ComputeAABB(&oBox, other->GetBody()->GetTransform(), oc);
+    const ColliderRecord& otherCollider = pa ? *cb : *ca;
+    b2AABB pBox;
+    platform->GetShape()->ComputeAABB(&pBox, platform->GetBody()->GetTransform(),
+                                      pa ? contact->GetChildIndexA() : contact->GetChildIndexB());
+    // The bottom of the whole collider: a capsule's box must not stand while its foot is inside.
+    float bottom = 0;
+    bool first = true;
+    for (const b2Fixture* f : otherCollider.fixtures) {
+      for (int32 child = 0; child < f->GetShape()->GetChildCount(); ++child) {
+        b2AABB box;
+        f->GetShape()->ComputeAABB(&box, f->GetBody()->GetTransform(), child);
+        bottom = first ? box.lowerBound.y : std::min(bottom, box.lowerBound.y);
+        first = false;
+      }
+    }
     // Stateless rule: a body stands on the platform only while its bottom is at or above the
     // top; anything lower is passing through (from below or from the side). A fast fall may
     // sink by one step's travel before the contact is solved.
     const float fall = std::max(0.0f, platform->GetBody()->GetLinearVelocity().y -
                                           other->GetBody()->GetLinearVelocity().y);
-    if (oBox.lowerBound.y < pBox.upperBound.y - kPlatformTolerance - fall * w_.lastDt_) {
+    if (bottom < pBox.upperBound.y - kPlatformTolerance - fall * w_.lastDt_) {
       contact->SetEnabled(false);
     }
   }
@@ -479,6 +489,8 @@ bool PhysicsWorld::IsDropping(BodyId id) const {
 
 void PhysicsWorld::Refilter(BodyRecord& b) {
   for (b2Fixture* f = b.body->GetFixtureList(); f; f = f->GetNext()) f->Refilter();
+  // A resting body sleeps; without a wake it would hang where its support vanished.
+  b.body->SetAwake(true);
 }
 
 // --- colliders -------------------------------------------------------------------------------
@@ -636,14 +648,14 @@ void PhysicsWorld::SetLayer(ColliderId id, int layer) {
   ColliderRecord* c = Collider(id);
   if (!c || c->def.layer == layer) return;
   c->def.layer = layer;
-  for (b2Fixture* f : c->fixtures) f->Refilter();
+  if (BodyRecord* b = Body(c->body)) Refilter(*b);
 }
 
 void PhysicsWorld::SetExcludeLayers(ColliderId id, LayerMask layers) {
   ColliderRecord* c = Collider(id);
   if (!c || c->def.excludeLayers == layers) return;
   c->def.excludeLayers = layers;
-  for (b2Fixture* f : c->fixtures) f->Refilter();
+  if (BodyRecord* b = Body(c->body)) Refilter(*b);
 }
 
 void PhysicsWorld::SetColliderEnabled(ColliderId id, bool enabled) {
@@ -679,7 +691,7 @@ void PhysicsWorld::Step(float dt) {
   for (auto& b : bodies_) {
     if (!b.body || b.dropTimer <= 0) continue;
     b.dropTimer -= dt;
-    if (b.dropTimer <= 0) {
+    if (b.dropTimer <= 1e-6f) {
       b.dropTimer = 0;
       Refilter(b);
     }
