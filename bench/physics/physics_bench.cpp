@@ -19,7 +19,7 @@ physics::BodyId StaticBody(physics::PhysicsWorld& world) {
   return world.CreateBody(d);
 }
 
-physics::BodyId Character(physics::PhysicsWorld& world, physics::Vec2 at) {
+physics::BodyId Character(physics::PhysicsWorld& world, Vec2 at) {
   physics::BodyDef d;
   d.position = at;
   d.mass = 1;
@@ -60,7 +60,7 @@ void BM_StepWith60BodiesAnd500CircleCasts(benchmark::State& state) {
     world.Step(0.02f);
     std::size_t found = 0;
     for (int c = 0; c < 500; ++c) {
-      const physics::Vec2 from{-70.0f + 0.28f * c, 0.2f + 0.006f * c};
+      const Vec2 from{-70.0f + 0.28f * c, 0.2f + 0.006f * c};
       found += world.CircleCastAll(from, 0.2f, {1, 0.1f}, 0.5f, hits).size();
     }
     benchmark::DoNotOptimize(found);
@@ -79,7 +79,7 @@ void BM_OverlapCircleAmong200Bodies(benchmark::State& state) {
   filter.layers = physics::LayerBit(kEntity);
   int k = 0;
   for (auto _ : state) {
-    const physics::Vec2 at{(k % 19) * 2.6f, (k % 9) * 2.7f};
+    const Vec2 at{(k % 19) * 2.6f, (k % 9) * 2.7f};
     benchmark::DoNotOptimize(world.OverlapCircleAll(at, 1.5f, filter));
     ++k;
   }

@@ -2,7 +2,7 @@
 #include <variant>
 #include <vector>
 
-#include "engine/physics/vec2.h"
+#include "engine/core/math.h"
 
 namespace engine::physics {
 

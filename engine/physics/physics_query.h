@@ -3,7 +3,7 @@
 
 #include "engine/physics/layer_mask.h"
 #include "engine/physics/physics_ids.h"
-#include "engine/physics/vec2.h"
+#include "engine/core/math.h"
 
 namespace engine::physics {
 

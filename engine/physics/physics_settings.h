@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/physics/collision_matrix.h"
-#include "engine/physics/vec2.h"
+#include "engine/core/math.h"
 
 namespace engine::physics {
 

@@ -109,7 +109,7 @@ bool BuildShapes(const ColliderDef& def, BuiltShapes& out) {
     for (std::size_t i = 0; i + 1 < edge->points.size(); ++i) {
       const Vec2 a = off + Vec2{edge->points[i].x * sx, edge->points[i].y * sy};
       const Vec2 b = off + Vec2{edge->points[i + 1].x * sx, edge->points[i + 1].y * sy};
-      if (Distance(a, b) < b2_linearSlop) continue;
+      if (Vec2::Distance(a, b) < b2_linearSlop) continue;
       b2EdgeShape e;
       e.SetTwoSided(ToB2(a), ToB2(b));
       out.edges.push_back(e);
@@ -889,7 +889,7 @@ std::vector<QueryHit> PhysicsWorld::CircleCastAll(Vec2 origin, float radius, Vec
       if (!b2ShapeCast(&out, &in)) continue;
       h.point = FromB2(out.point);
       h.normal = FromB2(out.normal);
-      if (Dot(h.normal, dir) > 0) h.normal = -h.normal;
+      if (Vec2::Dot(h.normal, dir) > 0) h.normal = -h.normal;
       h.distance = out.lambda * travel.Length();
       KeepNearest(hits, h);
     }

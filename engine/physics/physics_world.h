@@ -12,7 +12,7 @@
 #include "engine/physics/physics_ids.h"
 #include "engine/physics/physics_query.h"
 #include "engine/physics/physics_settings.h"
-#include "engine/physics/vec2.h"
+#include "engine/core/math.h"
 
 class b2World;
 class b2Body;
