@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/physics/physics_world.h"
-#include "engine/tilemap/tile_map_colliders.h"
+#include "engine/tilemap/tile_box_shape.h"
 
 namespace {
 
@@ -41,10 +41,10 @@ void BM_StepWith60BodiesAnd500CircleCasts(benchmark::State& state) {
   map.BoxFill("Ground", {-80, -5}, {80, -1}, 1);
   map.BoxFill("Ground", {-80, 0}, {-78, 20}, 1);
   map.BoxFill("Ground", {78, 0}, {80, 20}, 1);
-  tilemap::TileMapColliders colliders;
-  tilemap::TileColliderLayers layers;
-  layers.solid = kGround;
-  colliders.Sync(world, StaticBody(world), map, layers);
+  physics::ColliderDef floor;
+  floor.shape = tilemap::TileBoxShape(map, tilemap::TileLayerKind::Solid);
+  floor.layer = kGround;
+  world.AddCollider(StaticBody(world), floor);
   std::vector<physics::BodyId> bodies;
   for (int i = 0; i < 60; ++i) {
     bodies.push_back(Character(world, {-60.0f + 2.0f * i, 0.5f + (i % 3)}));
@@ -86,7 +86,8 @@ void BM_OverlapCircleAmong200Bodies(benchmark::State& state) {
 }
 BENCHMARK(BM_OverlapCircleAmong200Bodies)->Unit(benchmark::kMicrosecond);
 
-// The level's collider rebuild: a 600 x 600 solid block holding ten 30 x 20 rooms.
+// The level's collider rebuild: a 600 x 600 solid block holding ten 30 x 20 rooms, each with a
+// platform, as the tile map collider does it (merge, then new fixtures for both pieces).
 void BM_RebuildCollidersOf600By600MapWithTenRooms(benchmark::State& state) {
   physics::PhysicsWorld world;
   tilemap::TileMap map;
@@ -99,15 +100,20 @@ void BM_RebuildCollidersOf600By600MapWithTenRooms(benchmark::State& state) {
     map.BoxFill("Platform", {at.x + 5, at.y + 8}, {at.x + 12, at.y + 8}, 2);
   }
   world.SetPlatformLayer(9);
-  tilemap::TileMapColliders colliders;
-  tilemap::TileColliderLayers layers;
-  layers.solid = kGround;
-  layers.platform = 9;
   const physics::BodyId body = StaticBody(world);
+  physics::ColliderDef def;
+  def.layer = kGround;
+  const physics::ColliderId solid = world.AddCollider(body, def);
+  def.layer = 9;
+  const physics::ColliderId platform = world.AddCollider(body, def);
+  std::size_t boxes = 0;
   for (auto _ : state) {
-    colliders.Invalidate();
-    colliders.Sync(world, body, map, layers);
+    auto ground = tilemap::TileBoxShape(map, tilemap::TileLayerKind::Solid);
+    boxes = ground.boxes.size();
+    world.SetShape(solid, ground, {});
+    world.SetShape(platform, tilemap::TileBoxShape(map, tilemap::TileLayerKind::Platform), {});
   }
+  state.counters["boxes"] = static_cast<double>(boxes);
 }
 BENCHMARK(BM_RebuildCollidersOf600By600MapWithTenRooms)->Unit(benchmark::kMillisecond);
 

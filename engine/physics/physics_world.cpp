@@ -696,6 +696,10 @@ void PhysicsWorld::Step(float dt) {
       Refilter(b);
     }
   }
+  // Contacts report the speed at impact, before the step's impulses stop the bodies.
+  for (auto& b : bodies_) {
+    if (b.body) b.preStepVelocity = FromB2(b.body->GetLinearVelocity());
+  }
   lastDt_ = dt;
   world_->Step(dt, settings_.velocityIterations, settings_.positionIterations);
   CollectTouching();
@@ -732,9 +736,9 @@ void PhysicsWorld::CollectTouching() {
       t.b = swap ? ia : ib;
       t.ownerA = GetOwner(t.a);
       t.ownerB = GetOwner(t.b);
-      const b2Body* bodyA = (swap ? fb : fa)->GetBody();
-      const b2Body* bodyB = (swap ? fa : fb)->GetBody();
-      t.relativeVelocity = FromB2(bodyB->GetLinearVelocity() - bodyA->GetLinearVelocity());
+      const BodyRecord* bodyA = Body(Collider(t.a)->body);
+      const BodyRecord* bodyB = Body(Collider(t.b)->body);
+      if (bodyA && bodyB) t.relativeVelocity = bodyB->preStepVelocity - bodyA->preStepVelocity;
     }
     if (trigger) continue;
     b2WorldManifold wm;
@@ -777,6 +781,22 @@ void PhysicsWorld::CollectTouching() {
     }
   }
   touching_ = std::move(now);
+}
+
+std::vector<ContactEvent> PhysicsWorld::TouchingPairsOf(ColliderId id) const {
+  std::vector<ContactEvent> out;
+  for (const auto& [key, t] : touching_) {
+    if (t.a != id && t.b != id) continue;
+    ContactEvent e;
+    e.phase = ContactPhase::Exit;
+    e.trigger = t.trigger;
+    e.a = t.a;
+    e.b = t.b;
+    e.ownerA = t.ownerA;
+    e.ownerB = t.ownerB;
+    out.push_back(std::move(e));
+  }
+  return out;
 }
 
 // --- queries ---------------------------------------------------------------------------------

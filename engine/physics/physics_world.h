@@ -143,6 +143,9 @@ class PhysicsWorld {
   // Stepping. ----------------------------------------------------------------------------------
   /// Advances the world by dt seconds, then rebuilds the touching set and `contactEvents()`.
   void Step(float dt);
+  /// The pairs touching as of the last step that involve `id`, as Exit events (what a collider
+  /// that leaves now ends).
+  std::vector<ContactEvent> TouchingPairsOf(ColliderId id) const;
   /// The events of the last step, sorted by the pair's serials.
   const std::vector<ContactEvent>& contactEvents() const { return events_; }
 
@@ -185,6 +188,7 @@ class PhysicsWorld {
     std::uint64_t owner = 0;
     float mass = 0;
     float dropTimer = 0;
+    Vec2 preStepVelocity;
     std::vector<ColliderId> colliders;
   };
   struct ColliderRecord {
