@@ -3,7 +3,14 @@
 
 #include <vector>
 
+#include "engine/core/world.h"
+#include "engine/physics/capsule_collider_2d.h"
+#include "engine/physics/physics_2d.h"
+#include "engine/physics/physics_service.h"
 #include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody_2d.h"
+#include "engine/tilemap/tilemap.h"
+#include "engine/tilemap/tilemap_collider_2d.h"
 #include "engine/tilemap/tile_box_shape.h"
 
 namespace {
@@ -68,6 +75,49 @@ void BM_StepWith60BodiesAnd500CircleCasts(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_StepWith60BodiesAnd500CircleCasts)->Unit(benchmark::kMicrosecond);
+
+// The same through a World: components, transform push and pull, contact callbacks, and the
+// casts through Physics2D.
+void BM_WorldStepWith60BodiesAnd500CircleCasts(benchmark::State& state) {
+  World world(WorldOptions{.logToStderr = false});
+  world.layers().SetName(kGround, "Ground");
+  GameObject& level = world.CreateObject("Level");
+  level.SetLayer(kGround);
+  auto& tiles = level.AddComponent<tilemap::Tilemap>();
+  tiles.map.AddLayer("Ground");
+  tiles.map.BoxFill("Ground", {-80, -5}, {80, -1}, 1);
+  tiles.map.BoxFill("Ground", {-80, 0}, {-78, 20}, 1);
+  tiles.map.BoxFill("Ground", {78, 0}, {80, 20}, 1);
+  level.AddComponent<tilemap::TilemapCollider2D>();
+  std::vector<physics::Rigidbody2D*> bodies;
+  for (int i = 0; i < 60; ++i) {
+    GameObject& o = world.CreateObject("Walker");
+    o.SetLayer(kEntity);
+    o.SetPosition({-60.0f + 2.0f * i, 0.5f + (i % 3)});
+    auto& rb = o.AddComponent<physics::Rigidbody2D>();
+    rb.fixedRotation = true;
+    o.AddComponent<physics::CapsuleCollider2D>().SetSize({0.5f, 1.0f});
+    bodies.push_back(&rb);
+  }
+  world.Tick(50);
+  auto& physicsService = physics::PhysicsService::Of(world);
+  const physics::LayerMask hits = physics::LayerBit(kEntity) | physics::LayerBit(kGround);
+  int frame = 0;
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+      bodies[i]->AddForce({(frame / 50 + i) % 2 ? 20.0f : -20.0f, 0});
+    }
+    physicsService.FixedStep();
+    std::size_t found = 0;
+    for (int c = 0; c < 500; ++c) {
+      const Vec2 from{-70.0f + 0.28f * c, 0.2f + 0.006f * c};
+      found += physics::Physics2D::CircleCastAll(from, 0.2f, {1, 0.1f}, 0.5f, hits).size();
+    }
+    benchmark::DoNotOptimize(found);
+    ++frame;
+  }
+}
+BENCHMARK(BM_WorldStepWith60BodiesAnd500CircleCasts)->Unit(benchmark::kMicrosecond);
 
 // One area-effect or bullet hit query among 200 entities.
 void BM_OverlapCircleAmong200Bodies(benchmark::State& state) {
