@@ -14,7 +14,10 @@ class BoxCollider2D : public Collider2D {
   }
 
  protected:
-  void BuildParts(std::vector<Part>& out) const override { out.push_back({BoxShape{size}, -1}); }
+  void BuildParts(std::vector<Part>& out) const override {
+    out.emplace_back();
+    out.back().shape = BoxShape{size};
+  }
 };
 
 }  // namespace engine::physics

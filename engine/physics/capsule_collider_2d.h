@@ -14,7 +14,10 @@ class CapsuleCollider2D : public Collider2D {
   }
 
  protected:
-  void BuildParts(std::vector<Part>& out) const override { out.push_back({CapsuleShape{size}, -1}); }
+  void BuildParts(std::vector<Part>& out) const override {
+    out.emplace_back();
+    out.back().shape = CapsuleShape{size};
+  }
 };
 
 }  // namespace engine::physics

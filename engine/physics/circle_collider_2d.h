@@ -14,7 +14,10 @@ class CircleCollider2D : public Collider2D {
   }
 
  protected:
-  void BuildParts(std::vector<Part>& out) const override { out.push_back({CircleShape{radius}, -1}); }
+  void BuildParts(std::vector<Part>& out) const override {
+    out.emplace_back();
+    out.back().shape = CircleShape{radius};
+  }
 };
 
 }  // namespace engine::physics

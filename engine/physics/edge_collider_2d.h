@@ -16,7 +16,10 @@ class EdgeCollider2D : public Collider2D {
   }
 
  protected:
-  void BuildParts(std::vector<Part>& out) const override { out.push_back({EdgeShape{points}, -1}); }
+  void BuildParts(std::vector<Part>& out) const override {
+    out.emplace_back();
+    out.back().shape = EdgeShape{points};
+  }
 };
 
 }  // namespace engine::physics

@@ -14,6 +14,8 @@
 #include <box2d/b2_world.h>
 #include <box2d/b2_world_callbacks.h>
 
+#include "engine/core/log.h"
+
 namespace engine::physics {
 namespace {
 
@@ -34,6 +36,15 @@ b2BodyType ToB2(BodyType t) {
     case BodyType::Dynamic: return b2_dynamicBody;
   }
   return b2_dynamicBody;
+}
+
+bool Finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+// A NaN that reached Box2D would corrupt its broad phase for good; refuse it at the door.
+bool Refuse(Vec2 v, const char* what) {
+  if (Finite(v)) return false;
+  LogError("[physics] ignored a non-finite {} ({}, {})", what, v.x, v.y);
+  return true;
 }
 
 Vec2 Normalized(Vec2 v) {
@@ -300,6 +311,7 @@ bool PhysicsWorld::IsValid(ColliderId id) const { return Collider(id) != nullptr
 
 BodyId PhysicsWorld::CreateBody(const BodyDef& def) {
   assert(!world_->IsLocked() && "no bodies are made while the world steps");
+  if (Refuse(def.position, "body position") || Refuse(def.velocity, "body velocity")) return {};
   b2BodyDef bd;
   bd.type = ToB2(def.type);
   bd.position = ToB2(def.position);
@@ -360,6 +372,7 @@ float PhysicsWorld::GetRotation(BodyId id) const {
 
 void PhysicsWorld::SetPose(BodyId id, Vec2 position, float rotation) {
   assert(!world_->IsLocked());
+  if (Refuse(position, "position") || !std::isfinite(rotation)) return;
   if (BodyRecord* b = Body(id)) {
     b->body->SetTransform(ToB2(position), rotation * kDegToRad);
     b->body->SetAwake(true);
@@ -372,14 +385,17 @@ Vec2 PhysicsWorld::GetVelocity(BodyId id) const {
 }
 
 void PhysicsWorld::SetVelocity(BodyId id, Vec2 v) {
+  if (Refuse(v, "velocity")) return;
   if (BodyRecord* b = Body(id)) b->body->SetLinearVelocity(ToB2(v));
 }
 
 void PhysicsWorld::AddForce(BodyId id, Vec2 force) {
+  if (Refuse(force, "force")) return;
   if (BodyRecord* b = Body(id)) b->body->ApplyForceToCenter(ToB2(force), true);
 }
 
 void PhysicsWorld::AddImpulse(BodyId id, Vec2 impulse) {
+  if (Refuse(impulse, "impulse")) return;
   if (BodyRecord* b = Body(id)) b->body->ApplyLinearImpulseToCenter(ToB2(impulse), true);
 }
 
@@ -817,6 +833,9 @@ std::vector<QueryHit> PhysicsWorld::RaycastImpl(Vec2 origin, Vec2 direction, flo
                                                 const QueryFilter& filter,
                                                 bool nearestOnly) const {
   std::vector<QueryHit> hits;
+  if (Refuse(origin, "ray origin") || Refuse(direction, "ray direction") || !std::isfinite(distance)) {
+    return hits;
+  }
   const Vec2 dir = Normalized(direction);
   if (filter.hitStartInside) {
     AabbCollector inside;
@@ -870,6 +889,11 @@ std::vector<QueryHit> PhysicsWorld::CircleCastAll(Vec2 origin, float radius, Vec
                                                   float distance,
                                                   const QueryFilter& filter) const {
   std::vector<QueryHit> hits;
+  if (Refuse(origin, "cast origin") || Refuse(direction, "cast direction") ||
+      !std::isfinite(distance) || !std::isfinite(radius)) {
+    return hits;
+  }
+  radius = std::max(radius, 0.0f);
   const Vec2 dir = Normalized(direction);
   const Vec2 travel = dir * std::max(distance, 0.0f);
   const Vec2 end = origin + travel;
@@ -921,6 +945,7 @@ std::vector<QueryHit> PhysicsWorld::CircleCastAll(Vec2 origin, float radius, Vec
 std::vector<QueryHit> PhysicsWorld::Overlap(const void* shapePtr, Vec2 center,
                                             const QueryFilter& filter) const {
   const auto* shape = static_cast<const b2Shape*>(shapePtr);
+  if (Refuse(center, "query centre")) return {};
   b2Transform xf;
   xf.SetIdentity();
   b2AABB box;
@@ -951,6 +976,7 @@ std::vector<QueryHit> PhysicsWorld::Overlap(const void* shapePtr, Vec2 center,
 
 std::vector<QueryHit> PhysicsWorld::OverlapCircleAll(Vec2 center, float radius,
                                                      const QueryFilter& filter) const {
+  if (!std::isfinite(radius)) return {};
   b2CircleShape s;
   s.m_p = ToB2(center);
   s.m_radius = std::max(radius, 0.0f);
@@ -959,7 +985,10 @@ std::vector<QueryHit> PhysicsWorld::OverlapCircleAll(Vec2 center, float radius,
 
 std::vector<QueryHit> PhysicsWorld::OverlapBoxAll(Vec2 center, Vec2 size, float angle,
                                                   const QueryFilter& filter) const {
-  if (size.x <= 0 || size.y <= 0) return {};
+  if (!(size.x > 0 && size.y > 0) || !std::isfinite(size.x) || !std::isfinite(size.y) ||
+      !std::isfinite(angle)) {
+    return {};
+  }
   b2PolygonShape s;
   s.SetAsBox(size.x * 0.5f, size.y * 0.5f, ToB2(center), angle * kDegToRad);
   // Box2D pads polygons with a skin; a query box is meant exactly as given.

@@ -17,7 +17,10 @@ class PolygonCollider2D : public Collider2D {
   }
 
  protected:
-  void BuildParts(std::vector<Part>& out) const override { out.push_back({PolygonShape{points}, -1}); }
+  void BuildParts(std::vector<Part>& out) const override {
+    out.emplace_back();
+    out.back().shape = PolygonShape{points};
+  }
 };
 
 }  // namespace engine::physics

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -196,6 +198,29 @@ TEST(PhysicsQueries, DisabledAndRemovedCollidersAreNotHit) {
   world.RemoveCollider(c);
   EXPECT_FALSE(world.IsValid(c));
   EXPECT_FALSE(world.OverlapPoint({0, 0}));
+}
+
+TEST_F(QueryScene, NonFiniteInputIsRefusedWithoutHarm) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  EXPECT_TRUE(world.RaycastAll({nan, 0}, {1, 0}, 10).empty());
+  EXPECT_TRUE(world.RaycastAll({0, 0}, {1, 0}, inf).empty());
+  EXPECT_TRUE(world.CircleCastAll({0, 0}, nan, {1, 0}, 10).empty());
+  EXPECT_TRUE(world.OverlapCircleAll({0, inf}, 1).empty());
+  EXPECT_TRUE(world.OverlapBoxAll({5, 0}, {nan, 1}, 0).empty());
+  BodyDef d;
+  const BodyId b = world.CreateBody(d);
+  world.AddCollider(b, Def(CircleShape{0.5f}));
+  world.SetPose(b, {nan, 0}, 0);
+  world.SetVelocity(b, {0, inf});
+  world.AddForce(b, {nan, nan});
+  world.AddImpulse(b, {inf, 0});
+  world.Step(0.02f);
+  EXPECT_TRUE(std::isfinite(world.GetPosition(b).x));
+  EXPECT_TRUE(std::isfinite(world.GetVelocity(b).y));
+  d.position = {nan, 1};
+  EXPECT_FALSE(world.CreateBody(d));
+  EXPECT_EQ(Names(world.RaycastAll({0, 0}, {1, 0}, 6)), (std::vector<std::string>{"sensor3", "wall5"}));
 }
 
 TEST(PhysicsQueries, BadShapesAreRefused) {
