@@ -264,6 +264,23 @@ TEST(PhysicsBodies, MassImpulseDragAndGravityScale) {
   EXPECT_GT(world.GetMass(b), 10.0f);
 }
 
+TEST(PhysicsBodies, TurningAroundKeepsTheContactsOfACentredCollider) {
+  PhysicsWorld world;
+  const BodyId floor = world.CreateBody(Body(BodyType::Static, {0, -0.5f}));
+  world.AddCollider(floor, Def(BoxShape{{20, 1}}, kGround));
+  const BodyId b = world.CreateBody(Body(BodyType::Dynamic, {0, 0.5f}));
+  const ColliderId c = world.AddCollider(b, Def(CapsuleShape{{0.5f, 1.0f}}));
+  for (int i = 0; i < 20; ++i) world.Step(kDt);
+  for (int i = 0; i < 10; ++i) {
+    world.SetScale(c, {i % 2 ? 1.0f : -1.0f, 1});
+    world.Step(kDt);
+    const Counts n = CountFor(world, c);
+    EXPECT_EQ(n.stay, 1);
+    EXPECT_EQ(n.enter + n.exit, 0);
+  }
+  EXPECT_NEAR(world.GetPosition(b).y, 0.5f, 0.02f);
+}
+
 TEST(PhysicsBodies, ScaleMirrorsOffsetsAndZeroScaleRemovesGeometry) {
   PhysicsWorld world;
   const BodyId b = world.CreateBody(Body(BodyType::Static, {0, 0}));
