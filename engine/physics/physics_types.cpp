@@ -44,7 +44,19 @@ void RegisterPhysicsTypes(reflect::Registry& r) {
   r.Component<EdgeCollider2D>("EdgeCollider2D")
       .Base<Collider2D>()
       .Field("points", &EdgeCollider2D::points);
-  r.Component<tilemap::Tilemap>("Tilemap");
+  r.Enum<tilemap::TileLayerKind>("TileLayerKind", {{"Decoration", tilemap::TileLayerKind::Decoration},
+                                                   {"Solid", tilemap::TileLayerKind::Solid},
+                                                   {"Platform", tilemap::TileLayerKind::Platform}});
+  r.Record<tilemap::TileRun>("TileRun")
+      .Field("x", &tilemap::TileRun::x)
+      .Field("y", &tilemap::TileRun::y)
+      .Field("length", &tilemap::TileRun::length)
+      .Field("tile", &tilemap::TileRun::tile);
+  r.Record<tilemap::TileLayerData>("TileLayerData")
+      .Field("name", &tilemap::TileLayerData::name)
+      .Field("kind", &tilemap::TileLayerData::kind)
+      .Field("runs", &tilemap::TileLayerData::runs);
+  r.Component<tilemap::Tilemap>("Tilemap").Field("layers", &tilemap::Tilemap::layers);
   r.Component<tilemap::TilemapCollider2D>("TilemapCollider2D").Base<Collider2D>();
 }
 
