@@ -19,8 +19,6 @@
 namespace engine::physics {
 namespace {
 
-constexpr float kDegToRad = 0.017453292519943295f;
-constexpr float kRadToDeg = 57.29577951308232f;
 // Below this a scale component counts as zero: the object is hidden, its collider has no shape.
 constexpr float kMinScale = 1e-4f;
 // How far below a platform's top a body's bottom may be and still stand on it.
