@@ -38,14 +38,15 @@ class Component {
   virtual void OnDestroy() {}
 
   /// Physics callbacks, after each physics step, on the components of the collider's object (and
-  /// of its body's object when that differs). `other` is the other collider; a collision also
-  /// carries the contact points. Stay repeats every step while touching.
-  virtual void OnTriggerEnter2D(const physics::Collider2D& other) { (void)other; }
-  virtual void OnTriggerStay2D(const physics::Collider2D& other) { (void)other; }
-  virtual void OnTriggerExit2D(const physics::Collider2D& other) { (void)other; }
-  virtual void OnCollisionEnter2D(const physics::Collision2D& collision) { (void)collision; }
-  virtual void OnCollisionStay2D(const physics::Collision2D& collision) { (void)collision; }
-  virtual void OnCollisionExit2D(const physics::Collision2D& collision) { (void)collision; }
+  /// of its body's object when that differs). The argument names the other collider; a collision
+  /// also carries the contact points. Stay repeats every step while touching; Exit also comes at
+  /// once when the other collider is disabled or destroyed.
+  virtual void OnTriggerEnter2D(const physics::Collider2D&) {}
+  virtual void OnTriggerStay2D(const physics::Collider2D&) {}
+  virtual void OnTriggerExit2D(const physics::Collider2D&) {}
+  virtual void OnCollisionEnter2D(const physics::Collision2D&) {}
+  virtual void OnCollisionStay2D(const physics::Collision2D&) {}
+  virtual void OnCollisionExit2D(const physics::Collision2D&) {}
 
   /// The object this component is attached to. Valid for the component's whole life.
   GameObject& gameObject() const;
