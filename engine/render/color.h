@@ -1,0 +1,30 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace engine::render {
+
+/// An 8-bit RGBA colour, the form SDL draws with.
+struct Color {
+  std::uint8_t r = 255;
+  std::uint8_t g = 255;
+  std::uint8_t b = 255;
+  std::uint8_t a = 255;
+
+  friend bool operator==(const Color&, const Color&) = default;
+
+  static constexpr Color White() { return {255, 255, 255, 255}; }
+  static constexpr Color Black() { return {0, 0, 0, 255}; }
+};
+
+/// Parses "#RRGGBB" or "#RRGGBBAA" (hex digits of either case). Anything else gives nothing.
+std::optional<Color> ParseHexColor(std::string_view text);
+
+/// Multiplies two colours channel by channel, as a tint does.
+Color Multiply(Color a, Color b);
+
+/// Moves `from` toward `to` by `t` in [0, 1], per channel; alpha is kept from `from`.
+Color LerpRgb(Color from, Color to, float t);
+
+}  // namespace engine::render
