@@ -6,11 +6,10 @@
 
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_mixer.h"
-#include "engine/render/vec2.h"
+#include "engine/core/math.h"
 
 namespace engine::audio {
 
-using Vec2 = engine::render::Vec2;
 
 /// A playing sound, as Play gives it. Stale once the sound ends or its channel is reused.
 struct Voice {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace engine::input {
 
@@ -38,17 +39,21 @@ InputDevices::~InputDevices() {
   }
 }
 
-void InputDevices::BeginFrame() {
-  for (auto& k : keys_) k.wentDown = k.wentUp = false;
-  for (auto& b : mouseButtons_) b.wentDown = b.wentUp = false;
+void InputDevices::NewFrame() {
+  auto commit = [](ButtonState& b) {
+    b.wentDown = std::exchange(b.pendingDown, false);
+    b.wentUp = std::exchange(b.pendingUp, false);
+  };
+  for (auto& k : keys_) commit(k);
+  for (auto& b : mouseButtons_) commit(b);
   for (auto& pad : pads_) {
-    for (auto& b : pad.buttons) b.wentDown = b.wentUp = false;
+    for (auto& b : pad.buttons) commit(b);
   }
-  touchPress_.wentDown = touchPress_.wentUp = false;
-  anyKeyWentDown_ = false;
-  mouseDelta_ = {};
-  mouseScroll_ = {};
-  text_.clear();
+  commit(touchPress_);
+  anyKeyWentDown_ = std::exchange(pendingAnyKeyDown_, false);
+  mouseDelta_ = std::exchange(pendingMouseDelta_, {});
+  mouseScroll_ = std::exchange(pendingMouseScroll_, {});
+  text_ = std::exchange(pendingText_, {});
 }
 
 void InputDevices::SetScreenSize(int width, int height) {
@@ -59,7 +64,7 @@ void InputDevices::SetScreenSize(int width, int height) {
 void InputDevices::SetButton(ButtonState& state, bool down) {
   if (state.down == down) return;
   state.down = down;
-  (down ? state.wentDown : state.wentUp) = true;
+  (down ? state.pendingDown : state.pendingUp) = true;
 }
 
 void InputDevices::SetKey(int scancode, bool down) {
@@ -68,7 +73,7 @@ void InputDevices::SetKey(int scancode, bool down) {
   if (key.down == down) return;
   SetButton(key, down);
   keysHeld_ += down ? 1 : -1;
-  if (down) anyKeyWentDown_ = true;
+  if (down) pendingAnyKeyDown_ = true;
 }
 
 void InputDevices::ReleaseEverything() {
@@ -102,12 +107,12 @@ void InputDevices::HandleEvent(const SDL_Event& e) {
       if (!e.key.repeat) SetKey(e.key.keysym.scancode, e.type == SDL_KEYDOWN);
       break;
     case SDL_TEXTINPUT:
-      text_.append(e.text.text);
+      pendingText_.append(e.text.text);
       break;
     case SDL_MOUSEMOTION:
       if (e.motion.which == SDL_TOUCH_MOUSEID) break;  // touch is read from its own events
       mousePosition_ = FlipY(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
-      mouseDelta_ = mouseDelta_ + Vec2{static_cast<float>(e.motion.xrel), -static_cast<float>(e.motion.yrel)};
+      pendingMouseDelta_ += Vec2{static_cast<float>(e.motion.xrel), -static_cast<float>(e.motion.yrel)};
       lastPointer_ = DeviceKind::Mouse;
       break;
     case SDL_MOUSEBUTTONDOWN:
@@ -120,7 +125,7 @@ void InputDevices::HandleEvent(const SDL_Event& e) {
       break;
     case SDL_MOUSEWHEEL:
       if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
-      mouseScroll_ = mouseScroll_ + Vec2{e.wheel.preciseX, e.wheel.preciseY};
+      pendingMouseScroll_ += Vec2{e.wheel.preciseX, e.wheel.preciseY};
       break;
     case SDL_CONTROLLERDEVICEADDED: {
       SDL_GameController* controller = SDL_GameControllerOpen(e.cdevice.which);
@@ -336,13 +341,13 @@ bool InputDevices::Inject(std::string_view path, Vec2 value, std::string* error)
       break;
     case ControlKind::MousePosition:
     case ControlKind::PointerPosition:
-      mouseDelta_ = mouseDelta_ + (value - mousePosition_);
+      pendingMouseDelta_ += value - mousePosition_;
       mousePosition_ = value;
       lastPointer_ = DeviceKind::Mouse;
       break;
     case ControlKind::MouseDelta:
-    case ControlKind::PointerDelta: mouseDelta_ = mouseDelta_ + value; break;
-    case ControlKind::MouseScroll: mouseScroll_ = mouseScroll_ + value; break;
+    case ControlKind::PointerDelta: pendingMouseDelta_ += value; break;
+    case ControlKind::MouseScroll: pendingMouseScroll_ += value; break;
     case ControlKind::TouchPosition:
       touchPosition_ = value;
       lastPointer_ = DeviceKind::Touchscreen;

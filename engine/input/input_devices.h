@@ -8,17 +8,19 @@
 
 #include "engine/input/input_control.h"
 #include "engine/input/input_device_info.h"
-#include "engine/render/vec2.h"
+#include "engine/core/math.h"
 
 namespace engine::input {
 
-using Vec2 = engine::render::Vec2;
 
 /// One button's state: held now, and whether it went down or up during this frame.
 struct ButtonState {
   bool down = false;
   bool wentDown = false;
   bool wentUp = false;
+  // Edges that arrived since the frame began; they become the next frame's.
+  bool pendingDown = false;
+  bool pendingUp = false;
 };
 
 /// A control's reading this frame.
@@ -40,8 +42,10 @@ class InputDevices {
   InputDevices& operator=(const InputDevices&) = delete;
   ~InputDevices();
 
-  /// Starts a frame: clears the per-frame edges, the mouse delta, the wheel and typed text.
-  void BeginFrame();
+  /// Starts a frame: what arrived since the last call (events and injections: presses,
+  /// releases, mouse movement, wheel, typed text) becomes this frame's, and the next frame
+  /// collects afresh. Held states change as input arrives.
+  void NewFrame();
   /// Folds one SDL event into the state. Opens game controllers as they are added.
   void HandleEvent(const SDL_Event& event);
   /// The window size in pixels, for flipping y and scaling touch points.
@@ -74,7 +78,7 @@ class InputDevices {
   }
   /// Adds an injected gamepad; gives its index.
   int AddInjectedGamepad(bool xinput);
-  void InjectText(std::string_view text) { text_.append(text); }
+  void InjectText(std::string_view text) { pendingText_.append(text); }
 
  private:
   struct Gamepad {
@@ -102,6 +106,10 @@ class InputDevices {
   std::array<ButtonState, SDL_NUM_SCANCODES> keys_{};
   int keysHeld_ = 0;
   bool anyKeyWentDown_ = false;
+  bool pendingAnyKeyDown_ = false;
+  Vec2 pendingMouseDelta_;
+  Vec2 pendingMouseScroll_;
+  std::string pendingText_;
   std::array<ButtonState, 8> mouseButtons_{};
   Vec2 mousePosition_;
   Vec2 mouseDelta_;

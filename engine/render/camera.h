@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/render/vec2.h"
+#include "engine/core/math.h"
 
 namespace engine::render {
 

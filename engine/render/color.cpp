@@ -42,6 +42,15 @@ std::optional<Color> ParseHexColor(std::string_view text) {
   return c;
 }
 
+Color ToColor8(const engine::Color& c) {
+  auto channel = [](float v) {
+    return static_cast<std::uint8_t>(std::lround(std::clamp(std::isnan(v) ? 0.0f : v, 0.0f, 1.0f) * 255.0f));
+  };
+  return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)};
+}
+
+engine::Color ToColorF(Color c) { return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f}; }
+
 Color Multiply(Color a, Color b) {
   auto mul = [](std::uint8_t x, std::uint8_t y) {
     return static_cast<std::uint8_t>((x * y + 127) / 255);

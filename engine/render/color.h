@@ -3,6 +3,8 @@
 #include <optional>
 #include <string_view>
 
+#include "engine/core/math.h"
+
 namespace engine::render {
 
 /// An 8-bit RGBA colour, the form SDL draws with.
@@ -17,6 +19,10 @@ struct Color {
   static constexpr Color White() { return {255, 255, 255, 255}; }
   static constexpr Color Black() { return {0, 0, 0, 255}; }
 };
+
+/// A colour of [0, 1] components (the form data and components keep) in 8 bits a channel.
+Color ToColor8(const engine::Color& c);
+engine::Color ToColorF(Color c);
 
 /// Parses "#RRGGBB" or "#RRGGBBAA" (hex digits of either case). Anything else gives nothing.
 std::optional<Color> ParseHexColor(std::string_view text);

@@ -3,7 +3,7 @@
 
 #include "engine/render/color.h"
 #include "engine/render/image.h"
-#include "engine/render/vec2.h"
+#include "engine/core/math.h"
 
 namespace engine::render {
 

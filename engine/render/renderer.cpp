@@ -88,12 +88,12 @@ void Renderer::DrawSprite(const Sprite& sprite, const SpriteDrawParams& p) {
   item.flipX = p.flipX != mirrorX;
   item.flipY = p.flipY != mirrorY;
   item.box = sprite.shape == SpriteShape::Box && std::fmod(std::abs(p.rotation), 360.0f) == 0;
-  const Color base = sprite.shape == SpriteShape::Image ? p.color : Multiply(sprite.color, p.color);
+  const Color base = sprite.shape == SpriteShape::Image ? p.color : Multiply(ToColor8(sprite.color), p.color);
   const float flash = std::clamp(p.flashAmount, 0.0f, 1.0f);
   item.flash = sprite.shape == SpriteShape::Image ? flash : 0;
   item.color = sprite.shape == SpriteShape::Image ? base : LerpRgb(base, Color::White(), flash);
   item.borderPixels = sprite.shape == SpriteShape::Image ? 0 : sprite.borderWidth * ppu;
-  item.borderColor = LerpRgb(Multiply(sprite.borderColor, p.color), Color::White(), flash);
+  item.borderColor = LerpRgb(Multiply(ToColor8(sprite.borderColor), p.color), Color::White(), flash);
   item.outline = p.outline;
   item.outlineColor = p.outlineColor;
   item.sortKey = SortKey(TextSpace::World, p.sortingLayer, p.orderInLayer);

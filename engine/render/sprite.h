@@ -3,7 +3,7 @@
 
 #include "engine/render/color.h"
 #include "engine/render/render_backend.h"
-#include "engine/render/vec2.h"
+#include "engine/core/math.h"
 
 namespace engine::render {
 
@@ -17,10 +17,10 @@ struct Sprite {
   SpriteShape shape = SpriteShape::Box;
   /// World units; for an image, zero means the region's size over `pixelsPerUnit`.
   Vec2 size{1, 1};
-  Color color = Color::White();
+  engine::Color color{1, 1, 1, 1};
   /// The descriptor's own border, in world units; 0 for none.
   float borderWidth = 0;
-  Color borderColor = Color::Black();
+  engine::Color borderColor{0, 0, 0, 1};
   /// PNG path under the assets folder, for SpriteShape::Image.
   std::string image;
   /// Texture pixels of the image; an empty rectangle means the whole picture.

@@ -24,10 +24,10 @@ class PlayerBindings : public ::testing::Test {
     asset.Enable();
   }
 
-  // One frame: the frame's events (as injections), then sampling.
+  // One frame: the events since the last frame (as injections), then sampling.
   void Frame(const std::function<void()>& events = {}) {
-    devices.BeginFrame();
     if (events) events();
+    devices.NewFrame();
     asset.Update(devices);
   }
   void Inject(std::string_view path, float v) { ASSERT_TRUE(devices.Inject(path, v)) << path; }

@@ -48,7 +48,7 @@ Sprite Box(Color color, Vec2 size = {1, 1}) {
   Sprite s;
   s.shape = SpriteShape::Box;
   s.size = size;
-  s.color = color;
+  s.color = ToColorF(color);
   return s;
 }
 
