@@ -34,6 +34,13 @@ InputActionAsset& InputService::AddActions(InputActionAsset asset) {
   return *assets_.back();
 }
 
+InputActionAsset* InputService::FindActions(std::string_view name) {
+  for (auto& asset : assets_) {
+    if (asset->name() == name) return asset.get();
+  }
+  return nullptr;
+}
+
 void InputService::BeginFrame() {
   if (poll_) {
     SDL_Event e;

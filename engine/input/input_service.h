@@ -26,6 +26,8 @@ class InputService final : public Service {
   InputActionAsset* LoadActions(std::string_view relativePath);
   /// Keeps an asset built elsewhere and samples it every frame.
   InputActionAsset& AddActions(InputActionAsset asset);
+  /// A kept asset by its name, or null.
+  InputActionAsset* FindActions(std::string_view name);
 
   void BeginFrame() override;
 
