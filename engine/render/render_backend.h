@@ -31,6 +31,8 @@ struct TextureDraw {
   bool flipX = false;
   bool flipY = false;
   Color tint = Color::White();   // multiplies the texture's colour and alpha
+  /// false copies the pixels as they are, alpha ignored: faster for opaque pictures.
+  bool blend = true;
 };
 
 /// The window's display settings.

@@ -64,8 +64,8 @@ void Renderer::DrawSprite(const Sprite& sprite, const SpriteDrawParams& p) {
                    : Vec2{sprite.region.w / ppu, sprite.region.h / ppu};
     }
   } else {
-    const SpriteTexture& t = textures_.Shape(sprite.shape);
-    item.texture = item.silhouette = t.texture;
+    item.isShape = true;
+    item.shape = sprite.shape;
   }
   const float w = size.x * std::abs(p.scale.x);
   const float h = size.y * std::abs(p.scale.y);
@@ -87,7 +87,6 @@ void Renderer::DrawSprite(const Sprite& sprite, const SpriteDrawParams& p) {
   item.angle = -p.rotation;
   item.flipX = p.flipX != mirrorX;
   item.flipY = p.flipY != mirrorY;
-  item.box = sprite.shape == SpriteShape::Box && std::fmod(std::abs(p.rotation), 360.0f) == 0;
   const Color base = sprite.shape == SpriteShape::Image ? p.color : Multiply(ToColor8(sprite.color), p.color);
   const float flash = std::clamp(p.flashAmount, 0.0f, 1.0f);
   item.flash = sprite.shape == SpriteShape::Image ? flash : 0;
@@ -129,7 +128,7 @@ void Renderer::DrawText(std::string_view richText, const TextStyle& style, const
       if (style.align == TextAlign::Center) x += (blockW - lw) / 2;
       if (style.align == TextAlign::Right) x += blockW - lw;
       Item item{};
-      item.texture = item.silhouette = line.texture;
+      item.texture = line.texture;
       item.target = {x, y, lw, lh};
       item.color = Color::White();
       item.sortKey = SortKey(p.space, p.sortingLayer, p.orderInLayer);
@@ -139,7 +138,33 @@ void Renderer::DrawText(std::string_view richText, const TextStyle& style, const
   }
 }
 
+void Renderer::FillShape(const Item& item, const Rect& r, Color color) {
+  if (color.a == 0 || r.w <= 0 || r.h <= 0) return;
+  const int degrees = static_cast<int>(std::lround(item.angle));
+  // Whole pixels and whole degrees, so that a cached texture is copied one to one.
+  const int w = std::max(1, static_cast<int>(std::lround(r.w)));
+  const int h = std::max(1, static_cast<int>(std::lround(r.h)));
+  int texW = 0;
+  int texH = 0;
+  TextureStore::TurnedSize(w, h, degrees, texW, texH);
+  TextureDraw d;
+  d.texture = textures_.Shape(item.shape, w, h, degrees, item.flipY, color);
+  d.target = {std::round(r.x + r.w / 2 - texW / 2.0f), std::round(r.y + r.h / 2 - texH / 2.0f),
+              static_cast<float>(texW), static_cast<float>(texH)};
+  // An upright opaque box has no soft edge: copying beats blending (filling is slower still
+  // on SDL's software renderer).
+  d.blend = !(item.shape == SpriteShape::Box && degrees % 360 == 0 && color.a == 255);
+  backend_->DrawTexture(d);
+  ++drawnLastFrame_;
+}
+
 void Renderer::Issue(const Item& item) {
+  if (item.isShape) {
+    if (item.outline) FillShape(item, Grow(item.target, kOutlinePixels + item.borderPixels), item.outlineColor);
+    if (item.borderPixels > 0) FillShape(item, Grow(item.target, item.borderPixels), item.borderColor);
+    FillShape(item, item.target, item.color);
+    return;
+  }
   auto draw = [&](TextureId texture, const Rect& target, Color tint) {
     TextureDraw d;
     d.texture = texture;
@@ -152,33 +177,16 @@ void Renderer::Issue(const Item& item) {
     backend_->DrawTexture(d);
     ++drawnLastFrame_;
   };
-  auto fill = [&](const Rect& target, Color color) {
-    if (item.box) {
-      backend_->FillRect(target, color);
-      ++drawnLastFrame_;
-    } else {
-      draw(item.silhouette, target, color);
-    }
-  };
-  if (item.outline) {
-    if (item.hasSource || item.texture != item.silhouette) {
-      // A picture's outline: its silhouette nudged out on every side.
-      const float k = kOutlinePixels;
-      for (const Vec2 d : {Vec2{-k, 0}, Vec2{k, 0}, Vec2{0, -k}, Vec2{0, k}}) {
-        draw(item.silhouette, {item.target.x + d.x, item.target.y + d.y, item.target.w, item.target.h},
-             item.outlineColor);
-      }
-    } else {
-      fill(Grow(item.target, kOutlinePixels + item.borderPixels), item.outlineColor);
+  if (item.outline && item.silhouette) {
+    // A picture's outline: its silhouette nudged out on every side.
+    const float k = kOutlinePixels;
+    for (const Vec2 d : {Vec2{-k, 0}, Vec2{k, 0}, Vec2{0, -k}, Vec2{0, k}}) {
+      draw(item.silhouette, {item.target.x + d.x, item.target.y + d.y, item.target.w, item.target.h},
+           item.outlineColor);
     }
   }
-  if (item.borderPixels > 0) fill(Grow(item.target, item.borderPixels), item.borderColor);
-  if (item.texture == item.silhouette && !item.hasSource) {
-    fill(item.target, item.color);
-  } else {
-    draw(item.texture, item.target, item.color);
-  }
-  if (item.flash > 0) {
+  draw(item.texture, item.target, item.color);
+  if (item.flash > 0 && item.silhouette) {
     const auto a = static_cast<std::uint8_t>(std::lround(item.flash * item.color.a));
     draw(item.silhouette, item.target, {255, 255, 255, a});
   }
@@ -195,6 +203,7 @@ void Renderer::EndFrame(float deltaTime) {
   backend_->Present();
   items_.clear();
   text_.cache().Trim();
+  textures_.EndFrame();
 }
 
 bool Renderer::SaveLastFrame(const std::filesystem::path& path, std::string& error) const {

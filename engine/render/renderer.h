@@ -87,11 +87,12 @@ class Renderer {
  private:
   struct Item {
     std::uint64_t sortKey;
+    bool isShape;  // drawn from its descriptor; otherwise a texture (picture or text line)
+    SpriteShape shape;
     TextureId texture;
     TextureId silhouette;
     Rect source;
     bool hasSource;
-    bool box;  // an upright box: drawn as a filled rectangle
     Rect target;
     float angle;
     bool flipX;
@@ -105,6 +106,7 @@ class Renderer {
   };
   std::uint64_t SortKey(TextSpace space, int layer, int order);
   void Issue(const Item& item);
+  void FillShape(const Item& item, const Rect& target, Color color);
   bool Visible(const Rect& target) const;
 
   std::unique_ptr<RenderBackend> backend_;

@@ -77,12 +77,15 @@ void SdlRenderBackend::Clear(Color c) {
 }
 
 void SdlRenderBackend::FillRect(const Rect& r, Color c) {
+  // An opaque fill needs no blending; the software renderer blends every pixel if told to.
+  SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
   const SDL_FRect rect{r.x, r.y, r.w, r.h};
   SDL_RenderFillRectF(renderer_, &rect);
 }
 
 void SdlRenderBackend::DrawLine(Vec2 from, Vec2 to, Color c) {
+  SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
   SDL_RenderDrawLineF(renderer_, from.x, from.y, to.x, to.y);
 }
@@ -90,6 +93,7 @@ void SdlRenderBackend::DrawLine(Vec2 from, Vec2 to, Color c) {
 void SdlRenderBackend::DrawTexture(const TextureDraw& d) {
   SDL_Texture* texture = Find(d.texture);
   if (!texture) return;
+  SDL_SetTextureBlendMode(texture, d.blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
   SDL_SetTextureColorMod(texture, d.tint.r, d.tint.g, d.tint.b);
   SDL_SetTextureAlphaMod(texture, d.tint.a);
   SDL_Rect source;
@@ -111,10 +115,15 @@ void SdlRenderBackend::Present() { SDL_RenderPresent(renderer_); }
 
 TextureId SdlRenderBackend::CreateTexture(const Image& image) {
   if (image.width <= 0 || image.height <= 0) return {};
-  SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
+  // ARGB8888 is the window's own layout: the software renderer then blends with its fast
+  // per-pixel-alpha blitter instead of converting every pixel.
+  SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
                                            SDL_TEXTUREACCESS_STATIC, image.width, image.height);
   if (!texture) return {};
-  SDL_UpdateTexture(texture, nullptr, image.rgba.data(), image.width * 4);
+  convertBuffer_.resize(image.rgba.size());
+  SDL_ConvertPixels(image.width, image.height, SDL_PIXELFORMAT_RGBA32, image.rgba.data(), image.width * 4,
+                    SDL_PIXELFORMAT_ARGB8888, convertBuffer_.data(), image.width * 4);
+  SDL_UpdateTexture(texture, nullptr, convertBuffer_.data(), image.width * 4);
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
   if (!freeSlots_.empty()) {
     const int slot = freeSlots_.back();

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +51,7 @@ class SdlRenderBackend final : public RenderBackend {
   SDL_Renderer* renderer_ = nullptr;
   std::vector<SDL_Texture*> textures_;  // id - 1 indexes; null slots are free
   std::vector<int> freeSlots_;
+  std::vector<std::uint8_t> convertBuffer_;
 };
 
 }  // namespace engine::render
