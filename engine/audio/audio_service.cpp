@@ -5,6 +5,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/reflect/registry.h"
 
 namespace engine::audio {
 
@@ -86,5 +87,17 @@ void AudioSource::LateUpdate() {
 }
 
 void AudioSource::OnDisable() { Stop(); }
+
+void RegisterAudioTypes(reflect::Registry& registry) {
+  registry.Component<AudioSource>("AudioSource")
+      .Field("volume", &AudioSource::volume)
+      .Field("loop", &AudioSource::loop)
+      .Field("group", &AudioSource::group)
+      .Field("spatial", &AudioSource::spatial)
+      .Field("minDistance", &AudioSource::minDistance)
+      .Field("maxDistance", &AudioSource::maxDistance)
+      .Field("playOnAwake", &AudioSource::playOnAwake);
+  registry.Component<AudioListener>("AudioListener");
+}
 
 }  // namespace engine::audio

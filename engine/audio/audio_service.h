@@ -7,6 +7,10 @@
 #include "engine/core/handle.h"
 #include "engine/core/service.h"
 
+namespace engine::reflect {
+class Registry;
+}
+
 namespace engine::audio {
 
 class AudioListener;
@@ -43,5 +47,8 @@ class AudioService final : public Service {
   AudioSystem system_;
   Handle<AudioListener> listener_;
 };
+
+/// Adds the audio components to a World's type registry (an AudioSource's clip is set by code).
+void RegisterAudioTypes(reflect::Registry& registry);
 
 }  // namespace engine::audio

@@ -110,6 +110,7 @@ int main(int argc, char** argv) {
     auto& render = world.AddService<engine::render::RenderService>(std::move(backend), world.assets().root(),
                                                                     options.headless);
     engine::render::RegisterRenderTypes(world.registry());
+    engine::audio::RegisterAudioTypes(world.registry());
     if (!options.headless) {
       const char* font = std::getenv("GAME_FONT");
       render.OpenFont(font ? font : "");
