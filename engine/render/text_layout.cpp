@@ -1,6 +1,8 @@
 #include "engine/render/text_layout.h"
 
+#include <algorithm>
 #include <string>
+
 #include <utf8.h>
 
 namespace engine::render {
@@ -91,7 +93,12 @@ std::vector<TextLine> WrapText(const std::vector<TextRun>& runs, int wrapWidth,
   Flat flat;
   for (const auto& run : runs) {
     flat.colors.emplace_back(flat.text.size(), run.color);
-    flat.text += run.text;
+    // Text from files and peers may be broken UTF-8; the line breaker walks it unchecked.
+    if (utf8::is_valid(run.text.begin(), run.text.end())) {
+      flat.text += run.text;
+    } else {
+      flat.text += utf8::replace_invalid(run.text);
+    }
   }
   const std::string& text = flat.text;
   std::vector<TextLine> lines;

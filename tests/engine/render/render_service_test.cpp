@@ -82,6 +82,16 @@ TEST_F(RenderServiceWorld, MaterialPropertiesChangeOneRendererOnly) {
   EXPECT_EQ(At({11, 0}), kGreen);
 }
 
+TEST_F(RenderServiceWorld, DisplaySettingsResizeTheOutput) {
+  EXPECT_TRUE(service->ApplyDisplay(200, 150, false));
+  EXPECT_TRUE(service->ApplyVSync(1));
+  EXPECT_FALSE(service->ApplyDisplay(0, 150, false));
+  world.Tick();
+  EXPECT_EQ(service->renderer().lastFrame().width, 200);
+  EXPECT_EQ(service->renderer().lastFrame().height, 150);
+  EXPECT_FLOAT_EQ(service->renderer().camera().PixelsPerUnit(), 25);
+}
+
 TEST(RenderServiceHeadless, DoesNoDrawingWork) {
   World world{WorldOptions{.logToStderr = false}};
   auto backend = std::make_unique<HeadlessRenderBackend>();

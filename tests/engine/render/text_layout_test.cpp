@@ -47,6 +47,14 @@ INSTANTIATE_TEST_SUITE_P(
                       WrapCase{"按 Space 跳", 80, {"按 Space", "跳"}},
                       WrapCase{"a    b", 30, {"a", "b"}}));
 
+TEST(Wrap, BrokenUtf8IsReplacedNotOverread) {
+  // A cut three-byte character at the very end, and a stray continuation byte.
+  const auto lines = Lines("ab\xE4\xBD", 0);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], "ab\xEF\xBF\xBD");
+  EXPECT_EQ(Lines("\x80x", 20), (std::vector<std::string>{"\xEF\xBF\xBDx"}));
+}
+
 TEST(Wrap, ColoursFollowTheirText) {
   const auto lines = WrapText(ParseRichText("ab<color=#FF0000>cd ef</color>gh"), 40, TenPerChar);
   ASSERT_EQ(lines.size(), 2u);
