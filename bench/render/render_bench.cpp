@@ -6,8 +6,12 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/world.h"
+#include "engine/render/render_service.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sdl_render_backend.h"
+#include "engine/render/tile_map_renderer.h"
+#include "engine/tilemap/tilemap.h"
 
 namespace {
 
@@ -83,6 +87,43 @@ void BM_FrameOf2000SpritesAnd200Labels(benchmark::State& state) {
   state.counters["draws"] = renderer->drawnLastFrame();
 }
 BENCHMARK(BM_FrameOf2000SpritesAnd200Labels)->Arg(9)->Arg(5)->Unit(benchmark::kMillisecond);
+
+// A World frame that draws a filled 1,000 x 1,000 tile map (two layers) through the game's
+// camera: the cost follows the 32 x 18 cells in view, not the million in the map.
+void BM_FrameOfALargeTileMap(benchmark::State& state) {
+  SDL_setenv("SDL_VIDEODRIVER", "dummy", 0);
+  engine::World world{engine::WorldOptions{.logToStderr = false}};
+  WindowOptions options;
+  options.software = true;
+  std::string error;
+  auto backend = SdlRenderBackend::Create(options, error);
+  if (!backend) {
+    state.SkipWithError("no software renderer");
+    return;
+  }
+  auto& service = world.AddService<RenderService>(std::move(backend), world.assets().root(), false);
+  service.renderer().camera().orthographicSize = 9;
+  engine::GameObject& level = world.CreateObject("Level");
+  level.SetPosition({-500, -500, 0});
+  auto& tilemap = level.AddComponent<engine::tilemap::Tilemap>();
+  tilemap.map.AddLayer("Ground");
+  tilemap.map.BoxFill("Ground", {0, 0}, {999, 999}, 1);
+  tilemap.map.AddLayer("Decoration", engine::tilemap::TileLayerKind::Decoration);
+  for (int x = 0; x < 1000; x += 3) tilemap.map.Set("Decoration", {x, 500}, 2);
+  auto& tiles = level.AddComponent<TileMapRenderer>();
+  TileAppearance ground;
+  ground.sprite.size = {0.95f, 0.95f};
+  ground.sprite.color = {0.4f, 0.3f, 0.2f, 1};
+  TileAppearance flower;
+  flower.tile = 2;
+  flower.sprite.shape = SpriteShape::Circle;
+  flower.sprite.size = {0.5f, 0.5f};
+  tiles.tiles = {ground, flower};
+  world.Tick();
+  for (auto _ : state) world.Tick();
+  state.counters["draws"] = service.renderer().drawnLastFrame();
+}
+BENCHMARK(BM_FrameOfALargeTileMap)->Unit(benchmark::kMillisecond);
 
 void BM_TextCacheHit(benchmark::State& state) {
   auto renderer = SoftwareRenderer(320, 240);

@@ -9,6 +9,7 @@
 #include "engine/render/main_camera.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/text_label.h"
+#include "engine/render/tile_map_renderer.h"
 
 namespace engine::render {
 
@@ -179,6 +180,14 @@ void RegisterRenderTypes(reflect::Registry& registry) {
       .Field("screenSpace", &TextLabel::screenSpace)
       .Field("sortingLayer", &TextLabel::sortingLayer)
       .Field("orderInLayer", &TextLabel::orderInLayer);
+  registry.Record<TileAppearance>("TileAppearance")
+      .Field("tile", &TileAppearance::tile)
+      .Field("sprite", &TileAppearance::sprite);
+  registry.Component<TileMapRenderer>("TileMapRenderer")
+      .Field("tiles", &TileMapRenderer::tiles)
+      .Field("sortingLayer", &TileMapRenderer::sortingLayer)
+      .Field("orderInLayer", &TileMapRenderer::orderInLayer)
+      .Field("color", &TileMapRenderer::color);
   registry.Component<MainCamera>("MainCamera").Field("orthographicSize", &MainCamera::orthographicSize);
 }
 

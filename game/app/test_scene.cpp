@@ -10,6 +10,8 @@
 #include "engine/render/main_camera.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/text_label.h"
+#include "engine/render/tile_map_renderer.h"
+#include "engine/tilemap/tilemap.h"
 
 namespace game {
 
@@ -53,15 +55,18 @@ class TestScenePlayer : public engine::Component {
   std::shared_ptr<const engine::audio::AudioClip> blip_;
 };
 
-void AddFloorTile(engine::World& world, float x, float y, bool dark) {
-  engine::GameObject& tile = world.CreateObject("Floor Tile");
-  tile.SetPosition({x, y, 0});
-  auto& r = tile.AddComponent<engine::render::SpriteRenderer>();
-  r.sprite.shape = engine::render::SpriteShape::Box;
-  r.sprite.color = dark ? engine::Color{0.36f, 0.25f, 0.16f, 1} : engine::Color{0.45f, 0.32f, 0.2f, 1};
-  r.sprite.borderWidth = 0.04f;
-  r.sprite.borderColor = {0.2f, 0.13f, 0.08f, 1};
-  r.sprite.size = {0.92f, 0.92f};
+constexpr engine::tilemap::TileId kLightTile = 1;
+constexpr engine::tilemap::TileId kDarkTile = 2;
+
+engine::render::TileAppearance FloorTile(engine::tilemap::TileId id, engine::Color color) {
+  engine::render::TileAppearance look;
+  look.tile = id;
+  look.sprite.shape = engine::render::SpriteShape::Box;
+  look.sprite.color = color;
+  look.sprite.borderWidth = 0.04f;
+  look.sprite.borderColor = {0.2f, 0.13f, 0.08f, 1};
+  look.sprite.size = {0.92f, 0.92f};
+  return look;
 }
 
 }  // namespace
@@ -77,9 +82,14 @@ void BuildTestScene(engine::World& world) {
   camera.AddComponent<engine::render::MainCamera>().orthographicSize = 5;
   camera.AddComponent<engine::audio::AudioListener>();
 
-  // The window shows x in [-8.9, 8.9] and y in [-5, 5]; the floor is the bottom row.
-  for (int i = -12; i <= 12; ++i) AddFloorTile(world, static_cast<float>(i), -4.5f, (i & 1) != 0);
-  for (int i = 3; i <= 6; ++i) AddFloorTile(world, static_cast<float>(i), -1.5f, (i & 1) == 0);
+  // The window shows x in [-8.9, 8.9] and y in [-5, 5]; the floor is the bottom row of cells.
+  engine::GameObject& level = world.CreateObject("Floor");
+  auto& tilemap = level.AddComponent<engine::tilemap::Tilemap>();
+  tilemap.map.AddLayer("Ground");
+  for (int x = -12; x <= 12; ++x) tilemap.map.Set("Ground", {x, -5}, (x & 1) ? kDarkTile : kLightTile);
+  for (int x = 3; x <= 6; ++x) tilemap.map.Set("Ground", {x, -2}, (x & 1) ? kLightTile : kDarkTile);
+  level.AddComponent<engine::render::TileMapRenderer>().tiles = {
+      FloorTile(kLightTile, {0.45f, 0.32f, 0.2f, 1}), FloorTile(kDarkTile, {0.36f, 0.25f, 0.16f, 1})};
 
   engine::GameObject& player = world.CreateObject("Player");
   player.SetPosition({0, -3.5f, 0});

@@ -8,6 +8,8 @@
 #include "engine/render/main_camera.h"
 #include "engine/render/sdl_render_backend.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/render/tile_map_renderer.h"
+#include "engine/tilemap/tilemap.h"
 
 namespace engine::render {
 namespace {
@@ -90,6 +92,36 @@ TEST_F(RenderServiceWorld, DisplaySettingsResizeTheOutput) {
   EXPECT_EQ(service->renderer().lastFrame().width, 200);
   EXPECT_EQ(service->renderer().lastFrame().height, 150);
   EXPECT_FLOAT_EQ(service->renderer().camera().PixelsPerUnit(), 25);
+}
+
+TEST_F(RenderServiceWorld, TileMapDrawsTheCellsInView) {
+  GameObject& level = world.CreateObject("Level");
+  auto& tilemap = level.AddComponent<tilemap::Tilemap>();
+  tilemap.map.AddLayer("Ground");
+  tilemap.map.BoxFill("Ground", {-100, -100}, {100, -3}, 1);
+  tilemap.map.AddLayer("Decoration", tilemap::TileLayerKind::Decoration);
+  tilemap.map.Set("Decoration", {9, 1}, 2);
+  tilemap.map.Set("Decoration", {11, 1}, 7);  // no appearance: not drawn
+  auto& tiles = level.AddComponent<TileMapRenderer>();
+  TileAppearance ground;
+  ground.sprite.color = ToColorF(kGreen);
+  TileAppearance flower;
+  flower.tile = 2;
+  flower.sprite.shape = SpriteShape::Circle;
+  flower.sprite.color = {0, 0, 1, 1};
+  tiles.tiles = {ground, flower};
+  world.Tick();
+  EXPECT_EQ(At({10, -2.5f}), kGreen);
+  EXPECT_EQ(At({6.5f, -2.9f}), kGreen);
+  EXPECT_EQ(At({9.5f, 1.5f}), (Color{0, 0, 255, 255}));
+  EXPECT_EQ(At({11.5f, 1.5f}), kBackground);
+  EXPECT_EQ(At({10, 0}), kBackground);
+  // The view is 8 x 6 cells; of the 20,000 ground cells only those in it are drawn.
+  EXPECT_LT(service->renderer().drawnLastFrame(), 60);
+
+  level.transform().localPosition = {0, 3, 0};
+  world.Tick();
+  EXPECT_EQ(At({10, 0.5f}), kGreen) << "the map moves with its object";
 }
 
 TEST(RenderServiceHeadless, DoesNoDrawingWork) {
