@@ -123,7 +123,13 @@ void RenderService::SetMainCamera(Handle<MainCamera> camera) {
 void RenderService::ClearMainCamera(Handle<MainCamera> camera) { std::erase(cameras_, camera); }
 
 void RenderService::Render() {
-  if (headless_) return;
+  const World* world = World::Current();
+  const float deltaTime = world ? world->time().unscaledDeltaTime : 0.0f;
+  if (headless_) {
+    // Nothing is drawn, but debug lines still run out, or a headless run would hoard them.
+    renderer_.debug().Render(renderer_.backend(), renderer_.camera(), deltaTime);
+    return;
+  }
   std::erase_if(cameras_, [](const Handle<MainCamera>& h) { return h.IsNull(); });
   if (!cameras_.empty()) {
     const MainCamera* main = cameras_.front().Get();
@@ -138,8 +144,7 @@ void RenderService::Render() {
     if (c->isActiveAndEnabled()) c->Draw(renderer_);
   }
   for (const auto& e : renderer_.TakeErrors()) LogWarning("render: {}", e);
-  const World* world = World::Current();
-  renderer_.EndFrame(world ? world->time().unscaledDeltaTime : 0.0f);
+  renderer_.EndFrame(deltaTime);
 }
 
 void RegisterRenderTypes(reflect::Registry& registry) {

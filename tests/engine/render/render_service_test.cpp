@@ -131,9 +131,11 @@ TEST(RenderServiceHeadless, DoesNoDrawingWork) {
   auto& service = world.AddService<RenderService>(std::move(backend), world.assets().root(), true);
   GameObject& o = world.CreateObject("Sprite");
   o.AddComponent<SpriteRenderer>();
+  service.renderer().debug().DrawCircle(Color::White(), {0, 0}, 1, 0.05f, 8);
   world.Tick(3);
   EXPECT_EQ(raw->liveTextures(), 0) << "not even the shape textures were made";
   EXPECT_EQ(service.renderer().drawnLastFrame(), 0);
+  EXPECT_EQ(service.renderer().debug().lineCount(), 0u) << "debug lines still run out";
 }
 
 }  // namespace
