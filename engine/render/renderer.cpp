@@ -100,7 +100,14 @@ void Renderer::DrawSprite(const Sprite& sprite, const SpriteDrawParams& p) {
 }
 
 void Renderer::DrawText(std::string_view richText, const TextStyle& style, const TextDrawParams& p) {
-  const RenderedText* rendered = text_.Render(richText, style);
+  const float unit = p.space == TextSpace::World ? camera_.PixelsPerUnit() : 1.0f;
+  const float sy = std::abs(p.scale.y) * unit;
+  if (sy <= 0 || !std::isfinite(sy)) return;
+  TextStyle shown = style;
+  shown.fontSize = static_cast<int>(std::lround(std::min(style.fontSize * sy, 512.0f)));
+  if (shown.fontSize < 1) return;  // too small to read
+  if (style.wrapWidth > 0) shown.wrapWidth = std::max(1, static_cast<int>(std::lround(style.wrapWidth * sy)));
+  const RenderedText* rendered = text_.Render(richText, shown);
   if (!rendered || rendered->lines.empty()) return;
   Vec2 at;
   if (p.space == TextSpace::World) {
@@ -108,10 +115,10 @@ void Renderer::DrawText(std::string_view richText, const TextStyle& style, const
   } else {
     at = {p.position.x, camera_.pixelHeight() - p.position.y};
   }
-  const float sx = std::abs(p.scale.x);
-  const float sy = std::abs(p.scale.y);
+  // The lines are rendered at the shown height; only a different x scale stretches them.
+  const float sx = std::abs(p.scale.y) > 0 ? std::abs(p.scale.x) / std::abs(p.scale.y) : 1.0f;
   const float blockW = rendered->width * sx;
-  const float blockH = rendered->height * sy;
+  const float blockH = static_cast<float>(rendered->height);
   float left = at.x;
   if (style.align == TextAlign::Center) left -= blockW / 2;
   if (style.align == TextAlign::Right) left -= blockW;
@@ -122,7 +129,7 @@ void Renderer::DrawText(std::string_view richText, const TextStyle& style, const
   float y = top;
   for (const auto& line : rendered->lines) {
     const float lw = line.width * sx;
-    const float lh = line.height * sy;
+    const float lh = static_cast<float>(line.height);
     if (line.texture) {
       float x = left;
       if (style.align == TextAlign::Center) x += (blockW - lw) / 2;

@@ -34,6 +34,11 @@ struct SpriteDrawParams {
 /// Whether a label's position is in the world or in screen pixels from the bottom-left.
 enum class TextSpace { World, Screen };
 
+/// Where a label is and how big. On screen, font sizes and wrap widths are pixels times the
+/// scale; in the world they are world units times the scale (a label of size 72 at scale
+/// 0.005 stands 0.36 units tall), so world text grows and shrinks with the camera. Either way
+/// the text is rendered at the pixel size it is shown at, never stretched, except that an x
+/// scale unlike the y scale widens or narrows it.
 struct TextDrawParams {
   Vec2 position;
   TextSpace space = TextSpace::Screen;

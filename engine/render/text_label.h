@@ -6,8 +6,9 @@
 
 namespace engine::render {
 
-/// Rich text drawn at its object: in the world, or (space Screen) with the object's x and y
-/// taken as pixels from the bottom-left corner. The object's scale scales the text.
+/// Rich text drawn at its object: in the world, or (screenSpace) with the object's x and y
+/// taken as pixels from the bottom-left corner. The object's scale scales the text; in the
+/// world, font size and wrap width count in world units (see TextDrawParams).
 class TextLabel : public RenderComponent {
  public:
   std::string text;

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/render/sdl_render_backend.h"
@@ -181,6 +182,44 @@ TEST_F(SoftwareRenderer, ChineseTextShowsInItsTagColour) {
   EXPECT_GT(reddish, 40) << "the glyphs are drawn, red, below and right of the position";
   EXPECT_EQ(other, 0);
   EXPECT_EQ(renderer->text().cache().size(), 1u);
+}
+
+// Height in pixels of everything drawn that is not background.
+int InkHeight(const Image& frame) {
+  int top = frame.height;
+  int bottom = -1;
+  for (int y = 0; y < frame.height; ++y) {
+    for (int x = 0; x < frame.width; ++x) {
+      if (frame.At(x, y) == kBackground) continue;
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  return bottom < top ? 0 : bottom - top + 1;
+}
+
+TEST_F(SoftwareRenderer, WorldTextSizeCountsInWorldUnits) {
+  std::string error;
+  ASSERT_TRUE(renderer->fonts().Open("", error)) << error;
+  TextStyle style;
+  style.fontSize = 1;
+  style.align = TextAlign::Center;
+  style.verticalAlign = TextVerticalAlign::Middle;
+  TextDrawParams at;
+  at.space = TextSpace::World;
+  at.scale = {2, 2};  // 2 units tall: 40 pixels at 20 pixels a unit
+  renderer->DrawText("田", style, at);
+  Finish();
+  const int near = InkHeight(renderer->lastFrame());
+  EXPECT_GT(near, 28);
+  EXPECT_LE(near, 42);
+
+  renderer->camera().orthographicSize = 5;  // 10 pixels a unit
+  renderer->BeginFrame();
+  renderer->DrawText("田", style, at);
+  Finish();
+  const int far = InkHeight(renderer->lastFrame());
+  EXPECT_NEAR(far, near / 2, 3) << "world text follows the camera";
 }
 
 TEST_F(SoftwareRenderer, ScreenshotIsTheLastFrame) {
