@@ -141,7 +141,13 @@ void RenderService::Render() {
   std::erase_if(drawables_, [](const Handle<RenderComponent>& h) { return h.IsNull(); });
   for (const auto& h : drawables_) {
     RenderComponent* c = h.Get();
-    if (c->isActiveAndEnabled()) c->Draw(renderer_);
+    if (!c->isActiveAndEnabled()) continue;
+    try {
+      c->Draw(renderer_);
+    } catch (const std::exception& e) {
+      // One broken drawer loses its own drawing, not the frame.
+      LogError("render: {} on {} failed to draw: {}", c->TypeName(), c->gameObject().Path(), e.what());
+    }
   }
   for (const auto& e : renderer_.TakeErrors()) LogWarning("render: {}", e);
   renderer_.EndFrame(deltaTime);

@@ -21,8 +21,8 @@ struct SpriteDrawParams {
   Vec2 position;              // world units
   float rotation = 0;         // degrees, counter-clockwise
   Vec2 scale{1, 1};           // a negative x mirrors, as a left-facing object does
-  int sortingLayer = 0;       // lower layers draw first
-  int orderInLayer = 0;       // then lower orders
+  int sortingLayer = 0;       // lower layers draw first; -32768 to 32767
+  int orderInLayer = 0;       // then lower orders; -32768 to 32767
   bool flipX = false;
   bool flipY = false;
   Color color = Color::White();  // tint

@@ -124,6 +124,24 @@ TEST_F(RenderServiceWorld, TileMapDrawsTheCellsInView) {
   EXPECT_EQ(At({10, 0.5f}), kGreen) << "the map moves with its object";
 }
 
+struct BrokenDrawer : RenderComponent {
+  void Draw(Renderer&) override { throw std::runtime_error("no picture"); }
+};
+
+TEST_F(RenderServiceWorld, ADrawerThatThrowsLosesOnlyItsOwnDrawing) {
+  std::vector<std::string> errors;
+  world.log().AddListener([&](std::string_view m, LogType t, std::string_view) {
+    if (t == LogType::Error) errors.emplace_back(m);
+  });
+  world.CreateObject("Broken").AddComponent<BrokenDrawer>();
+  AddBox("Shown", {10, 0});
+  world.Tick();
+  EXPECT_EQ(At({10, 0}), kGreen);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("Broken"), std::string::npos);
+  EXPECT_NE(errors[0].find("no picture"), std::string::npos);
+}
+
 TEST(RenderServiceHeadless, DoesNoDrawingWork) {
   World world{WorldOptions{.logToStderr = false}};
   auto backend = std::make_unique<HeadlessRenderBackend>();
