@@ -11,7 +11,7 @@ using Json = nlohmann::ordered_json;
 
 std::optional<DeviceKind> DeviceFromName(std::string_view name) {
   for (DeviceKind k : {DeviceKind::Keyboard, DeviceKind::Mouse, DeviceKind::Gamepad,
-                       DeviceKind::Touchscreen}) {
+                       DeviceKind::Touchscreen, DeviceKind::Joystick}) {
     if (DeviceKindName(k) == name) return k;
   }
   return std::nullopt;

@@ -13,6 +13,7 @@ std::string_view DeviceKindName(DeviceKind kind) {
     case DeviceKind::Mouse: return "Mouse";
     case DeviceKind::Gamepad: return "Gamepad";
     case DeviceKind::Touchscreen: return "Touchscreen";
+    case DeviceKind::Joystick: return "Joystick";
     case DeviceKind::None: break;
   }
   return "None";
@@ -27,6 +28,7 @@ bool InputControl::IsButtonLike() const {
     case ControlKind::PadButton:
     case ControlKind::PadTrigger:
     case ControlKind::PadStickPart:
+    case ControlKind::JoystickStickPart:
     case ControlKind::TouchPress:
     case ControlKind::PointerPress: return true;
     default: return false;
@@ -169,6 +171,17 @@ std::optional<InputControl> GamepadControl(std::string_view name) {
   return std::nullopt;
 }
 
+std::optional<InputControl> JoystickControl(std::string_view name) {
+  if (name == "stick") return InputControl{DeviceKind::Joystick, ControlKind::JoystickStick};
+  if (name == "{Hatswitch}" || name == "hat") return InputControl{DeviceKind::Joystick, ControlKind::JoystickHat};
+  for (int d = 0; d < 4; ++d) {
+    if (name.size() == 6 + kDirections[d].size() && name.substr(0, 6) == "stick/" && name.substr(6) == kDirections[d]) {
+      return InputControl{DeviceKind::Joystick, ControlKind::JoystickStickPart, 0, d};
+    }
+  }
+  return std::nullopt;
+}
+
 std::optional<InputControl> TouchControl(std::string_view name) {
   for (std::string_view prefix : {"touch*/", "primaryTouch/", "touch0/"}) {
     if (name.substr(0, prefix.size()) != prefix) continue;
@@ -206,7 +219,7 @@ std::optional<std::vector<InputControl>> ResolveControlPath(std::string_view pat
     }
     return fail("unknown usage");
   }
-  if (device == "<Joystick>" || device == "<XRController>" || device == "<Pen>") {
+  if (device == "<XRController>" || device == "<Pen>") {
     return std::vector<InputControl>{InputControl{}};
   }
   std::optional<InputControl> found;
@@ -216,6 +229,8 @@ std::optional<std::vector<InputControl>> ResolveControlPath(std::string_view pat
     found = MouseControl(control);
   } else if (device == "<Gamepad>") {
     found = GamepadControl(control);
+  } else if (device == "<Joystick>") {
+    found = JoystickControl(control);
   } else if (device == "<Touchscreen>") {
     found = TouchControl(control);
   } else if (device == "<Pointer>") {

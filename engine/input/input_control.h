@@ -27,6 +27,9 @@ enum class ControlKind {
   PointerPosition, // the mouse or the primary touch, whichever was used last
   PointerPress,
   PointerDelta,
+  JoystickStick,      // a 2D value with y up
+  JoystickStickPart,  // index2: 0 up, 1 down, 2 left, 3 right; 0..1
+  JoystickHat,        // a 2D value of whole steps
   Absent,          // a device this platform never has
 };
 
@@ -45,8 +48,9 @@ struct InputControl {
 
 /// Resolves a binding path into the controls it names: "<Keyboard>/w", "<Gamepad>/leftStick",
 /// "<Gamepad>/leftStick/up", "<Mouse>/leftButton", "<Pointer>/position" (mouse and touch),
-/// "<Touchscreen>/touch*/press", "*/{Submit}", "*/{Cancel}". Paths of devices the game never
-/// has ("<Joystick>/...", "<XRController>/...", "<Pen>/...") resolve to one absent control.
+/// "<Touchscreen>/touch*/press", "<Joystick>/stick", "<Joystick>/{Hatswitch}", "*/{Submit}",
+/// "*/{Cancel}". Paths of devices the game never has ("<XRController>/...", "<Pen>/...")
+/// resolve to one absent control.
 /// An unknown device or control gives nothing and sets `error`.
 std::optional<std::vector<InputControl>> ResolveControlPath(std::string_view path,
                                                             std::string& error);

@@ -3,9 +3,10 @@
 
 namespace engine::input {
 
-/// The kinds of device the game reads. Joysticks, pens and XR controllers have no device here;
-/// bindings to them load but never actuate.
-enum class DeviceKind { None, Keyboard, Mouse, Gamepad, Touchscreen };
+/// The kinds of device the game reads. The joystick is the on-screen touch stick, driven by
+/// injection from the interface. Pens and XR controllers have no device here; bindings to
+/// them load but never actuate.
+enum class DeviceKind { None, Keyboard, Mouse, Gamepad, Touchscreen, Joystick };
 
 /// Which device drove an action, as its start notice reports it.
 struct InputDeviceInfo {

@@ -315,6 +315,20 @@ ControlReading InputDevices::Read(const InputControl& c) const {
       }
       return r;
     }
+    case ControlKind::JoystickStick:
+    case ControlKind::JoystickHat:
+      r.value = c.kind == ControlKind::JoystickStick ? joystickStick_ : joystickHat_;
+      r.magnitude = std::min(Length(r.value), 1.0f);
+      r.device.kind = DeviceKind::Joystick;
+      return r;
+    case ControlKind::JoystickStickPart: {
+      const Vec2 s = joystickStick_;
+      const float parts[4] = {s.y, -s.y, -s.x, s.x};
+      r.value.x = std::clamp(parts[c.index2], 0.0f, 1.0f);
+      r.magnitude = r.value.x;
+      r.device.kind = DeviceKind::Joystick;
+      return r;
+    }
     case ControlKind::Absent:
       break;
   }
@@ -374,6 +388,16 @@ bool InputDevices::Inject(std::string_view path, Vec2 value, std::string* error)
       SetButton(pad.buttons[SDL_CONTROLLER_BUTTON_DPAD_LEFT], value.x < -0.5f);
       SetButton(pad.buttons[SDL_CONTROLLER_BUTTON_DPAD_UP], value.y > 0.5f);
       SetButton(pad.buttons[SDL_CONTROLLER_BUTTON_DPAD_DOWN], value.y < -0.5f);
+      break;
+    }
+    case ControlKind::JoystickStick: joystickStick_ = value; break;
+    case ControlKind::JoystickHat: joystickHat_ = value; break;
+    case ControlKind::JoystickStickPart: {
+      const float v = std::clamp(value.x, 0.0f, 1.0f);
+      if (c.index2 == 0) joystickStick_.y = v;
+      if (c.index2 == 1) joystickStick_.y = -v;
+      if (c.index2 == 2) joystickStick_.x = -v;
+      if (c.index2 == 3) joystickStick_.x = v;
       break;
     }
     case ControlKind::AnyKey:

@@ -70,7 +70,8 @@ class InputDevices {
 
   /// Sets the control named by `path` as a device would: a button is down when value.x is 0.5
   /// or more; a stick, position or delta takes the vector. Gamepad input goes to the first
-  /// gamepad, made (as an XInput pad) when none is connected. Gives false and sets `error` for
+  /// gamepad, made (as an XInput pad) when none is connected; the on-screen touch stick feeds
+  /// "<Joystick>/stick". Gives false and sets `error` for
   /// a path that names no control.
   bool Inject(std::string_view path, Vec2 value, std::string* error = nullptr);
   bool Inject(std::string_view path, float value, std::string* error = nullptr) {
@@ -118,6 +119,8 @@ class InputDevices {
   std::vector<Finger> fingers_;
   ButtonState touchPress_;
   Vec2 touchPosition_;
+  Vec2 joystickStick_;  // raw, y up; no dead zone: the touch stick applies its own
+  Vec2 joystickHat_;
   DeviceKind lastPointer_ = DeviceKind::Mouse;
   std::string text_;
   int screenWidth_ = 1280;

@@ -172,6 +172,18 @@ TEST_F(PlayerBindings, StartNoticeNamesTheDevice) {
   EXPECT_EQ(started[2].second, otherPad);
 }
 
+TEST_F(PlayerBindings, TouchStickDrivesMoveAndNavigate) {
+  std::vector<InputDeviceInfo> started;
+  asset.AddStartedListener([&](const InputAction&, InputDeviceInfo d) { started.push_back(d); });
+  Frame([&] { devices.Inject("<Joystick>/stick", Vec2{-0.3f, 0.8f}); });
+  EXPECT_EQ(Action("Move").ReadVector(), (Vec2{-0.3f, 0.8f})) << "no dead zone of our own";
+  const Vec2 nav = Action("UI/Navigate").ReadVector();
+  EXPECT_NEAR(nav.x, -0.35f, 0.01f);
+  EXPECT_NEAR(nav.y, 0.94f, 0.01f);
+  ASSERT_FALSE(started.empty());
+  EXPECT_EQ(started.front().kind, DeviceKind::Joystick);
+}
+
 TEST_F(PlayerBindings, OneStickDrivesThreeActions) {
   Frame([&] { devices.Inject("<Gamepad>/rightStick", Vec2{0, 1}); });
   EXPECT_FLOAT_EQ(Action("Rotate").ReadVector().y, 1);
@@ -221,11 +233,13 @@ TEST(InputControlPath, ResolvesOrNames) {
   std::string error;
   for (std::string_view good : {"<Keyboard>/space", "<Keyboard>/f12", "<Keyboard>/7",
                                 "<Gamepad>/leftStick/up", "<Gamepad>/dpad/left",
-                                "<Touchscreen>/touch*/press", "<Joystick>/stick", "*/{Submit}"}) {
+                                "<Touchscreen>/touch*/press", "<Joystick>/stick/up",
+                                "<Joystick>/{Hatswitch}", "<XRController>/trigger", "*/{Submit}"}) {
     EXPECT_TRUE(ResolveControlPath(good, error)) << good << ": " << error;
   }
   for (std::string_view bad : {"<Keyboard>/spaceship", "<Keyboard>/f13", "<Wheel>/left",
-                               "<Gamepad>/leftStick/sideways", "space", "*/{Jump}"}) {
+                               "<Gamepad>/leftStick/sideways", "<Joystick>/twist", "space",
+                               "*/{Jump}"}) {
     error.clear();
     EXPECT_FALSE(ResolveControlPath(bad, error)) << bad;
     EXPECT_NE(error.find(bad), std::string::npos) << error;
