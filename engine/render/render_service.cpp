@@ -78,7 +78,10 @@ RenderService::RenderService(std::unique_ptr<RenderBackend> backend, std::filesy
 bool RenderService::OpenFont(const std::string& configuredPath) {
   if (headless_) return false;
   std::string error;
-  if (!renderer_.fonts().Open(configuredPath, error)) {
+  if (!configuredPath.empty() && !renderer_.fonts().Open(configuredPath, error)) {
+    LogWarning("render: the configured font does not open ({}); asking fontconfig", error);
+  }
+  if (!renderer_.fonts().available() && !renderer_.fonts().Open("", error)) {
     LogWarning("render: no font ({}); text is not drawn", error);
     return false;
   }

@@ -29,8 +29,8 @@ class RenderService final : public Service {
   Renderer& renderer() { return renderer_; }
   bool headless() const { return headless_; }
 
-  /// Opens the font: `configuredPath` when not empty, else fontconfig's CJK sans-serif. Logs
-  /// and gives false when there is none; text then draws nothing.
+  /// Opens the font: `configuredPath` when it opens, else fontconfig's CJK sans-serif. Logs
+  /// each failure; gives false when neither opens, and text then draws nothing.
   bool OpenFont(const std::string& configuredPath);
   /// Window size and full screen; logs and gives false when refused.
   bool ApplyDisplay(int width, int height, bool fullScreen);

@@ -84,6 +84,17 @@ TEST_F(RenderServiceWorld, MaterialPropertiesChangeOneRendererOnly) {
   EXPECT_EQ(At({11, 0}), kGreen);
 }
 
+TEST_F(RenderServiceWorld, ABrokenFontSettingFallsBackToFontconfig) {
+  std::vector<std::string> warnings;
+  world.log().AddListener([&](std::string_view m, LogType t, std::string_view) {
+    if (t == LogType::Warning) warnings.emplace_back(m);
+  });
+  EXPECT_TRUE(service->OpenFont("/no/such/font.ttf"));
+  EXPECT_EQ(service->renderer().fonts().path(), FontLibrary::FindSystemCjkFont());
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("/no/such/font.ttf"), std::string::npos);
+}
+
 TEST_F(RenderServiceWorld, DisplaySettingsResizeTheOutput) {
   EXPECT_TRUE(service->ApplyDisplay(200, 150, false));
   EXPECT_TRUE(service->ApplyVSync(1));
