@@ -33,10 +33,13 @@ bool IsXInputType(SDL_GameControllerType type) {
 
 }  // namespace
 
-InputDevices::~InputDevices() {
+InputDevices::~InputDevices() { CloseGamepads(); }
+
+void InputDevices::CloseGamepads() {
   for (auto& pad : pads_) {
     if (pad.controller) SDL_GameControllerClose(pad.controller);
   }
+  pads_.clear();
 }
 
 void InputDevices::NewFrame() {

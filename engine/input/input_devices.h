@@ -77,6 +77,8 @@ class InputDevices {
   bool Inject(std::string_view path, float value, std::string* error = nullptr) {
     return Inject(path, Vec2{value, 0}, error);
   }
+  /// Closes the SDL game controllers and forgets every gamepad; for shutting SDL down.
+  void CloseGamepads();
   /// Adds an injected gamepad; gives its index.
   int AddInjectedGamepad(bool xinput);
   void InjectText(std::string_view text) { pendingText_.append(text); }

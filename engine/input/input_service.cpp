@@ -14,6 +14,8 @@ InputService::InputService(bool pollSdlEvents) : poll_(pollSdlEvents) {
 }
 
 InputService::~InputService() {
+  // Controllers close while their subsystem still runs.
+  devices_.CloseGamepads();
   if (poll_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
