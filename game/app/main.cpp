@@ -18,6 +18,7 @@
 #include "engine/render/render_service.h"
 #include "engine/render/sdl_render_backend.h"
 #include "game/app/test_scene.h"
+#include "game/core/core_managers.h"
 
 namespace {
 
@@ -111,6 +112,7 @@ int main(int argc, char** argv) {
                                                                     options.headless);
     engine::render::RegisterRenderTypes(world.registry());
     engine::audio::RegisterAudioTypes(world.registry());
+    game::AddCoreManagers(world);
     if (!options.headless) {
       const char* font = std::getenv("GAME_FONT");
       render.OpenFont(font ? font : "");

@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "game/core/data_file.h"
+#include "game/core/engine_settings_target.h"
 #include "game/core/manager_registry.h"
 
 namespace game {
@@ -29,6 +30,7 @@ void ArchiveManager::Awake() {
   ManagerRegistry::Of(world()).Bind(*this);
   filePath = world().dataDir() / "data.yml";
   settingsPath = world().dataDir() / "config.json";
+  if (!settingsTarget) settingsTarget = std::make_unique<EngineSettingsTarget>(world());
 }
 
 void ArchiveManager::Start() {

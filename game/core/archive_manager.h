@@ -84,7 +84,8 @@ class ArchiveManager : public engine::Component {
   bool IsGameSettingsDamaged() const { return settingsDamaged_; }
   const GameSettings& defaultSettings() const { return defaultSettings_; }
 
-  /// The window and mixer the settings go to; without one they are only stored.
+  /// The window and mixer the settings go to: the World's renderer and mixer unless replaced
+  /// before the manager starts; without one they are only stored.
   std::unique_ptr<GameSettingsTarget> settingsTarget;
 
   /// "<data folder>/data.yml" and "<data folder>/config.json", set when the manager wakes.

@@ -2,6 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/audio/audio_service.h"
+#include "engine/render/headless_render_backend.h"
+#include "engine/render/render_service.h"
+
 #include "game/core/game_settings.h"
 #include "tests/game/core/archive_fixture.h"
 
@@ -157,4 +161,23 @@ TEST_F(SettingsFixture, TouchJoystickNeitherAppliesNorWrites) {
   // The sliders still move the mixer.
   archive->UpdateGameSettingsAudio();
   EXPECT_EQ(applied->calls, (std::vector<std::string>{"BG -35.00", "SE -10.00"}));
+}
+
+// With the World's own renderer and mixer the stored settings reach them at start.
+TEST_F(ArchiveFixture, EngineTargetSetsTheWindowAndTheMixer) {
+  data.Write("config.json", R"({"resolution": 1, "musicVolume": 0.5, "soundVolume": 0.05})");
+  world.reset();
+  world = std::make_unique<engine::World>(engine::WorldOptions{.dataDir = data.root(), .logToStderr = false});
+  auto& render = world->AddService<engine::render::RenderService>(std::make_unique<engine::render::HeadlessRenderBackend>(),
+                                                                  world->assets().root(), true);
+  auto& audio = world->AddService<engine::audio::AudioService>(false);
+  world->CreateObject("ArchiveManager").AddComponent<ArchiveManager>();
+  world->Tick();
+  EXPECT_EQ(render.renderer().backend().width(), 1600);
+  EXPECT_EQ(render.renderer().backend().height(), 900);
+  float bg = 0, se = 0;
+  ASSERT_TRUE(audio.mixer().GetFloat("BG", bg));
+  ASSERT_TRUE(audio.mixer().GetFloat("SE", se));
+  EXPECT_NEAR(bg, -21.02f, 0.01f);
+  EXPECT_FLOAT_EQ(se, -80);
 }

@@ -1,0 +1,17 @@
+#include "game/core/core_managers.h"
+
+#include "engine/core/world.h"
+#include "game/core/archive_manager.h"
+#include "game/core/random_manager.h"
+
+namespace game {
+
+void AddCoreManagers(engine::World& world) {
+  const int active = world.activeScene();
+  world.SetActiveScene(engine::World::kPersistentScene);
+  world.CreateObject("ArchiveManager").AddComponent<ArchiveManager>();
+  world.CreateObject("RandomManager").AddComponent<RandomManager>();
+  world.SetActiveScene(active);
+}
+
+}  // namespace game
