@@ -2,6 +2,7 @@
 
 #include "engine/core/world.h"
 #include "game/core/archive_manager.h"
+#include "game/core/audio_manager.h"
 #include "game/core/random_manager.h"
 
 namespace game {
@@ -11,6 +12,7 @@ void AddCoreManagers(engine::World& world) {
   world.SetActiveScene(engine::World::kPersistentScene);
   world.CreateObject("ArchiveManager").AddComponent<ArchiveManager>();
   world.CreateObject("RandomManager").AddComponent<RandomManager>();
+  world.CreateObject("AudioManager").AddComponent<AudioManager>();
   world.SetActiveScene(active);
 }
 

@@ -1,0 +1,149 @@
+#include "game/core/audio_manager.h"
+
+#include <algorithm>
+
+#include "engine/audio/audio_service.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "game/core/manager_registry.h"
+
+namespace game {
+
+using engine::audio::AudioService;
+using engine::audio::AudioSource;
+
+namespace {
+
+// The routines keep the manager's handle and resolve it after every wait.
+engine::Routine FadeIn(engine::Handle<AudioManager> self) {
+  {
+    AudioManager* m = self.Get();
+    AudioSource* source = m ? m->BGAudioSource.Get() : nullptr;
+    if (!source) co_return;
+    source->volume = 0;
+    source->Play();
+  }
+  while (true) {
+    AudioManager* m = self.Get();
+    AudioSource* source = m ? m->BGAudioSource.Get() : nullptr;
+    if (!source) co_return;
+    // Held at 1 rather than overshooting for a frame.
+    source->volume = std::min(1.0f, source->volume + m->world().time().deltaTime / AudioManager::kFadeInSeconds);
+    if (source->volume >= 1) co_return;
+    co_await engine::NextFrame{};
+  }
+}
+
+engine::Routine FadeOut(engine::Handle<AudioManager> self) {
+  float start = 0;
+  if (AudioManager* m = self.Get())
+    if (AudioSource* source = m->BGAudioSource.Get()) start = source->volume;
+  float elapsed = 0;
+  while (true) {
+    AudioManager* m = self.Get();
+    AudioSource* source = m ? m->BGAudioSource.Get() : nullptr;
+    if (!source) co_return;
+    if (source->volume <= 0) {
+      source->volume = 0;
+      source->Stop();
+      co_return;
+    }
+    const float dt = m->world().time().deltaTime;
+    source->volume -= start * dt / AudioManager::kFadeOutSeconds;
+    elapsed += dt;
+    if (elapsed >= AudioManager::kFadeOutSeconds) co_return;
+    co_await engine::NextFrame{};
+  }
+}
+
+engine::Routine Toggle(engine::Handle<AudioManager> self, AudioManager::Clip clip, float wait) {
+  co_await FadeOut(self);
+  {
+    AudioManager* m = self.Get();
+    AudioSource* source = m ? m->BGAudioSource.Get() : nullptr;
+    if (!source) co_return;
+    source->clip = std::move(clip);
+  }
+  co_await engine::WaitForSeconds{wait};
+  co_await FadeIn(self);
+}
+
+// The music registry's key: the clip name up to its first blank.
+std::string_view MusicId(std::string_view name) { return name.substr(0, name.find(' ')); }
+
+}  // namespace
+
+AudioManager* AudioManager::instance() { return CurrentManager<AudioManager>(); }
+
+void AudioManager::Awake() { ManagerRegistry::Of(world()).Bind(*this); }
+
+void AudioManager::OnDestroy() {
+  if (auto* registry = world().FindService<ManagerRegistry>()) registry->Unbind(*this);
+}
+
+void AudioManager::Start() {
+  AudioSource* source = gameObject().TryGet<AudioSource>();
+  if (!source) {
+    source = &gameObject().AddComponent<AudioSource>();
+    source->loop = true;
+  }
+  source->group = "BG";
+  BGAudioSource = source->HandleAs<AudioSource>();
+  auto* audio = world().FindService<AudioService>();
+  if (!audio) {
+    engine::LogWarning("[Audio] no audio service: the sound registries stay empty");
+    return;
+  }
+  for (auto& clip : audio->LoadClipFolder(kMusicFolder)) BGSources.try_emplace(std::string(MusicId(clip->name())), clip);
+  for (const char* folder : kEffectFolders)
+    for (auto& clip : audio->LoadClipFolder(folder)) SESources.try_emplace(clip->name(), clip);
+}
+
+void AudioManager::CreateAudio(engine::Vec3 position, const Clip& clip) {
+  if (!clip) return;
+  if (soundBroadcast) soundBroadcast(position, clip->name());
+  else PlayLocalAudio(position, clip->name());
+}
+
+void AudioManager::PlayLocalAudio(engine::Vec3 position, std::string_view name) {
+  Clip clip = FindSEAduio(name);
+  auto* audio = world().FindService<AudioService>();
+  if (clip && audio) audio->PlayOneShot(clip, position.xy());
+}
+
+AudioManager::Clip AudioManager::FindSEAduio(std::string_view name) const {
+  auto it = SESources.find(name);
+  return it == SESources.end() ? nullptr : it->second;
+}
+
+void AudioManager::RunMusic(engine::Routine routine) {
+  world().routines().Stop(music_);
+  music_ = StartRoutine(std::move(routine));
+}
+
+void AudioManager::PlayBGSound(Clip clip) {
+  AudioSource* source = BGAudioSource.Get();
+  if (!source) return;
+  source->clip = std::move(clip);
+  RunMusic(FadeIn(HandleAs<AudioManager>()));
+}
+
+void AudioManager::PlayBGSound(std::string_view id) {
+  if (auto it = BGSources.find(id); it != BGSources.end()) PlayBGSound(it->second);
+}
+
+void AudioManager::StopBGSound() { RunMusic(FadeOut(HandleAs<AudioManager>())); }
+
+void AudioManager::ToggleBGSound(std::string_view id, float wait) {
+  auto it = BGSources.find(id);
+  if (it == BGSources.end()) return;
+  RunMusic(Toggle(HandleAs<AudioManager>(), it->second, wait));
+}
+
+engine::audio::AudioMixer* AudioManager::GetAudioMixer() const {
+  auto* audio = world().FindService<AudioService>();
+  return audio ? &audio->mixer() : nullptr;
+}
+
+}  // namespace game

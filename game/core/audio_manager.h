@@ -1,0 +1,74 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_mixer.h"
+#include "engine/audio/audio_source.h"
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+#include "engine/core/routine.h"
+
+namespace game {
+
+/// Music by scene with fades, and the two clip registries: music keyed by the first word of the
+/// clip name ("Audio/BGM"), effects keyed by the whole name (six folders). One per World, on an
+/// object of the persistent scene; the music plays on that object's audio source.
+///
+/// One music controller: every fade, switch or stop cancels the one before it, so a fade-out
+/// still running from the last scene can never silence or stop the music that follows it.
+class AudioManager : public engine::Component {
+ public:
+  using Clip = std::shared_ptr<const engine::audio::AudioClip>;
+
+  static constexpr const char* kMusicFolder = "Audio/BGM";
+  /// Effect folders in load order; a name met again keeps the first clip.
+  static constexpr const char* kEffectFolders[] = {"Audio/Entity", "Audio/Mirtu", "Audio/Tessaly",
+                                                   "Audio/Enemy",  "Audio/UI",    "Audio/Interactables"};
+  /// A fade in takes 3 s, a fade out 1 s (game time).
+  static constexpr float kFadeInSeconds = 3;
+  static constexpr float kFadeOutSeconds = 1;
+
+  /// The manager bound in the current World, or null.
+  static AudioManager* instance();
+
+  void Awake() override;
+  void Start() override;
+  void OnDestroy() override;
+
+  /// Plays an effect at a position for every client of the room, this one included.
+  void CreateAudio(engine::Vec3 position, const Clip& clip);
+  /// Plays an effect by name here only (the receiver of the broadcast). An unknown name plays nothing.
+  void PlayLocalAudio(engine::Vec3 position, std::string_view name);
+  /// The effect clip of that name, or null.
+  Clip FindSEAduio(std::string_view name) const;
+
+  /// Switches the music to `clip` (null allowed: silence) and fades it in from the start.
+  void PlayBGSound(Clip clip);
+  /// The same for a known music id; an unknown id changes nothing.
+  void PlayBGSound(std::string_view id);
+  /// Fades the music out over a second; from silence it stops at once.
+  void StopBGSound();
+  /// Fades out, switches to the music `id`, waits `wait` seconds and fades in. Unknown id: nothing.
+  void ToggleBGSound(std::string_view id, float wait);
+
+  engine::audio::AudioMixer* GetAudioMixer() const;
+
+  /// Sends an effect to every client ("SyncCreateSound", event 2); set by the network layer.
+  /// While it is unset the effect is played here only.
+  std::function<void(engine::Vec3 position, const std::string& clipName)> soundBroadcast;
+
+  engine::Handle<engine::audio::AudioSource> BGAudioSource;
+  std::map<std::string, Clip, std::less<>> BGSources;
+  std::map<std::string, Clip, std::less<>> SESources;
+
+ private:
+  void RunMusic(engine::Routine routine);
+
+  engine::RoutineHandle music_;
+};
+
+}  // namespace game
