@@ -3,6 +3,7 @@
 #include "engine/core/world.h"
 #include "game/core/archive_manager.h"
 #include "game/core/audio_manager.h"
+#include "game/core/input_control_manager.h"
 #include "game/core/random_manager.h"
 
 namespace game {
@@ -10,6 +11,7 @@ namespace game {
 void AddCoreManagers(engine::World& world) {
   const int active = world.activeScene();
   world.SetActiveScene(engine::World::kPersistentScene);
+  world.CreateObject("InputControlManager").AddComponent<InputControlManager>();
   world.CreateObject("ArchiveManager").AddComponent<ArchiveManager>();
   world.CreateObject("RandomManager").AddComponent<RandomManager>();
   world.CreateObject("AudioManager").AddComponent<AudioManager>();

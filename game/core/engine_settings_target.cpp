@@ -4,10 +4,11 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/render/render_service.h"
+#include "game/core/input_control_manager.h"
 
 namespace game {
 
-ControlType EngineSettingsTarget::controlType() const { return ControlType::Keyboard; }
+ControlType EngineSettingsTarget::controlType() const { return InputControlManager::GetControlType(); }
 
 void EngineSettingsTarget::SetResolution(int width, int height, bool fullScreen) {
   if (auto* render = world_.FindService<engine::render::RenderService>()) render->ApplyDisplay(width, height, fullScreen);

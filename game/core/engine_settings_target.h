@@ -8,7 +8,7 @@ class World;
 namespace game {
 
 /// Applies the settings to the World's renderer and audio mixer, found at each call; in a World
-/// without them the settings are only stored.
+/// without them the settings are only stored. The control type is the input manager's.
 class EngineSettingsTarget final : public GameSettingsTarget {
  public:
   /// `world` owns the manager that owns this target, so it outlives it.
