@@ -129,6 +129,7 @@ bool ParseInteger(const std::string& text, std::any& out) {
 }  // namespace
 
 template bool ParseIntegerText<std::int32_t>(std::string_view, std::int32_t&);
+template bool ParseIntegerText<std::int64_t>(std::string_view, std::int64_t&);
 template bool ParseFloatingText<float>(std::string_view, float&);
 
 DefaultTypeParserDefination::ParserTable DefaultTypeParserDefination::DefaultTypeParser() {

@@ -23,6 +23,7 @@ inline constexpr std::string_view kNestedTooDeep = "Expression nested too deeply
 // Stack objects.
 inline constexpr std::string_view kNoSetter = "property \"{0} ({1})\" has no setter";
 inline constexpr std::string_view kNoGetter = "property \"{0} ({1})\" has no getter";
+inline constexpr std::string_view kObjectDestroyed = "the object holding \"{0}\" no longer exists";
 inline constexpr std::string_view kRequireStatic = "require static method but get instance method \"{0}\" in \"{1}\"";
 
 // Evaluator.
@@ -34,7 +35,6 @@ inline constexpr std::string_view kCannotParseQuoted = "cannot parse \"{0}\" to 
 inline constexpr std::string_view kCannotParse = "cannot parse \"{0}\" to type {1} near \"{2}\"";
 inline constexpr std::string_view kMemberFromNull = "cannot get member from null near \"{0}\"";
 inline constexpr std::string_view kNoMember = "\"{0}\" has no member named \"{1}\" near \"{2}\"";
-inline constexpr std::string_view kCannotGetMember = "cannot get member \"{0}\" from {1} around \"{2}\"";
 inline constexpr std::string_view kInvalidMemberDot = "invalid member dot \"{0}\" from {1} around \"{2}\"";
 inline constexpr std::string_view kUnknownInput = "don't know how to handle input \"{0}\" near \"{1}\"";
 inline constexpr std::string_view kNotCallable = "<{0}> is not callable near \"{1}\"";
@@ -53,7 +53,8 @@ inline constexpr std::string_view kWriteToNull = "cannot write value to \"null.{
 inline constexpr std::string_view kNoMemberToWrite = "\"{0}\" has no member named \"{1}\" near \"{2}\"";
 inline constexpr std::string_view kCannotWriteMember = "cannot write value to \"{0}.{1}\" near \"{2}\"";
 inline constexpr std::string_view kCannotWriteIndexed = "cannot write value to \"{0}\" of \"{1}\" near \"{2}\"";
-inline constexpr std::string_view kWriteToCopy = "cannot write value to \"{0}\" of a copy of \"{1}\" near \"{2}\"";
+inline constexpr std::string_view kWriteToCopy = "cannot write value to \"{0}\" of a copy of \"{1}\": no variable holds it";
+inline constexpr std::string_view kSetElementOfCopy = "cannot set element of a copy of \"{0}\" near \"{1}\": no variable holds it";
 inline constexpr std::string_view kAssignCallableToType = "cannot assign <{0}> to {1} near \"{2}\"";
 inline constexpr std::string_view kAssignToKind = "cannot assign value to <{0}> near \"{1}\"";
 inline constexpr std::string_view kAssignCallableToVariable = "cannot assign <{0}> to \"{1}\" near \"{2}\"";
