@@ -33,6 +33,9 @@ class StackProperty : public StackObject, public IValueGetter, public IValueSett
         tag(std::move(tag)) {}
 
   std::string Name() const override { return name; }
+  std::type_index ValueType() const override = 0;
+  std::any GetValue() const override = 0;
+  void SetValue(const std::any& value) override = 0;
   /// True for a variable without tag; otherwise only for an equal tag.
   bool CompareTag(const std::optional<std::string>& query) const { return !tag || tag == query; }
 
