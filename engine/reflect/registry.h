@@ -81,15 +81,11 @@ class TypeBuilder {
   template <class R, class... A>
   TypeBuilder& Method(std::string name, R (T::*method)(A...) const, std::vector<std::string> parameters = {},
                       std::vector<std::optional<std::any>> defaults = {}, std::vector<Mark> marks = {});
+  /// A static method; give the signature explicitly: `StaticMethod<int, int, int>("add", fn, {"a", "b"})`.
   template <class R, class... A>
-  TypeBuilder& StaticMethod(std::string name, std::function<R(A...)> function, std::vector<std::string> parameters = {},
+  TypeBuilder& StaticMethod(std::string name, std::type_identity_t<std::function<R(A...)>> function,
+                            std::vector<std::string> parameters = {},
                             std::vector<std::optional<std::any>> defaults = {}, std::vector<Mark> marks = {});
-  template <class R, class... A>
-  TypeBuilder& StaticMethod(std::string name, R (*function)(A...), std::vector<std::string> parameters = {},
-                            std::vector<std::optional<std::any>> defaults = {}, std::vector<Mark> marks = {}) {
-    return StaticMethod(std::move(name), std::function<R(A...)>(function), std::move(parameters), std::move(defaults),
-                        std::move(marks));
-  }
   /// `object[key]`; the setter may be empty.
   template <class K, class V>
   TypeBuilder& Indexer(std::function<V(const T&, K)> get, std::function<void(T&, K, V)> set = {});
@@ -292,7 +288,7 @@ TypeBuilder<T>& TypeBuilder<T>::Method(std::string name, R (T::*method)(A...) co
 
 template <class T>
 template <class R, class... A>
-TypeBuilder<T>& TypeBuilder<T>::StaticMethod(std::string name, std::function<R(A...)> function,
+TypeBuilder<T>& TypeBuilder<T>::StaticMethod(std::string name, std::type_identity_t<std::function<R(A...)>> function,
                                              std::vector<std::string> parameters,
                                              std::vector<std::optional<std::any>> defaults, std::vector<Mark> marks) {
   (registry_.template EnsureType<std::decay_t<A>>(), ...);
