@@ -106,7 +106,10 @@ std::any VirtualMachine::ExecuteRoot(const SyntaxTree& tree) {
   Execute(tree, {std::nullopt, CallTarget::Unset});
   if (_stack.empty()) return {};
   StackObjectPtr top = TopValue();
-  if (IValueGetter* getter = AsGetter(top)) return getter->GetValue();
+  if (IValueGetter* getter = AsGetter(top)) {
+    std::any value = getter->GetValue();
+    return IsNull(value) ? std::any() : value;  // a destroyed object reads as null
+  }
   if (StackCallable* callable = AsCallable(top)) return callable->Instance();
   if (StackSourceInput* word = AsWord(top)) return word->inputStr;
   return {};
@@ -163,6 +166,13 @@ const std::shared_ptr<StackCallable>* VirtualMachine::FindCallable(const std::st
 }
 
 bool VirtualMachine::Accepts(std::type_index to, std::type_index from) const { return registry_.Accepts(to, from); }
+
+bool VirtualMachine::IsNull(const std::any& value) const {
+  if (!value.has_value()) return true;
+  if (!registry_.IsReference(value)) return false;
+  std::any copy = value;
+  return registry_.AddressOf(copy) == nullptr;
+}
 
 std::string VirtualMachine::FullName(std::type_index type) const { return registry_.FullName(type); }
 
@@ -311,7 +321,7 @@ MemberTarget TargetOf(const StackObjectPtr& object) {
 void VirtualMachine::ExecuteDot(const SyntaxTree& node) {
   Execute(*node.L(), {std::nullopt, CallTarget::RequireValue});
   MemberTarget target = TargetOf(TopValue());
-  if (!target.instance.has_value()) throw CommandExecuteException(Message(messages::kMemberFromNull, Printed(node)));
+  if (IsNull(target.instance)) throw CommandExecuteException(Message(messages::kMemberFromNull, Printed(node)));
   const std::string name = ToUtf8(node.R()->data);
   const engine::reflect::Type* type = registry_.TypeOf(target.instance);
   std::optional<FoundMember> member;
@@ -417,7 +427,7 @@ void VirtualMachine::ExecuteIndex(const SyntaxTree& node) {
     throw CommandExecuteException(Message(messages::kElementFromKind, KindName(*container), Printed(node)));
   }
   std::any value = getter->GetValue();
-  if (!value.has_value()) throw CommandExecuteException(Message(messages::kElementFromNull, Printed(node)));
+  if (IsNull(value)) throw CommandExecuteException(Message(messages::kElementFromNull, Printed(node)));
   Execute(*node.R(), {std::nullopt, CallTarget::Unset});
   StackObjectPtr index = TopValue();
   if (auto* i = dynamic_cast<StackInt*>(index.get())) {
@@ -452,7 +462,7 @@ void VirtualMachine::ExecuteSetElement(const SyntaxTree& node) {
     throw CommandExecuteException(Message(messages::kSetElementOfKind, KindName(*containerObject), Printed(node)));
   }
   std::any container = containerGetter->GetValue();
-  if (!container.has_value()) throw CommandExecuteException(Message(messages::kSetElementOfNull, Printed(node)));
+  if (IsNull(container)) throw CommandExecuteException(Message(messages::kSetElementOfNull, Printed(node)));
 
   std::optional<std::type_index> elementType;
   if (intIndex) elementType = VirtualMachineUtils::GetElementTypeOfArray(registry_, container);
@@ -503,7 +513,7 @@ void VirtualMachine::ExecuteSetField(const SyntaxTree& node) {
   MemberTarget target = TargetOf(TopValue());
   const std::string name = ToUtf8(node.R()->data);
   const std::string objectName = ToUtf8(node.L()->data);
-  if (!target.instance.has_value()) throw CommandExecuteException(Message(messages::kWriteToNull, name, Printed(node)));
+  if (IsNull(target.instance)) throw CommandExecuteException(Message(messages::kWriteToNull, name, Printed(node)));
   const engine::reflect::Type* type = registry_.TypeOf(target.instance);
   std::optional<FoundMember> member;
   if (type != nullptr) member = CSharpUtils::GetDefaultMember(registry_, *type, name);

@@ -94,6 +94,8 @@ class VirtualMachine {
   const std::shared_ptr<StackCallable>* FindCallable(const std::string& name) const;
 
   bool Accepts(std::type_index to, std::type_index from) const;
+  /// Empty, or a handle whose object was destroyed.
+  bool IsNull(const std::any& value) const;
   std::string FullName(std::type_index type) const;
   bool TryParseEnum(const std::string& text, std::type_index type, std::any& value) const;
 
