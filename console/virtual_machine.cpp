@@ -451,9 +451,15 @@ void VirtualMachine::ExecuteSetElement(const SyntaxTree& node) {
   }
   const std::any key = indexGetter->GetValue();
   if (!key.has_value()) throw CommandExecuteException(Message(messages::kNullIndex, Printed(node)));
-  std::optional<std::int32_t> intIndex;
-  if (auto* i = dynamic_cast<StackInt*>(index.get())) intIndex = i->intValue;
-  if (auto* b = dynamic_cast<StackBool*>(index.get())) intIndex = b->boolValue ? 1 : 0;
+  bool byPosition = false;
+  std::int32_t position = 0;
+  if (auto* i = dynamic_cast<StackInt*>(index.get())) {
+    byPosition = true;
+    position = i->intValue;
+  } else if (auto* b = dynamic_cast<StackBool*>(index.get())) {
+    byPosition = true;
+    position = b->boolValue ? 1 : 0;
+  }
 
   Execute(*node.L(), {std::nullopt, CallTarget::Unset});
   StackObjectPtr containerObject = TopValue();
@@ -465,9 +471,9 @@ void VirtualMachine::ExecuteSetElement(const SyntaxTree& node) {
   if (IsNull(container)) throw CommandExecuteException(Message(messages::kSetElementOfNull, Printed(node)));
 
   std::optional<std::type_index> elementType;
-  if (intIndex) elementType = VirtualMachineUtils::GetElementTypeOfArray(registry_, container);
+  if (byPosition) elementType = VirtualMachineUtils::GetElementTypeOfArray(registry_, container);
   if (!elementType) {
-    intIndex.reset();
+    byPosition = false;
     elementType = VirtualMachineUtils::GetElementTypeOfDict(registry_, container, key.type());
   }
   if (!elementType) {
@@ -502,7 +508,7 @@ void VirtualMachine::ExecuteSetElement(const SyntaxTree& node) {
         Message(messages::kSetAsElement, KindName(*valueObject), FullName(container.type()), Printed(node)));
   }
 
-  if (intIndex) VirtualMachineUtils::SetElement(registry_, container, *intIndex, value);
+  if (byPosition) VirtualMachineUtils::SetElement(registry_, container, position, value);
   else VirtualMachineUtils::SetElement(registry_, container, key, value);
   if (isCopy) holder->SetValue(container);
   PushStored(node, std::move(value));
