@@ -237,7 +237,8 @@ std::vector<const Field*> Registry::AllFields(const Type& type) const {
   for (const Type* t = &type; t; t = t->base ? Find(*t->base) : nullptr) chain.push_back(t);
   std::vector<const Field*> out;
   for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-    for (const auto& f : (*it)->fields) out.push_back(&f);
+    for (const auto& f : (*it)->fields)
+      if (!f.isStatic) out.push_back(&f);
   return out;
 }
 

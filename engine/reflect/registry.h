@@ -123,7 +123,8 @@ class Registry {
   /// Every registered type in registration order.
   const std::vector<const Type*>& types() const { return order_; }
 
-  /// The fields of a type and its bases, base fields first.
+  /// The instance fields of a type and its bases, base fields first (static fields belong to no
+  /// instance, so assets never read or copy them).
   std::vector<const Field*> AllFields(const Type& type) const;
   /// Whether `type` is `ancestor` or derives from it.
   bool IsA(const Type& type, const Type& ancestor) const;
