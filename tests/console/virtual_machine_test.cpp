@@ -102,6 +102,9 @@ INSTANTIATE_TEST_SUITE_P(
         EvalCase{{u"@stats.Level = 4", u"@stats.Level"}, "Int32:4"},
         EvalCase{{u"@stats.Heal"}, "MethodInfo:Int32 Heal(Int32 amount)"},
         EvalCase{{u"@stats.Heal(5)"}, "Int32:15"},
+        EvalCase{{u"@stats.Heal.Name"}, "String:Heal"},
+        EvalCase{{u"printType(abc.Length)"}, "String:System.Int32"},
+        EvalCase{{u"@t = '\u4F60\U0001F600'", u"@t.Length"}, "Int32:3"},
         EvalCase{{u"@stats.hp(5)"}, "!<ValueProperty> is not callable near \"stats.@hp(5)\""},
         // Mended: stores into members of copies are written back along the chain of variables.
         EvalCase{{u"@stats.pos.x = 5", u"@stats.pos.x"}, "Single:5"},
