@@ -40,7 +40,10 @@ INSTANTIATE_TEST_SUITE_P(
         EvalCase{{u"add '4' 2"}, "Int32:6"}, EvalCase{{u"add @s 2"}, "!invalid parameter value \"null\" for \"a\" (System.Int32) near \"?add(s, 2)\""},
         EvalCase{{u"@s = 'q'", u"add @s 2"}, "!invalid parameter type \"System.String\" for \"a\" (System.Int32) near \"?add(s, 2)\""},
         EvalCase{{u"@s = '3'", u"add @s 2"}, "Int32:5"},
-        EvalCase{{u"add seven() 1"}, "Int32:8"}, EvalCase{{u"add 1 seven"}, "!cannot parse \"seven\" to type \"System.Int32\" near \"?seven\""},
+        EvalCase{{u"add seven() 1"}, "Int32:8"},
+        EvalCase{{u"add 1 (run('add 2 3'):int)"}, "Int32:6"},  // a command may run a line of its own
+        EvalCase{{u"@r = run('seven')"}, "null"}, EvalCase{{u"@r = run('seven')", u"@r"}, "String:7"},
+        EvalCase{{u"add 1 (run('@zz = 4'):int)"}, "!invalid parameter type \"System.String\" for \"b\" (System.Int32) near \"?add(1, ?run(@zz = 4):?int)\""}, EvalCase{{u"add 1 seven"}, "!cannot parse \"seven\" to type \"System.Int32\" near \"?seven\""},
         EvalCase{{u"hello"}, "null"}, EvalCase{{u"hello"}, "null", false}, EvalCase{{u"@h = hello"}, "null"},
         EvalCase{{u"@h = hello", u"@h"}, "!fatal stack error", false},
         // Enums read a member name, then a member's value (mended: enums had no parser).
