@@ -350,7 +350,8 @@ std::any Registry::CoerceOrThrow(const std::any& value, std::type_index to) cons
   }
   const Type* target = Find(to);
   if (!value.has_value()) {
-    if (target != nullptr && !target->isValueType && target->makeDefault) return target->makeDefault();
+    // Only a handle has a null of its own; an empty list is not null, so it is refused too.
+    if (target != nullptr && target->kind == Kind::Handle) return target->makeDefault();
     throw ReflectError("cannot store null as " + FullName(to));
   }
   if (value.type() == to) return value;
