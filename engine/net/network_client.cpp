@@ -18,13 +18,24 @@ void NetLog(fmt::format_string<A...> f, A&&... a) {
 }
 
 constexpr std::uint32_t kConnectTimeoutMs = 5000;
+
+bool IsHostName(const std::string& host) {
+  if (host.empty() || host.size() > 253 || host.front() == '-' || host.front() == '.') return false;
+  return std::all_of(host.begin(), host.end(), [](char ch) {
+    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '-' || ch == '.';
+  });
+}
 constexpr std::uint32_t kGracefulDisconnectMs = 200;
 
 }  // namespace
 
 NetworkClient::NetworkClient() = default;
 
-NetworkClient::~NetworkClient() { CloseHost(); }
+NetworkClient::~NetworkClient() {
+  // Leave politely so the others see this client go now rather than at its time-out.
+  callbacks_ = {};
+  Disconnect();
+}
 
 // ---- connection ----
 
@@ -47,7 +58,9 @@ bool NetworkClient::Connect(const ConnectSettings& settings) {
     return false;
   }
   ENetAddress address{};
-  if (enet_address_set_host(&address, settings.host.c_str()) != 0) {
+  // A numeric address needs no lookup; a name is looked up only when it is one.
+  if (enet_address_set_host_ip(&address, settings.host.c_str()) != 0 &&
+      (!IsHostName(settings.host) || enet_address_set_host(&address, settings.host.c_str()) != 0)) {
     NetLog("connect refused: '{}' is no valid server address", settings.host);
     return false;
   }
