@@ -1,6 +1,8 @@
 # Options shared by every target built from our own sources.
 function(project_target_options target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
+  # -Wrestrict and -Wstringop-overflow give false positives on std::string at -O3 in g++ 12.
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers
+    -Wno-restrict -Wno-stringop-overflow)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
 
@@ -18,6 +20,9 @@ endfunction()
 # One GoogleTest executable from every .cpp below DIR, registered with ctest.
 function(project_test name dir)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
   add_executable(${name} ${sources})
   project_target_options(${name})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)

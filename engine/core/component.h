@@ -1,0 +1,76 @@
+#pragma once
+#include <string>
+
+#include "engine/core/handle.h"
+
+namespace engine {
+
+class World;
+class GameObject;
+class Routine;
+struct RoutineHandle;
+
+/// Behaviour attached to a GameObject. The World calls the virtuals in this order:
+///  - `Awake` once, when the component exists on an object that is active in the hierarchy
+///    (at AddComponent, or when the object first becomes active);
+///  - `OnEnable` each time it becomes enabled and active; `OnDisable` each time it stops being so;
+///  - `Start` once, before its first `FixedUpdate` or `Update`;
+///  - `FixedUpdate` every fixed step (0.02 s of game time), `Update` and `LateUpdate` every frame,
+///    while enabled and active, in creation order of the components;
+///  - `OnDestroy` once, at the end of the frame in which it (or its object) was destroyed, if it woke.
+/// A component added during a callback wakes at once but joins the per-step passes from the next
+/// pass; a component destroyed during a pass gets no further per-step calls.
+class Component {
+ public:
+  virtual ~Component() = default;
+
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void FixedUpdate() {}
+  virtual void Update() {}
+  virtual void LateUpdate() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+
+  /// The object this component is attached to. Valid for the component's whole life.
+  GameObject& gameObject() const;
+  Handle<GameObject> objectHandle() const { return object_; }
+  /// This component's own handle.
+  Handle<Component> handle() const { return self_; }
+  template <class T>
+  Handle<T> HandleAs() const { return self_.As<T>(); }
+
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  /// Enabled, awake, and its object active in the hierarchy.
+  bool isActiveAndEnabled() const { return activeAndEnabled_; }
+  bool isDestroyPending() const { return destroyPending_; }
+
+  /// Starts a routine owned by this component: it runs at once up to its first wait, and stops
+  /// when the object is deactivated or destroyed, or through the returned handle.
+  RoutineHandle StartRoutine(Routine routine);
+  /// Stops every routine started on this component.
+  void StopAllRoutines();
+
+  World& world() const;
+  /// The component's type name for messages ("Rigidbody2D").
+  std::string TypeName() const;
+
+ private:
+  friend class World;
+  friend class GameObject;
+  friend class RoutineScheduler;
+  Handle<GameObject> object_;
+  Handle<Component> self_;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool enableCalled_ = false;
+  bool started_ = false;
+  bool startQueued_ = false;
+  bool activeAndEnabled_ = false;
+  bool destroyPending_ = false;
+  int routineCount_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,131 @@
+#include "engine/core/game_object.h"
+
+#include <algorithm>
+
+#include "engine/core/world.h"
+
+namespace engine {
+
+GameObject::~GameObject() = default;
+
+World& GameObject::world() const { return *World::Current(); }
+
+void GameObject::SetLayer(int layer) {
+  assert(layer >= 0 && layer < 32);
+  layer_ = std::clamp(layer, 0, 31);
+}
+
+void GameObject::SetActive(bool active) {
+  if (activeSelf_ == active) return;
+  world().SetObjectActive(*this, active);
+}
+
+GameObject* GameObject::parent() const { return parent_.Get(); }
+
+void GameObject::Attach(std::unique_ptr<Component> component) { world().AttachComponent(*this, std::move(component)); }
+
+Vec3 GameObject::Position() const {
+  const GameObject* p = parent();
+  if (!p) return transform_.localPosition;
+  Vec3 pp = p->Position();
+  Vec3 ps = p->LossyScale();
+  Vec2 local{transform_.localPosition.x * ps.x, transform_.localPosition.y * ps.y};
+  Vec2 r = Rotate(local, p->Rotation());
+  return {pp.x + r.x, pp.y + r.y, pp.z + transform_.localPosition.z * ps.z};
+}
+
+void GameObject::SetPosition(Vec3 position) {
+  const GameObject* p = parent();
+  if (!p) {
+    transform_.localPosition = position;
+    return;
+  }
+  Vec3 pp = p->Position();
+  Vec3 ps = p->LossyScale();
+  Vec2 d = Rotate(Vec2{position.x - pp.x, position.y - pp.y}, -p->Rotation());
+  transform_.localPosition = {ps.x != 0 ? d.x / ps.x : 0, ps.y != 0 ? d.y / ps.y : 0,
+                              ps.z != 0 ? (position.z - pp.z) / ps.z : 0};
+}
+
+float GameObject::Rotation() const {
+  const GameObject* p = parent();
+  return transform_.localRotation + (p ? p->Rotation() : 0.0f);
+}
+
+void GameObject::SetRotation(float degrees) {
+  const GameObject* p = parent();
+  transform_.localRotation = degrees - (p ? p->Rotation() : 0.0f);
+}
+
+Vec3 GameObject::LossyScale() const {
+  const GameObject* p = parent();
+  Vec3 s = transform_.localScale;
+  if (!p) return s;
+  Vec3 ps = p->LossyScale();
+  return {s.x * ps.x, s.y * ps.y, s.z * ps.z};
+}
+
+Vec2 GameObject::TransformPoint(Vec2 local) const {
+  Vec3 s = LossyScale();
+  Vec2 r = Rotate(Vec2{local.x * s.x, local.y * s.y}, Rotation());
+  Vec3 p = Position();
+  return {p.x + r.x, p.y + r.y};
+}
+
+Vec2 GameObject::InverseTransformPoint(Vec2 worldPoint) const {
+  Vec3 p = Position();
+  Vec3 s = LossyScale();
+  Vec2 d = Rotate(worldPoint - p.xy(), -Rotation());
+  return {s.x != 0 ? d.x / s.x : 0, s.y != 0 ? d.y / s.y : 0};
+}
+
+void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
+  Vec3 pos = Position();
+  float rot = Rotation();
+  world().Reparent(*this, newParent);
+  if (worldPositionStays) {
+    SetPosition(pos);
+    SetRotation(rot);
+  }
+}
+
+GameObject* GameObject::GetChild(std::size_t index) const {
+  return index < children_.size() ? children_[index].Get() : nullptr;
+}
+
+GameObject* GameObject::FindChild(std::string_view path) const {
+  const GameObject* node = this;
+  while (!path.empty()) {
+    auto slash = path.find('/');
+    std::string_view part = path.substr(0, slash);
+    const GameObject* next = nullptr;
+    for (auto h : node->children_)
+      if (GameObject* c = h.Get(); c && c->name_ == part) {
+        next = c;
+        break;
+      }
+    if (!next) return nullptr;
+    node = next;
+    path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+  }
+  return const_cast<GameObject*>(node);
+}
+
+std::string GameObject::Path() const {
+  const GameObject* p = parent();
+  return p ? p->Path() + "/" + name_ : name_;
+}
+
+GameObject& GameObject::Root() {
+  GameObject* o = this;
+  while (GameObject* p = o->parent()) o = p;
+  return *o;
+}
+
+int GameObject::sceneId() const {
+  const GameObject* o = this;
+  while (const GameObject* p = o->parent()) o = p;
+  return o->sceneId_;
+}
+
+}  // namespace engine

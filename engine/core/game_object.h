@@ -1,0 +1,152 @@
+#pragma once
+#include <cassert>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/handle.h"
+#include "engine/core/math.h"
+#include "engine/core/transform.h"
+
+namespace engine {
+
+class World;
+
+/// A node of the scene: name, tag, layer, active flag, transform, parent and children, and the
+/// components that give it behaviour. Owned by its World; refer to it by Handle<GameObject>.
+class GameObject {
+ public:
+  GameObject(const GameObject&) = delete;
+  GameObject& operator=(const GameObject&) = delete;
+  ~GameObject();
+
+  Handle<GameObject> handle() const { return self_; }
+  World& world() const;
+
+  const std::string& name() const { return name_; }
+  void SetName(std::string name) { name_ = std::move(name); }
+  const std::string& tag() const { return tag_; }
+  void SetTag(std::string tag) { tag_ = std::move(tag); }
+  bool CompareTag(std::string_view tag) const { return tag_ == tag; }
+  /// Engine layer 0..31.
+  int layer() const { return layer_; }
+  void SetLayer(int layer);
+
+  bool activeSelf() const { return activeSelf_; }
+  bool activeInHierarchy() const { return activeInHierarchy_; }
+  /// Activation cascades to the children: components wake and are enabled, or are disabled and
+  /// their routines stopped, before this call returns.
+  void SetActive(bool active);
+  bool isDestroyPending() const { return destroyPending_; }
+
+  // ---- transform ----
+  Transform& transform() { return transform_; }
+  const Transform& transform() const { return transform_; }
+  Vec3 Position() const;
+  void SetPosition(Vec3 position);
+  /// Rotation about z in degrees, in world space.
+  float Rotation() const;
+  void SetRotation(float degrees);
+  Vec3 LossyScale() const;
+  Vec3 LocalPosition() const { return transform_.localPosition; }
+  void SetLocalPosition(Vec3 p) { transform_.localPosition = p; }
+  /// A point in this object's local space to world space, and back.
+  Vec2 TransformPoint(Vec2 local) const;
+  Vec2 InverseTransformPoint(Vec2 world) const;
+
+  // ---- hierarchy ----
+  GameObject* parent() const;
+  Handle<GameObject> parentHandle() const { return parent_; }
+  /// Re-parents; with worldPositionStays the world position and rotation are kept.
+  void SetParent(GameObject* parent, bool worldPositionStays = true);
+  std::size_t childCount() const { return children_.size(); }
+  GameObject* GetChild(std::size_t index) const;
+  const std::vector<Handle<GameObject>>& children() const { return children_; }
+  /// A descendant by slash path of names ("Body/Hand"), inactive ones included.
+  GameObject* FindChild(std::string_view path) const;
+  /// Slash path from the root ("@UI/FrontSight Canvas/FrontSight").
+  std::string Path() const;
+  GameObject& Root();
+  /// Id of the scene this object's root belongs to.
+  int sceneId() const;
+
+  // ---- components ----
+  /// Adds a component; it wakes at once if the object is active in the hierarchy.
+  template <class T, class... Args>
+  T& AddComponent(Args&&... args) {
+    static_assert(std::is_base_of_v<Component, T>);
+    auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    T& ref = *c;
+    Attach(std::move(c));
+    return ref;
+  }
+  /// The first component of type T, or null.
+  template <class T>
+  T* TryGet() const {
+    for (const auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyPending_) return t;
+    return nullptr;
+  }
+  /// The first component of type T; asserts it is there.
+  template <class T>
+  T& Get() const {
+    T* t = TryGet<T>();
+    assert(t && "GameObject::Get: component missing");
+    return *t;
+  }
+  template <class T>
+  std::vector<T*> GetComponents() const {
+    std::vector<T*> out;
+    for (const auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyPending_) out.push_back(t);
+    return out;
+  }
+  /// This object or a descendant, depth first; inactive ones only on request.
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const {
+    if (!includeInactive && !activeInHierarchy_) return nullptr;
+    if (T* t = TryGet<T>()) return t;
+    for (auto h : children_)
+      if (GameObject* child = h.Get())
+        if (T* t = child->GetComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+  }
+  template <class T>
+  void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+    if (!includeInactive && !activeInHierarchy_) return;
+    for (T* t : GetComponents<T>()) out.push_back(t);
+    for (auto h : children_)
+      if (GameObject* child = h.Get()) child->GetComponentsInChildren<T>(out, includeInactive);
+  }
+  /// This object or an ancestor.
+  template <class T>
+  T* GetComponentInParent() const {
+    for (const GameObject* o = this; o; o = o->parent())
+      if (T* t = o->TryGet<T>()) return t;
+    return nullptr;
+  }
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+ private:
+  friend class World;
+  GameObject() = default;
+  void Attach(std::unique_ptr<Component> component);
+
+  Handle<GameObject> self_;
+  std::string name_;
+  std::string tag_ = "Untagged";
+  int layer_ = 0;
+  bool activeSelf_ = true;
+  bool activeInHierarchy_ = false;
+  bool destroyPending_ = false;
+  int sceneId_ = 0;  // meaningful on roots; children take their root's
+  Transform transform_;
+  Handle<GameObject> parent_;
+  std::vector<Handle<GameObject>> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+};
+
+}  // namespace engine

@@ -1,0 +1,215 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/assets.h"
+#include "engine/core/component.h"
+#include "engine/core/game_object.h"
+#include "engine/core/handle.h"
+#include "engine/core/layers.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/routine.h"
+#include "engine/core/scene.h"
+#include "engine/core/service.h"
+#include "engine/core/time.h"
+#include "engine/reflect/registry.h"
+
+namespace engine {
+
+struct WorldOptions {
+  std::filesystem::path assetsRoot = DefaultAssetsRoot();
+  std::filesystem::path dataDir;  ///< empty: the per-user data folder
+  /// Frame time of Tick(); 0.02 makes every tick exactly one fixed step.
+  float manualFrameTime = 0.02f;
+  std::uint64_t randomSeed = 0x9E3779B97F4A7C15ULL;
+  bool logToStderr = true;
+};
+
+/// All running state of one client: objects, scenes, time, routines, services, the log, the
+/// type registry and the random generator. Current() is per thread, so two Worlds on two
+/// threads are two independent clients.
+class World {
+ public:
+  explicit World(WorldOptions options = {});
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  /// The World of the calling thread (the one made current last on it), or null.
+  static World* Current();
+  /// Makes this World current on the calling thread.
+  void MakeCurrent();
+
+  // ---- objects ----
+  /// A new active object in the active scene, or under `parent`.
+  GameObject& CreateObject(std::string name, GameObject* parent = nullptr);
+  /// Destroys at the end of the frame: OnDisable, then OnDestroy, children included.
+  void Destroy(GameObject& object);
+  void Destroy(Component& component);
+  /// An active object by name, or by slash path from a root ("@UI/FrontSight Canvas/FrontSight").
+  GameObject* Find(std::string_view nameOrPath) const;
+  /// Active objects with the tag, in creation order. O(n) over all objects.
+  std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
+  GameObject* FindWithTag(std::string_view tag) const;
+  /// Components of type T in creation order; inactive ones on request.
+  template <class T>
+  std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+    std::vector<T*> out;
+    for (auto h : componentOrder_)
+      if (Component* c = h.Get())
+        if (auto* t = dynamic_cast<T*>(c); t && !c->destroyPending_ && (includeInactive || c->gameObject().activeInHierarchy()))
+          out.push_back(t);
+    return out;
+  }
+  template <class T>
+  T* FindObjectOfType(bool includeInactive = false) const {
+    auto all = FindObjectsOfType<T>(includeInactive);
+    return all.empty() ? nullptr : all.front();
+  }
+  /// Root objects of a scene, in creation order.
+  std::vector<GameObject*> RootObjects(int sceneId) const;
+
+  // ---- templates ----
+  /// Instantiates the template "<path>" (assets/<path>.json). The root is named "<name>(Clone)".
+  /// Throws AssetError for a missing or bad template.
+  GameObject& Instantiate(std::string_view templatePath, GameObject* parent = nullptr);
+  GameObject& Instantiate(std::string_view templatePath, Vec3 position, float rotation, GameObject* parent = nullptr);
+  /// Copies an object and its children; handles inside the copied tree point at the copy.
+  GameObject& Clone(const GameObject& original, GameObject* parent = nullptr);
+
+  // ---- scenes ----
+  static constexpr int kPersistentScene = 0;
+  /// Loads assets/Scenes/<name>.json additively at the end of this frame.
+  SceneOperation LoadSceneAdditive(std::string_view name);
+  /// Unloads a loaded scene (its objects are destroyed) at the end of this frame.
+  SceneOperation UnloadScene(std::string_view name);
+  std::vector<Scene> LoadedScenes() const;
+  const Scene* FindScene(std::string_view name) const;
+  /// New objects without a parent go into this scene.
+  void SetActiveScene(int sceneId);
+  int activeScene() const { return activeScene_; }
+
+  // ---- frame and time ----
+  /// Runs one frame of `realSeconds` (clamped to 1/3 s for the simulation).
+  void Frame(float realSeconds);
+  /// Runs `frames` frames of the manual frame time.
+  void Tick(int frames = 1);
+  Time& time() { return time_; }
+  const Time& time() const { return time_; }
+
+  // ---- services ----
+  template <class T, class... Args>
+  T& AddService(Args&&... args) {
+    auto s = std::make_unique<T>(std::forward<Args>(args)...);
+    T& ref = *s;
+    servicesByType_[typeid(T)] = s.get();
+    services_.push_back(std::move(s));
+    return ref;
+  }
+  template <class T>
+  T* FindService() const {
+    auto it = servicesByType_.find(typeid(T));
+    return it == servicesByType_.end() ? nullptr : static_cast<T*>(it->second);
+  }
+
+  // ---- the rest ----
+  RoutineScheduler& routines() { return *routines_; }
+  LogSink& log() { return log_; }
+  Random& random() { return random_; }
+  reflect::Registry& registry() { return *registry_; }
+  LayerTable& layers() { return layers_; }
+  Assets& assets() { return assets_; }
+  const std::filesystem::path& dataDir() const { return dataDir_; }
+  void Quit() { quitRequested_ = true; }
+  bool quitRequested() const { return quitRequested_; }
+
+  // ---- used by handles, objects and components ----
+  GameObject* ResolveObject(std::uint32_t index, std::uint32_t generation) const {
+    return index < objects_.size() && objects_[index].generation == generation ? objects_[index].object.get() : nullptr;
+  }
+  Component* ResolveComponent(std::uint32_t index, std::uint32_t generation) const {
+    return index < components_.size() && components_[index].generation == generation ? components_[index].component
+                                                                                      : nullptr;
+  }
+  void AttachComponent(GameObject& object, std::unique_ptr<Component> component);
+  void SetObjectActive(GameObject& object, bool active);
+  void SetComponentEnabled(Component& component, bool enabled);
+  void Reparent(GameObject& object, GameObject* parent);
+  /// Calls fn on the component, catching and logging what it throws. False if it threw.
+  bool Invoke(Component& component, void (Component::*fn)(), const char* what);
+
+ private:
+  struct ObjectSlot {
+    std::uint32_t generation = 1;
+    std::unique_ptr<GameObject> object;
+  };
+  struct ComponentSlot {
+    std::uint32_t generation = 1;
+    Component* component = nullptr;
+  };
+  struct PendingSceneOp {
+    bool load = true;
+    std::string name;
+    std::shared_ptr<SceneOperation::State> state;
+  };
+
+  GameObject& NewObject(std::string name, GameObject* parent, bool building);
+  GameObject& InstantiateAt(std::string_view templatePath, GameObject* parent, const Transform* worldPose);
+  void RefreshActive(GameObject& object, bool parentActive);
+  void UpdateComponentState(Component& c, bool objectActive);
+  void RunPendingStarts();
+  void Dispatch(void (Component::*fn)(), const char* what);
+  void FlushDestroys();
+  void DestroyNow(GameObject& object);
+  void ReleaseComponent(Component& component);
+  void Compact();
+  GameObject& Build(const TemplateNode& node, GameObject* parent, const std::string& file, bool isRoot,
+                    std::vector<std::pair<Handle<GameObject>, reflect::PendingRef>>& refs, int depth);
+  void ResolveRefs(GameObject& root, std::vector<std::pair<Handle<GameObject>, reflect::PendingRef>>& refs,
+                   const std::string& file);
+  GameObject& CloneTree(const GameObject& src, GameObject* parent, reflect::HandleRemap& remap,
+                        std::vector<Component*>& copies);
+  void ProcessSceneOps();
+
+  WorldOptions options_;
+  Time time_;
+  double fixedAccumulator_ = 0;
+  LogSink log_;
+  Random random_;
+  LayerTable layers_;
+  Assets assets_;
+  std::filesystem::path dataDir_;
+  std::unique_ptr<reflect::Registry> registry_;
+  std::unique_ptr<RoutineScheduler> routines_;
+
+  std::vector<ObjectSlot> objects_;
+  std::vector<std::uint32_t> freeObjects_;
+  std::vector<ComponentSlot> components_;
+  std::vector<std::uint32_t> freeComponents_;
+  std::vector<Handle<GameObject>> objectOrder_;
+  std::vector<Handle<Component>> componentOrder_;
+  std::vector<Handle<Component>> pendingStart_;
+  std::vector<Handle<GameObject>> destroyObjects_;
+  std::vector<Handle<Component>> destroyComponents_;
+  bool orderDirty_ = false;
+
+  std::vector<Scene> scenes_;
+  int nextSceneId_ = 1;
+  int activeScene_ = kPersistentScene;
+  std::vector<PendingSceneOp> sceneOps_;
+
+  std::vector<std::unique_ptr<Service>> services_;
+  std::unordered_map<std::type_index, Service*> servicesByType_;
+  bool quitRequested_ = false;
+  World* previousCurrent_ = nullptr;
+};
+
+}  // namespace engine

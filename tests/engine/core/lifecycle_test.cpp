@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/world.h"
+#include "tests/engine/core/test_components.h"
+
+using engine::Component;
+using engine::GameObject;
+using engine::Handle;
+using engine::World;
+using testing_support::Recorder;
+
+namespace {
+
+struct LifecycleTest : ::testing::Test {
+  std::vector<std::string> log;  // outlives the World, whose teardown still records
+  World world{engine::WorldOptions{.logToStderr = false}};
+
+  Recorder& Add(GameObject& o, std::string label) { return o.AddComponent<Recorder>(std::move(label), &log); }
+  std::vector<std::string> Take() { return std::exchange(log, {}); }
+};
+
+TEST_F(LifecycleTest, OrderOnCreateStartStepAndFrame) {
+  GameObject& o = world.CreateObject("A");
+  o.AddComponent<Recorder>("a", &log);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"a.Awake", "a.OnEnable"}));
+  world.Tick();
+  EXPECT_EQ(Take(), (std::vector<std::string>{"a.Start", "a.FixedUpdate", "a.Update", "a.LateUpdate"}));
+  world.Tick(2);
+  EXPECT_EQ(Take().size(), 6u);
+}
+
+TEST_F(LifecycleTest, InactiveObjectWakesOnFirstActivationAndCascades) {
+  GameObject& parent = world.CreateObject("P");
+  parent.SetActive(false);
+  GameObject& child = world.CreateObject("C", &parent);
+  Add(parent, "p");
+  Add(child, "c");
+  world.Tick();
+  EXPECT_TRUE(Take().empty());
+  parent.SetActive(true);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"p.Awake", "p.OnEnable", "c.Awake", "c.OnEnable"}));
+  parent.SetActive(false);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"p.OnDisable", "c.OnDisable"}));
+  EXPECT_FALSE(child.activeInHierarchy());
+  EXPECT_TRUE(child.activeSelf());
+  parent.SetActive(true);
+  // Awake is once; Start waits for the next pass.
+  EXPECT_EQ(Take(), (std::vector<std::string>{"p.OnEnable", "c.OnEnable"}));
+  world.Tick();
+  auto frame = Take();
+  EXPECT_EQ(frame.front(), "p.Start");
+  EXPECT_EQ(frame[1], "c.Start");
+}
+
+TEST_F(LifecycleTest, DestroyInMiddleOfFrameIsDeferredAndRunsOnce) {
+  GameObject& a = world.CreateObject("A");
+  GameObject& b = world.CreateObject("B");
+  Add(a, "a");
+  Add(b, "b");
+  world.Tick();
+  Take();
+
+  // a destroys b during its Update: b gets no further per-step calls this frame, then
+  // OnDisable and OnDestroy at the end of the frame; its handle reads null afterwards.
+  struct Killer : Component {
+    Handle<GameObject> victim;
+    void Update() override {
+      if (GameObject* v = victim.Get()) {
+        world().Destroy(*v);
+        world().Destroy(*v);
+      }
+    }
+  };
+  auto& k = a.AddComponent<Killer>();
+  k.victim = b.handle();
+  Handle<GameObject> hb = b.handle();
+  world.Tick();
+  // b updated before the killer ran; after that it gets nothing but its end-of-frame calls.
+  EXPECT_EQ(Take(), (std::vector<std::string>{"a.FixedUpdate", "b.FixedUpdate", "a.Update", "b.Update", "a.LateUpdate",
+                                              "b.OnDisable", "b.OnDestroy"}));
+  EXPECT_FALSE(hb);
+  world.Tick();
+  EXPECT_EQ(Take(), (std::vector<std::string>{"a.FixedUpdate", "a.Update", "a.LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, ComponentAddedDuringPassJoinsNextPass) {
+  GameObject& o = world.CreateObject("O");
+  struct Spawner : Component {
+    std::vector<std::string>* log = nullptr;
+    bool done = false;
+    void Update() override {
+      if (done) return;
+      done = true;
+      gameObject().AddComponent<Recorder>("late", log);
+    }
+  };
+  o.AddComponent<Spawner>().log = &log;
+  world.Tick();
+  // It wakes at once but is not updated in the pass that made it.
+  EXPECT_EQ(Take(), (std::vector<std::string>{"late.Awake", "late.OnEnable"}));
+  world.Tick();
+  EXPECT_EQ(Take(), (std::vector<std::string>{"late.Start", "late.FixedUpdate", "late.Update", "late.LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, DisabledComponentStartsWhenFirstEnabled) {
+  GameObject& o = world.CreateObject("O");
+  auto& r = Add(o, "r");
+  r.SetEnabled(false);
+  Take();
+  world.Tick();
+  EXPECT_TRUE(Take().empty());
+  r.SetEnabled(true);
+  world.Tick();
+  EXPECT_EQ(Take(), (std::vector<std::string>{"r.OnEnable", "r.Start", "r.FixedUpdate", "r.Update", "r.LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, HandlesReadNullAfterDestroyAndSlotReuse) {
+  GameObject& o = world.CreateObject("O");
+  auto& r = Add(o, "r");
+  Handle<GameObject> ho = o.handle();
+  Handle<Recorder> hr = r.HandleAs<Recorder>();
+  EXPECT_EQ(ho.Get(), &o);
+  EXPECT_EQ(hr.Get(), &r);
+  world.Destroy(o);
+  EXPECT_TRUE(ho) << "alive until the end of the frame";
+  world.Tick();
+  EXPECT_FALSE(ho);
+  EXPECT_FALSE(hr);
+  // The freed slots are reused by new objects; old handles stay null.
+  GameObject& n = world.CreateObject("N");
+  auto& nr = n.AddComponent<Recorder>();
+  EXPECT_EQ(n.handle().index(), ho.index());
+  EXPECT_FALSE(ho);
+  EXPECT_FALSE(hr);
+  EXPECT_EQ(nr.HandleAs<Recorder>().Get(), &nr);
+  EXPECT_FALSE(Handle<GameObject>());
+}
+
+TEST_F(LifecycleTest, ExceptionInCallbackStopsOnlyThatCall) {
+  std::vector<std::string> lines;
+  world.log().AddListener([&](std::string_view m, engine::LogType t, std::string_view) {
+    if (t == engine::LogType::Exception) lines.emplace_back(m);
+  });
+  struct Thrower : Component {
+    void Update() override { throw std::runtime_error("boom"); }
+  };
+  GameObject& parent = world.CreateObject("Root");
+  GameObject& o = world.CreateObject("Bad", &parent);
+  o.AddComponent<Thrower>();
+  Add(world.CreateObject("Good"), "good");
+  world.Tick(2);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[0].find("Root/Bad"), std::string::npos);
+  EXPECT_NE(lines[0].find("boom"), std::string::npos);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "good.Update"), 2);
+}
+
+TEST_F(LifecycleTest, FindByNamePathTagAndType) {
+  GameObject& ui = world.CreateObject("@UI");
+  GameObject& canvas = world.CreateObject("FrontSight Canvas", &ui);
+  GameObject& sight = world.CreateObject("FrontSight", &canvas);
+  GameObject& e1 = world.CreateObject("E1");
+  GameObject& e2 = world.CreateObject("E2");
+  e1.SetTag("Entity");
+  e2.SetTag("Entity");
+  Add(e2, "x");
+  Add(e1, "y");
+  EXPECT_EQ(world.Find("@UI/FrontSight Canvas/FrontSight"), &sight);
+  EXPECT_EQ(world.Find("E2"), &e2);
+  EXPECT_EQ(ui.FindChild("FrontSight Canvas/FrontSight"), &sight);
+  EXPECT_EQ(world.FindGameObjectsWithTag("Entity"), (std::vector<GameObject*>{&e1, &e2}));
+  e1.SetActive(false);
+  EXPECT_EQ(world.FindGameObjectsWithTag("Entity"), (std::vector<GameObject*>{&e2}));
+  EXPECT_EQ(world.Find("E1"), nullptr);
+  EXPECT_EQ(world.FindObjectsOfType<Recorder>().size(), 1u);
+  EXPECT_EQ(world.FindObjectsOfType<Recorder>(true).size(), 2u);
+  EXPECT_EQ(sight.Path(), "@UI/FrontSight Canvas/FrontSight");
+}
+
+TEST_F(LifecycleTest, WorldTransformsComposeThroughParents) {
+  GameObject& p = world.CreateObject("P");
+  p.transform().localPosition = {10, 0};
+  p.transform().localRotation = 90;
+  p.transform().localScale = {2, 2, 1};
+  GameObject& c = world.CreateObject("C", &p);
+  c.transform().localPosition = {1, 0};
+  EXPECT_NEAR(c.Position().x, 10, 1e-4);
+  EXPECT_NEAR(c.Position().y, 2, 1e-4);
+  c.SetPosition({0, 0});
+  EXPECT_NEAR(c.Position().x, 0, 1e-4);
+  EXPECT_NEAR(c.Position().y, 0, 1e-4);
+  c.SetParent(nullptr);
+  EXPECT_NEAR(c.Position().x, 0, 1e-4);
+  EXPECT_EQ(p.childCount(), 0u);
+}
+
+TEST(TwoWorlds, EachThreadSeesOnlyItsOwnObjects) {
+  auto run = [](const char* name, Handle<GameObject>* out, int* seen) {
+    World w(engine::WorldOptions{.logToStderr = false});
+    GameObject& o = w.CreateObject(name);
+    *out = o.handle();
+    for (int i = 0; i < 50; ++i) w.Tick();
+    *seen = int(w.RootObjects(World::kPersistentScene).size());
+    EXPECT_EQ(w.Find(name), &o);
+    EXPECT_EQ(w.Find(std::string(name) == "A" ? "B" : "A"), nullptr);
+  };
+  Handle<GameObject> ha, hb;
+  int sa = 0, sb = 0;
+  std::thread ta(run, "A", &ha, &sa), tb(run, "B", &hb, &sb);
+  ta.join();
+  tb.join();
+  EXPECT_EQ(sa, 1);
+  EXPECT_EQ(sb, 1);
+  EXPECT_EQ(World::Current(), nullptr) << "this thread never made a World";
+}
+
+}  // namespace
