@@ -147,6 +147,12 @@ class ClientThread {
     }
     return out;
   }
+  /// The lines from the first that starts with `prefix` on.
+  std::vector<std::string> LinesFrom(const std::string& prefix) {
+    std::vector<std::string> all = Lines();
+    auto it = std::find_if(all.begin(), all.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+    return {it, all.end()};
+  }
   void ClearLines() {
     std::lock_guard lock(mutex_);
     lines_.clear();

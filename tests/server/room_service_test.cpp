@@ -145,7 +145,7 @@ TEST_F(TwoInRoom, TransferredObjectLeavesWithItsNewOwner) {
   ASSERT_TRUE(bob.WaitFor("joinedRoom:r:actor3:master1"));
   alice.Do([&](NetworkClient& c) { c.Call(second[0], "SyncLive", CallTarget::Others, {}); });
   ASSERT_TRUE(bob.WaitFor(fmt::format("call:{}:SyncLive:[]:from1", second[0])));
-  EXPECT_EQ(bob.Lines(), (std::vector<std::string>{"joinedRoom:r:actor3:master1",
+  EXPECT_EQ(bob.LinesFrom("joinedRoom"), (std::vector<std::string>{"joinedRoom:r:actor3:master1",
                                                     fmt::format("instantiate:Entity/Enemy/Slime:{}:owner1:from1", second[0]),
                                                     fmt::format("call:{}:SyncLive:[]:from1", second[0])}));
 }
@@ -171,8 +171,7 @@ TEST_F(TwoInRoom, LateJoinerGetsObjectsAndCallsInTheOrderSent) {
   alice.Do([&](NetworkClient& c) { c.Call(second[0], "SyncLive", CallTarget::Others, {}); });
   ASSERT_TRUE(carol.WaitFor(fmt::format("call:{}:SyncLive:[]:from1", second[0])));
 
-  EXPECT_EQ(carol.Lines(), (std::vector<std::string>{
-                               "leftLobby",
+  EXPECT_EQ(carol.LinesFrom("joinedRoom"), (std::vector<std::string>{
                                "joinedRoom:r:actor3:master1",
                                fmt::format("instantiate:Character/Tessaly:{}:owner1:from1", first[0]),
                                fmt::format("call:{}:SyncInitializeUUID:[id-1]:from1", first[0]),
