@@ -76,11 +76,14 @@ void RoomServer::Service(std::uint32_t timeoutMs) {
         break;
       case ENET_EVENT_TYPE_NONE: break;
     }
-    r = enet_host_service(host_, &event, 0);
+    // Drain what has arrived before the next send pass: enet_host_service walks every peer
+    // to send, which per packet would cost O(peers).
+    r = enet_host_check_events(host_, &event);
+    if (r == 0) r = enet_host_service(host_, &event, 0);
   }
   if (r < 0) log_.Write(LogLevel::Warn, "socket error while servicing");
+  // The last enet_host_service sent what the handlers queued; refusals go out on the next turn.
   DisconnectSilentPeers();
-  enet_host_flush(host_);
 }
 
 void RoomServer::Run(const std::atomic<bool>& stop) {
