@@ -226,8 +226,8 @@ void RoomServer::DropClient(Client& c, net::DisconnectCause cause) {
 void RoomServer::DisconnectSilentPeers() {
   const std::uint64_t now = NowMs();
   if (now < nextSilentCheckMs_) return;
-  nextSilentCheckMs_ = now + 250;
-  const std::uint64_t limit = static_cast<std::uint64_t>(settings_.helloTimeoutSeconds) * 1000;
+  nextSilentCheckMs_ = now + std::min(250, settings_.helloTimeoutMs);
+  const auto limit = static_cast<std::uint64_t>(settings_.helloTimeoutMs);
   for (auto& [id, c] : clients_) {
     if (!c.welcomed && c.peer->state == ENET_PEER_STATE_CONNECTED && now - c.connectedAtMs > limit) {
       DropClient(c, net::DisconnectCause::NoHello);

@@ -22,8 +22,8 @@ struct ServerSettings {
   int messagesPerSecond = 200;
   /// How many of them may arrive at once after a quiet spell.
   int messageBurst = 400;
-  /// Seconds a connected peer has to say hello.
-  int helloTimeoutSeconds = 5;
+  /// Milliseconds a connected peer has to say hello before it is disconnected.
+  int helloTimeoutMs = 5000;
 };
 
 /// The --help text.

@@ -36,6 +36,17 @@ class RawPeer {
   void Send(const M& message) {
     SendBytes(net::EncodeMessage(message));
   }
+  /// Waits for the server to disconnect this peer; its cause, or ~0 when it did not.
+  std::uint32_t WaitForDisconnect() {
+    const auto until = std::chrono::steady_clock::now() + kWait;
+    ENetEvent event;
+    while (std::chrono::steady_clock::now() < until) {
+      if (enet_host_service(host_, &event, 5) <= 0) continue;
+      if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+      if (event.type == ENET_EVENT_TYPE_DISCONNECT) return event.data;
+    }
+    return ~0u;
+  }
   /// Services the connection for a moment, dropping what arrives.
   void Pump() {
     ENetEvent event;
@@ -124,6 +135,14 @@ TEST(MalformedFrames, AreDroppedCountedAndTheServerKeepsServing) {
   // Everyone else is served as before.
   alice.Do([](NetworkClient& c) { c.Call(6, "SyncAfter", CallTarget::Others, {}); });
   EXPECT_TRUE(bob.WaitFor("call:6:SyncAfter:[]:from1"));
+}
+
+TEST(MalformedFrames, APeerThatNeverSaysHelloIsDisconnected) {
+  ServerSettings settings;
+  settings.helloTimeoutMs = 50;
+  ServerThread server(settings);
+  RawPeer silent(server.port());
+  EXPECT_EQ(silent.WaitForDisconnect(), static_cast<std::uint32_t>(net::DisconnectCause::NoHello));
 }
 
 }  // namespace

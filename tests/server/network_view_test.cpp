@@ -162,6 +162,8 @@ TEST_F(TwoWorlds, DestroyedAndLeaversObjectsLeaveTheOtherWorld) {
 TEST(NetworkViewOffline, InstantiateAndCallsWorkAsOnline) {
   testing_support::TempAssets assets;
   assets.Write("Test/Probe.json", kProbeTemplate);
+  assets.Write("Test/SceneLamp.json", R"({"name": "Lamp", "components": [
+      {"type": "NetworkView", "fields": {"viewId": 7}}, {"type": "Probe"}]})");
   World world(engine::WorldOptions{.assetsRoot = assets.root(), .logToStderr = false});
   auto& service = world.AddService<NetworkService>(world);
   SetUpProbe(world, service);
@@ -175,10 +177,18 @@ TEST(NetworkViewOffline, InstantiateAndCallsWorkAsOnline) {
   view.RPC("SyncHit", CallTarget::Others, 2.0f, std::string("nobody"));
   EXPECT_EQ(probe->Get<Probe>().got, (std::vector<std::string>{"hit 1 me from 1"}));
   EXPECT_EQ(service.Instantiate("Test/NoSuchTemplate", {}, 0), nullptr);
-  // Leaving the offline room takes its objects along.
+  // A scene object's view carries its authored id and answers calls like any other.
+  GameObject& lamp = world.Instantiate("Test/SceneLamp");
+  ASSERT_EQ(service.FindView(7), &lamp.Get<NetworkView>());
+  EXPECT_TRUE(lamp.Get<NetworkView>().isMine());
+  lamp.Get<NetworkView>().RPC("SyncTag", CallTarget::All, std::vector<std::string>{"on"});
+  EXPECT_EQ(lamp.Get<Probe>().got, (std::vector<std::string>{"tags 1"}));
+  // Leaving the offline room takes its objects along; the scene's own stay.
   service.client().LeaveRoom();
   world.Tick(1);
-  EXPECT_TRUE(world.FindObjectsOfType<Probe>().empty());
+  const auto left = world.FindObjectsOfType<Probe>();
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0]->gameObject().name(), "Lamp(Clone)");
 }
 
 }  // namespace

@@ -268,6 +268,17 @@ TEST(RoomService, ConcurrentUserLimitDisconnectsWithItsCause) {
   EXPECT_TRUE(second.WaitFor("connected"));
 }
 
+TEST(RoomService, ShutdownTellsEveryClientWhy) {
+  ServerThread server;
+  ClientThread alice("alice");
+  alice.ConnectToLobby(server.port());
+  alice.Do([](NetworkClient& c) { c.CreateRoom("r", GameRoom()); });
+  ASSERT_TRUE(alice.WaitFor("joinedRoom:r:actor1:master1"));
+  server.Stop();
+  EXPECT_TRUE(alice.WaitFor("disconnected:server shut down"));
+  EXPECT_EQ(alice.Get<net::ClientState>([](NetworkClient& c) { return c.state(); }), net::ClientState::Disconnected);
+}
+
 TEST(RoomService, RateLimitDropsTheExcess) {
   ServerSettings settings;
   settings.messagesPerSecond = 5;
