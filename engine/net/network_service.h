@@ -75,7 +75,6 @@ class NetworkService : public Service {
   std::unordered_map<std::type_index, std::unique_ptr<RemoteCallTableBase>> tables_;
   // The object a local Instantiate is making while the client reports it.
   Handle<GameObject> pendingLocal_;
-  int pendingViewCount_ = 0;
 };
 
 }  // namespace engine::net

@@ -96,6 +96,8 @@ TEST(RoomService, EachRefusalHasItsOwnCode) {
        ErrorCode::PropertyMismatch},
       {"name clash", [](NetworkClient& c) { c.CreateRoom("locked", GameRoom()); }, ErrorCode::RoomNameTaken},
       {"no such room", [](NetworkClient& c) { c.JoinRoom("nowhere", "", {}); }, ErrorCode::RoomNotFound},
+      {"a line break in the name", [](NetworkClient& c) { c.CreateRoom("two\nlines", GameRoom()); },
+       ErrorCode::InvalidRequest},
   };
   for (const Case& c : cases) {
     guest.ClearLines();
