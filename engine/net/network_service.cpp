@@ -22,48 +22,52 @@ NetworkService::NetworkService(World& world) : world_(world) {
   if (world_.registry().Get<NetworkView>() == nullptr) NetworkView::RegisterType(world_.registry());
   // Every client callback passes through here; the object ones do their work first.
   auto& cb = client_.callbacks();
-  cb.onConnected = [this] { if (callbacks_.onConnected) callbacks_.onConnected(); };
-  cb.onDisconnected = [this](DisconnectCause c) { if (callbacks_.onDisconnected) callbacks_.onDisconnected(c); };
-  cb.onJoinedLobby = [this] { if (callbacks_.onJoinedLobby) callbacks_.onJoinedLobby(); };
-  cb.onLeftLobby = [this] { if (callbacks_.onLeftLobby) callbacks_.onLeftLobby(); };
+  cb.onConnected = [this] { Forward("onConnected", callbacks_.onConnected); };
+  cb.onDisconnected = [this](DisconnectCause c) { Forward("onDisconnected", callbacks_.onDisconnected, c); };
+  cb.onJoinedLobby = [this] { Forward("onJoinedLobby", callbacks_.onJoinedLobby); };
+  cb.onLeftLobby = [this] { Forward("onLeftLobby", callbacks_.onLeftLobby); };
   cb.onRoomListUpdate = [this](const std::vector<RoomListEntry>& e, bool full) {
-    if (callbacks_.onRoomListUpdate) callbacks_.onRoomListUpdate(e, full);
+    Forward("onRoomListUpdate", callbacks_.onRoomListUpdate, e, full);
   };
-  cb.onJoinedRoom = [this] { if (callbacks_.onJoinedRoom) callbacks_.onJoinedRoom(); };
-  cb.onJoinFailed = [this](ErrorCode c, const std::string& m) { if (callbacks_.onJoinFailed) callbacks_.onJoinFailed(c, m); };
-  cb.onLeftRoom = [this] { if (callbacks_.onLeftRoom) callbacks_.onLeftRoom(); };
-  cb.onPlayerEntered = [this](const ActorInfo& a) { if (callbacks_.onPlayerEntered) callbacks_.onPlayerEntered(a); };
-  cb.onPlayerLeft = [this](const ActorInfo& a) { if (callbacks_.onPlayerLeft) callbacks_.onPlayerLeft(a); };
-  cb.onMasterSwitched = [this](std::int32_t m) { if (callbacks_.onMasterSwitched) callbacks_.onMasterSwitched(m); };
+  cb.onJoinedRoom = [this] { Forward("onJoinedRoom", callbacks_.onJoinedRoom); };
+  cb.onJoinFailed = [this](ErrorCode c, const std::string& m) { Forward("onJoinFailed", callbacks_.onJoinFailed, c, m); };
+  cb.onLeftRoom = [this] { Forward("onLeftRoom", callbacks_.onLeftRoom); };
+  cb.onPlayerEntered = [this](const ActorInfo& a) { Forward("onPlayerEntered", callbacks_.onPlayerEntered, a); };
+  cb.onPlayerLeft = [this](const ActorInfo& a) { Forward("onPlayerLeft", callbacks_.onPlayerLeft, a); };
+  cb.onMasterSwitched = [this](std::int32_t m) { Forward("onMasterSwitched", callbacks_.onMasterSwitched, m); };
   cb.onRoomPropertyChanged = [this](const std::string& k, const Value& v, std::int32_t s) {
-    if (callbacks_.onRoomPropertyChanged) callbacks_.onRoomPropertyChanged(k, v, s);
+    Forward("onRoomPropertyChanged", callbacks_.onRoomPropertyChanged, k, v, s);
   };
   cb.onOperationFailed = [this](MessageId op, ErrorCode c, const std::string& m) {
-    if (callbacks_.onOperationFailed) callbacks_.onOperationFailed(op, c, m);
+    Forward("onOperationFailed", callbacks_.onOperationFailed, op, c, m);
   };
   cb.onInstantiate = [this](const NetworkObjectInfo& info) {
     OnInstantiate(info);
-    if (callbacks_.onInstantiate) callbacks_.onInstantiate(info);
+    Forward("onInstantiate", callbacks_.onInstantiate, info);
   };
   cb.onDestroy = [this](std::int32_t view, std::int32_t sender) {
     OnDestroy(view, sender);
-    if (callbacks_.onDestroy) callbacks_.onDestroy(view, sender);
+    Forward("onDestroy", callbacks_.onDestroy, view, sender);
   };
   cb.onOwnershipChanged = [this](std::int32_t view, std::int32_t owner, std::int32_t sender) {
-    if (callbacks_.onOwnershipChanged) callbacks_.onOwnershipChanged(view, owner, sender);
+    Forward("onOwnershipChanged", callbacks_.onOwnershipChanged, view, owner, sender);
   };
   cb.onCall = [this](std::int32_t view, const std::string& method, const ValueArray& args, std::int32_t sender) {
     OnCall(view, method, args, sender);
-    if (callbacks_.onCall) callbacks_.onCall(view, method, args, sender);
+    Forward("onCall", callbacks_.onCall, view, method, args, sender);
   };
   cb.onEvent = [this](std::uint8_t code, const Value& payload, std::int32_t sender) {
-    if (callbacks_.onEvent) callbacks_.onEvent(code, payload, sender);
+    Forward("onEvent", callbacks_.onEvent, code, payload, sender);
   };
 }
 
 NetworkService::~NetworkService() {
   // The World is going: nothing it owns may be touched from the client's last callbacks.
   client_.callbacks() = {};
+}
+
+void NetworkService::LogCallbackFailure(const char* what, const char* error) {
+  LogError("[net] the {} callback threw: {}", what, error);
 }
 
 NetworkService* NetworkService::Current() {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <typeindex>
@@ -67,6 +68,17 @@ class NetworkService : public Service {
   void OnDestroy(std::int32_t viewId, std::int32_t sender);
   void OnCall(std::int32_t viewId, const std::string& method, const ValueArray& args, std::int32_t sender);
   GameObject* Build(const NetworkObjectInfo& info);
+  /// Calls a game callback; what it throws is logged and stops only that callback.
+  template <class F, class... A>
+  void Forward(const char* what, const F& callback, const A&... args) {
+    if (!callback) return;
+    try {
+      callback(args...);
+    } catch (const std::exception& e) {
+      LogCallbackFailure(what, e.what());
+    }
+  }
+  static void LogCallbackFailure(const char* what, const char* error);
 
   World& world_;
   NetworkClient client_;

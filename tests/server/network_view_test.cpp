@@ -167,8 +167,16 @@ TEST(NetworkViewOffline, InstantiateAndCallsWorkAsOnline) {
   World world(engine::WorldOptions{.assetsRoot = assets.root(), .logToStderr = false});
   auto& service = world.AddService<NetworkService>(world);
   SetUpProbe(world, service);
+  std::vector<std::string> errors;
+  world.log().AddListener([&](std::string_view line, engine::LogType type, std::string_view) {
+    if (type == engine::LogType::Error) errors.emplace_back(line);
+  });
+  // A game callback that throws is logged and stops nothing else.
+  service.callbacks().onJoinedRoom = [] { throw std::runtime_error("menu not ready"); };
   service.client().SetOfflineMode(true);
   service.client().JoinRoom(NetworkClient::kOfflineRoomName);
+  EXPECT_TRUE(service.client().InRoom());
+  EXPECT_EQ(errors, (std::vector<std::string>{"[net] the onJoinedRoom callback threw: menu not ready"}));
   GameObject* probe = service.Instantiate("Test/Probe", {}, 0);
   ASSERT_NE(probe, nullptr);
   NetworkView& view = probe->Get<NetworkView>();
