@@ -164,10 +164,10 @@ TEST(NetworkViewOffline, InstantiateAndCallsWorkAsOnline) {
   assets.Write("Test/Probe.json", kProbeTemplate);
   assets.Write("Test/SceneLamp.json", R"({"name": "Lamp", "components": [
       {"type": "NetworkView", "fields": {"viewId": 7}}, {"type": "Probe"}]})");
+  std::vector<std::string> errors;  // outlives the World whose log fills it
   World world(engine::WorldOptions{.assetsRoot = assets.root(), .logToStderr = false});
   auto& service = world.AddService<NetworkService>(world);
   SetUpProbe(world, service);
-  std::vector<std::string> errors;
   world.log().AddListener([&](std::string_view line, engine::LogType type, std::string_view) {
     if (type == engine::LogType::Error) errors.emplace_back(line);
   });
