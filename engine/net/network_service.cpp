@@ -191,7 +191,9 @@ void NetworkService::OnCall(std::int32_t viewId, const std::string& method, cons
     return;
   }
   const Handle<GameObject> objectHandle = view->objectHandle();
-  const RemoteCallInfo info{sender, viewId};
+  const std::int32_t owner = view->ownerActor();
+  const bool senderIsMaster = sender == client_.masterActor();
+  const RemoteCallInfo info{sender, viewId, owner != 0 ? owner == sender : senderIsMaster, senderIsMaster};
   bool received = false;
   for (Component* c : view->gameObject().GetComponents<Component>()) {
     auto table = tables_.find(typeid(*c));

@@ -22,13 +22,19 @@ using net::NetworkClient;
 class Probe : public engine::Component {
  public:
   static void RemoteCalls(RemoteCallTable<Probe>& calls) {
-    calls.Add("SyncHit", &Probe::SyncHit).Add("SyncTag", &Probe::SyncTag).Add("SyncThrow", &Probe::SyncThrow);
+    calls.Add("SyncHit", &Probe::SyncHit)
+        .Add("SyncTag", &Probe::SyncTag)
+        .Add("SyncThrow", &Probe::SyncThrow)
+        .Add("SyncWho", &Probe::SyncWho);
   }
   void SyncHit(const RemoteCallInfo& info, float amount, std::string who) {
     got.push_back(fmt::format("hit {} {} from {}", amount, who, info.sender));
   }
   void SyncTag(std::vector<std::string> tags) { got.push_back(fmt::format("tags {}", tags.size())); }
   void SyncThrow() { throw std::runtime_error("receiver failed"); }
+  void SyncWho(const RemoteCallInfo& info) {
+    got.push_back(fmt::format("from {} controls {} master {}", info.sender, info.senderControlsView, info.senderIsMaster));
+  }
 
   std::vector<std::string> got;
 };
@@ -107,6 +113,21 @@ TEST_F(TwoWorlds, AllRunsAtOnceInsideTheCallAndOnceOnTheOther) {
   });
   alice->DoWorld([&](World&, NetworkService& n) {
     EXPECT_EQ(ProbeLines(n, id), (std::vector<std::string>{"hit 2.5 alice from 1"}));
+  });
+}
+
+TEST_F(TwoWorlds, ReceiversLearnWhatTheSenderMayDecide) {
+  const std::int32_t id = AliceMakesProbe();
+  bob->DoWorld([&](World&, NetworkService& n) { n.FindView(id)->RPC("SyncWho", CallTarget::All); });
+  ASSERT_TRUE(alice->WaitWorld([&](World&, NetworkService& n) { return !ProbeLines(n, id).empty(); }));
+  alice->DoWorld([&](World&, NetworkService& n) {
+    EXPECT_EQ(ProbeLines(n, id), (std::vector<std::string>{"from 2 controls false master false"}));
+    n.FindView(id)->RPC("SyncWho", CallTarget::Others);
+  });
+  ASSERT_TRUE(bob->WaitWorld([&](World&, NetworkService& n) { return ProbeLines(n, id).size() == 2; }));
+  bob->DoWorld([&](World&, NetworkService& n) {
+    EXPECT_EQ(ProbeLines(n, id), (std::vector<std::string>{"from 2 controls false master false",
+                                                           "from 1 controls true master true"}));
   });
 }
 
