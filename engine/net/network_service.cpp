@@ -115,33 +115,66 @@ GameObject* NetworkService::Instantiate(const std::string& templatePath, Vec3 po
     LogWarning("[net] instantiate of {} refused: not in a room", templatePath);
     return nullptr;
   }
-  GameObject* object = nullptr;
-  try {
-    object = &world_.Instantiate(templatePath, position, rotation);
-  } catch (const std::exception& e) {
-    LogError("[net] cannot instantiate {}: {}", templatePath, e.what());
+  GameObject& holder = MakeHolder();
+  GameObject* object = Spawn(templatePath, position, rotation, holder);
+  if (object == nullptr) {
+    world_.Destroy(holder);
     return nullptr;
   }
-  std::vector<NetworkView*> views = ViewsOf(*object);
-  if (views.empty()) views.push_back(&object->AddComponent<NetworkView>());
+  // The object waits asleep under the holder until the client has given its views their ids.
   pendingLocal_ = object->handle();
-  const auto ids = client_.Instantiate(templatePath, position, rotation, static_cast<int>(views.size()),
+  const auto ids = client_.Instantiate(templatePath, position, rotation, static_cast<int>(CountViews(*object)),
                                        std::move(data), isRoomObject);
   pendingLocal_ = {};
   if (ids.empty()) {
-    world_.Destroy(*object);
+    world_.Destroy(holder);
     return nullptr;
   }
+  Release(*object, holder);
   return object;
+}
+
+GameObject& NetworkService::MakeHolder() {
+  // Inactive, so that nothing below it wakes yet; made in the active scene, which the released
+  // object then belongs to as if instantiated there.
+  GameObject& holder = world_.CreateObject("network spawn");
+  holder.SetActive(false);
+  return holder;
+}
+
+GameObject* NetworkService::Spawn(const std::string& templatePath, Vec3 position, float rotation,
+                                  GameObject& holder) {
+  try {
+    GameObject& object = world_.Instantiate(templatePath, position, rotation, &holder);
+    if (ViewsOf(object).empty()) object.AddComponent<NetworkView>();
+    return &object;
+  } catch (const std::exception& e) {
+    // Calls on its views will be dropped, each with its line.
+    LogError("[net] cannot instantiate {}: {}", templatePath, e.what());
+    return nullptr;
+  }
+}
+
+std::size_t NetworkService::CountViews(GameObject& object) { return ViewsOf(object).size(); }
+
+void NetworkService::Release(GameObject& object, GameObject& holder) {
+  object.SetParent(nullptr);
+  world_.Destroy(holder);
 }
 
 void NetworkService::OnInstantiate(const NetworkObjectInfo& info) {
   GameObject* object = pendingLocal_.Get();
   pendingLocal_ = {};
-  if (object == nullptr) object = Build(info);
-  if (object == nullptr) return;
+  GameObject* holder = nullptr;
+  if (object == nullptr) {
+    holder = &MakeHolder();
+    object = Spawn(info.templatePath, info.position, info.rotation, *holder);
+    if (object == nullptr) {
+      world_.Destroy(*holder);
+      return;
+    }
+  }
   std::vector<NetworkView*> views = ViewsOf(*object);
-  if (views.empty()) views.push_back(&object->AddComponent<NetworkView>());
   if (views.size() != info.viewIds.size()) {
     LogWarning("[net] {} has {} network views here and {} in the room; the extra ones stay off the network",
                info.templatePath, views.size(), info.viewIds.size());
@@ -151,16 +184,9 @@ void NetworkService::OnInstantiate(const NetworkObjectInfo& info) {
     views[i]->viewId_ = info.viewIds[i];
     Register(*views[i]);
   }
-}
-
-GameObject* NetworkService::Build(const NetworkObjectInfo& info) {
-  try {
-    return &world_.Instantiate(info.templatePath, info.position, info.rotation);
-  } catch (const std::exception& e) {
-    // Calls on its views will be dropped, each with its line.
-    LogError("[net] cannot instantiate {} for actor {}: {}", info.templatePath, info.creator, e.what());
-    return nullptr;
-  }
+  // Awake now: the views know their ids and owner, so a wake-time call (an identity sent to
+  // the others) goes out on the right view.
+  if (holder != nullptr) Release(*object, *holder);
 }
 
 bool NetworkService::Destroy(GameObject& object) {

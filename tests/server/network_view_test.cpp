@@ -39,11 +39,32 @@ class Probe : public engine::Component {
   std::vector<std::string> got;
 };
 
+// Wakes knowing its view, and on its owner sends its identity to the others, buffered, as a
+// network identity component does.
+class Identity : public engine::Component {
+ public:
+  static void RemoteCalls(RemoteCallTable<Identity>& calls) { calls.Add("SyncInitializeUUID", &Identity::SyncInitializeUUID); }
+  void Awake() override {
+    NetworkView& view = gameObject().Get<NetworkView>();
+    wokeWith = fmt::format("view {} mine {}", view.viewId() != 0, view.isMine());
+    if (view.isMine()) {
+      id = fmt::format("id-of-{}", view.viewId());
+      view.RPC("SyncInitializeUUID", CallTarget::OthersBuffered, id);
+    }
+  }
+  void SyncInitializeUUID(std::string uuid) { id = std::move(uuid); }
+
+  std::string wokeWith;
+  std::string id;
+};
+
 const char* kProbeTemplate = R"({"name": "Probe", "components": [{"type": "NetworkView"}, {"type": "Probe"}]})";
 
 void SetUpProbe(World& world, NetworkService& service) {
   world.registry().Component<Probe>("Probe");
+  world.registry().Component<Identity>("Identity");
   service.RegisterRemoteCalls<Probe>();
+  service.RegisterRemoteCalls<Identity>();
 }
 
 std::vector<std::string> ProbeLines(NetworkService& service, std::int32_t viewId) {
@@ -58,6 +79,7 @@ struct TwoWorlds : ::testing::Test {
 
   void SetUp() override {
     assets.Write("Test/Probe.json", kProbeTemplate);
+    assets.Write("Test/Identity.json", R"({"name": "Thing", "components": [{"type": "NetworkView"}, {"type": "Identity"}]})");
     const engine::WorldOptions options{.assetsRoot = assets.root(), .logToStderr = false};
     alice = std::make_unique<ClientThread>("alice", options, SetUpProbe);
     bob = std::make_unique<ClientThread>("bob", options, SetUpProbe);
@@ -97,6 +119,27 @@ TEST_F(TwoWorlds, InstantiatedObjectsCarryTheirViewAndOwner) {
     EXPECT_EQ(view->ownerActor(), 1);
     EXPECT_EQ(view->gameObject().name(), "Probe(Clone)");
     EXPECT_EQ(view->gameObject().Position().x, 1);
+  });
+}
+
+TEST_F(TwoWorlds, ObjectsWakeKnowingTheirViewSoWakeTimeCallsGoOut) {
+  std::int32_t id = 0;
+  alice->DoWorld([&](World&, NetworkService& n) {
+    GameObject* thing = n.Instantiate("Test/Identity", {}, 0);
+    ASSERT_NE(thing, nullptr);
+    id = thing->Get<NetworkView>().viewId();
+    EXPECT_EQ(thing->Get<Identity>().wokeWith, "view true mine true");
+    EXPECT_EQ(thing->sceneId(), 0);
+  });
+  ASSERT_TRUE(bob->WaitWorld([&](World&, NetworkService& n) {
+    NetworkView* view = n.FindView(id);
+    return view != nullptr && !view->gameObject().Get<Identity>().id.empty();
+  }));
+  bob->DoWorld([&](World&, NetworkService& n) {
+    const Identity& identity = n.FindView(id)->gameObject().Get<Identity>();
+    EXPECT_EQ(identity.wokeWith, "view true mine false");
+    EXPECT_EQ(identity.id, fmt::format("id-of-{}", id));
+    EXPECT_EQ(n.FindView(id)->gameObject().parent(), nullptr);
   });
 }
 
