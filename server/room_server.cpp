@@ -135,6 +135,8 @@ Room* RoomServer::RoomOf(const Client& c) {
 void RoomServer::OnConnect(ENetPeer* peer) {
   const std::uint32_t id = nextClientId_++;
   peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
+  const auto timeout = static_cast<enet_uint32>(settings_.peerTimeoutMs);
+  enet_peer_timeout(peer, 0, timeout, timeout);
   clients_.try_emplace(id, id, peer, NowMs(),
                        RateLimiter(settings_.messagesPerSecond, settings_.messageBurst));
   log_.Write(LogLevel::Debug, "peer {} connected", id);

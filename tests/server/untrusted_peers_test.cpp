@@ -1,4 +1,5 @@
-// Untrusted peers: a raw ENet peer that speaks the protocol badly, or lies about who it is.
+// Untrusted peers: a raw ENet peer that speaks the protocol badly, lies about who it is, falls
+// silent or never says hello.
 #include <enet/enet.h>
 #include <gtest/gtest.h>
 
@@ -81,7 +82,7 @@ class RawPeer {
   ENetPeer* peer_ = nullptr;
 };
 
-TEST(MalformedFrames, AreDroppedCountedAndTheServerKeepsServing) {
+TEST(UntrustedPeers, MalformedFramesAreDroppedCountedAndTheServerKeepsServing) {
   ServerThread server;
   ClientThread alice("alice"), bob("bob");
   alice.ConnectToLobby(server.port());
@@ -137,7 +138,33 @@ TEST(MalformedFrames, AreDroppedCountedAndTheServerKeepsServing) {
   EXPECT_TRUE(bob.WaitFor("call:6:SyncAfter:[]:from1"));
 }
 
-TEST(MalformedFrames, APeerThatNeverSaysHelloIsDisconnected) {
+TEST(UntrustedPeers, APeerThatFallsSilentLeavesLikeAnyLeaver) {
+  ServerSettings settings;
+  settings.peerTimeoutMs = 300;
+  ServerThread server(settings);
+  ClientThread alice("alice");
+  alice.ConnectToLobby(server.port());
+  alice.Do([](NetworkClient& c) { c.CreateRoom("r", GameRoom()); });
+  ASSERT_TRUE(alice.WaitFor("joinedRoom:r:actor1:master1"));
+  {
+    RawPeer frozen(server.port());
+    net::Hello hello;
+    hello.appId = kAppId;
+    hello.nickName = "frozen";
+    frozen.Send(hello);
+    ASSERT_TRUE(frozen.WaitForMessage(net::MessageId::Welcome));
+    frozen.Send(net::JoinRoom{"r", "", {}});
+    ASSERT_TRUE(frozen.WaitForMessage(net::MessageId::JoinedRoom));
+    frozen.Send(net::Instantiate{"Character/Mirt", {}, 0, {200001}, {}, false});
+    ASSERT_TRUE(alice.WaitFor("instantiate:Character/Mirt:200001:owner2:from2"));
+    // From here the peer answers nothing; Alice's traffic needs acknowledgements it never gets.
+    alice.Do([](NetworkClient& c) { c.Call(1, "SyncPoke", CallTarget::Others, {}); });
+    EXPECT_TRUE(alice.WaitFor("left:2:frozen"));
+  }
+  EXPECT_EQ(alice.LinesFrom("destroy:"), (std::vector<std::string>{"destroy:200001:from0", "left:2:frozen"}));
+}
+
+TEST(UntrustedPeers, APeerThatNeverSaysHelloIsDisconnected) {
   ServerSettings settings;
   settings.helloTimeoutMs = 50;
   ServerThread server(settings);
