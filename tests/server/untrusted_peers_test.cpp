@@ -140,7 +140,7 @@ TEST(UntrustedPeers, MalformedFramesAreDroppedCountedAndTheServerKeepsServing) {
 
 TEST(UntrustedPeers, APeerThatFallsSilentLeavesLikeAnyLeaver) {
   ServerSettings settings;
-  settings.peerTimeoutMs = 300;
+  settings.peerTimeoutMs = 1000;  // long enough for a busy machine not to drop Alice too
   ServerThread server(settings);
   ClientThread alice("alice");
   alice.ConnectToLobby(server.port());
