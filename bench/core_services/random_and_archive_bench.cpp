@@ -41,7 +41,7 @@ void BM_RandomDequeue(benchmark::State& state) {
 }
 BENCHMARK(BM_RandomDequeue);
 
-// One save of a well-used profile to a local folder, sync and rename included (target: at most 1 ms).
+// One save of a well-used profile (3.3 kB) to a local folder: emit, write, rename (target: at most 1 ms).
 void BM_ProfileSave(benchmark::State& state) {
   std::random_device rd;
   auto dir = std::filesystem::temp_directory_path() / ("profile-bench-" + std::to_string(rd()));

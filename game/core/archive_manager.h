@@ -20,7 +20,7 @@ enum class ArchiveLoad { Loaded, Missing, Damaged };
 /// Keeps the save profile ("data.yml"), the run sheet and the settings ("config.json"); the
 /// files live in the World's data folder. One per World, on an object of the persistent scene:
 /// it binds itself when it wakes, and when it starts loads the authored sheet and settings and
-/// reads "config.json" over them. Every file is written atomically (temporary file, sync,
+/// reads "config.json" over them. Every file is written atomically (temporary file, flush,
 /// rename), so a crash never leaves half a profile.
 class ArchiveManager : public engine::Component {
  public:

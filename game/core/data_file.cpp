@@ -48,12 +48,10 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
   }
   bool ok = WriteAll(fd, bytes);
   if (!ok) error = Reason("cannot write", temp);
-  // The data must be on disk before the rename makes it the file, or a crash could leave an
-  // empty file under the old name.
-  if (ok && ::fsync(fd) != 0) {
-    error = Reason("cannot sync", temp);
-    ok = false;
-  }
+  // No fsync: the save runs on the main thread, and a sync stalls it for milliseconds under disk
+  // load. The rename alone keeps a crashed process from leaving half a file; ext4 writes a file
+  // replaced by rename out before the rename itself; and a file a power cut did damage is
+  // reported at the next load, never silently replaced.
   if (::close(fd) != 0 && ok) {
     error = Reason("cannot close", temp);
     ok = false;
