@@ -37,16 +37,14 @@ class LogManager {
   explicit LogManager(int logCapacity) : logCapacity_(logCapacity), hasLogCapacity_(logCapacity > 0) {}
 
   /// A plain record; an empty message appends Log::Empty().
-  void Output(const std::string& info, T type) {
-    Append(info.empty() ? Log::Empty() : Log(info, type));
-  }
+  void Output(std::string info, T type) { Append(info.empty() ? Log::Empty() : Log(std::move(info), type)); }
   /// A coloured record; an empty colour is the plain form, an empty message appends Log::Empty().
-  void Output(const std::string& info, const std::string& color, T type) {
+  void Output(std::string info, std::string color, T type) {
     if (color.empty()) {
-      Output(info, type);
+      Output(std::move(info), type);
       return;
     }
-    Append(info.empty() ? Log::Empty() : Log(info, color, type));
+    Append(info.empty() ? Log::Empty() : Log(std::move(info), std::move(color), type));
   }
 
   /// The records themselves, oldest first; reflects later appends.

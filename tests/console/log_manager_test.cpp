@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "console/console_settings.h"
 #include "console/engine_log_hook.h"
 #include "engine/core/world.h"
 
@@ -87,6 +88,20 @@ TEST(EngineLogHook, KeepsAssertionsAndPlainMessagesWhileAlive) {
   EXPECT_EQ(store.AllLogs()[0], console::LogManager<engine::LogType>::Log("plain", "#fffde3", engine::LogType::Log));
   EXPECT_EQ(store.AllLogs()[1],
             console::LogManager<engine::LogType>::Log("assertion", "#b13c45", engine::LogType::Assert));
+}
+
+}  // namespace
+
+namespace {
+
+// Mended: the console built its store without a bound; its setting gives one.
+TEST(LogManager, ConsoleSettingBoundsTheStore) {
+  const console::ConsoleSettings settings;
+  ASSERT_GT(settings.logCapacity, 0);
+  console::LogManager<engine::LogType> store(settings.logCapacity);
+  for (int i = 0; i < settings.logCapacity + 10; ++i) store.Output(std::to_string(i), engine::LogType::Log);
+  EXPECT_EQ(store.AllLogs().size(), static_cast<std::size_t>(settings.logCapacity));
+  EXPECT_EQ(store.AllLogs().front().message, "10");
 }
 
 }  // namespace
