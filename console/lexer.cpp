@@ -19,7 +19,8 @@ LexerResult Lexer::Parse(std::u16string_view input) {
   }
   src.push_back(EOF_);
   Scan();
-  return LexerResult{src, tokens, tokenValues};
+  // The result owns the lists; the next scan starts from empty ones anyway.
+  return LexerResult{std::move(src), std::move(tokens), std::move(tokenValues)};
 }
 
 bool Lexer::IsWhiteSpace(char16_t c) {

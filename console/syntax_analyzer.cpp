@@ -28,8 +28,8 @@ class Restore {
 
 }  // namespace
 
-SyntaxTree::Ptr SyntaxAnalyzer::Analyze(const LexerResult& result) {
-  lexerResult = result;
+SyntaxTree::Ptr SyntaxAnalyzer::Analyze(LexerResult result) {
+  lexerResult = std::move(result);
   index = 0;
   __command_latch = false;
   depth = 0;

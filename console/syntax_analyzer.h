@@ -17,7 +17,7 @@ class SyntaxAnalyzer {
   static constexpr int kMaxDepth = 200;
 
   /// Parses one line; throws CommandSyntaxException. O(number of tokens).
-  SyntaxTree::Ptr Analyze(const LexerResult& result);
+  SyntaxTree::Ptr Analyze(LexerResult result);
 
  private:
   bool HasMore() const { return index < lexerResult.tokens.size(); }

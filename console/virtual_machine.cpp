@@ -24,16 +24,27 @@ IValueGetter* AsGetter(const StackObjectPtr& object) { return dynamic_cast<IValu
 StackCallable* AsCallable(const StackObjectPtr& object) { return dynamic_cast<StackCallable*>(object.get()); }
 StackSourceInput* AsWord(const StackObjectPtr& object) { return dynamic_cast<StackSourceInput*>(object.get()); }
 
-// Empties the stack when an evaluation leaves, by failure too, so every line starts clean.
-class StackReset {
+// Gives a line an empty stack and its own root, and puts back the caller's when the line ends, by
+// failure too: a command may run a line of its own while the outer line is half evaluated.
+class LineScope {
  public:
-  explicit StackReset(std::vector<StackObjectPtr>& stack) : stack_(stack) { stack_.clear(); }
-  ~StackReset() { stack_.clear(); }
-  StackReset(const StackReset&) = delete;
-  StackReset& operator=(const StackReset&) = delete;
+  LineScope(std::vector<StackObjectPtr>& stack, const SyntaxTree*& root, const SyntaxTree& tree)
+      : stack_(stack), root_(root), outerRoot_(root) {
+    outer_.swap(stack_);
+    root_ = &tree;
+  }
+  ~LineScope() {
+    stack_.swap(outer_);
+    root_ = outerRoot_;
+  }
+  LineScope(const LineScope&) = delete;
+  LineScope& operator=(const LineScope&) = delete;
 
  private:
   std::vector<StackObjectPtr>& stack_;
+  std::vector<StackObjectPtr> outer_;
+  const SyntaxTree*& root_;
+  const SyntaxTree* outerRoot_;
 };
 
 }  // namespace
@@ -101,8 +112,7 @@ std::vector<std::shared_ptr<StackProperty>> VirtualMachine::AllProperties() cons
 }
 
 std::any VirtualMachine::ExecuteRoot(const SyntaxTree& tree) {
-  StackReset reset(_stack);
-  root_ = &tree;
+  LineScope scope(_stack, root_, tree);
   Execute(tree, {std::nullopt, CallTarget::Unset});
   if (_stack.empty()) return {};
   StackObjectPtr top = TopValue();

@@ -89,12 +89,6 @@ std::string Decimal::ToString() const {
   return digits;
 }
 
-double Decimal::ToDouble() const {
-  double value = static_cast<double>(mantissa_);
-  for (int i = 0; i < scale_; ++i) value /= 10.0;
-  return value;
-}
-
 bool Decimal::operator==(const Decimal& other) const {
   // Equal values may differ in scale (1.50 and 1.5).
   Int128 a = mantissa_, b = other.mantissa_;

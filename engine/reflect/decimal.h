@@ -20,7 +20,6 @@ class Decimal {
 
   /// Digits with a point when the scale is not 0 ("-12.50").
   std::string ToString() const;
-  double ToDouble() const;
 
   Int128 mantissa() const { return mantissa_; }
   int scale() const { return scale_; }

@@ -99,6 +99,18 @@ Registry::Registry() {
   TypeBuilder<Vec3>(*this, *byId_.at(typeid(Vec3))).Field("x", &Vec3::x).Field("y", &Vec3::y).Field("z", &Vec3::z);
   TypeBuilder<Color>(*this, *byId_.at(typeid(Color)))
       .Field("r", &Color::r).Field("g", &Color::g).Field("b", &Color::b).Field("a", &Color::a);
+  // Text length counts UTF-16 units, as the console counts positions in its lines.
+  TypeBuilder<std::string>(*this, *byId_.at(typeid(std::string)))
+      .Property<std::int32_t>("Length", [](const std::string& text) {
+        std::int32_t units = 0;
+        for (unsigned char c : text) {
+          if ((c & 0xC0) != 0x80) ++units;      // one per code point ...
+          if ((c & 0xF8) == 0xF0) ++units;      // ... and two for one outside the 16-bit plane
+        }
+        return units;
+      });
+  TypeBuilder<MethodRef>(*this, *byId_.at(typeid(MethodRef)))
+      .Property<std::string>("Name", [](const MethodRef& m) { return m.method ? m.method->name : std::string(); });
   EnsureType<Handle<GameObject>>();
 
   byId_.at(typeid(bool))->toText = [](const void* v) { return std::string(*static_cast<const bool*>(v) ? "true" : "false"); };
@@ -338,7 +350,8 @@ std::any Registry::CoerceOrThrow(const std::any& value, std::type_index to) cons
   }
   const Type* target = Find(to);
   if (!value.has_value()) {
-    if (target != nullptr && !target->isValueType && target->makeDefault) return target->makeDefault();
+    // Only a handle has a null of its own; an empty list is not null, so it is refused too.
+    if (target != nullptr && target->kind == Kind::Handle) return target->makeDefault();
     throw ReflectError("cannot store null as " + FullName(to));
   }
   if (value.type() == to) return value;

@@ -87,6 +87,9 @@ class ConsoleFixture {
         .StaticMethod<Mode, Mode>("mode", [](Mode m) { return m; }, {"m"})
         .StaticMethod<int>("fail", []() -> int { throw std::runtime_error("boom"); })
         .StaticMethod<void>("hello", [this] { printed.push_back("hello"); })
+        .StaticMethod<std::string, std::string>(
+            "run", [this](std::string line) { return registry.TextOf(vm.ExecuteRoot(*parser.Analyze(lexer.Parse(console::ToUtf16(line))))); },
+            {"line"})
         .StaticProperty<Stats>("stats", [this] { return stats; }, [this](Stats s) { stats = std::move(s); })
         .StaticProperty<int>("counter", [this] { return counter; }, [this](int v) { counter = v; })
         .StaticProperty<std::string>("label", [this] { return label; }, [this](std::string v) { label = std::move(v); })

@@ -46,5 +46,30 @@ TEST(ConsoleFuzz, RandomTokenLinesNeverCrash) {
   EXPECT_GT(values, 300) << "and many lines that evaluate";
 }
 
+// Random characters, lone surrogates and NULs included: the scanner and parser give tokens and a
+// tree or their own failure, and every failure text runs to its closing quote or bracket (a NUL
+// inside would cut what() short).
+TEST(ConsoleFuzz, RandomCharactersScanAndParseOrFailCleanly) {
+  const std::u16string alphabet = std::u16string(u"@.:,=()[]'\" -_e1234567890abcxyz\t\r\n") + u'\0' + u"\u00A0\u3000\u4F60\xD800\xDC00";
+  std::mt19937 random(7);
+  std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+  std::uniform_int_distribution<int> length(0, 40);
+  console::Lexer lexer;
+  console::SyntaxAnalyzer parser;
+  for (int iteration = 0; iteration < 20000; ++iteration) {
+    std::u16string line;
+    for (int n = length(random); n > 0; --n) line += alphabet[pick(random)];
+    try {
+      console::LexerResult scan = lexer.Parse(line);
+      ASSERT_EQ(scan.LastToken().type, console::TokenType::TK_EOF);
+      parser.Analyze(scan);
+    } catch (const console::CommandSystemException& e) {
+      const std::string message = e.what();
+      ASSERT_TRUE(message == "Input string is empty" || message.back() == '>' || message.back() == '"')
+          << message << " for " << console::ToUtf8(line);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace console_test

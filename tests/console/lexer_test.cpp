@@ -82,7 +82,7 @@ TEST(Lexer, FailuresCarryTheirMessages) {
   // The unterminated rest of the line is quoted without the line's closing NUL.
   EXPECT_EQ(message(u"'abc"), "String not terminated near <abc>");
   EXPECT_EQ(message(u"say \"hi there"), "String not terminated near <hi there>");
-  EXPECT_EQ(message(u"'x").find('\0'), std::string::npos);
+  EXPECT_EQ(message(u"a 'x"), "String not terminated near <x>");
 }
 
 TEST(Lexer, ResultStaysValidAfterTheNextScan) {

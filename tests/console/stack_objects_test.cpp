@@ -118,5 +118,28 @@ TEST(CSharpUtils, MemberLookupTypeNamesAndFactories) {
   EXPECT_EQ(CSharpUtils::GetGetterMethod<float>(registry, grid), nullptr);
 }
 
+struct BaseRecord {
+  int shared = 1;
+  int own = 2;
+};
+struct DerivedRecord : BaseRecord {
+  int own = 3;  // hides the base's member of the same name
+};
+
+TEST(CSharpUtils, OwnMembersComeBeforeInheritedOnes) {
+  engine::reflect::Registry registry;
+  registry.Record<BaseRecord>("BaseRecord").Field("shared", &BaseRecord::shared).Field("own", &BaseRecord::own);
+  registry.Record<DerivedRecord>("DerivedRecord").Base<BaseRecord>().Field("own", &DerivedRecord::own);
+  const auto& derived = *registry.Get<DerivedRecord>();
+  auto own = CSharpUtils::GetDefaultMember(registry, derived, "own");
+  auto shared = CSharpUtils::GetDefaultMember(registry, derived, "shared");
+  ASSERT_TRUE(own && shared);
+  EXPECT_EQ(own->owner, &derived);
+  EXPECT_EQ(shared->owner, registry.Get<BaseRecord>());
+  DerivedRecord value;
+  EXPECT_EQ(*static_cast<int*>(own->field->address(&value)), 3);
+  EXPECT_EQ(*static_cast<int*>(shared->field->address(&value)), 1);
+}
+
 }  // namespace
 }  // namespace console_test

@@ -40,7 +40,10 @@ INSTANTIATE_TEST_SUITE_P(
         EvalCase{{u"add '4' 2"}, "Int32:6"}, EvalCase{{u"add @s 2"}, "!invalid parameter value \"null\" for \"a\" (System.Int32) near \"?add(s, 2)\""},
         EvalCase{{u"@s = 'q'", u"add @s 2"}, "!invalid parameter type \"System.String\" for \"a\" (System.Int32) near \"?add(s, 2)\""},
         EvalCase{{u"@s = '3'", u"add @s 2"}, "Int32:5"},
-        EvalCase{{u"add seven() 1"}, "Int32:8"}, EvalCase{{u"add 1 seven"}, "!cannot parse \"seven\" to type \"System.Int32\" near \"?seven\""},
+        EvalCase{{u"add seven() 1"}, "Int32:8"},
+        EvalCase{{u"add 1 (run('add 2 3'):int)"}, "Int32:6"},  // a command may run a line of its own
+        EvalCase{{u"@r = run('seven')"}, "null"}, EvalCase{{u"@r = run('seven')", u"@r"}, "String:7"},
+        EvalCase{{u"add 1 (run('@zz = 4'):int)"}, "!invalid parameter type \"System.String\" for \"b\" (System.Int32) near \"?add(1, ?run(@zz = 4):?int)\""}, EvalCase{{u"add 1 seven"}, "!cannot parse \"seven\" to type \"System.Int32\" near \"?seven\""},
         EvalCase{{u"hello"}, "null"}, EvalCase{{u"hello"}, "null", false}, EvalCase{{u"@h = hello"}, "null"},
         EvalCase{{u"@h = hello", u"@h"}, "!fatal stack error", false},
         // Enums read a member name, then a member's value (mended: enums had no parser).
@@ -102,6 +105,9 @@ INSTANTIATE_TEST_SUITE_P(
         EvalCase{{u"@stats.Level = 4", u"@stats.Level"}, "Int32:4"},
         EvalCase{{u"@stats.Heal"}, "MethodInfo:Int32 Heal(Int32 amount)"},
         EvalCase{{u"@stats.Heal(5)"}, "Int32:15"},
+        EvalCase{{u"@stats.Heal.Name"}, "String:Heal"},
+        EvalCase{{u"printType(abc.Length)"}, "String:System.Int32"},
+        EvalCase{{u"@t = '\u4F60\U0001F600'", u"@t.Length"}, "Int32:3"},
         EvalCase{{u"@stats.hp(5)"}, "!<ValueProperty> is not callable near \"stats.@hp(5)\""},
         // Mended: stores into members of copies are written back along the chain of variables.
         EvalCase{{u"@stats.pos.x = 5", u"@stats.pos.x"}, "Single:5"},

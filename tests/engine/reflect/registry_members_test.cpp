@@ -98,6 +98,8 @@ TEST_F(RegistryMembers, BoxedValuesAcceptCoerceAndPrint) {
   EXPECT_EQ(registry.ShortName(typeid(char16_t)), "Char");
   EXPECT_THROW(registry.CoerceOrThrow(std::any(1.5f), typeid(int)), engine::reflect::ReflectError);
   EXPECT_THROW(registry.CoerceOrThrow(std::any(), typeid(int)), engine::reflect::ReflectError);
+  registry.EnsureType<std::vector<int>>();
+  EXPECT_THROW(registry.CoerceOrThrow(std::any(), typeid(std::vector<int>)), engine::reflect::ReflectError);
   std::any nullHandle = registry.CoerceOrThrow(std::any(), typeid(engine::Handle<engine::GameObject>));
   EXPECT_EQ(nullHandle.type(), typeid(engine::Handle<engine::GameObject>));
   EXPECT_EQ(registry.AddressOf(nullHandle), nullptr);
