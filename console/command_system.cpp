@@ -71,6 +71,12 @@ std::vector<Suggestion> Rank(std::u16string_view query, int count, const Command
   return out;
 }
 
+std::tuple<std::string_view, Access, bool> NameAccessStatic(const FoundMember& m) {
+  if (m.field) return {m.field->name, m.field->access, m.field->isStatic};
+  if (m.property) return {m.property->name, m.property->access, m.property->isStatic};
+  return {m.method->name, m.method->access, m.method->isStatic};
+}
+
 std::u16string TagKey(std::u16string_view query, const std::optional<std::string>& tag) {
   std::u16string key(query);
   key += u':';
@@ -181,28 +187,13 @@ std::vector<Suggestion> CommandSystem::QueryType(std::u16string_view query, std:
   std::vector<std::pair<std::string_view, std::size_t>> names;
   for (const Type* t = own; t != nullptr; t = t->base ? registry.Find(*t->base) : nullptr) {
     for (const auto& ref : t->members) {
-      FoundMember member;
-      member.owner = t;
-      member.kind = ref.kind;
-      const std::string* name = nullptr;
-      Access access = Access::Public;
-      bool isStatic = false;
-      switch (ref.kind) {
-        case MemberKind::Field:
-          member.field = &t->fields[ref.index];
-          name = &member.field->name, access = member.field->access, isStatic = member.field->isStatic;
-          break;
-        case MemberKind::Property:
-          member.property = &t->properties[ref.index];
-          name = &member.property->name, access = member.property->access, isStatic = member.property->isStatic;
-          break;
-        case MemberKind::Method:
-          member.method = &t->methods[ref.index];
-          name = &member.method->name, access = member.method->access, isStatic = member.method->isStatic;
-          break;
-      }
+      FoundMember member{t, ref.kind};
+      if (ref.kind == MemberKind::Field) member.field = &t->fields[ref.index];
+      if (ref.kind == MemberKind::Property) member.property = &t->properties[ref.index];
+      if (ref.kind == MemberKind::Method) member.method = &t->methods[ref.index];
+      const auto [name, access, isStatic] = NameAccessStatic(member);
       if (access != Access::Public || (isStatic && t != own)) continue;
-      names.emplace_back(*name, descriptions.size());
+      names.emplace_back(name, descriptions.size());
       descriptions.push_back(CSharpUtils::GetMemberTypeName(registry, member));
     }
   }

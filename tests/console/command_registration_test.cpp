@@ -71,6 +71,18 @@ static_assert(!std::is_constructible_v<console::ParameterNames<1>>, "one name pe
 static_assert(!std::is_constructible_v<console::ParameterNames<2>, const char*>, "one name per parameter");
 static_assert(!std::is_constructible_v<console::ParameterNames<1>, const char*, const char*>);
 
+// Instance members cannot be registered: a member pointer is neither a command nor a static field.
+template <class B, auto F>
+concept CanRegisterCommand = requires(B b) {
+  b.template Command<F>(std::string(), console::CommandAttribute(), console::ParameterNames<0>());
+};
+template <class B, class M>
+concept CanRegisterField = requires(B b, M m) { b.Variable(std::string(), console::CommandPropertyAttribute(), m); };
+static_assert(CanRegisterCommand<console::CommandTypeBuilder<First>, &First::Dup>);
+static_assert(!CanRegisterCommand<console::CommandTypeBuilder<First>, &First::Instance>);
+static_assert(CanRegisterField<console::CommandTypeBuilder<First>, int*>);
+static_assert(!CanRegisterField<console::CommandTypeBuilder<First>, int First::*>);
+
 TEST(CommandRegistration, LaterModuleWinsAtTheEarlierPlace) {
   ExampleConsole console({&FirstModule, &SecondModule});
   EXPECT_EQ(console.Run(u"dup"), "Int32:2");
