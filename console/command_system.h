@@ -28,7 +28,8 @@ struct ExecuteFailure {
 
 /// The one object through which the console uses the command language: runs a line, suggests
 /// names for the text before the caret and applies a chosen suggestion. Building it registers
-/// every command, variable and value parser of the catalog. Main thread only.
+/// every command, variable and value parser of the catalog; the registry must outlive the system
+/// (the commands and variables refer to its members). Main thread only.
 ///
 /// The suggestion caches are emptied whenever what they were scored from changes: a command or
 /// variable registered by hand, or a new local variable made by a line. Member answers are keyed

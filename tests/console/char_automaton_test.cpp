@@ -91,8 +91,7 @@ TEST_F(Automaton, ReplayEqualsTyping) {
     std::u16string edited = text;
     edited[0] = edited[0] == u'@' ? u'@' : u'z';
     console::CharAutomaton fresh = Make();
-    automaton.Input(edited);
-    EXPECT_EQ(automaton.Input(edited), fresh.Input(edited));
+    EXPECT_EQ(automaton.Input(edited), fresh.Input(edited)) << console::ToUtf8(edited);
   }
 }
 
