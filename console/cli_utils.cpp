@@ -1,6 +1,7 @@
 #include "console/cli_utils.h"
 
 #include <algorithm>
+#include <array>
 #include <ctime>
 #include <vector>
 
@@ -9,9 +10,19 @@
 namespace console {
 
 int CLIUtils::GetEditDistance(std::u16string_view x, std::u16string_view y) {
-  // Two rows of the full table are enough for the bottom-right cell.
-  std::vector<int> previous(y.size() + 1);
-  std::vector<int> current(y.size() + 1);
+  // Two rows of the full table are enough for the bottom-right cell; short names (the usual case,
+  // once per candidate on every keystroke) keep them on the stack.
+  constexpr std::size_t kStackRow = 64;
+  std::array<int, kStackRow> stackPrevious, stackCurrent;
+  std::vector<int> heapPrevious, heapCurrent;
+  int* previous = stackPrevious.data();
+  int* current = stackCurrent.data();
+  if (y.size() + 1 > kStackRow) {
+    heapPrevious.resize(y.size() + 1);
+    heapCurrent.resize(y.size() + 1);
+    previous = heapPrevious.data();
+    current = heapCurrent.data();
+  }
   for (std::size_t j = 0; j <= y.size(); ++j) previous[j] = static_cast<int>(j);
   for (std::size_t i = 1; i <= x.size(); ++i) {
     current[0] = static_cast<int>(i);

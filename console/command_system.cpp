@@ -39,6 +39,15 @@ ExecuteFailure Innermost(std::exception_ptr failure) {
   }
 }
 
+// UTF-8 to UTF-16 into a reused buffer; names are nearly always ASCII, which needs no decoding.
+void WidenInto(std::string_view text, std::u16string& out) {
+  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    out.assign(text.begin(), text.end());
+  } else {
+    out = ToUtf16(text);
+  }
+}
+
 struct Candidate {
   std::string_view name;
   std::string_view description;
@@ -55,7 +64,7 @@ std::vector<Suggestion> Rank(std::u16string_view query, int count, const Command
   std::vector<Scored> kept;
   std::u16string name;
   for (std::size_t i = 0; i < candidates.size(); ++i) {
-    name = ToUtf16(candidates[i].name);
+    WidenInto(candidates[i].name, name);
     const float score = scoreFunc(query, name);
     if (score > threshold) kept.push_back({score, i});
   }
