@@ -17,6 +17,9 @@ TEST(CLIUtils, SimilarityFromEditDistance) {
   EXPECT_FLOAT_EQ(CLIUtils::FindSimilarity(u"print", u"printType"), 5.0f / 9);
   EXPECT_EQ(CLIUtils::GetEditDistance(u"kitten", u"sitting"), 3);
   EXPECT_EQ(CLIUtils::GetEditDistance(u"sitting", u"kitten"), 3);
+  const std::u16string longName(100, u'a');
+  EXPECT_EQ(CLIUtils::GetEditDistance(longName, u"b" + longName.substr(2) + u"b"), 2);
+  EXPECT_EQ(CLIUtils::GetEditDistance(u"", longName), 100);
 }
 
 TEST(CLIUtils, TimePrefixPadsEachNumber) {

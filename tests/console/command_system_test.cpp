@@ -150,6 +150,17 @@ TEST(CommandSystem, CachesForgetWhenCandidatesChange) {
   EXPECT_EQ(Commands(console, u"adder"), (V{"adder", "add"}));
 }
 
+TEST(CommandSystem, NamesOutsideAsciiRankByUtf16Units) {
+  ExampleConsole console;
+  const auto& example = *console.world.registry().Get<console::examples::CommandExample>();
+  console.system->RegisterCommand(
+      std::make_shared<console::Command>("生成敌人", "spawns", std::nullopt, console.world.registry(), example.methods[1]));
+  const auto suggestions = console.system->QueryCommands(u"生成", 8, console::CLIUtils::FindSimilarity);
+  ASSERT_EQ(suggestions.size(), 1u);
+  EXPECT_EQ(suggestions[0].ToString(), "生成敌人 :spawns");
+  EXPECT_EQ(console.Run(u"生成敌人 2 3"), "Int32:5");
+}
+
 struct ThingA {
   int alpha = 0;
 };
