@@ -80,6 +80,14 @@ TEST_F(Automaton, DeletingPastCollapsedWordsNeverFails) {
   EXPECT_EQ(automaton.CurrentStatus(), "<Ready>");
 }
 
+TEST_F(Automaton, WordsAfterSpacesKeepOneStackEntryEach) {
+  console::CharAutomaton automaton = Make();
+  const std::u16string text = u"aa bb cc dd ee";
+  for (std::size_t i = 1; i <= text.size(); ++i) automaton.Input(text.substr(0, i));
+  EXPECT_EQ(automaton.stateMachine().StackDepth(), 5u);  // ready, then one wait per later word
+  EXPECT_EQ(automaton.CurrentStatus(), "<Command: ee>");
+}
+
 TEST_F(Automaton, ReplayEqualsTyping) {
   const std::u16string texts[] = {u"add x", u"@player.pos.x", u"print 'a b' p", u"@myObj.na", u"a b c", u"@player.pos pri"};
   for (const auto& text : texts) {
