@@ -1,0 +1,55 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/core/component.h"
+#include "game/core/remote_callable.h"
+
+namespace engine::reflect {
+class Registry;
+}
+
+namespace game {
+
+/// How an identity is made.
+enum class UUIDType {
+  ReadWrite = 0,   ///< a fresh GUID each time the object wakes on its owner
+  DoNotPerst = 1,  ///< the identity stored in the template
+  None = 2,        ///< the identity stored in the template, left untouched
+};
+
+/// The text identity that names a networked object on every client. The owner makes it when
+/// the object wakes and sends it to the others buffered, so later joiners get it too. A pooled
+/// object keeps it while parked and re-used.
+class UUID : public engine::Component, public RemoteCallable {
+ public:
+  /// Longest identity accepted from a peer.
+  static constexpr std::size_t kMaxIdBytes = 64;
+
+  UUIDType uuidType = UUIDType::ReadWrite;
+
+  const std::string& ID() const { return id_; }
+  /// Sets the identity and keeps the World's index in step.
+  void SetID(std::string id);
+  /// `ReadWrite` only: a new GUID text. The other types keep `ID`.
+  void ReSetUUID();
+
+  void Awake() override;
+  void OnDestroy() override;
+  /// Called by the network session once the object has its view: the owner makes the
+  /// identity and sends "SyncInitializeUUID" buffered; the others wait for it.
+  void OnNetworkInstantiate();
+  bool ReceiveCall(std::string_view method, const engine::net::ValueArray& args, std::int32_t sender) override;
+  /// Registers the component and its fields ("uuidType", "ID").
+  static void Register(engine::reflect::Registry& registry);
+
+ private:
+  void SyncInitializeUUID(const engine::net::ValueArray& args, std::int32_t sender);
+
+  std::string id_;
+  std::string authored_;  // the template's identity, restored on a copy we do not own
+  bool indexed_ = false;
+};
+
+}  // namespace game
