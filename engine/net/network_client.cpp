@@ -1,20 +1,21 @@
 #include "engine/net/network_client.h"
 
 #include <enet/enet.h>
-#include <fmt/core.h>
 
 #include <algorithm>
 #include <chrono>
 
+#include "engine/core/log.h"
 #include "engine/net/message_codec.h"
 
 namespace engine::net {
 
 namespace {
 
+// Lines go to the engine log of the calling thread's World (stderr without one).
 template <class... A>
 void NetLog(fmt::format_string<A...> f, A&&... a) {
-  fmt::print(stderr, "[net] {}\n", fmt::format(f, std::forward<A>(a)...));
+  WriteLog(LogType::Log, "[net] " + fmt::format(f, std::forward<A>(a)...));
 }
 
 constexpr std::uint32_t kConnectTimeoutMs = 5000;

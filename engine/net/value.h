@@ -5,19 +5,13 @@
 #include <variant>
 #include <vector>
 
+#include "engine/core/math.h"
+
 namespace engine::net {
 
-/// A 2-component float vector as it travels on the wire.
-struct Vec2 {
-  float x = 0, y = 0;
-  bool operator==(const Vec2&) const = default;
-};
-
-/// A 3-component float vector as it travels on the wire.
-struct Vec3 {
-  float x = 0, y = 0, z = 0;
-  bool operator==(const Vec3&) const = default;
-};
+// The wire's 2- and 3-component float vectors are the engine's own.
+using engine::Vec2;
+using engine::Vec3;
 
 class Value;
 using ValueArray = std::vector<Value>;

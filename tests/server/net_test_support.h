@@ -13,7 +13,9 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/world.h"
 #include "engine/net/network_client.h"
+#include "engine/net/network_service.h"
 #include "server/room_server.h"
 
 namespace roomservice::testing {
@@ -70,13 +72,17 @@ class ServerThread {
   std::thread thread_;
 };
 
-/// A NetworkClient that lives on its own thread, as a second client World would. Requests are
-/// run on that thread; every callback is written down as one line.
+/// A client World on its own thread, with its NetworkService, ticked every millisecond as a
+/// second game process would be. Requests run on that thread; every callback is written down
+/// as one line.
 class ClientThread {
  public:
-  explicit ClientThread(std::string nick) : nick_(std::move(nick)) {
-    thread_ = std::thread([this] { Loop(); });
-    Do([this](net::NetworkClient& c) { Record(c); });
+  using Setup = std::function<void(engine::World&, engine::net::NetworkService&)>;
+
+  explicit ClientThread(std::string nick, engine::WorldOptions options = {.logToStderr = false}, Setup setup = {})
+      : nick_(std::move(nick)) {
+    thread_ = std::thread([this, options, setup] { Loop(options, setup); });
+    DoWorld([this](engine::World&, engine::net::NetworkService& n) { Record(n); });
   }
   ~ClientThread() {
     {
@@ -86,23 +92,38 @@ class ClientThread {
     thread_.join();
   }
 
-  /// Runs `fn` on the client's thread and waits for it.
-  void Do(std::function<void(net::NetworkClient&)> fn) {
+  /// Runs `fn` on the client's thread, with its World current, and waits for it.
+  void DoWorld(std::function<void(engine::World&, engine::net::NetworkService&)> fn) {
     std::unique_lock lock(mutex_);
     bool done = false;
-    tasks_.push_back([&](net::NetworkClient& c) {
-      fn(c);
+    tasks_.push_back([&](engine::World& w, engine::net::NetworkService& n) {
+      fn(w, n);
       std::lock_guard inner(mutex_);
       done = true;
       doneCv_.notify_all();
     });
     doneCv_.wait(lock, [&] { return done; });
   }
+  void Do(std::function<void(net::NetworkClient&)> fn) {
+    DoWorld([&](engine::World&, engine::net::NetworkService& n) { fn(n.client()); });
+  }
   template <class R>
   R Get(std::function<R(net::NetworkClient&)> fn) {
     R result{};
     Do([&](net::NetworkClient& c) { result = fn(c); });
     return result;
+  }
+  /// Ticks on until `pred` holds on the client's thread; bounded by kWait.
+  bool WaitWorld(std::function<bool(engine::World&, engine::net::NetworkService&)> pred) {
+    const auto until = std::chrono::steady_clock::now() + kWait;
+    while (std::chrono::steady_clock::now() < until) {
+      bool ok = false;
+      DoWorld([&](engine::World& w, engine::net::NetworkService& n) { ok = pred(w, n); });
+      if (ok) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ADD_FAILURE() << nick_ << " waited in vain for its World";
+    return false;
   }
 
   void Connect(std::uint16_t port, std::string appId = kAppId) {
@@ -163,17 +184,19 @@ class ClientThread {
   const std::string& nick() const { return nick_; }
 
  private:
-  void Loop() {
-    net::NetworkClient client;
+  void Loop(const engine::WorldOptions& options, const Setup& setup) {
+    engine::World world(options);
+    auto& service = world.AddService<engine::net::NetworkService>(world);
+    if (setup) setup(world, service);
     for (;;) {
-      std::deque<std::function<void(net::NetworkClient&)>> tasks;
+      std::deque<std::function<void(engine::World&, engine::net::NetworkService&)>> tasks;
       {
         std::lock_guard lock(mutex_);
         if (!running_) break;
         tasks.swap(tasks_);
       }
-      for (auto& t : tasks) t(client);
-      client.Service();
+      for (auto& t : tasks) t(world, service);
+      world.Tick(1);
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   }
@@ -190,8 +213,9 @@ class ClientThread {
     return out;
   }
 
-  void Record(net::NetworkClient& c) {
-    auto& cb = c.callbacks();
+  void Record(engine::net::NetworkService& service) {
+    net::NetworkClient& c = service.client();
+    auto& cb = service.callbacks();
     cb.onConnected = [this] { Line("connected"); };
     cb.onDisconnected = [this](net::DisconnectCause cause) {
       Line(std::string("disconnected:") + net::DisconnectCauseText(cause));
@@ -240,7 +264,7 @@ class ClientThread {
   std::mutex mutex_;
   std::condition_variable doneCv_;
   std::condition_variable linesCv_;
-  std::deque<std::function<void(net::NetworkClient&)>> tasks_;
+  std::deque<std::function<void(engine::World&, engine::net::NetworkService&)>> tasks_;
   std::vector<std::string> lines_;
   bool running_ = true;
   std::thread thread_;
