@@ -8,8 +8,10 @@
 #include "game/core/broadcast_sinks.h"
 #include "game/core/entity_link.h"
 #include "game/core/event_payload.h"
-#include "game/core/net_view.h"
-#include "game/core/network_session.h"
+#include "engine/net/network_service.h"
+#include "engine/net/network_view.h"
+#include "game/core/network_service_access.h"
+#include "game/core/uuid.h"
 #include "game/core/scene_load_manager.h"
 #include "game/core/tool_manager.h"
 #include "game/core/uuid_index.h"
@@ -43,7 +45,7 @@ const char* ServerName(NetworkServer s) { return s == NetworkServer::China ? "Ch
 void NetworkManager::Awake() {
   BoundManager<NetworkManager>::Awake();
   CurServer = NetworkServer::Offline;
-  NetworkSession::Of(world());
+  NetworkServiceOf(world()).RegisterRemoteCalls<UUID>();
   // Registered at once rather than in Start: the title screen may switch offline mode on in
   // the frame the manager is made.
   RegisterCallbacks();
@@ -52,44 +54,31 @@ void NetworkManager::Awake() {
 void NetworkManager::Start() { networkStatus = ComputeStatus(); }
 
 void NetworkManager::OnEnable() {
-  NetworkSession& session = NetworkSession::Of(world());
   const engine::Handle<NetworkManager> self = HandleAs<NetworkManager>();
-  using Receiver = void (NetworkManager::*)(std::uint8_t, const net::Value&);
-  for (Receiver r : {&NetworkManager::EventCreateUIDamageInfo, &NetworkManager::EventCreateSound,
-                     &NetworkManager::EventCreateEffect, &NetworkManager::EventCreateParticle,
-                     &NetworkManager::EventCreateCameraImpulse}) {
-    eventListeners_.push_back(session.AddEventListener([self, r](std::uint8_t code, const net::Value& payload, std::int32_t) {
+  // Every receiver sees every event and keeps to its own code, in the order of the codes.
+  NetworkServiceOf(world()).callbacks().onEvent = [self](std::uint8_t code, const net::Value& payload, std::int32_t) {
+    using Receiver = void (NetworkManager::*)(std::uint8_t, const net::Value&);
+    for (Receiver r : {&NetworkManager::EventCreateUIDamageInfo, &NetworkManager::EventCreateSound,
+                       &NetworkManager::EventCreateEffect, &NetworkManager::EventCreateParticle,
+                       &NetworkManager::EventCreateCameraImpulse})
       if (NetworkManager* m = self.Get()) (m->*r)(code, payload);
-    }));
-  }
+  };
 }
 
 void NetworkManager::OnDisable() {
-  if (auto* session = world().FindService<NetworkSession>())
-    for (int id : eventListeners_) session->RemoveEventListener(id);
-  eventListeners_.clear();
+  if (auto* service = world().FindService<net::NetworkService>()) service->callbacks().onEvent = {};
 }
 
 void NetworkManager::OnDestroy() {
-  if (auto* session = world().FindService<NetworkSession>()) {
-    auto& cb = session->client().callbacks();
-    cb.onConnected = {};
-    cb.onDisconnected = {};
-    cb.onJoinedLobby = {};
-    cb.onLeftLobby = {};
-    cb.onRoomListUpdate = {};
-    cb.onJoinedRoom = {};
-    cb.onJoinFailed = {};
-    cb.onPlayerLeft = {};
-  }
+  if (auto* service = world().FindService<net::NetworkService>()) service->callbacks() = {};
   BoundManager<NetworkManager>::OnDestroy();
 }
 
 void NetworkManager::FixedUpdate() { networkStatus = ComputeStatus(); }
 
 net::NetworkClient* NetworkManager::Client() const {
-  auto* session = world().FindService<NetworkSession>();
-  return session ? &session->client() : nullptr;
+  auto* service = world().FindService<net::NetworkService>();
+  return service ? &service->client() : nullptr;
 }
 
 NetworkStatus NetworkManager::ComputeStatus() const {
@@ -106,7 +95,7 @@ NetworkStatus NetworkManager::ComputeStatus() const {
 }
 
 void NetworkManager::RegisterCallbacks() {
-  auto& cb = NetworkSession::Of(world()).client().callbacks();
+  auto& cb = NetworkServiceOf(world()).callbacks();
   const engine::Handle<NetworkManager> self = HandleAs<NetworkManager>();
   cb.onConnected = [self] {
     if (auto* m = self.Get()) m->OnConnected();
@@ -131,6 +120,9 @@ void NetworkManager::RegisterCallbacks() {
   };
   cb.onPlayerLeft = [self](const net::ActorInfo& actor) {
     if (auto* m = self.Get()) m->OnPlayerLeft(actor);
+  };
+  cb.onInstantiate = [self](const net::NetworkObjectInfo& info) {
+    if (auto* m = self.Get()) m->OnInstantiate(info);
   };
 }
 
@@ -362,7 +354,7 @@ engine::Routine NetworkManager::BackLobby() {
   run.isStart = false;
   run.TimeInSeconds = 0;
   if (GameObject* mine = GetMinePlayer())
-    if (auto* view = mine->TryGet<NetView>()) view->Call("SyncPlayTransition", net::CallTarget::Others, {net::Value("")});
+    if (auto* view = mine->TryGet<net::NetworkView>()) view->RPC("SyncPlayTransition", net::CallTarget::Others, std::string());
   if (TransitionMenuHandler* menu = UIManager::GetTransitionMenu()) co_await menu->PlayArrowStart();
   SceneLoadManager::OnLoadScene(SceneLoadManager::GetSceneData("WrenfieldScene"), true);
 }
@@ -405,24 +397,38 @@ void NetworkManager::ClearPool() {
 }
 
 GameObject* NetworkManager::InstantiatePooled(std::string_view templatePath, engine::Vec3 position) {
-  return NetworkSession::Of(world()).Instantiate(templatePath, position, 0, true);
+  // The mark tells the other clients to keep their copy hidden until it is shown.
+  return NetworkServiceOf(world()).Instantiate(std::string(templatePath), position, 0, {net::Value(true)});
 }
 
 bool NetworkManager::OwnsView(const GameObject& object) const {
-  const auto* view = object.TryGet<NetView>();
-  return view && view->IsMine();
+  const auto* view = object.TryGet<net::NetworkView>();
+  return view && view->isMine();
 }
 
-bool NetworkManager::HasView(const GameObject& object) const { return object.TryGet<NetView>() != nullptr; }
+bool NetworkManager::HasView(const GameObject& object) const { return object.TryGet<net::NetworkView>() != nullptr; }
 
-void NetworkManager::DestroyNetworked(GameObject& object) { NetworkSession::Of(world()).Destroy(object); }
+void NetworkManager::DestroyNetworked(GameObject& object) { DestroyNetworkObject(world(), object); }
+
+void NetworkManager::OnInstantiate(const net::NetworkObjectInfo& info) {
+  if (info.viewIds.empty()) return;
+  net::NetworkView* view = NetworkServiceOf(world()).FindView(info.viewIds.front());
+  if (!view) return;
+  GameObject& object = view->gameObject().Root();
+  const engine::Handle<GameObject> handle = object.handle();
+  // A pooled copy of another client's object stays hidden until its owner shows it.
+  const bool pooled = !info.data.empty() && info.data.front() == net::Value(true);
+  if (pooled && !view->isMine()) object.SetActive(false);
+  for (UUID* uuid : object.GetComponents<UUID>())
+    if (handle.Get()) uuid->OnNetworkInstantiate();
+}
 
 // ---- broadcast events ----
 
 namespace {
 
 void Raise(std::uint8_t code, net::ValueArray payload) {
-  if (NetworkSession* s = NetworkSession::Current()) s->client().RaiseEvent(code, net::Value(std::move(payload)));
+  if (auto* s = net::NetworkService::Current()) s->client().RaiseEvent(code, net::Value(std::move(payload)));
 }
 
 net::Vec3 Wire(engine::Vec3 v) { return {v.x, v.y, v.z}; }

@@ -119,9 +119,8 @@ class NetworkManager : public BoundManager<NetworkManager>, public NetworkObject
   void OnJoinedRoom();
   void OnJoinFailed(engine::net::ErrorCode code, const std::string& message);
   void OnPlayerLeft(const engine::net::ActorInfo& actor);
+  void OnInstantiate(const engine::net::NetworkObjectInfo& info);
   engine::Routine CCUMaxTip();
-
-  std::vector<int> eventListeners_;
 };
 
 }  // namespace game

@@ -4,7 +4,8 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/reflect/registry.h"
-#include "game/core/net_view.h"
+#include "engine/net/network_service.h"
+#include "engine/net/network_view.h"
 #include "game/core/uuid_index.h"
 
 namespace game {
@@ -34,7 +35,7 @@ void UUID::Awake() {
   indexed_ = true;
   UUIDIndex::Of(world()).Add(id_, HandleAs<UUID>());
   // A network object gets its view just after it wakes; OnNetworkInstantiate decides then.
-  if (!gameObject().TryGet<NetView>()) ReSetUUID();
+  if (!gameObject().TryGet<engine::net::NetworkView>()) ReSetUUID();
 }
 
 void UUID::OnDestroy() {
@@ -43,36 +44,34 @@ void UUID::OnDestroy() {
 }
 
 void UUID::OnNetworkInstantiate() {
-  const NetView* view = gameObject().TryGet<NetView>();
+  engine::net::NetworkView* view = gameObject().TryGet<engine::net::NetworkView>();
   if (!view) return;
-  if (!view->IsMine()) {
+  if (!view->isMine()) {
     SetID(authored_);  // the owner's identity arrives by the buffered call
     return;
   }
   ReSetUUID();
-  view->Call("SyncInitializeUUID", net::CallTarget::OthersBuffered, {net::Value(id_)});
+  view->RPC("SyncInitializeUUID", net::CallTarget::OthersBuffered, id_);
 }
 
-bool UUID::ReceiveCall(std::string_view method, const net::ValueArray& args, std::int32_t sender) {
-  if (method != "SyncInitializeUUID") return false;
-  SyncInitializeUUID(args, sender);
-  return true;
-}
+void UUID::RemoteCalls(net::RemoteCallTable<UUID>& calls) { calls.Add("SyncInitializeUUID", &UUID::SyncInitializeUUID); }
 
-void UUID::SyncInitializeUUID(const net::ValueArray& args, std::int32_t sender) {
-  const NetView* view = gameObject().TryGet<NetView>();
-  if (!view || sender != view->Owner()) {
+void UUID::SyncInitializeUUID(const net::RemoteCallInfo& info, std::string uuid) {
+  const auto* view = gameObject().TryGet<engine::net::NetworkView>();
+  const auto* service = engine::net::NetworkService::Current();
+  std::int32_t owner = view ? view->ownerActor() : 0;
+  if (owner == 0 && service) owner = service->client().masterActor();  // a room object is the master's
+  if (!view || info.sender != owner) {
     engine::LogWarning("[net] SyncInitializeUUID on {} from actor {}, not its owner: dropped", gameObject().name(),
-                       sender);
+                       info.sender);
     return;
   }
-  const std::string* id = args.size() == 1 ? args[0].TryGet<std::string>() : nullptr;
-  if (!id || id->size() > kMaxIdBytes) {
-    engine::LogWarning("[net] SyncInitializeUUID on {}: argument must be one text of at most {} bytes: dropped",
-                       gameObject().name(), kMaxIdBytes);
+  if (uuid.size() > kMaxIdBytes) {
+    engine::LogWarning("[net] SyncInitializeUUID on {}: identity longer than {} bytes: dropped", gameObject().name(),
+                       kMaxIdBytes);
     return;
   }
-  SetID(*id);
+  SetID(std::move(uuid));
 }
 
 }  // namespace game

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "engine/core/component.h"
-#include "game/core/remote_callable.h"
+#include "engine/net/remote_call_table.h"
 
 namespace engine::reflect {
 class Registry;
@@ -22,7 +22,7 @@ enum class UUIDType {
 /// The text identity that names a networked object on every client. The owner makes it when
 /// the object wakes and sends it to the others buffered, so later joiners get it too. A pooled
 /// object keeps it while parked and re-used.
-class UUID : public engine::Component, public RemoteCallable {
+class UUID : public engine::Component {
  public:
   /// Longest identity accepted from a peer.
   static constexpr std::size_t kMaxIdBytes = 64;
@@ -40,12 +40,13 @@ class UUID : public engine::Component, public RemoteCallable {
   /// Called by the network session once the object has its view: the owner makes the
   /// identity and sends "SyncInitializeUUID" buffered; the others wait for it.
   void OnNetworkInstantiate();
-  bool ReceiveCall(std::string_view method, const engine::net::ValueArray& args, std::int32_t sender) override;
+  /// "SyncInitializeUUID" (text uuid): the identity, accepted only from the view's owner.
+  static void RemoteCalls(engine::net::RemoteCallTable<UUID>& calls);
   /// Registers the component and its fields ("uuidType", "ID").
   static void Register(engine::reflect::Registry& registry);
 
  private:
-  void SyncInitializeUUID(const engine::net::ValueArray& args, std::int32_t sender);
+  void SyncInitializeUUID(const engine::net::RemoteCallInfo& info, std::string uuid);
 
   std::string id_;
   std::string authored_;  // the template's identity, restored on a copy we do not own

@@ -3,18 +3,19 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "game/core/network_manager.h"
-#include "game/core/network_session.h"
+#include "engine/net/network_service.h"
+#include "game/core/network_service_access.h"
 #include "game/core/scene_load_manager.h"
 
 namespace game {
 
 void CharactersManager::ReloadCharacter() {
   CharactersManager* self = instance();
-  NetworkSession* session = NetworkSession::Current();
+  auto* session = engine::net::NetworkService::Current();
   if (!self || !session || !session->client().InRoom()) return;
   engine::World& world = self->world();
-  if (engine::GameObject* old = NetworkManager::GetMinePlayer()) session->Destroy(*old);
-  engine::GameObject* character = session->Instantiate("Character/" + self->chosenCharacter, {}, 0, false);
+  if (engine::GameObject* old = NetworkManager::GetMinePlayer()) DestroyNetworkObject(world, *old);
+  engine::GameObject* character = session->Instantiate("Character/" + self->chosenCharacter, {}, 0);
   if (!character) return;
   NetworkManager::SetMinePlayer(character);
   engine::GameObject* holder = world.Find("@Mine Player");

@@ -100,7 +100,7 @@ TEST_F(EventsTest, SoundEffectParticleAndImpulseReachTheirReceivers) {
 }
 
 TEST_F(EventsTest, MalformedPayloadsAreDroppedWithOneLine) {
-  auto& client = NetworkSession::Of(*world).client();
+  auto& client = NetworkServiceOf(*world).client();
   const std::string id = MineId();
   using net::Value;
   using net::ValueArray;

@@ -17,7 +17,7 @@
 #include "game/core/core_types.h"
 #include "game/core/entity_link.h"
 #include "game/core/network_manager.h"
-#include "game/core/network_session.h"
+#include "game/core/network_service_access.h"
 #include "game/core/scene_load_manager.h"
 #include "game/run/characters_manager.h"
 #include "game/run/coeff_manager.h"

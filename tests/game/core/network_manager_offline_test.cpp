@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/core/net_view.h"
+#include "engine/net/network_view.h"
 #include "game/core/uuid.h"
 #include "game/ui/transition_menu_handler.h"
 #include "tests/game/core/core_world.h"
@@ -32,7 +32,7 @@ struct OfflineTest : ::testing::Test {
 TEST_F(OfflineTest, OfflineRoadLeadsIntoTheHubWithOneCharacter) {
   NetworkManager::StartOfflineMode();
   world->Tick();
-  auto& client = NetworkSession::Of(*world).client();
+  auto& client = NetworkServiceOf(*world).client();
   EXPECT_TRUE(client.InRoom());
   EXPECT_EQ(client.room().name, "Offline");
   EXPECT_TRUE(NetworkManager::IsMasterClient());
@@ -59,7 +59,7 @@ TEST_F(OfflineTest, TheOfflineRoomRefusesLobbyRoomsAndLeaving) {
   world->Find("Managers")->Get<NetworkManager>().StartRoutine(NetworkManager::LeaveRoom());
   EXPECT_EQ(Prompts(), (std::vector<std::string>{"当前状态无法加入大厅!", "当前状态无法加入房间!", "当前状态无法加入房间!",
                                                  "你未处于房间中, 无法退出房间!"}));
-  EXPECT_EQ(NetworkSession::Of(*world).client().room().name, "Offline");
+  EXPECT_EQ(NetworkServiceOf(*world).client().room().name, "Offline");
 }
 
 TEST_F(OfflineTest, ConnectToOfflineClearsTheCharacterAndReturnsToTheOfflineRoom) {
@@ -73,7 +73,7 @@ TEST_F(OfflineTest, ConnectToOfflineClearsTheCharacterAndReturnsToTheOfflineRoom
   EXPECT_TRUE(first.IsNull()) << "the old character went with the room and its handle reads null";
   ASSERT_NE(NetworkManager::GetMinePlayer(), nullptr);
   EXPECT_EQ(Characters().size(), 1u);
-  EXPECT_EQ(NetworkSession::Of(*world).client().room().name, "Offline");
+  EXPECT_EQ(NetworkServiceOf(*world).client().room().name, "Offline");
 }
 
 TEST_F(OfflineTest, MineHandleReadsNullOnceTheRoomIsCleanedUp) {
@@ -81,7 +81,7 @@ TEST_F(OfflineTest, MineHandleReadsNullOnceTheRoomIsCleanedUp) {
   world->Tick();
   ASSERT_NE(NetworkManager::GetMinePlayer(), nullptr);
   // Switching offline mode off leaves the room "Offline": its objects go, the character too.
-  NetworkSession::Of(*world).client().SetOfflineMode(false);
+  NetworkServiceOf(*world).client().SetOfflineMode(false);
   EXPECT_EQ(NetworkManager::GetMinePlayer(), nullptr);
   world->Tick();
   EXPECT_EQ(NetworkManager::GetMinePlayer(), nullptr);
@@ -113,7 +113,7 @@ TEST_F(OfflineTest, BackLobbyResetsTheRunAndReturnsToTheHub) {
   CoeffManager::statics().TimeInSeconds = 42;
   CoeffManager::statics().StagesCompleted = 3;
   world->Find("Managers")->Get<NetworkManager>().StartRoutine(NetworkManager::BackLobby());
-  auto& props = NetworkSession::Of(*world).client().room().properties;
+  auto& props = NetworkServiceOf(*world).client().room().properties;
   EXPECT_EQ(props.at("GameStatus"), net::Value("Lobby"));
   EXPECT_EQ(props.at("GameMode"), net::Value("大厅"));
   EXPECT_FALSE(CoeffManager::statics().isStart);

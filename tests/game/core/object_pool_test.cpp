@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/guid.h"
-#include "game/core/net_view.h"
+#include "engine/net/network_view.h"
 #include "game/core/pooled_object.h"
 #include "game/core/uuid.h"
 #include "tests/game/core/core_world.h"
@@ -51,7 +51,7 @@ TEST_F(PoolTest, NetworkTakesAreOwnedKeepTheirIdentityAndAreNeverHandedOutTwice)
   GameObject* a = NetworkManager::GetNetworkObject("Entity/Bullet/Ball");
   ASSERT_NE(a, nullptr);
   EXPECT_TRUE(a->activeSelf());
-  EXPECT_TRUE(a->Get<NetView>().IsMine());
+  EXPECT_TRUE(a->Get<engine::net::NetworkView>().isMine());
   EXPECT_EQ(a->parent()->name(), "BallNetworkPool");
   const std::string id = a->Get<UUID>().ID();
   EXPECT_TRUE(IsGuid(id));
