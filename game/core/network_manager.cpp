@@ -396,6 +396,20 @@ void NetworkManager::ClearPool() {
   if (NetworkManager* m = instance()) m->objectPool.ClearPool(m->world(), m);
 }
 
+bool NetworkManager::IsFromMaster(std::int32_t sender) {
+  NetworkManager* m = instance();
+  net::NetworkClient* c = m ? m->Client() : nullptr;
+  return c && c->InRoom() && sender == c->masterActor();
+}
+
+void NetworkManager::ReceiveClearPool(std::int32_t sender) {
+  if (!IsFromMaster(sender)) {
+    engine::LogWarning("[net] SyncClearPool from actor {}, not the master: dropped", sender);
+    return;
+  }
+  ClearPool();
+}
+
 GameObject* NetworkManager::InstantiatePooled(std::string_view templatePath, engine::Vec3 position) {
   // The mark tells the other clients to keep their copy hidden until it is shown.
   return NetworkServiceOf(world()).Instantiate(std::string(templatePath), position, 0, {net::Value(true)});

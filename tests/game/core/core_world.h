@@ -97,8 +97,8 @@ inline std::vector<std::string> Prompts() {
   return out;
 }
 
-/// A client World on its own thread. The test runs work there and ticks it until a condition
-/// holds; every wait is bounded.
+/// A client World on its own thread that ticks by itself. The test runs work there and waits
+/// for conditions; every wait is bounded.
 class WorldThread {
  public:
   explicit WorldThread(std::filesystem::path assetsRoot) {
@@ -164,11 +164,19 @@ class WorldThread {
   LogLines& log() { return *log_; }
 
  private:
+  // Between tasks the World keeps ticking, as a running client would, so that each client
+  // answers the other while the test waits on one of them.
   void Loop(engine::World& world) {
     std::unique_lock lock(mutex_);
     for (;;) {
-      cv_.wait(lock, [&] { return !tasks_.empty() || !running_; });
+      cv_.wait_for(lock, std::chrono::milliseconds(1), [&] { return !tasks_.empty() || !running_; });
       if (tasks_.empty() && !running_) return;
+      if (tasks_.empty()) {
+        lock.unlock();
+        world.Tick();
+        lock.lock();
+        continue;
+      }
       auto task = std::move(tasks_.front());
       tasks_.pop_front();
       lock.unlock();
