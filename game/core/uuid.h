@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "engine/core/component.h"
+#include "engine/core/handle.h"
 #include "engine/net/remote_call_table.h"
 
 namespace engine::reflect {
@@ -48,7 +49,10 @@ class UUID : public engine::Component {
  private:
   void SyncInitializeUUID(const engine::net::RemoteCallInfo& info, std::string uuid);
 
+  friend class UUIDIndex;
   std::string id_;
+  // The object's entity component as last found, so lookups by identity skip the search.
+  mutable engine::Handle<engine::Component> entityCache_;
   std::string authored_;  // the template's identity, restored on a copy we do not own
   bool indexed_ = false;
 };

@@ -12,18 +12,28 @@ using engine::GameObject;
 
 namespace {
 
-// The object's own identity component: the first UUID it carries, as the scans read it.
-bool IsIdentityOf(const UUID& uuid, std::string_view id) {
-  const GameObject& o = uuid.gameObject();
-  return uuid.ID() == id && o.TryGet<UUID>() == &uuid && o.TryGet<EntityLink>() && !o.isDestroyPending();
-}
-
 bool ActiveEntity(const UUID& uuid) {
   const GameObject& o = uuid.gameObject();
   return o.activeInHierarchy() && o.CompareTag("Entity");
 }
 
 }  // namespace
+
+// The object's own identity component, the first UUID it carries as the scans read it, on an
+// object with an entity. The identity itself is not compared: SetID keeps every entry under
+// its own text.
+bool UUIDIndex::IsEntityIdentity(const UUID& uuid) {
+  const GameObject& o = uuid.gameObject();
+  if (o.isDestroyPending()) return false;
+  if (o.components().front().get() != &uuid && o.TryGet<UUID>() != &uuid) return false;
+  if (const engine::Component* e = uuid.entityCache_.Get(); e && !e->isDestroyPending()) return true;
+  for (const auto& c : o.components())
+    if (dynamic_cast<const EntityLink*>(c.get()) && !c->isDestroyPending()) {
+      uuid.entityCache_ = c->handle();
+      return true;
+    }
+  return false;
+}
 
 UUIDIndex& UUIDIndex::Of(engine::World& world) {
   if (auto* s = world.FindService<UUIDIndex>()) return *s;
@@ -48,7 +58,7 @@ GameObject* UUIDIndex::FindActiveEntity(engine::World& world, std::string_view i
   GameObject* found = nullptr;
   int matches = 0;
   for (auto h : it->second)
-    if (UUID* u = h.Get(); u && IsIdentityOf(*u, id) && ActiveEntity(*u)) {
+    if (UUID* u = h.Get(); u && ActiveEntity(*u) && IsEntityIdentity(*u)) {
       found = &u->gameObject();
       ++matches;
     }
@@ -62,7 +72,7 @@ GameObject* UUIDIndex::FindAnyEntity(engine::World& world, std::string_view id) 
   GameObject* found = nullptr;
   int matches = 0;
   for (auto h : it->second)
-    if (UUID* u = h.Get(); u && IsIdentityOf(*u, id)) {
+    if (UUID* u = h.Get(); u && IsEntityIdentity(*u)) {
       found = &u->gameObject();
       ++matches;
     }

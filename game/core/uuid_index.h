@@ -40,6 +40,7 @@ class UUIDIndex : public engine::Service {
     using is_transparent = void;
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
+  static bool IsEntityIdentity(const UUID& uuid);
   std::unordered_map<std::string, std::vector<engine::Handle<UUID>>, Hash, std::equal_to<>> byId_;
 };
 
