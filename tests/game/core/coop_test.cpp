@@ -116,6 +116,29 @@ TEST_F(Coop, ALockedRoomAdmitsOnlyTheRightPasswordAndNeverListsIt) {
   for (const std::string& line : host->log().lines()) EXPECT_EQ(line.find("abcd1234"), std::string::npos) << line;
 }
 
+TEST_F(Coop, ARoomInARunIsNotJoined) {
+  GoOnline(*host);
+  GoOnline(*guest);
+  host->Do([](World&) { NetworkManager::JoinRoom("running", "", true); });
+  ASSERT_TRUE(InRoom(*host));
+  host->Do([](World&) {
+    NetworkManager::UpdateRoomProperties("GameStatus", net::Value("Game"));
+    NetworkManager::UpdateRoomProperties("GameMode", net::Value("游戏中"));
+  });
+  guest->TickUntil(
+      [](World&) {
+        auto it = NetworkManager::GetRooms()->find("running");
+        return it != NetworkManager::GetRooms()->end() && it->second.properties.at("GameStatus") == net::Value("Game");
+      },
+      "the run's status in the lobby");
+  guest->Do([](World&) { NetworkManager::JoinRoom("running", "", false); });
+  guest->TickUntil([](World&) { return !Prompts().empty(); }, "refusal");
+  guest->Do([](World&) {
+    EXPECT_EQ(Prompts(), (std::vector<std::string>{"加入房间失败, 请重试!"}));
+    EXPECT_EQ(NetworkManager::GetNetworkStatus(), NetworkStatus::Lobby);
+  });
+}
+
 TEST_F(Coop, CreatingATakenNameIsRefusedNeverJoined) {
   GoOnline(*host);
   GoOnline(*guest);
@@ -291,6 +314,35 @@ TEST(CoopLimit, TheUserLimitFallsBackToOfflineAndSaysWhy) {
     EXPECT_NE(NetworkManager::GetMinePlayer(), nullptr);
   });
   EXPECT_EQ(second.log().Count("当前模式: China"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CoopServerLoss, LosingTheServerOnlineClearsTheCharacterAndStaysDisconnected) {
+  testing_support::TempAssets assets;
+  game_testing::WriteCoreTemplates(assets);
+  auto server = std::make_unique<roomservice::testing::ServerThread>();
+  WorldThread w(assets.root());
+  const std::uint16_t port = server->port();
+  w.Do([port](World&) {
+    NetworkManager::StartOfflineMode();
+    NetworkManager::instance()->settings.port = port;
+    NetworkManager::ConnectToChina();
+  });
+  w.TickUntil([](World&) { return NetworkManager::GetNetworkStatus() == NetworkStatus::Lobby; }, "lobby");
+  w.Do([](World&) { NetworkManager::JoinRoom("solo", "", true); });
+  w.TickUntil([](World&) { return NetworkManager::GetMinePlayer() != nullptr; }, "character");
+  server.reset();
+  EXPECT_TRUE(w.TickUntil([&](World&) { return w.log().Count("断开连接") == 1; }, "disconnect"));
+  w.TickFor(50);
+  w.Do([&](World&) {
+    EXPECT_EQ(NetworkManager::GetMinePlayer(), nullptr);
+    EXPECT_EQ(NetworkManager::GetNetworkStatus(), NetworkStatus::Offline);
+    EXPECT_FALSE(NetworkServiceOf(*World::Current()).client().IsOfflineMode()) << "nothing reconnects by itself";
+  });
+  EXPECT_EQ(w.log().Count("离线模式重新进入服务器"), 0);
 }
 
 }  // namespace
