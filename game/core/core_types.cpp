@@ -2,6 +2,10 @@
 
 #include "engine/reflect/registry.h"
 #include "game/core/astar_manager.h"
+#include "game/core/broadcast_sinks.h"
+#include "game/core/debug_lines.h"
+#include "game/core/network_service_access.h"
+#include "game/core/uuid_index.h"
 #include "game/core/network_manager.h"
 #include "game/core/scene_load_manager.h"
 #include "game/core/tag_layer_mask_manager.h"
@@ -32,6 +36,15 @@ void RegisterCoreTypes(engine::reflect::Registry& registry) {
   registry.Component<UIManager>("UIManager");
   registry.Component<TransitionMenuHandler>("TransitionMenuHandler");
   registry.Component<UIDamageInfo>("UIDamageInfo");
+}
+
+void AddCoreServices(engine::World& world) {
+  ManagerInstances::Of(world);
+  NetworkServiceOf(world);
+  UUIDIndex::Of(world);
+  BroadcastSinks::Of(world);
+  DebugLines::Of(world);
+  if (!world.FindService<CoeffManager::Statics>()) world.AddService<CoeffManager::Statics>();
 }
 
 }  // namespace game

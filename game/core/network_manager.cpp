@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "game/core/broadcast_sinks.h"
+#include "game/core/core_types.h"
 #include "game/core/entity_link.h"
 #include "game/core/event_payload.h"
 #include "engine/net/network_service.h"
@@ -45,6 +46,7 @@ const char* ServerName(NetworkServer s) { return s == NetworkServer::China ? "Ch
 void NetworkManager::Awake() {
   BoundManager<NetworkManager>::Awake();
   CurServer = NetworkServer::Offline;
+  AddCoreServices(world());
   NetworkServiceOf(world()).RegisterRemoteCalls<UUID>();
   // Registered at once rather than in Start: the title screen may switch offline mode on in
   // the frame the manager is made.

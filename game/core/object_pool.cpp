@@ -152,7 +152,14 @@ GameObject* ObjectPool::GetObject(engine::World& world, std::string_view templat
   for (;;) {
     Queue& queue = QueueFor(*name);
     if (queue.count == 0) {
-      GameObject& copy = world.Instantiate(templatePath);
+      GameObject* made = nullptr;
+      try {
+        made = &world.Instantiate(templatePath);
+      } catch (const std::exception& e) {
+        engine::LogError("[pool] cannot make {}: {}", templatePath, e.what());
+        return nullptr;
+      }
+      GameObject& copy = *made;
       auto& mark = copy.AddComponent<PooledObject>();
       mark.key = *name;
       PushObject(copy);
