@@ -245,6 +245,16 @@ bool NetworkManager::IsMasterClient() {
   return c && c->IsMasterClient();
 }
 
+net::NetworkView* NetworkManager::GetMineView() {
+  GameObject* mine = GetMinePlayer();
+  return mine ? mine->TryGet<net::NetworkView>() : nullptr;
+}
+
+bool NetworkManager::IsOwnedHere(const GameObject& object) {
+  const auto* view = object.TryGet<net::NetworkView>();
+  return view && view->isMine();
+}
+
 void NetworkManager::StartOfflineMode() {
   if (NetworkManager* m = instance()) m->Client()->SetOfflineMode(true);
 }
@@ -355,8 +365,7 @@ engine::Routine NetworkManager::BackLobby() {
   auto& run = CoeffManager::statics();
   run.isStart = false;
   run.TimeInSeconds = 0;
-  if (GameObject* mine = GetMinePlayer())
-    if (auto* view = mine->TryGet<net::NetworkView>()) view->RPC("SyncPlayTransition", net::CallTarget::Others, std::string());
+  if (net::NetworkView* view = GetMineView()) view->RPC("SyncPlayTransition", net::CallTarget::Others, std::string());
   if (TransitionMenuHandler* menu = UIManager::GetTransitionMenu()) co_await menu->PlayArrowStart();
   SceneLoadManager::OnLoadScene(SceneLoadManager::GetSceneData("WrenfieldScene"), true);
 }

@@ -8,6 +8,7 @@
 #include "engine/core/math.h"
 #include "engine/core/routine.h"
 #include "engine/net/network_client.h"
+#include "engine/net/network_view.h"
 #include "game/core/manager_instances.h"
 #include "game/core/object_pool.h"
 
@@ -78,6 +79,12 @@ class NetworkManager : public BoundManager<NetworkManager>, public NetworkObject
   static void PlayerJoinRoom();
   /// Whether this client is the master of its room (the offline room included).
   static bool IsMasterClient();
+  /// The local character's own view: calls about the room, the run or a manager go on it.
+  /// Null while there is no local character.
+  static engine::net::NetworkView* GetMineView();
+  /// Whether this client owns the object's view, and so is the one that acts on a call naming
+  /// it. False for an object without a view.
+  static bool IsOwnedHere(const engine::GameObject& object);
 
   // ---- pools ----
   static engine::GameObject* GetNetworkObject(std::string_view templatePath);

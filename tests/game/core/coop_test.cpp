@@ -89,7 +89,14 @@ TEST_F(Coop, CreateAndJoinAnOpenRoomMeetsBothCharacters) {
     EXPECT_EQ(SceneLoadManager::GetCurrentScene()->id, "WrenfieldScene");
     (void)w;
   });
-  host->Do([](World&) { EXPECT_TRUE(NetworkManager::IsMasterClient()); });
+  host->Do([&](World&) {
+    EXPECT_TRUE(NetworkManager::IsMasterClient());
+    // The guest's character is the guest's to act on; the host's own view carries its calls.
+    GameObject* guestCharacter = NetworkManager::GetPlayers().front();
+    EXPECT_FALSE(NetworkManager::IsOwnedHere(*guestCharacter));
+    EXPECT_TRUE(NetworkManager::IsOwnedHere(*NetworkManager::GetMinePlayer()));
+    EXPECT_EQ(NetworkManager::GetMineView(), NetworkManager::GetMinePlayer()->TryGet<engine::net::NetworkView>());
+  });
 }
 
 TEST_F(Coop, ALockedRoomAdmitsOnlyTheRightPasswordAndNeverListsIt) {
