@@ -3,7 +3,6 @@
 #include "engine/reflect/registry.h"
 #include "game/core/astar_manager.h"
 #include "game/core/broadcast_sinks.h"
-#include "game/core/debug_lines.h"
 #include "game/core/network_service_access.h"
 #include "game/core/uuid_index.h"
 #include "game/core/network_manager.h"
@@ -43,7 +42,6 @@ void AddCoreServices(engine::World& world) {
   NetworkServiceOf(world);
   UUIDIndex::Of(world);
   BroadcastSinks::Of(world);
-  DebugLines::Of(world);
   if (!world.FindService<CoeffManager::Statics>()) world.AddService<CoeffManager::Statics>();
 }
 

@@ -14,7 +14,7 @@ namespace game {
 void RegisterCoreTypes(engine::reflect::Registry& registry);
 
 /// Adds the World services of the core (network client, identity index, event receivers,
-/// manager instances, run statics, debug lines) unless present. Services must exist before
+/// manager instances, run statics) unless present. Services must exist before
 /// the frame runs: one added while the World walks its services would break that walk, and
 /// the network dispatches into these from inside it. Called by `NetworkManager` when it wakes.
 void AddCoreServices(engine::World& world);

@@ -5,7 +5,9 @@
 
 #include <fmt/format.h>
 
-#include "game/core/debug_lines.h"
+#include "engine/core/world.h"
+#include "engine/render/color.h"
+#include "engine/render/render_service.h"
 
 namespace game {
 
@@ -62,13 +64,9 @@ bool ToolManager::IsRgbHex(std::string_view text) {
 void ToolManager::DrawCircle(engine::Color color, engine::Vec3 position, float radius, float duration, int segments) {
   if (segments <= 0) return;
   engine::World* world = engine::World::Current();
-  if (!world) return;
-  DebugLines& lines = DebugLines::Of(*world);
-  auto point = [&](int i) {
-    const float theta = 360.0f / float(segments) * float(i) * engine::kDegToRad;
-    return engine::Vec3{position.x + radius * std::cos(theta), position.y + radius * std::sin(theta), position.z};
-  };
-  for (int i = 0; i < segments; ++i) lines.Add(point(i), point(i + 1), color, duration);
+  auto* render = world ? world->FindService<engine::render::RenderService>() : nullptr;
+  if (!render) return;  // no development view to draw in
+  render->renderer().debug().DrawCircle(engine::render::ToColor8(color), position.xy(), radius, duration, segments);
 }
 
 }  // namespace game

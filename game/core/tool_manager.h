@@ -23,8 +23,9 @@ class ToolManager : public BoundManager<ToolManager> {
   static engine::Color HexToColor(std::string_view text);
   /// Whether the text is exactly "#RRGGBB" (the form colours take between clients).
   static bool IsRgbHex(std::string_view text);
-  /// Debug lines tracing a circle in `segments` chords at the position's z, shown for
-  /// `duration` seconds of game time; nothing when segments <= 0. Needs a current World.
+  /// Debug lines tracing a circle in `segments` chords, shown for `duration` seconds in the
+  /// development view (the renderer's debug lines); nothing when segments <= 0 or without a
+  /// renderer.
   static void DrawCircle(engine::Color color, engine::Vec3 position, float radius, float duration, int segments);
 };
 

@@ -2,7 +2,8 @@
 
 #include "engine/core/world.h"
 #include "game/core/astar_manager.h"
-#include "game/core/debug_lines.h"
+#include "engine/render/headless_render_backend.h"
+#include "engine/render/render_service.h"
 #include "game/core/path_graph.h"
 #include "game/core/tag_layer_mask_manager.h"
 #include "game/core/tool_manager.h"
@@ -45,23 +46,24 @@ TEST(ToolManager, AnglesAndVectors) {
   EXPECT_NEAR(ToolManager::VectorToAngle({0, -2}), -90, 1e-4);
 }
 
-TEST(ToolManager, DrawCircleDrawsChordsForItsDuration) {
+TEST(ToolManager, DrawCircleDrawsTheChordsOfTheCircle) {
   World world(WorldOptions{.logToStderr = false});
   world.MakeCurrent();
-  ToolManager::DrawCircle({1, 0, 0, 1}, {1, 2, 3}, 2, 0.1f, 4);
+  ToolManager::DrawCircle({1, 0, 0, 1}, {1, 2, 3}, 2, 0.5f, 4);  // no renderer: nothing, no crash
+  auto& render = world.AddService<render::RenderService>(std::make_unique<render::HeadlessRenderBackend>(),
+                                                         world.assets().root(), true);
+  ToolManager::DrawCircle({1, 0, 0, 1}, {1, 2, 3}, 2, 0.5f, 4);
   ToolManager::DrawCircle({1, 0, 0, 1}, {0, 0, 0}, 2, 1, 0);
-  auto lines = game::DebugLines::Of(world).Active(world.time().time);
+  const auto& lines = render.renderer().debug().lines();
   ASSERT_EQ(lines.size(), 4u);
-  const Vec3 corners[] = {{3, 2, 3}, {1, 4, 3}, {-1, 2, 3}, {1, 0, 3}};
+  const Vec2 corners[] = {{3, 2}, {1, 4}, {-1, 2}, {1, 0}};
   for (int i = 0; i < 4; ++i) {
     EXPECT_NEAR(lines[i].from.x, corners[i].x, 1e-5);
     EXPECT_NEAR(lines[i].from.y, corners[i].y, 1e-5);
     EXPECT_NEAR(lines[i].to.x, corners[(i + 1) % 4].x, 1e-5);
     EXPECT_NEAR(lines[i].to.y, corners[(i + 1) % 4].y, 1e-5);
-    EXPECT_EQ(lines[i].from.z, 3);
+    EXPECT_EQ(lines[i].color, render::ToColor8({1, 0, 0, 1}));
   }
-  world.Tick(10);
-  EXPECT_TRUE(game::DebugLines::Of(world).Active(world.time().time).empty());
 }
 
 TEST(TagLayerMaskManager, ReadsTheBoundInstanceAndDefaultsWithoutOne) {
