@@ -25,7 +25,12 @@ std::uint32_t ClientIdOf(ENetPeer* peer) {
   return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(peer->data));
 }
 
-bool ValidName(const std::string& s) { return !s.empty() && s.size() <= net::kMaxNameBytes; }
+// No control characters: names end up in log lines and on screens.
+bool CleanText(const std::string& s) {
+  return std::none_of(s.begin(), s.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F; });
+}
+
+bool ValidName(const std::string& s) { return !s.empty() && s.size() <= net::kMaxNameBytes && CleanText(s); }
 
 // Peers refused at hello still need a slot to hear why.
 constexpr int kSpareSlots = 32;
@@ -76,11 +81,14 @@ void RoomServer::Service(std::uint32_t timeoutMs) {
         break;
       case ENET_EVENT_TYPE_NONE: break;
     }
-    r = enet_host_service(host_, &event, 0);
+    // Drain what has arrived before the next send pass: enet_host_service walks every peer
+    // to send, which per packet would cost O(peers).
+    r = enet_host_check_events(host_, &event);
+    if (r == 0) r = enet_host_service(host_, &event, 0);
   }
   if (r < 0) log_.Write(LogLevel::Warn, "socket error while servicing");
+  // The last enet_host_service sent what the handlers queued; refusals go out on the next turn.
   DisconnectSilentPeers();
-  enet_host_flush(host_);
 }
 
 void RoomServer::Run(const std::atomic<bool>& stop) {
@@ -127,6 +135,8 @@ Room* RoomServer::RoomOf(const Client& c) {
 void RoomServer::OnConnect(ENetPeer* peer) {
   const std::uint32_t id = nextClientId_++;
   peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
+  const auto timeout = static_cast<enet_uint32>(settings_.peerTimeoutMs);
+  enet_peer_timeout(peer, 0, timeout, timeout);
   clients_.try_emplace(id, id, peer, NowMs(),
                        RateLimiter(settings_.messagesPerSecond, settings_.messageBurst));
   log_.Write(LogLevel::Debug, "peer {} connected", id);
@@ -139,7 +149,8 @@ void RoomServer::OnDisconnect(ENetPeer* peer) {
   lobby_.erase(c->id);
   if (c->welcomed) --stats_.users;
   log_.Write(LogLevel::Info, "peer {} ({}) left", c->id, c->nickName);
-  clients_.erase(c->id);
+  const std::uint32_t id = c->id;
+  clients_.erase(id);
 }
 
 void RoomServer::OnReceive(ENetPeer* peer, const ENetPacket& packet) {
@@ -223,8 +234,8 @@ void RoomServer::DropClient(Client& c, net::DisconnectCause cause) {
 void RoomServer::DisconnectSilentPeers() {
   const std::uint64_t now = NowMs();
   if (now < nextSilentCheckMs_) return;
-  nextSilentCheckMs_ = now + 250;
-  const std::uint64_t limit = static_cast<std::uint64_t>(settings_.helloTimeoutSeconds) * 1000;
+  nextSilentCheckMs_ = now + std::min(250, settings_.helloTimeoutMs);
+  const auto limit = static_cast<std::uint64_t>(settings_.helloTimeoutMs);
   for (auto& [id, c] : clients_) {
     if (!c.welcomed && c.peer->state == ENET_PEER_STATE_CONNECTED && now - c.connectedAtMs > limit) {
       DropClient(c, net::DisconnectCause::NoHello);
@@ -236,8 +247,9 @@ void RoomServer::DisconnectSilentPeers() {
 
 void RoomServer::Handle(Client& c, net::Hello&& m) {
   if (c.welcomed) return Malformed(c, "second hello");
-  if (!ValidName(m.appId) || m.appVersion.size() > net::kMaxNameBytes || m.nickName.size() > net::kMaxNameBytes) {
-    return Malformed(c, "Hello: a name is empty or too long");
+  if (!ValidName(m.appId) || m.appVersion.size() > net::kMaxNameBytes || m.nickName.size() > net::kMaxNameBytes ||
+      !CleanText(m.appVersion) || !CleanText(m.nickName)) {
+    return Malformed(c, "Hello: a name is empty, too long or holds control characters");
   }
   c.nickName = std::move(m.nickName);
   if (m.protocolVersion != net::kProtocolVersion) return DropClient(c, net::DisconnectCause::ProtocolMismatch);
@@ -304,13 +316,13 @@ void RoomServer::NotifyLobby(const net::RoomListEntry& entry) {
 void RoomServer::Handle(Client& c, net::CreateRoom&& m) {
   const MessageId op = MessageId::CreateRoom;
   if (!c.room.empty()) return Fail(c, op, ErrorCode::AlreadyInRoom, "already in a room");
-  if (!ValidName(m.name)) return Fail(c, op, ErrorCode::InvalidRequest, "the room name is empty or too long");
+  if (!ValidName(m.name)) return Fail(c, op, ErrorCode::InvalidRequest, "the room name is empty, too long or holds control characters");
   if (m.password.size() > net::kMaxNameBytes) return Fail(c, op, ErrorCode::InvalidRequest, "the password is too long");
   if (m.properties.size() > kMaxProperties || m.lobbyKeys.size() > kMaxProperties) {
     return Fail(c, op, ErrorCode::InvalidRequest, "too many properties");
   }
   for (const auto& [key, value] : m.properties) {
-    if (!ValidName(key)) return Fail(c, op, ErrorCode::InvalidRequest, "a property key is empty or too long");
+    if (!ValidName(key)) return Fail(c, op, ErrorCode::InvalidRequest, "a property key is empty, too long or holds control characters");
   }
   // A name in use is refused: creating never joins an existing room.
   if (rooms_.count(m.name) != 0) return Fail(c, op, ErrorCode::RoomNameTaken, "a room of that name exists");
@@ -376,8 +388,9 @@ void RoomServer::ExitRoom(Client& c) {
     net::RoomListEntry gone = room->ListEntry();
     gone.removed = true;
     const bool visible = room->info().isVisible;
-    log_.Write(LogLevel::Info, "room '{}' removed", room->name());
-    rooms_.erase(room->name());
+    const std::string name = room->name();
+    log_.Write(LogLevel::Info, "room '{}' removed", name);
+    rooms_.erase(name);
     stats_.rooms = static_cast<std::uint32_t>(rooms_.size());
     if (visible) NotifyLobby(gone);
     return;
@@ -396,7 +409,7 @@ void RoomServer::Handle(Client& c, net::SetProperty&& m) {
   const MessageId op = MessageId::SetProperty;
   Room* room = RoomOf(c);
   if (room == nullptr) return Fail(c, op, ErrorCode::NotInRoom, "not in a room");
-  if (!ValidName(m.key)) return Fail(c, op, ErrorCode::InvalidRequest, "the key is empty or too long");
+  if (!ValidName(m.key)) return Fail(c, op, ErrorCode::InvalidRequest, "the key is empty, too long or holds control characters");
   if (!m.value.IsNull() && room->info().properties.count(m.key) == 0 &&
       room->info().properties.size() >= kMaxProperties) {
     return Fail(c, op, ErrorCode::InvalidRequest, "too many properties");
@@ -478,7 +491,7 @@ void RoomServer::Handle(Client& c, net::Call&& m) {
   Room* room = RoomOf(c);
   if (room == nullptr) return Fail(c, op, ErrorCode::NotInRoom, "not in a room");
   if (!AllowRated(c)) return;
-  if (!ValidName(m.method)) return Fail(c, op, ErrorCode::InvalidRequest, "the method name is empty or too long");
+  if (!ValidName(m.method)) return Fail(c, op, ErrorCode::InvalidRequest, "the method name is empty, too long or holds control characters");
   const bool buffered = m.target == net::CallTarget::OthersBuffered;
   if (buffered && room->BufferFull()) return Fail(c, op, ErrorCode::NotAllowed, "the room's buffer is full");
   // All and Others reach the same peers: the sender ran its own copy already.

@@ -22,8 +22,11 @@ struct ServerSettings {
   int messagesPerSecond = 200;
   /// How many of them may arrive at once after a quiet spell.
   int messageBurst = 400;
-  /// Seconds a connected peer has to say hello.
-  int helloTimeoutSeconds = 5;
+  /// Milliseconds without an acknowledgement after which a peer counts as gone (a time-out
+  /// leaver: its objects go and the master is handed over as for any leaver).
+  int peerTimeoutMs = 10000;
+  /// Milliseconds a connected peer has to say hello before it is disconnected.
+  int helloTimeoutMs = 5000;
 };
 
 /// The --help text.

@@ -2,6 +2,8 @@
 
 #include <utf8.h>
 
+#include <algorithm>
+
 namespace engine::net {
 
 std::string ByteReader::Text(std::size_t maxBytes) {
@@ -11,7 +13,9 @@ std::string ByteReader::Text(std::size_t maxBytes) {
     return {};
   }
   const char* begin = reinterpret_cast<const char*>(bytes_.data() + pos_);
-  if (!utf8::is_valid(begin, begin + n)) {
+  // Most texts are ASCII: check that cheaply before the full UTF-8 walk.
+  const bool ascii = std::all_of(begin, begin + n, [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
+  if (!ascii && !utf8::is_valid(begin, begin + n)) {
     Fail();
     return {};
   }

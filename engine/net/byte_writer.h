@@ -38,7 +38,9 @@ class ByteWriter {
  private:
   template <class U>
   void Raw(U v) {
-    for (unsigned i = 0; i < sizeof(U); ++i) bytes_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    std::uint8_t b[sizeof(U)];
+    for (unsigned i = 0; i < sizeof(U); ++i) b[i] = static_cast<std::uint8_t>(v >> (8 * i));
+    bytes_.insert(bytes_.end(), b, b + sizeof(U));
   }
 
   std::vector<std::uint8_t> bytes_;

@@ -31,17 +31,8 @@ struct FieldWriter {
     out.F32(v.z);
   }
   void operator()(const char*, const Value& v) { WriteValue(out, v); }
-  void operator()(const char*, const ValueArray& v) {
-    out.VarU32(static_cast<std::uint32_t>(v.size()));
-    for (const Value& e : v) WriteValue(out, e);
-  }
-  void operator()(const char*, const ValueMap& v) {
-    out.VarU32(static_cast<std::uint32_t>(v.size()));
-    for (const auto& [key, e] : v) {
-      out.Text(key);
-      WriteValue(out, e);
-    }
-  }
+  void operator()(const char*, const ValueArray& v) { WriteArrayBody(out, v); }
+  void operator()(const char*, const ValueMap& v) { WriteMapBody(out, v); }
   template <class E>
     requires std::is_enum_v<E>
   void operator()(const char*, E v) {
@@ -109,23 +100,11 @@ struct FieldReader {
     Check(name);
   }
   void operator()(const char* name, ValueArray& v) {
-    const std::uint32_t n = in.VarU32();
-    if (n > in.remaining()) in.Fail();
-    if (in.ok()) v.resize(n);
-    for (Value& e : v) {
-      if (!ReadValue(in, e, 1)) break;
-    }
+    ReadArrayBody(in, v, 1);
     Check(name);
   }
   void operator()(const char* name, ValueMap& v) {
-    const std::uint32_t n = in.VarU32();
-    if (n > in.remaining() / 2) in.Fail();
-    for (std::uint32_t i = 0; i < n && in.ok(); ++i) {
-      std::string key = in.Text(kMaxTextBytes);
-      Value e;
-      if (!ReadValue(in, e, 1)) break;
-      if (!v.emplace(std::move(key), std::move(e)).second) in.Fail();
-    }
+    ReadMapBody(in, v, 1);
     Check(name);
   }
   template <class E>

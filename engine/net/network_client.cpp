@@ -439,6 +439,7 @@ bool NetworkClient::RaiseEvent(std::uint8_t code, Value payload) {
 // ---- from the server ----
 
 void NetworkClient::Handle(Welcome&&) {
+  if (state_ != ClientState::Connecting) return;
   state_ = ClientState::Connected;
   if (callbacks_.onConnected) callbacks_.onConnected();
 }

@@ -22,48 +22,52 @@ NetworkService::NetworkService(World& world) : world_(world) {
   if (world_.registry().Get<NetworkView>() == nullptr) NetworkView::RegisterType(world_.registry());
   // Every client callback passes through here; the object ones do their work first.
   auto& cb = client_.callbacks();
-  cb.onConnected = [this] { if (callbacks_.onConnected) callbacks_.onConnected(); };
-  cb.onDisconnected = [this](DisconnectCause c) { if (callbacks_.onDisconnected) callbacks_.onDisconnected(c); };
-  cb.onJoinedLobby = [this] { if (callbacks_.onJoinedLobby) callbacks_.onJoinedLobby(); };
-  cb.onLeftLobby = [this] { if (callbacks_.onLeftLobby) callbacks_.onLeftLobby(); };
+  cb.onConnected = [this] { Forward("onConnected", callbacks_.onConnected); };
+  cb.onDisconnected = [this](DisconnectCause c) { Forward("onDisconnected", callbacks_.onDisconnected, c); };
+  cb.onJoinedLobby = [this] { Forward("onJoinedLobby", callbacks_.onJoinedLobby); };
+  cb.onLeftLobby = [this] { Forward("onLeftLobby", callbacks_.onLeftLobby); };
   cb.onRoomListUpdate = [this](const std::vector<RoomListEntry>& e, bool full) {
-    if (callbacks_.onRoomListUpdate) callbacks_.onRoomListUpdate(e, full);
+    Forward("onRoomListUpdate", callbacks_.onRoomListUpdate, e, full);
   };
-  cb.onJoinedRoom = [this] { if (callbacks_.onJoinedRoom) callbacks_.onJoinedRoom(); };
-  cb.onJoinFailed = [this](ErrorCode c, const std::string& m) { if (callbacks_.onJoinFailed) callbacks_.onJoinFailed(c, m); };
-  cb.onLeftRoom = [this] { if (callbacks_.onLeftRoom) callbacks_.onLeftRoom(); };
-  cb.onPlayerEntered = [this](const ActorInfo& a) { if (callbacks_.onPlayerEntered) callbacks_.onPlayerEntered(a); };
-  cb.onPlayerLeft = [this](const ActorInfo& a) { if (callbacks_.onPlayerLeft) callbacks_.onPlayerLeft(a); };
-  cb.onMasterSwitched = [this](std::int32_t m) { if (callbacks_.onMasterSwitched) callbacks_.onMasterSwitched(m); };
+  cb.onJoinedRoom = [this] { Forward("onJoinedRoom", callbacks_.onJoinedRoom); };
+  cb.onJoinFailed = [this](ErrorCode c, const std::string& m) { Forward("onJoinFailed", callbacks_.onJoinFailed, c, m); };
+  cb.onLeftRoom = [this] { Forward("onLeftRoom", callbacks_.onLeftRoom); };
+  cb.onPlayerEntered = [this](const ActorInfo& a) { Forward("onPlayerEntered", callbacks_.onPlayerEntered, a); };
+  cb.onPlayerLeft = [this](const ActorInfo& a) { Forward("onPlayerLeft", callbacks_.onPlayerLeft, a); };
+  cb.onMasterSwitched = [this](std::int32_t m) { Forward("onMasterSwitched", callbacks_.onMasterSwitched, m); };
   cb.onRoomPropertyChanged = [this](const std::string& k, const Value& v, std::int32_t s) {
-    if (callbacks_.onRoomPropertyChanged) callbacks_.onRoomPropertyChanged(k, v, s);
+    Forward("onRoomPropertyChanged", callbacks_.onRoomPropertyChanged, k, v, s);
   };
   cb.onOperationFailed = [this](MessageId op, ErrorCode c, const std::string& m) {
-    if (callbacks_.onOperationFailed) callbacks_.onOperationFailed(op, c, m);
+    Forward("onOperationFailed", callbacks_.onOperationFailed, op, c, m);
   };
   cb.onInstantiate = [this](const NetworkObjectInfo& info) {
     OnInstantiate(info);
-    if (callbacks_.onInstantiate) callbacks_.onInstantiate(info);
+    Forward("onInstantiate", callbacks_.onInstantiate, info);
   };
   cb.onDestroy = [this](std::int32_t view, std::int32_t sender) {
     OnDestroy(view, sender);
-    if (callbacks_.onDestroy) callbacks_.onDestroy(view, sender);
+    Forward("onDestroy", callbacks_.onDestroy, view, sender);
   };
   cb.onOwnershipChanged = [this](std::int32_t view, std::int32_t owner, std::int32_t sender) {
-    if (callbacks_.onOwnershipChanged) callbacks_.onOwnershipChanged(view, owner, sender);
+    Forward("onOwnershipChanged", callbacks_.onOwnershipChanged, view, owner, sender);
   };
   cb.onCall = [this](std::int32_t view, const std::string& method, const ValueArray& args, std::int32_t sender) {
     OnCall(view, method, args, sender);
-    if (callbacks_.onCall) callbacks_.onCall(view, method, args, sender);
+    Forward("onCall", callbacks_.onCall, view, method, args, sender);
   };
   cb.onEvent = [this](std::uint8_t code, const Value& payload, std::int32_t sender) {
-    if (callbacks_.onEvent) callbacks_.onEvent(code, payload, sender);
+    Forward("onEvent", callbacks_.onEvent, code, payload, sender);
   };
 }
 
 NetworkService::~NetworkService() {
   // The World is going: nothing it owns may be touched from the client's last callbacks.
   client_.callbacks() = {};
+}
+
+void NetworkService::LogCallbackFailure(const char* what, const char* error) {
+  LogError("[net] the {} callback threw: {}", what, error);
 }
 
 NetworkService* NetworkService::Current() {
@@ -111,33 +115,66 @@ GameObject* NetworkService::Instantiate(const std::string& templatePath, Vec3 po
     LogWarning("[net] instantiate of {} refused: not in a room", templatePath);
     return nullptr;
   }
-  GameObject* object = nullptr;
-  try {
-    object = &world_.Instantiate(templatePath, position, rotation);
-  } catch (const std::exception& e) {
-    LogError("[net] cannot instantiate {}: {}", templatePath, e.what());
+  GameObject& holder = MakeHolder();
+  GameObject* object = Spawn(templatePath, position, rotation, holder);
+  if (object == nullptr) {
+    world_.Destroy(holder);
     return nullptr;
   }
-  std::vector<NetworkView*> views = ViewsOf(*object);
-  if (views.empty()) views.push_back(&object->AddComponent<NetworkView>());
+  // The object waits asleep under the holder until the client has given its views their ids.
   pendingLocal_ = object->handle();
-  const auto ids = client_.Instantiate(templatePath, position, rotation, static_cast<int>(views.size()),
+  const auto ids = client_.Instantiate(templatePath, position, rotation, static_cast<int>(CountViews(*object)),
                                        std::move(data), isRoomObject);
   pendingLocal_ = {};
   if (ids.empty()) {
-    world_.Destroy(*object);
+    world_.Destroy(holder);
     return nullptr;
   }
+  Release(*object, holder);
   return object;
+}
+
+GameObject& NetworkService::MakeHolder() {
+  // Inactive, so that nothing below it wakes yet; made in the active scene, which the released
+  // object then belongs to as if instantiated there.
+  GameObject& holder = world_.CreateObject("network spawn");
+  holder.SetActive(false);
+  return holder;
+}
+
+GameObject* NetworkService::Spawn(const std::string& templatePath, Vec3 position, float rotation,
+                                  GameObject& holder) {
+  try {
+    GameObject& object = world_.Instantiate(templatePath, position, rotation, &holder);
+    if (ViewsOf(object).empty()) object.AddComponent<NetworkView>();
+    return &object;
+  } catch (const std::exception& e) {
+    // Calls on its views will be dropped, each with its line.
+    LogError("[net] cannot instantiate {}: {}", templatePath, e.what());
+    return nullptr;
+  }
+}
+
+std::size_t NetworkService::CountViews(GameObject& object) { return ViewsOf(object).size(); }
+
+void NetworkService::Release(GameObject& object, GameObject& holder) {
+  object.SetParent(nullptr);
+  world_.Destroy(holder);
 }
 
 void NetworkService::OnInstantiate(const NetworkObjectInfo& info) {
   GameObject* object = pendingLocal_.Get();
   pendingLocal_ = {};
-  if (object == nullptr) object = Build(info);
-  if (object == nullptr) return;
+  GameObject* holder = nullptr;
+  if (object == nullptr) {
+    holder = &MakeHolder();
+    object = Spawn(info.templatePath, info.position, info.rotation, *holder);
+    if (object == nullptr) {
+      world_.Destroy(*holder);
+      return;
+    }
+  }
   std::vector<NetworkView*> views = ViewsOf(*object);
-  if (views.empty()) views.push_back(&object->AddComponent<NetworkView>());
   if (views.size() != info.viewIds.size()) {
     LogWarning("[net] {} has {} network views here and {} in the room; the extra ones stay off the network",
                info.templatePath, views.size(), info.viewIds.size());
@@ -147,16 +184,9 @@ void NetworkService::OnInstantiate(const NetworkObjectInfo& info) {
     views[i]->viewId_ = info.viewIds[i];
     Register(*views[i]);
   }
-}
-
-GameObject* NetworkService::Build(const NetworkObjectInfo& info) {
-  try {
-    return &world_.Instantiate(info.templatePath, info.position, info.rotation);
-  } catch (const std::exception& e) {
-    // Calls on its views will be dropped, each with its line.
-    LogError("[net] cannot instantiate {} for actor {}: {}", info.templatePath, info.creator, e.what());
-    return nullptr;
-  }
+  // Awake now: the views know their ids and owner, so a wake-time call (an identity sent to
+  // the others) goes out on the right view.
+  if (holder != nullptr) Release(*object, *holder);
 }
 
 bool NetworkService::Destroy(GameObject& object) {
@@ -187,7 +217,9 @@ void NetworkService::OnCall(std::int32_t viewId, const std::string& method, cons
     return;
   }
   const Handle<GameObject> objectHandle = view->objectHandle();
-  const RemoteCallInfo info{sender, viewId};
+  const std::int32_t owner = view->ownerActor();
+  const bool senderIsMaster = sender == client_.masterActor();
+  const RemoteCallInfo info{sender, viewId, owner != 0 ? owner == sender : senderIsMaster, senderIsMaster};
   bool received = false;
   for (Component* c : view->gameObject().GetComponents<Component>()) {
     auto table = tables_.find(typeid(*c));

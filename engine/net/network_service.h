@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <typeindex>
@@ -66,7 +67,22 @@ class NetworkService : public Service {
   void OnInstantiate(const NetworkObjectInfo& info);
   void OnDestroy(std::int32_t viewId, std::int32_t sender);
   void OnCall(std::int32_t viewId, const std::string& method, const ValueArray& args, std::int32_t sender);
-  GameObject* Build(const NetworkObjectInfo& info);
+  GameObject& MakeHolder();
+  GameObject* Spawn(const std::string& templatePath, Vec3 position, float rotation, GameObject& holder);
+  static std::size_t CountViews(GameObject& object);
+  /// Moves the object out of its holder to the top of the scene, which wakes it.
+  void Release(GameObject& object, GameObject& holder);
+  /// Calls a game callback; what it throws is logged and stops only that callback.
+  template <class F, class... A>
+  void Forward(const char* what, const F& callback, const A&... args) {
+    if (!callback) return;
+    try {
+      callback(args...);
+    } catch (const std::exception& e) {
+      LogCallbackFailure(what, e.what());
+    }
+  }
+  static void LogCallbackFailure(const char* what, const char* error);
 
   World& world_;
   NetworkClient client_;
@@ -75,7 +91,6 @@ class NetworkService : public Service {
   std::unordered_map<std::type_index, std::unique_ptr<RemoteCallTableBase>> tables_;
   // The object a local Instantiate is making while the client reports it.
   Handle<GameObject> pendingLocal_;
-  int pendingViewCount_ = 0;
 };
 
 }  // namespace engine::net

@@ -12,11 +12,15 @@
 
 namespace engine::net {
 
-/// What a receiver learns besides the arguments: who sent the call (stamped by the server) and
-/// on which view.
+/// What a receiver learns besides the arguments: who sent the call (stamped by the server), on
+/// which view, and what the sender may decide. A receiver acts on a request about its object
+/// only when `senderControlsView`, and on a room decision only when `senderIsMaster`.
 struct RemoteCallInfo {
   std::int32_t sender = 0;
   std::int32_t viewId = 0;
+  /// The sender owns the view's object, or is the master and the object is the room's.
+  bool senderControlsView = false;
+  bool senderIsMaster = false;
 };
 
 /// The remote-callable methods of one component type, by name. A type declares them once:

@@ -54,19 +54,58 @@ void WriteValue(ByteWriter& out, const Value& value) {
           out.F32(v.z);
         } else if constexpr (std::is_same_v<T, ValueArray>) {
           out.U8(kArray);
-          out.VarU32(static_cast<std::uint32_t>(v.size()));
-          for (const Value& e : v) WriteValue(out, e);
+          WriteArrayBody(out, v);
         } else {
           static_assert(std::is_same_v<T, ValueMap>);
           out.U8(kMap);
-          out.VarU32(static_cast<std::uint32_t>(v.size()));
-          for (const auto& [key, e] : v) {
-            out.Text(key);
-            WriteValue(out, e);
-          }
+          WriteMapBody(out, v);
         }
       },
       value.storage());
+}
+
+void WriteArrayBody(ByteWriter& out, const ValueArray& array) {
+  out.VarU32(static_cast<std::uint32_t>(array.size()));
+  for (const Value& e : array) WriteValue(out, e);
+}
+
+void WriteMapBody(ByteWriter& out, const ValueMap& map) {
+  out.VarU32(static_cast<std::uint32_t>(map.size()));
+  for (const auto& [key, e] : map) {
+    out.Text(key);
+    WriteValue(out, e);
+  }
+}
+
+bool ReadArrayBody(ByteReader& in, ValueArray& array, int depth) {
+  if (depth > kMaxValueDepth) return in.Fail();
+  const std::uint32_t n = in.VarU32();
+  // Every element takes at least one byte: a count beyond the input is a lie.
+  if (n > in.remaining()) return in.Fail();
+  array.assign(n, Value());
+  for (Value& e : array) {
+    if (!ReadValue(in, e, depth)) return false;
+  }
+  return in.ok();
+}
+
+bool ReadMapBody(ByteReader& in, ValueMap& map, int depth) {
+  if (depth > kMaxValueDepth) return in.Fail();
+  const std::uint32_t n = in.VarU32();
+  if (n > in.remaining() / 2) return in.Fail();
+  map.clear();
+  for (std::uint32_t i = 0; i < n && in.ok(); ++i) {
+    std::string key = in.Text(kMaxTextBytes);
+    Value e;
+    if (!ReadValue(in, e, depth)) return false;
+    // Writers send keys in order, so the end is the place; anything else is checked.
+    if (map.empty() || map.rbegin()->first < key) {
+      map.emplace_hint(map.end(), std::move(key), std::move(e));
+    } else if (!map.emplace(std::move(key), std::move(e)).second) {
+      return in.Fail();
+    }
+  }
+  return in.ok();
 }
 
 bool ReadValue(ByteReader& in, Value& value, int depth) {
@@ -94,28 +133,14 @@ bool ReadValue(ByteReader& in, Value& value, int depth) {
       break;
     }
     case kArray: {
-      if (depth >= kMaxValueDepth) return in.Fail();
-      const std::uint32_t n = in.VarU32();
-      // Every element takes at least one byte: a count beyond the input is a lie.
-      if (n > in.remaining()) return in.Fail();
-      ValueArray array(n);
-      for (Value& e : array) {
-        if (!ReadValue(in, e, depth + 1)) return false;
-      }
+      ValueArray array;
+      if (!ReadArrayBody(in, array, depth + 1)) return false;
       value = std::move(array);
       break;
     }
     case kMap: {
-      if (depth >= kMaxValueDepth) return in.Fail();
-      const std::uint32_t n = in.VarU32();
-      if (n > in.remaining() / 2) return in.Fail();
       ValueMap map;
-      for (std::uint32_t i = 0; i < n && in.ok(); ++i) {
-        std::string key = in.Text(kMaxTextBytes);
-        Value e;
-        if (!ReadValue(in, e, depth + 1)) return false;
-        if (!map.emplace(std::move(key), std::move(e)).second) return in.Fail();
-      }
+      if (!ReadMapBody(in, map, depth + 1)) return false;
       value = std::move(map);
       break;
     }

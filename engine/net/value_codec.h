@@ -17,4 +17,11 @@ void WriteValue(ByteWriter& out, const Value& value);
 /// a repeated map key or nesting beyond kMaxValueDepth.
 bool ReadValue(ByteReader& in, Value& value, int depth = 0);
 
+/// An array or a map without its tag: the count, then the elements. Message fields use these.
+/// `depth` is the nesting of the elements; the checks are ReadValue's.
+void WriteArrayBody(ByteWriter& out, const ValueArray& array);
+void WriteMapBody(ByteWriter& out, const ValueMap& map);
+bool ReadArrayBody(ByteReader& in, ValueArray& array, int depth);
+bool ReadMapBody(ByteReader& in, ValueMap& map, int depth);
+
 }  // namespace engine::net

@@ -71,6 +71,11 @@ bool FromValue(const Value& v, std::map<std::string, T>& out) {
   return true;
 }
 
+template <class T>
+struct IsList : std::false_type {};
+template <class T>
+struct IsList<std::vector<T>> : std::true_type {};
+
 /// The wire type name a parameter type expects, for log lines.
 template <class T>
 const char* ExpectedTypeName() {
@@ -83,7 +88,8 @@ const char* ExpectedTypeName() {
   else if constexpr (std::is_same_v<T, Vec3>) return "vec3";
   else if constexpr (std::is_same_v<T, ValueMap>) return "map";
   else if constexpr (std::is_same_v<T, Value>) return "value";
-  else return "array or map";
+  else if constexpr (std::is_same_v<T, ValueArray> || IsList<T>::value) return "array";
+  else return "map";
 }
 
 }  // namespace engine::net

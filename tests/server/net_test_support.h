@@ -59,9 +59,13 @@ class ServerThread {
     server_.Start();
     thread_ = std::thread([this] { server_.Run(stop_); });
   }
-  ~ServerThread() {
-    stop_ = true;
-    thread_.join();
+  ~ServerThread() { Stop(); }
+  /// Stops the server now, as SIGTERM would; the destructor then has nothing left to do.
+  void Stop() {
+    if (thread_.joinable()) {
+      stop_ = true;
+      thread_.join();
+    }
   }
   std::uint16_t port() const { return server_.port(); }
   const ServerStats& stats() const { return server_.stats(); }

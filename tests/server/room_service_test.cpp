@@ -96,6 +96,8 @@ TEST(RoomService, EachRefusalHasItsOwnCode) {
        ErrorCode::PropertyMismatch},
       {"name clash", [](NetworkClient& c) { c.CreateRoom("locked", GameRoom()); }, ErrorCode::RoomNameTaken},
       {"no such room", [](NetworkClient& c) { c.JoinRoom("nowhere", "", {}); }, ErrorCode::RoomNotFound},
+      {"a line break in the name", [](NetworkClient& c) { c.CreateRoom("two\nlines", GameRoom()); },
+       ErrorCode::InvalidRequest},
   };
   for (const Case& c : cases) {
     guest.ClearLines();
@@ -266,6 +268,17 @@ TEST(RoomService, ConcurrentUserLimitDisconnectsWithItsCause) {
   second.ClearLines();
   second.Connect(server.port());
   EXPECT_TRUE(second.WaitFor("connected"));
+}
+
+TEST(RoomService, ShutdownTellsEveryClientWhy) {
+  ServerThread server;
+  ClientThread alice("alice");
+  alice.ConnectToLobby(server.port());
+  alice.Do([](NetworkClient& c) { c.CreateRoom("r", GameRoom()); });
+  ASSERT_TRUE(alice.WaitFor("joinedRoom:r:actor1:master1"));
+  server.Stop();
+  EXPECT_TRUE(alice.WaitFor("disconnected:server shut down"));
+  EXPECT_EQ(alice.Get<net::ClientState>([](NetworkClient& c) { return c.state(); }), net::ClientState::Disconnected);
 }
 
 TEST(RoomService, RateLimitDropsTheExcess) {

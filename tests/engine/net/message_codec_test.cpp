@@ -30,6 +30,33 @@ M RoundTrip(const M& message) {
   return capture.got.value_or(M{});
 }
 
+// Every message of both directions: decoding what was encoded and encoding it again gives
+// the same bytes, so no field is skipped on one side only.
+template <class List>
+struct EveryMessage;
+template <class... M>
+struct EveryMessage<MessageList<M...>> {
+  template <class L>
+  static void RoundTrip() {
+    (Check<L, M>(), ...);
+  }
+  template <class L, class One>
+  static void Check() {
+    One message{};
+    const auto bytes = EncodeMessage(message);
+    Capture<One> capture;
+    const DecodeResult r = DecodeMessage<L>(bytes, capture);
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_TRUE(capture.got.has_value()) << static_cast<int>(One::kId);
+    EXPECT_EQ(EncodeMessage(*capture.got), bytes) << static_cast<int>(One::kId);
+  }
+};
+
+TEST(MessageCodec, EveryMessageRoundTrips) {
+  EveryMessage<ClientMessages>::RoundTrip<ClientMessages>();
+  EveryMessage<ServerMessages>::RoundTrip<ServerMessages>();
+}
+
 TEST(MessageCodec, ClientMessagesRoundTrip) {
   CreateRoom create;
   create.name = "Tessaly的房间";

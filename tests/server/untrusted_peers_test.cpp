@@ -1,4 +1,5 @@
-// Untrusted peers: a raw ENet peer that speaks the protocol badly, or lies about who it is.
+// Untrusted peers: a raw ENet peer that speaks the protocol badly, lies about who it is, falls
+// silent or never says hello.
 #include <enet/enet.h>
 #include <gtest/gtest.h>
 
@@ -36,6 +37,17 @@ class RawPeer {
   void Send(const M& message) {
     SendBytes(net::EncodeMessage(message));
   }
+  /// Waits for the server to disconnect this peer; its cause, or ~0 when it did not.
+  std::uint32_t WaitForDisconnect() {
+    const auto until = std::chrono::steady_clock::now() + kWait;
+    ENetEvent event;
+    while (std::chrono::steady_clock::now() < until) {
+      if (enet_host_service(host_, &event, 5) <= 0) continue;
+      if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+      if (event.type == ENET_EVENT_TYPE_DISCONNECT) return event.data;
+    }
+    return ~0u;
+  }
   /// Services the connection for a moment, dropping what arrives.
   void Pump() {
     ENetEvent event;
@@ -70,7 +82,7 @@ class RawPeer {
   ENetPeer* peer_ = nullptr;
 };
 
-TEST(MalformedFrames, AreDroppedCountedAndTheServerKeepsServing) {
+TEST(UntrustedPeers, MalformedFramesAreDroppedCountedAndTheServerKeepsServing) {
   ServerThread server;
   ClientThread alice("alice"), bob("bob");
   alice.ConnectToLobby(server.port());
@@ -124,6 +136,40 @@ TEST(MalformedFrames, AreDroppedCountedAndTheServerKeepsServing) {
   // Everyone else is served as before.
   alice.Do([](NetworkClient& c) { c.Call(6, "SyncAfter", CallTarget::Others, {}); });
   EXPECT_TRUE(bob.WaitFor("call:6:SyncAfter:[]:from1"));
+}
+
+TEST(UntrustedPeers, APeerThatFallsSilentLeavesLikeAnyLeaver) {
+  ServerSettings settings;
+  settings.peerTimeoutMs = 1000;  // long enough for a busy machine not to drop Alice too
+  ServerThread server(settings);
+  ClientThread alice("alice");
+  alice.ConnectToLobby(server.port());
+  alice.Do([](NetworkClient& c) { c.CreateRoom("r", GameRoom()); });
+  ASSERT_TRUE(alice.WaitFor("joinedRoom:r:actor1:master1"));
+  {
+    RawPeer frozen(server.port());
+    net::Hello hello;
+    hello.appId = kAppId;
+    hello.nickName = "frozen";
+    frozen.Send(hello);
+    ASSERT_TRUE(frozen.WaitForMessage(net::MessageId::Welcome));
+    frozen.Send(net::JoinRoom{"r", "", {}});
+    ASSERT_TRUE(frozen.WaitForMessage(net::MessageId::JoinedRoom));
+    frozen.Send(net::Instantiate{"Character/Mirt", {}, 0, {200001}, {}, false});
+    ASSERT_TRUE(alice.WaitFor("instantiate:Character/Mirt:200001:owner2:from2"));
+    // From here the peer answers nothing; Alice's traffic needs acknowledgements it never gets.
+    alice.Do([](NetworkClient& c) { c.Call(1, "SyncPoke", CallTarget::Others, {}); });
+    EXPECT_TRUE(alice.WaitFor("left:2:frozen"));
+  }
+  EXPECT_EQ(alice.LinesFrom("destroy:"), (std::vector<std::string>{"destroy:200001:from0", "left:2:frozen"}));
+}
+
+TEST(UntrustedPeers, APeerThatNeverSaysHelloIsDisconnected) {
+  ServerSettings settings;
+  settings.helloTimeoutMs = 50;
+  ServerThread server(settings);
+  RawPeer silent(server.port());
+  EXPECT_EQ(silent.WaitForDisconnect(), static_cast<std::uint32_t>(net::DisconnectCause::NoHello));
 }
 
 }  // namespace
