@@ -439,13 +439,9 @@ void NetworkManager::OnInstantiate(const net::NetworkObjectInfo& info) {
   if (info.viewIds.empty()) return;
   net::NetworkView* view = NetworkServiceOf(world()).FindView(info.viewIds.front());
   if (!view) return;
-  GameObject& object = view->gameObject().Root();
-  const engine::Handle<GameObject> handle = object.handle();
   // A pooled copy of another client's object stays hidden until its owner shows it.
   const bool pooled = !info.data.empty() && info.data.front() == net::Value(true);
-  if (pooled && !view->isMine()) object.SetActive(false);
-  for (UUID* uuid : object.GetComponents<UUID>())
-    if (handle.Get()) uuid->OnNetworkInstantiate();
+  if (pooled && !view->isMine()) view->gameObject().Root().SetActive(false);
 }
 
 // ---- broadcast events ----

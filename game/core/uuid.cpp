@@ -31,27 +31,22 @@ void UUID::ReSetUUID() {
 }
 
 void UUID::Awake() {
-  authored_ = id_;
   indexed_ = true;
   UUIDIndex::Of(world()).Add(id_, HandleAs<UUID>());
-  // A network object gets its view just after it wakes; OnNetworkInstantiate decides then.
-  if (!gameObject().TryGet<engine::net::NetworkView>()) ReSetUUID();
+  // Network objects wake once their views have ids, so the owner is known here.
+  engine::net::NetworkView* view = gameObject().TryGet<engine::net::NetworkView>();
+  if (!view) {
+    ReSetUUID();
+    return;
+  }
+  if (!view->isMine()) return;
+  ReSetUUID();
+  view->RPC("SyncInitializeUUID", net::CallTarget::OthersBuffered, id_);
 }
 
 void UUID::OnDestroy() {
   if (indexed_) UUIDIndex::Of(world()).Remove(id_, HandleAs<UUID>());
   indexed_ = false;
-}
-
-void UUID::OnNetworkInstantiate() {
-  engine::net::NetworkView* view = gameObject().TryGet<engine::net::NetworkView>();
-  if (!view) return;
-  if (!view->isMine()) {
-    SetID(authored_);  // the owner's identity arrives by the buffered call
-    return;
-  }
-  ReSetUUID();
-  view->RPC("SyncInitializeUUID", net::CallTarget::OthersBuffered, id_);
 }
 
 void UUID::RemoteCalls(net::RemoteCallTable<UUID>& calls) { calls.Add("SyncInitializeUUID", &UUID::SyncInitializeUUID); }

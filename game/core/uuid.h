@@ -36,11 +36,11 @@ class UUID : public engine::Component {
   /// `ReadWrite` only: a new GUID text. The other types keep `ID`.
   void ReSetUUID();
 
+  /// On the owner of the object's view (or on an object without one): `ReSetUUID`, and with
+  /// a view "SyncInitializeUUID" to the others, buffered. Elsewhere nothing: the identity
+  /// arrives by that call.
   void Awake() override;
   void OnDestroy() override;
-  /// Called by the network session once the object has its view: the owner makes the
-  /// identity and sends "SyncInitializeUUID" buffered; the others wait for it.
-  void OnNetworkInstantiate();
   /// "SyncInitializeUUID" (text uuid): the identity, accepted only from the view's owner.
   static void RemoteCalls(engine::net::RemoteCallTable<UUID>& calls);
   /// Registers the component and its fields ("uuidType", "ID").
@@ -53,7 +53,6 @@ class UUID : public engine::Component {
   std::string id_;
   // The object's entity component as last found, so lookups by identity skip the search.
   mutable engine::Handle<engine::Component> entityCache_;
-  std::string authored_;  // the template's identity, restored on a copy we do not own
   bool indexed_ = false;
 };
 
