@@ -23,7 +23,7 @@ void UUID::SetID(std::string id) {
   if (id == id_) return;
   if (indexed_) UUIDIndex::Of(world()).Remove(id_, HandleAs<UUID>());
   id_ = std::move(id);
-  if (indexed_) UUIDIndex::Of(world()).Add(id_, HandleAs<UUID>());
+  if (indexed_) UUIDIndex::Of(world()).Add(id_, *this);
 }
 
 void UUID::ReSetUUID() {
@@ -32,7 +32,7 @@ void UUID::ReSetUUID() {
 
 void UUID::Awake() {
   indexed_ = true;
-  UUIDIndex::Of(world()).Add(id_, HandleAs<UUID>());
+  UUIDIndex::Of(world()).Add(id_, *this);
   // Network objects wake once their views have ids, so the owner is known here.
   engine::net::NetworkView* view = gameObject().TryGet<engine::net::NetworkView>();
   if (!view) {

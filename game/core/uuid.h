@@ -49,10 +49,7 @@ class UUID : public engine::Component {
  private:
   void SyncInitializeUUID(const engine::net::RemoteCallInfo& info, std::string uuid);
 
-  friend class UUIDIndex;
   std::string id_;
-  // The object's entity component as last found, so lookups by identity skip the search.
-  mutable engine::Handle<engine::Component> entityCache_;
   bool indexed_ = false;
 };
 

@@ -22,7 +22,7 @@ class UUIDIndex : public engine::Service {
  public:
   static UUIDIndex& Of(engine::World& world);
 
-  void Add(const std::string& id, engine::Handle<UUID> uuid);
+  void Add(const std::string& id, UUID& uuid);
   void Remove(const std::string& id, engine::Handle<UUID> uuid);
 
   /// The first active object tagged "Entity", in the engine's order, that carries an entity
@@ -40,8 +40,23 @@ class UUIDIndex : public engine::Service {
     using is_transparent = void;
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
-  static bool IsEntityIdentity(const UUID& uuid);
-  std::unordered_map<std::string, std::vector<engine::Handle<UUID>>, Hash, std::equal_to<>> byId_;
+  // Lookups are bound by memory reads: each entry keeps the handles a check needs, and the
+  // usual single holder of an identity sits in the map node itself.
+  struct Entry {
+    engine::Handle<UUID> uuid;
+    engine::Handle<engine::GameObject> object;
+    mutable engine::Handle<engine::Component> entity;  // the entity component as last found
+  };
+  struct Entries {
+    Entry first;
+    std::vector<Entry> more;
+  };
+  /// The entry's object when its UUID is that object's identity on an entity, else null.
+  static engine::GameObject* EntityOf(const Entry& entry);
+  template <class Accept>
+  engine::GameObject* Find(std::string_view id, Accept accept, bool& ambiguous) const;
+
+  std::unordered_map<std::string, Entries, Hash, std::equal_to<>> byId_;
 };
 
 }  // namespace game

@@ -141,6 +141,13 @@ TEST_F(EventsTest, TheIdentityIndexAgreesWithTheScan) {
     EXPECT_EQ(index.FindActiveEntity(*world, id), UUIDIndex::ScanActiveEntity(*world, id)) << id;
     EXPECT_EQ(index.FindAnyEntity(*world, id), UUIDIndex::ScanAnyEntity(*world, id)) << id;
   }
+  // The first holder of a shared identity goes; the other one answers alone.
+  GameObject* firstOfFour = UUIDIndex::ScanAnyEntity(*world, ids[4]);
+  ASSERT_NE(firstOfFour, nullptr);
+  world->Destroy(*firstOfFour);
+  world->Tick();
+  ASSERT_NE(index.FindAnyEntity(*world, ids[4]), nullptr);
+  EXPECT_EQ(index.FindAnyEntity(*world, ids[4]), UUIDIndex::ScanAnyEntity(*world, ids[4]));
   GameObject* gone = index.FindAnyEntity(*world, ids[2]);
   ASSERT_NE(gone, nullptr);
   world->Destroy(*gone);
