@@ -55,7 +55,9 @@ class BoundManager : public engine::Component {
  public:
   static T* instance() { return BoundInstance<T>(); }
   void Awake() override { ManagerInstances::Of(world()).Bind<T>(static_cast<T&>(*this)); }
-  void OnDestroy() override { ManagerInstances::Of(world()).Unbind<T>(static_cast<T&>(*this)); }
+  void OnDestroy() override {
+    if (auto* s = world().FindService<ManagerInstances>()) s->Unbind<T>(static_cast<T&>(*this));
+  }
 };
 
 }  // namespace game

@@ -45,7 +45,7 @@ void UUID::Awake() {
 }
 
 void UUID::OnDestroy() {
-  if (indexed_) UUIDIndex::Of(world()).Remove(id_, HandleAs<UUID>());
+  if (auto* index = world().FindService<UUIDIndex>(); index && indexed_) index->Remove(id_, HandleAs<UUID>());
   indexed_ = false;
 }
 
