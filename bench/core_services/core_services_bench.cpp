@@ -35,7 +35,10 @@ using namespace game;
 
 namespace {
 
-struct BenchEntity : Component, EntityLink {};
+struct BenchEntity : Component, EntityLink {
+  void SetEntityLevel(int) override {}
+  void InitializeEntity() override {}
+};
 
 /// A throw-away asset folder with the templates the benchmarks take.
 struct Assets {

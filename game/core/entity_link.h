@@ -2,11 +2,16 @@
 
 namespace game {
 
-/// Marks the component that makes an object a fighting entity. The network layer only needs
-/// to know that an object is one; the combat subsystem's `Entity` derives from this.
+/// What the network layer needs of the component that makes an object a fighting entity:
+/// that it is one, and the spawners' two steps. The combat subsystem's `Entity` derives
+/// from this.
 class EntityLink {
  public:
   virtual ~EntityLink() = default;
+  /// Sets the entity's level (whole levels, 1 up).
+  virtual void SetEntityLevel(int level) = 0;
+  /// Initializes the entity where it stands, as a spawner does after placing it.
+  virtual void InitializeEntity() = 0;
 };
 
 /// Marks the player-movement component, which only player characters carry; the combat

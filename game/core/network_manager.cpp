@@ -5,16 +5,16 @@
 #include "engine/core/app_info.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/net/network_service.h"
+#include "engine/net/network_view.h"
 #include "game/core/broadcast_sinks.h"
 #include "game/core/core_types.h"
 #include "game/core/entity_link.h"
 #include "game/core/event_payload.h"
-#include "engine/net/network_service.h"
-#include "engine/net/network_view.h"
 #include "game/core/network_service_access.h"
-#include "game/core/uuid.h"
 #include "game/core/scene_load_manager.h"
 #include "game/core/tool_manager.h"
+#include "game/core/uuid.h"
 #include "game/core/uuid_index.h"
 #include "game/run/characters_manager.h"
 #include "game/run/coeff_manager.h"
@@ -384,6 +384,28 @@ void NetworkManager::PlayerJoinRoom() {
     SceneLoadManager::OnLoadScene(first, false);
   } else {
     SceneLoadManager::SetPlayerLocation(*first);
+  }
+}
+
+// ---- development spawners ----
+
+void NetworkManager::CreateBoss() { SpawnAtMinePlayer("Entity/Enemy/Entity_BOSS1"); }
+
+void NetworkManager::CreateEntity(const std::string& name) { SpawnAtMinePlayer("Entity/Enemy/" + name); }
+
+void NetworkManager::SpawnAtMinePlayer(const std::string& templatePath) {
+  GameObject* mine = GetMinePlayer();
+  if (!mine) {
+    engine::LogWarning("[net] no local character to spawn {} at", templatePath);
+    return;
+  }
+  const engine::Vec3 at = mine->Position();
+  GameObject* spawned = GetNetworkObject(templatePath);
+  if (!spawned) return;
+  spawned->SetPosition(at);
+  if (auto* entity = spawned->TryGet<EntityLink>()) {
+    entity->SetEntityLevel(int(CoeffManager::statics().EnemyLevel));
+    entity->InitializeEntity();
   }
 }
 

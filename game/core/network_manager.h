@@ -86,6 +86,12 @@ class NetworkManager : public BoundManager<NetworkManager>, public NetworkObject
   /// it. False for an object without a view.
   static bool IsOwnedHere(const engine::GameObject& object);
 
+  // ---- development spawners (nothing in the game calls them) ----
+  /// A pooled "Entity/Enemy/Entity_BOSS1" at the local character, at the current enemy level.
+  void CreateBoss();
+  /// A pooled "Entity/Enemy/" + name at the local character, at the current enemy level.
+  void CreateEntity(const std::string& name);
+
   // ---- pools ----
   static engine::GameObject* GetNetworkObject(std::string_view templatePath);
   static engine::GameObject* GetObject(std::string_view templatePath);
@@ -134,6 +140,7 @@ class NetworkManager : public BoundManager<NetworkManager>, public NetworkObject
   void OnPlayerLeft(const engine::net::ActorInfo& actor);
   void OnInstantiate(const engine::net::NetworkObjectInfo& info);
   engine::Routine CCUMaxTip();
+  void SpawnAtMinePlayer(const std::string& templatePath);
 };
 
 }  // namespace game

@@ -27,7 +27,12 @@
 namespace game_testing {
 
 /// Stands in for the combat subsystem's Entity.
-struct TestEntity : engine::Component, game::EntityLink {};
+struct TestEntity : engine::Component, game::EntityLink {
+  int level = 0;
+  int initialized = 0;
+  void SetEntityLevel(int l) override { level = l; }
+  void InitializeEntity() override { ++initialized; }
+};
 /// Stands in for the player-movement component.
 struct TestPlayerMove : engine::Component, game::PlayerMoveLink {};
 
@@ -36,6 +41,8 @@ inline void WriteCoreTemplates(const testing_support::TempAssets& assets) {
   assets.Write("Character/Tessaly.json", R"({"name": "Tessaly", "tag": "Entity",
     "components": [{"type": "UUID"}, {"type": "TestEntity"}, {"type": "TestPlayerMove"}]})");
   assets.Write("Entity/Bullet/Ball.json", R"({"name": "Ball", "tag": "Entity",
+    "components": [{"type": "UUID"}, {"type": "TestEntity"}]})");
+  assets.Write("Entity/Enemy/Entity_BOSS1.json", R"({"name": "Entity_BOSS1", "tag": "Entity",
     "components": [{"type": "UUID"}, {"type": "TestEntity"}]})");
   assets.Write("Entity/Bullet/Misnamed.json", R"({"name": "Other", "components": [{"type": "UUID"}]})");
   assets.Write("UI/UIDamageInfo.json", R"({"name": "UIDamageInfo", "components": [{"type": "UIDamageInfo"}]})");

@@ -105,6 +105,28 @@ TEST_F(OfflineTest, GetPlayersGivesAFreshListOfTheOtherCharacters) {
   }
 }
 
+TEST_F(OfflineTest, DevelopmentSpawnersPlaceAPooledEnemyAtTheCharacterAtTheEnemyLevel) {
+  NetworkManager::StartOfflineMode();
+  world->Tick();
+  NetworkManager::GetMinePlayer()->SetPosition({5, 6, 0});
+  CoeffManager::statics().EnemyLevel = 3.7f;
+  auto& manager = world->Find("Managers")->Get<NetworkManager>();
+  manager.CreateBoss();
+  manager.CreateEntity("Entity_BOSS1");
+  manager.CreateEntity("Nobody");
+  auto bosses = world->FindObjectsOfType<game_testing::TestEntity>();
+  std::vector<game_testing::TestEntity*> spawned;
+  for (auto* e : bosses)
+    if (e->gameObject().name() == "Entity_BOSS1(Clone)") spawned.push_back(e);
+  ASSERT_EQ(spawned.size(), 2u);
+  for (auto* e : spawned) {
+    EXPECT_EQ(e->level, 3);
+    EXPECT_EQ(e->initialized, 1);
+    EXPECT_EQ(e->gameObject().Position(), (Vec3{5, 6, 0}));
+  }
+  EXPECT_EQ(log->CountContaining("no template Entity/Enemy/Nobody"), 1);
+}
+
 TEST_F(OfflineTest, BackLobbyResetsTheRunAndReturnsToTheHub) {
   NetworkManager::StartOfflineMode();
   world->Tick();
