@@ -453,7 +453,10 @@ bool NetworkManager::OwnsView(const GameObject& object) const {
   return view && view->isMine();
 }
 
-bool NetworkManager::HasView(const GameObject& object) const { return object.TryGet<net::NetworkView>() != nullptr; }
+bool NetworkManager::OwnedElsewhere(const GameObject& object) const {
+  const auto* view = object.TryGet<net::NetworkView>();
+  return view && !view->isMine();
+}
 
 void NetworkManager::DestroyNetworked(GameObject& object) { DestroyNetworkObject(world(), object); }
 

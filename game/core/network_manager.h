@@ -122,7 +122,7 @@ class NetworkManager : public BoundManager<NetworkManager>, public NetworkObject
   // ---- NetworkObjectMaker ----
   engine::GameObject* InstantiatePooled(std::string_view templatePath, engine::Vec3 position) override;
   bool OwnsView(const engine::GameObject& object) const override;
-  bool HasView(const engine::GameObject& object) const override;
+  bool OwnedElsewhere(const engine::GameObject& object) const override;
   void DestroyNetworked(engine::GameObject& object) override;
 
  private:

@@ -125,7 +125,7 @@ GameObject* ObjectPool::GetPoolMine(engine::World& world, NetworkObjectMaker& ne
     if (!object || object->isDestroyPending()) continue;
     auto* mark = object->TryGet<PooledObject>();
     if (object->activeSelf() || (mark && !mark->parked)) continue;  // in use
-    if (net.HasView(*object) && !net.OwnsView(*object)) {
+    if (net.OwnedElsewhere(*object)) {
       engine::LogInfo("获取到不是自身对象, 继续循环检测");
       if (mark) mark->parked = false;
       continue;

@@ -24,8 +24,8 @@ class NetworkObjectMaker {
   virtual engine::GameObject* InstantiatePooled(std::string_view templatePath, engine::Vec3 position) = 0;
   /// Whether the object has a network view that this client owns.
   virtual bool OwnsView(const engine::GameObject& object) const = 0;
-  /// Whether the object has a network view at all.
-  virtual bool HasView(const engine::GameObject& object) const = 0;
+  /// Whether the object has a network view that another client owns.
+  virtual bool OwnedElsewhere(const engine::GameObject& object) const = 0;
   /// Destroys the object on every client.
   virtual void DestroyNetworked(engine::GameObject& object) = 0;
 };
