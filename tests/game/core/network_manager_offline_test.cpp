@@ -127,6 +127,29 @@ TEST_F(OfflineTest, DevelopmentSpawnersPlaceAPooledEnemyAtTheCharacterAtTheEnemy
   EXPECT_EQ(log->CountContaining("no template Entity/Enemy/Nobody"), 1);
 }
 
+TEST_F(OfflineTest, TheRoomCacheMergesChangesAndTakesAFullListAsTheWholeTruth) {
+  auto& update = NetworkServiceOf(*world).callbacks().onRoomListUpdate;
+  auto entry = [](const char* name, std::uint8_t players, bool removed = false) {
+    net::RoomListEntry e;
+    e.name = name;
+    e.playerCount = players;
+    e.maxPlayers = 2;
+    e.removed = removed;
+    return e;
+  };
+  auto names = [] {
+    std::vector<std::string> out;
+    for (const auto& [name, e] : *NetworkManager::GetRooms()) out.push_back(name + ":" + std::to_string(e.playerCount));
+    return out;
+  };
+  update({entry("a", 1), entry("b", 1), entry("c", 2)}, false);
+  update({entry("a", 2), entry("b", 0), entry("c", 2, true), entry("d", 1)}, false);
+  EXPECT_EQ(names(), (std::vector<std::string>{"a:2", "d:1"})) << "no players or removed: gone; others replaced";
+  update({entry("e", 1)}, true);
+  EXPECT_EQ(names(), (std::vector<std::string>{"e:1"})) << "a full list drops the rooms it does not name";
+  EXPECT_EQ(log->Count("刷新房间列表"), 3);
+}
+
 TEST_F(OfflineTest, BackLobbyResetsTheRunAndReturnsToTheHub) {
   NetworkManager::StartOfflineMode();
   world->Tick();
