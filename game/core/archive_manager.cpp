@@ -6,7 +6,8 @@
 #include "engine/core/world.h"
 #include "game/core/data_file.h"
 #include "game/core/engine_settings_target.h"
-#include "game/core/manager_registry.h"
+#include "game/core/manager_instances.h"
+#include "game/core/network_manager.h"
 
 namespace game {
 
@@ -24,10 +25,10 @@ T LoadAuthored(engine::World& world, const char* path) {
 
 }  // namespace
 
-ArchiveManager* ArchiveManager::instance() { return CurrentManager<ArchiveManager>(); }
+ArchiveManager* ArchiveManager::instance() { return BoundInstance<ArchiveManager>(); }
 
 void ArchiveManager::Awake() {
-  ManagerRegistry::Of(world()).Bind(*this);
+  ManagerInstances::Of(world()).Bind(*this);
   filePath = world().dataDir() / "data.yml";
   settingsPath = world().dataDir() / "config.json";
   if (!settingsTarget) settingsTarget = std::make_unique<EngineSettingsTarget>(world());
@@ -44,7 +45,7 @@ void ArchiveManager::Start() {
 }
 
 void ArchiveManager::OnDestroy() {
-  if (auto* registry = world().FindService<ManagerRegistry>()) registry->Unbind(*this);
+  if (auto* registry = world().FindService<ManagerInstances>()) registry->Unbind(*this);
 }
 
 // ---------------------------------------------------------------- save profile
@@ -74,6 +75,8 @@ ArchiveLoad ArchiveManager::LoadArchiveData() {
   }
   archiveDamaged_ = false;
   archiveData = std::move(data);
+  // The user name is the nick name in rooms.
+  if (NetworkManager* network = NetworkManager::instance()) network->profileId = archiveData->id;
   engine::LogInfo("{}", archiveData->id);
   engine::LogInfo("加载数据");
   for (const auto& entry : YAML::Load(text)) {

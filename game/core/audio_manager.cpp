@@ -6,7 +6,9 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
-#include "game/core/manager_registry.h"
+#include "game/core/broadcast_sinks.h"
+#include "game/core/manager_instances.h"
+#include "game/core/network_manager.h"
 
 namespace game {
 
@@ -74,12 +76,12 @@ std::string_view MusicId(std::string_view name) { return name.substr(0, name.fin
 
 }  // namespace
 
-AudioManager* AudioManager::instance() { return CurrentManager<AudioManager>(); }
+AudioManager* AudioManager::instance() { return BoundInstance<AudioManager>(); }
 
-void AudioManager::Awake() { ManagerRegistry::Of(world()).Bind(*this); }
+void AudioManager::Awake() { ManagerInstances::Of(world()).Bind(*this); }
 
 void AudioManager::OnDestroy() {
-  if (auto* registry = world().FindService<ManagerRegistry>()) registry->Unbind(*this);
+  if (auto* registry = world().FindService<ManagerInstances>()) registry->Unbind(*this);
 }
 
 void AudioManager::Start() {
@@ -90,6 +92,10 @@ void AudioManager::Start() {
   }
   source->group = "BG";
   BGAudioSource = source->HandleAs<AudioSource>();
+  // Broadcast event 2, from every client including this one, lands here.
+  BroadcastSinks::Of(world()).playSound = [self = HandleAs<AudioManager>()](engine::Vec3 position, const std::string& id) {
+    if (AudioManager* m = self.Get()) m->PlayLocalAudio(position, id);
+  };
   auto* audio = world().FindService<AudioService>();
   if (!audio) {
     engine::LogWarning("[Audio] no audio service: the sound registries stay empty");
@@ -101,9 +107,7 @@ void AudioManager::Start() {
 }
 
 void AudioManager::CreateAudio(engine::Vec3 position, const Clip& clip) {
-  if (!clip) return;
-  if (soundBroadcast) soundBroadcast(position, clip->name());
-  else PlayLocalAudio(position, clip->name());
+  if (clip) NetworkManager::SyncCreateSound(position, clip->name());
 }
 
 void AudioManager::PlayLocalAudio(engine::Vec3 position, std::string_view name) {

@@ -1,5 +1,4 @@
 #pragma once
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -39,9 +38,10 @@ class AudioManager : public engine::Component {
   void Start() override;
   void OnDestroy() override;
 
-  /// Plays an effect at a position for every client of the room, this one included.
+  /// Plays an effect at a position for every client of the room, this one included: its name
+  /// goes out as broadcast event 2, which each client plays from its own registry.
   void CreateAudio(engine::Vec3 position, const Clip& clip);
-  /// Plays an effect by name here only (the receiver of the broadcast). An unknown name plays nothing.
+  /// Plays an effect by name here only: the receiver of event 2. An unknown name plays nothing.
   void PlayLocalAudio(engine::Vec3 position, std::string_view name);
   /// The effect clip of that name, or null.
   Clip FindSEAduio(std::string_view name) const;
@@ -56,10 +56,6 @@ class AudioManager : public engine::Component {
   void ToggleBGSound(std::string_view id, float wait);
 
   engine::audio::AudioMixer* GetAudioMixer() const;
-
-  /// Sends an effect to every client ("SyncCreateSound", event 2); set by the network layer.
-  /// While it is unset the effect is played here only.
-  std::function<void(engine::Vec3 position, const std::string& clipName)> soundBroadcast;
 
   engine::Handle<engine::audio::AudioSource> BGAudioSource;
   std::map<std::string, Clip, std::less<>> BGSources;

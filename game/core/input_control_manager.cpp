@@ -7,13 +7,13 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/input/input_service.h"
-#include "game/core/manager_registry.h"
+#include "game/core/manager_instances.h"
 
 namespace game {
 
 using engine::input::DeviceKind;
 
-InputControlManager* InputControlManager::instance() { return CurrentManager<InputControlManager>(); }
+InputControlManager* InputControlManager::instance() { return BoundInstance<InputControlManager>(); }
 
 PlayerInputControl* InputControlManager::GetInputControls() {
   auto* m = instance();
@@ -26,7 +26,7 @@ ControlType InputControlManager::GetControlType() {
 }
 
 void InputControlManager::Awake() {
-  ManagerRegistry::Of(world()).Bind(*this);
+  ManagerInstances::Of(world()).Bind(*this);
   if (auto* input = world().FindService<engine::input::InputService>()) {
     engine::input::InputActionAsset* asset = input->FindActions("PlayerInputControl");
     if (!asset) asset = input->LoadActions(PlayerInputControl::kAssetPath);
@@ -57,7 +57,7 @@ void InputControlManager::OnDisable() {
 
 void InputControlManager::OnDestroy() {
   if (inputControls && listenerId_ != 0) inputControls->asset->RemoveStartedListener(listenerId_);
-  if (auto* registry = world().FindService<ManagerRegistry>()) registry->Unbind(*this);
+  if (auto* registry = world().FindService<ManagerInstances>()) registry->Unbind(*this);
 }
 
 void InputControlManager::FixedUpdate() {

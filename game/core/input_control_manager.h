@@ -6,6 +6,7 @@
 #include "engine/input/input_device_info.h"
 #include "game/core/control_type.h"
 #include "game/core/player_input_control.h"
+#include "game/ui/ui_manager.h"
 
 namespace game {
 
@@ -32,8 +33,8 @@ class InputControlManager : public engine::Component {
   /// Joystick.
   void OnActionChange(const engine::input::InputAction& action, engine::input::InputDeviceInfo device);
 
-  /// Whether the UI hub holds the UI mode; set by the interface layer. Unset: never.
-  std::function<bool()> isUIMode;
+  /// Whether the UI hub holds the UI mode: UIManager's flag unless replaced.
+  std::function<bool()> isUIMode = UIManager::GetIsUIMode;
   /// Keyboard at start; Joystick from the start on Android, and then for good.
   ControlType controlType = ControlType::Keyboard;
   std::unique_ptr<PlayerInputControl> inputControls;

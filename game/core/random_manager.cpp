@@ -5,16 +5,37 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
-#include "game/core/manager_registry.h"
+#include "game/core/manager_instances.h"
+#include "game/core/network_manager.h"
+#include "game/core/uuid.h"
 
 namespace game {
 
-RandomManager* RandomManager::instance() { return CurrentManager<RandomManager>(); }
+RandomManager* RandomManager::instance() { return BoundInstance<RandomManager>(); }
 
-void RandomManager::Awake() { ManagerRegistry::Of(world()).Bind(*this); }
+namespace {
+
+// "SyncRandomSeed" with the local character's identity, to the others on its own view.
+void SendSeedToOthers(int seed) {
+  engine::GameObject* mine = NetworkManager::GetMinePlayer();
+  engine::net::NetworkView* view = NetworkManager::GetMineView();
+  const UUID* uuid = mine ? mine->TryGet<UUID>() : nullptr;
+  if (!view || !uuid) {
+    engine::LogWarning("[Random] no local character: seed {} is not sent", seed);
+    return;
+  }
+  view->RPC("SyncRandomSeed", engine::net::CallTarget::Others, uuid->ID(), seed);
+}
+
+}  // namespace
+
+void RandomManager::Awake() {
+  ManagerInstances::Of(world()).Bind(*this);
+  if (!seedRelay) seedRelay = SendSeedToOthers;
+}
 
 void RandomManager::OnDestroy() {
-  if (auto* registry = world().FindService<ManagerRegistry>()) registry->Unbind(*this);
+  if (auto* registry = world().FindService<ManagerInstances>()) registry->Unbind(*this);
 }
 
 void RandomManager::UpdateRandomQueue(int _seed, bool isRpc) {

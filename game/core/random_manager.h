@@ -43,8 +43,8 @@ class RandomManager : public engine::Component {
 
   /// The seed in use; 0 until the first UpdateRandomQueue.
   int seed = 0;
-  /// Sends a new seed to the room's other clients ("SyncRandomSeed" on the local player's view).
-  /// Set by the network layer; while it is unset nothing is sent.
+  /// Sends a new seed to the room's other clients: by default "SyncRandomSeed" with the local
+  /// character's identity and the seed, to the others on the local player's own view.
   std::function<void(int seed)> seedRelay;
 
  private:

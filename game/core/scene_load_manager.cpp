@@ -1,5 +1,6 @@
 #include "game/core/scene_load_manager.h"
 
+#include "game/core/archive_manager.h"
 #include "game/core/network_manager.h"
 #include "game/run/characters_manager.h"
 #include "game/run/coeff_manager.h"
@@ -44,6 +45,7 @@ void SceneLoadManager::SetPlayerLocation(const SceneData& scene) {
     run.isStart = false;
     run.TimeInSeconds = 0;
     run.StagesCompleted = 1;
+    if (ArchiveManager* archive = ArchiveManager::instance()) archive->ClearGameStats();
   }
   if (engine::GameObject* mine = NetworkManager::GetMinePlayer())
     mine->SetPosition({scene.startLocation.x, scene.startLocation.y, 0});

@@ -6,6 +6,7 @@
 #include "engine/audio/audio_service.h"
 #include "engine/core/world.h"
 #include "game/core/audio_manager.h"
+#include "game/core/broadcast_sinks.h"
 #include "tests/engine/core/temp_assets.h"
 
 using namespace engine;
@@ -115,10 +116,13 @@ TEST_F(AudioFixture, ToggleFadesOutSwitchesWaitsAndFadesIn) {
   EXPECT_FLOAT_EQ(Music().volume, 1.0f);
 }
 
-TEST_F(AudioFixture, CreateAudioGoesOutByName) {
-  std::vector<std::string> sent;
-  audio->soundBroadcast = [&](Vec3 p, const std::string& name) { sent.push_back(fmt::format("{} {} {}", name, p.x, p.y)); };
-  audio->CreateAudio({1, 2, 0}, audio->FindSEAduio("Jump"));
-  audio->CreateAudio({1, 2, 0}, nullptr);
-  EXPECT_EQ(sent, std::vector<std::string>{"Jump 1 2"});
+// Event 2 reaches this manager, which plays the clip it names from its own registry.
+TEST_F(AudioFixture, ReceivesTheSoundEvent) {
+  auto& sink = game::BroadcastSinks::Of(*world).playSound;
+  ASSERT_TRUE(sink);
+  sink({1, 2, 0}, "Jump");
+  sink({1, 2, 0}, "A Clip Nobody Has");
+  world->Destroy(audio->gameObject());
+  world->Tick();
+  sink({1, 2, 0}, "Jump");
 }

@@ -5,6 +5,7 @@
 #include "engine/reflect/asset_error.h"
 #include "game/core/game_stats.h"
 #include "tests/game/core/archive_fixture.h"
+#include "tests/game/core/core_world.h"
 
 using game::GameStats;
 using game::GameStatsData;
@@ -121,4 +122,30 @@ TEST_F(ArchiveFixture, AuthoredSheetLoadsCleared) {
   archive->SetGameStats("游戏难度", "困难", false);
   archive->ClearGameStats();
   for (const auto& row : s.statsDatas) EXPECT_EQ(row.value, "0") << row.key;
+}
+
+// Arriving in the hub clears the run sheet, and a loaded profile names the player in rooms.
+TEST(ArchiveWithNetwork, HubArrivalClearsTheSheetAndTheProfileNamesThePlayer) {
+  testing_support::TempAssets assets, data;
+  game_testing::WriteCoreTemplates(assets);
+  for (const char* file : {game::GameStats::kAssetPath, game::GameSettings::kAssetPath}) {
+    std::ifstream in(engine::DefaultAssetsRoot() / file);
+    std::ostringstream text;
+    text << in.rdbuf();
+    assets.Write(file, text.str());
+  }
+  auto world = game_testing::MakeCoreWorld(assets.root());
+  auto& archive = world->Find("Managers")->AddComponent<game::ArchiveManager>();
+  // Never the real per-user folder.
+  archive.filePath = data.root() / "data.yml";
+  archive.settingsPath = data.root() / "config.json";
+  world->Tick();
+  archive.AddGameStats("击败怪物", 3);
+  game::SceneLoadManager::SetPlayerLocation(*game::SceneLoadManager::GetSceneData("LevelScene"));
+  EXPECT_EQ(archive.GetGameStats().Find("击败怪物")->value, "3");
+  game::SceneLoadManager::SetPlayerLocation(*game::SceneLoadManager::GetSceneData("WrenfieldScene"));
+  EXPECT_EQ(archive.GetGameStats().Find("击败怪物")->value, "0");
+  ASSERT_TRUE(archive.CreateArchiveData("Wren_1"));
+  ASSERT_EQ(archive.LoadArchiveData(), game::ArchiveLoad::Loaded);
+  EXPECT_EQ(game::NetworkManager::instance()->profileId, "Wren_1");
 }
