@@ -6,6 +6,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "game/core/audio_handler.h"
 #include "game/core/broadcast_sinks.h"
 #include "game/core/manager_instances.h"
 #include "game/core/network_manager.h"
@@ -78,7 +79,10 @@ std::string_view MusicId(std::string_view name) { return name.substr(0, name.fin
 
 AudioManager* AudioManager::instance() { return BoundInstance<AudioManager>(); }
 
-void AudioManager::Awake() { ManagerInstances::Of(world()).Bind(*this); }
+void AudioManager::Awake() {
+  ManagerInstances::Of(world()).Bind(*this);
+  AudioHandler::Register(world().registry());
+}
 
 void AudioManager::OnDestroy() {
   if (auto* registry = world().FindService<ManagerInstances>()) registry->Unbind(*this);
@@ -111,9 +115,11 @@ void AudioManager::CreateAudio(engine::Vec3 position, const Clip& clip) {
 }
 
 void AudioManager::PlayLocalAudio(engine::Vec3 position, std::string_view name) {
-  Clip clip = FindSEAduio(name);
-  auto* audio = world().FindService<AudioService>();
-  if (clip && audio) audio->PlayOneShot(clip, position.xy());
+  engine::GameObject* sound = NetworkManager::GetObject(soundGameobject);
+  if (!sound) return;
+  sound->SetPosition(position);
+  if (auto* handler = sound->TryGet<AudioHandler>()) handler->PlayAudio(FindSEAduio(name));
+  else NetworkManager::PushObject(*sound);
 }
 
 AudioManager::Clip AudioManager::FindSEAduio(std::string_view name) const {

@@ -41,7 +41,8 @@ class AudioManager : public engine::Component {
   /// Plays an effect at a position for every client of the room, this one included: its name
   /// goes out as broadcast event 2, which each client plays from its own registry.
   void CreateAudio(engine::Vec3 position, const Clip& clip);
-  /// Plays an effect by name here only: the receiver of event 2. An unknown name plays nothing.
+  /// Plays an effect by name here only, on a sound object from the local pool: the receiver of
+  /// event 2. An unknown name plays nothing and the object goes straight back.
   void PlayLocalAudio(engine::Vec3 position, std::string_view name);
   /// The effect clip of that name, or null.
   Clip FindSEAduio(std::string_view name) const;
@@ -56,6 +57,10 @@ class AudioManager : public engine::Component {
   void ToggleBGSound(std::string_view id, float wait);
 
   engine::audio::AudioMixer* GetAudioMixer() const;
+  const std::string& GetSoundGameobject() const { return soundGameobject; }
+
+  /// The template of the pooled one-shot sound object (an AudioSource and an AudioHandler).
+  std::string soundGameobject = "Audio/SoundObject";
 
   engine::Handle<engine::audio::AudioSource> BGAudioSource;
   std::map<std::string, Clip, std::less<>> BGSources;

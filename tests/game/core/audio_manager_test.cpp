@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/audio/audio_service.h"
 #include "engine/core/world.h"
 #include "game/core/audio_manager.h"
+#include "game/core/audio_handler.h"
 #include "game/core/broadcast_sinks.h"
+#include "tests/game/core/core_world.h"
 #include "tests/engine/core/temp_assets.h"
 
 using namespace engine;
@@ -125,4 +129,34 @@ TEST_F(AudioFixture, ReceivesTheSoundEvent) {
   world->Destroy(audio->gameObject());
   world->Tick();
   sink({1, 2, 0}, "Jump");
+}
+
+// Event 2 plays on a sound object from the local pool, which goes back once nothing plays; the
+// next sound reuses it.
+TEST(AudioPool, SoundObjectsComeFromTheLocalPoolAndGoBack) {
+  testing_support::TempAssets assets;
+  game_testing::WriteCoreTemplates(assets);
+  std::ifstream in(DefaultAssetsRoot() / "Audio/SoundObject.json");
+  std::ostringstream text;
+  text << in.rdbuf();
+  assets.Write("Audio/SoundObject.json", text.str());
+  assets.Write("Audio/Entity/Hit.sfx.json", Tone(0.1f));
+  auto world = game_testing::MakeCoreWorld(assets.root());
+  world->AddService<audio::AudioService>(false);
+  audio::RegisterAudioTypes(world->registry());
+  auto& manager = world->CreateObject("AudioManager").AddComponent<AudioManager>();
+  world->Tick();
+  auto& pool = game::NetworkManager::instance()->objectPool;
+  game::BroadcastSinks::Of(*world).playSound({3, 4, 0}, "Hit");
+  EXPECT_EQ(pool.QueuedCount("SoundObject"), 1u) << "no device plays nothing, so it is back at once";
+  std::vector<game::AudioHandler*> handlers;
+  pool.root()->GetComponentsInChildren(handlers, true);
+  ASSERT_EQ(handlers.size(), 1u);
+  EXPECT_EQ(handlers[0]->gameObject().Position(), (Vec3{3, 4, 0}));
+  EXPECT_EQ(handlers[0]->audioSource->clip, manager.FindSEAduio("Hit"));
+  game::BroadcastSinks::Of(*world).playSound({5, 6, 0}, "Missing");
+  handlers.clear();
+  pool.root()->GetComponentsInChildren(handlers, true);
+  EXPECT_EQ(handlers.size(), 1u) << "the parked object is reused";
+  EXPECT_EQ(pool.QueuedCount("SoundObject"), 1u);
 }
