@@ -3,6 +3,7 @@
 #include "engine/reflect/registry.h"
 #include "game/combat/combat_status.h"
 #include "game/combat/elite_info.h"
+#include "game/combat/entity.h"
 #include "game/combat/entity_level.h"
 #include "game/combat/factions_type.h"
 #include "game/combat/group_stats.h"
@@ -39,6 +40,11 @@ void RegisterCombatTypes(engine::reflect::Registry& registry) {
   registry.Record<EliteInfo>("EliteInfo", "game.EliteInfo")
       .Field("itemID", &EliteInfo::itemID)
       .Field("costMultiple", &EliteInfo::costMultiple);
+  registry.Component<Entity>("Entity", "game.Entity")
+      .Field("entityName", &Entity::entityName)
+      .Field("factionsType", &Entity::factionsType)
+      .Field("groupStats", &Entity::groupStats)
+      .Field("entityLevel", &Entity::entityLevel);
 }
 
 }  // namespace game

@@ -1,0 +1,94 @@
+#pragma once
+#include <string>
+
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+#include "game/combat/combat_status.h"
+#include "game/combat/entity_level.h"
+#include "game/combat/entity_threat.h"
+#include "game/combat/factions_type.h"
+#include "game/combat/group_stats.h"
+
+namespace engine {
+class GameObject;
+}
+
+namespace game {
+
+struct DamageInfo;
+
+/// The component of every fighting object, bullet and area effect: stat layers, level, threat,
+/// faction and timers. On the client that owns it, it recomputes, clamps and regenerates every
+/// physics step (0.02 s; the per-step amounts assume 50 steps a second) and applies the hits that
+/// the damage manager hands it.
+///
+/// This is the single-World form: this client owns every entity. The state sync to the other
+/// clients and its receivers come with the network view.
+class Entity : public engine::Component {
+ public:
+  /// Seconds out of combat after which `combatStatus` turns `CombatFalse`.
+  static constexpr float kCombatTime = 3.0f;
+  /// Seconds without damage before the shield regenerates, before `shieldTimer` is added.
+  static constexpr float kShieldDelay = 5.0f;
+
+  float updateTimer = 0;      ///< countdown to the next recomputation
+  float syncUpdateTimer = 0;  ///< countdown to the next state sync
+  std::string entityName;
+  FactionsType factionsType = FactionsType::Friendly;
+  EntityThreat entityThreat;
+  GroupStats groupStats;
+  EntityLevel entityLevel;
+  CombatStatus combatStatus = CombatStatus::CombatTrue;
+  float combatTimer = 0;  ///< seconds since the entity last dealt or took a hit
+  float beHurtTimer = 0;  ///< seconds since it last took damage
+
+  void Start() override;
+  void FixedUpdate() override;
+
+  /// (Re)initializes the entity at a spawn position: threat emptied, buffs reset through the buff
+  /// component, modifier maps cleared, stats recomputed, level checked, and hp, shield and ammo
+  /// set from the base block (so a new enemy starts from its level-1 health).
+  void Initialize(engine::Vec3 position);
+  /// Parks the entity: the object is deactivated until a spawner takes it again.
+  void PushEntity();
+
+  void TotalStatsCheck();
+  void EntityStatsCheck();
+  /// Experience to levels; runs the buffs' OnLevelUp hooks on a level gained. Capped at 40.
+  void LevelCheck();
+  /// Orders the threat table, highest first; skipped for player characters.
+  void ThreatUpdate();
+  /// Clamps and decays the current values (one physics step).
+  void CurrentStatsCheck();
+  /// One physics step of shield regeneration (half of maxShield a second).
+  void OnShieldRecovery();
+  /// One physics step of health regeneration (healing a second, times the healing bonus).
+  void OnHealingRecovery();
+  EntityStats GetLevelStats() const { return groupStats.GetLevelStats(entityLevel.level); }
+
+  /// Whether the object has an Entity of this entity's faction.
+  bool IsMyFaction(const engine::GameObject* other) const;
+  /// Whether the object has an Entity and an entry in the threat table.
+  bool HasExist(const engine::GameObject* other) const;
+  void AddThreat(const engine::GameObject* other, float value);
+  void TakeThreat(const engine::GameObject* other, float value);
+  void OnComBatStatus() { combatTimer = 0; }
+
+  /// Whether this entity is a player character (its object has a player-character role).
+  bool IsPlayerCharacter() const;
+  /// Whether this client owns the entity. In the single-World form, always.
+  bool IsMine() const { return true; }
+
+  /// Takes a hit: the damage number, the run sheet, threat, then temporary health, shield and
+  /// health in that order. The amount is taken as at least 0. True when health reached 0.
+  bool OnDamageHandle(DamageInfo& info);
+  /// Applies a hit (`isOnDamage`) or confirms a death after the OnBeKill hooks (not
+  /// `isOnDamage`); true when the entity dies. See DamageManager for the order around it.
+  bool isCanBeKill(DamageInfo& info, bool isOnDamage);
+
+ private:
+  void RunLevelUpHooks();
+  void DeathHandling(DamageInfo& info);
+};
+
+}  // namespace game

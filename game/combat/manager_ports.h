@@ -1,0 +1,83 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/handle.h"
+#include "engine/core/world.h"
+
+namespace game {
+
+// What combat calls in managers of other subsystems, declared as narrow interfaces named after
+// the manager that implements each. A manager component derives from its interface; combat finds
+// it in the current World. A missing manager skips that step (a bare test World has none).
+
+/// The run sheet's writer (`ArchiveManager`).
+class ArchiveManagerPort {
+ public:
+  virtual ~ArchiveManagerPort() = default;
+  /// Adds to the integer value of the rows with that key.
+  virtual void AddGameStats(std::string_view key, std::int32_t value) = 0;
+  /// Sets the rows with that key; with `isSize` a smaller integer value is ignored.
+  virtual void SetGameStats(std::string_view key, std::string_view value, bool isSize) = 0;
+};
+
+/// Kill rewards.
+enum class GiveType : std::int32_t { Exp = 2, Gold = 4 };
+
+/// The run state's reward side (`CoeffManager`).
+class CoeffManagerPort {
+ public:
+  virtual ~CoeffManagerPort() = default;
+  /// 1 + the number of other active player characters.
+  virtual std::int32_t PlayerCount() const = 0;
+  virtual std::int32_t ComputeEnemyExpReward(float value) const = 0;
+  virtual std::int32_t ComputeEnemyGoldReward(float value) const = 0;
+  /// Gives a reward to `receiver` on the client that owns it. With `computeFromKilled` the
+  /// receiver computes the full reward from the killed entity's `value` stat and `amount` is
+  /// unused; otherwise `amount` is given as it is, 0 included.
+  virtual void GiveExpOrGold(engine::Handle<engine::GameObject> killed, engine::Handle<engine::GameObject> receiver,
+                             GiveType type, bool computeFromKilled, float amount) = 0;
+};
+
+/// The local character's death (`CharactersManager`).
+class CharactersManagerPort {
+ public:
+  virtual ~CharactersManagerPort() = default;
+  virtual void MinePlayerDeath() = 0;
+};
+
+/// The screen's hit overlay (`UIHitHandler`).
+class UIHitHandlerPort {
+ public:
+  virtual ~UIHitHandlerPort() = default;
+  virtual void PlayOnHit() = 0;
+};
+
+/// The network manager's broadcast of a damage number (event 1) and its player list.
+class NetworkManagerPort {
+ public:
+  virtual ~NetworkManagerPort() = default;
+  virtual void SendDamageNumber(engine::Handle<engine::GameObject> target, float damage, bool isCrit,
+                                std::string_view color, float x, float y) = 0;
+  /// The other active player characters.
+  virtual std::vector<engine::Handle<engine::GameObject>> GetPlayers() const = 0;
+};
+
+/// An entity object's stat-modifier component (`ModifiedStatsHandler`).
+class ModifiedStatsHandlerPort {
+ public:
+  virtual ~ModifiedStatsHandlerPort() = default;
+  /// Adds the modifier of that registry id with no buff.
+  virtual void AddModifiedStats(std::string_view modifiedStatsId) = 0;
+};
+
+/// The manager component of the current World that implements `Port`, or null. O(components).
+template <class Port>
+Port* FindManagerPort() {
+  engine::World* world = engine::World::Current();
+  return world ? world->FindObjectOfType<Port>(true) : nullptr;
+}
+
+}  // namespace game
