@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include "game/combat/damage_manager.h"
+#include "tests/game/combat/combat_test_support.h"
+
+using combat_test::CombatWorld;
+using combat_test::TestManagers;
+using game::BuffHook;
+using game::DamageInfo;
+using game::DamageManager;
+using game::Entity;
+
+namespace {
+
+struct DamageManagerTest : ::testing::Test {
+  CombatWorld cw;
+  TestManagers& managers = cw.world.CreateObject("Managers").AddComponent<TestManagers>(&cw.log);
+  DamageManager& manager = managers.gameObject().AddComponent<DamageManager>();
+  Entity& hero = MakePlayer("Hero");
+  Entity& enemy = cw.MakeEntity("Enemy", 100);
+
+  Entity& MakePlayer(const std::string& name) {
+    Entity& e = cw.MakeEntity(name, 200);
+    e.gameObject().AddComponent<combat_test::TestPlayer>();
+    return e;
+  }
+  DamageInfo Hit(Entity& from, Entity& to, float damage, bool crit = false, bool lands = true) {
+    DamageInfo info(from.gameObject().handle(), to.gameObject().handle());
+    info.damage = damage;
+    info.damageComputeInfo.emplace();
+    info.damageComputeInfo->isCrit = crit;
+    info.damageComputeInfo->isOnDamage = lands;
+    return info;
+  }
+  std::vector<std::string> Take() { return std::exchange(cw.log, {}); }
+};
+
+TEST_F(DamageManagerTest, HooksRunInOrderAroundTheDamage) {
+  enemy.groupStats.currentStats.hp = 10;
+  enemy.groupStats.entityStats.value = 5;
+  Take();
+  manager.SubmitDamage(Hit(hero, enemy, 25, true));
+  EXPECT_EQ(Take(), (std::vector<std::string>{"Hero.OnHit", "Enemy.OnBeHurt", "Hero.OnCrit", "number 25 crit #FFFFFF",
+                                              "Enemy.OnBeKill", "Hero.OnKill"}));
+  EXPECT_FALSE(enemy.gameObject().activeSelf());  // back in its pool
+  EXPECT_EQ(managers.sheet["击败怪物"], 1);
+  EXPECT_EQ(managers.sheet["造成总伤害"], 25);
+  EXPECT_EQ(managers.sheet["造成最高伤害"], 25);
+}
+
+TEST_F(DamageManagerTest, AbsorbedAndDodgedHits) {
+  enemy.beHurtTimer = 4;
+  Take();
+  manager.SubmitDamage(Hit(hero, enemy, 0, false, false));
+  EXPECT_EQ(Take(), (std::vector<std::string>{"number 0 #FFFFFF"}));
+  EXPECT_EQ(enemy.beHurtTimer, 4);
+  EXPECT_EQ(enemy.groupStats.currentStats.hp, 100);
+
+  manager.SubmitDamage(Hit(hero, enemy, 0));
+  EXPECT_EQ(Take(), (std::vector<std::string>{"Hero.OnHit", "Enemy.OnBeHurt", "number 0 #FFFFFF"}));
+  EXPECT_EQ(enemy.beHurtTimer, 0);
+}
+
+struct SplitCase {
+  float tempHp, shield, hp, damage;
+  float tempHpAfter, shieldAfter, hpAfter;
+  bool dead;
+};
+
+TEST_F(DamageManagerTest, DamageComesFromTemporaryHealthThenShieldThenHealth) {
+  const SplitCase cases[] = {
+      {10, 15, 100, 30, 0, 0, 95, false}, {10, 15, 100, 5, 5, 15, 100, false}, {0, 15, 100, 10, 0, 5, 100, false},
+      {10, 15, 20, 45, 0, 0, 0, true},    {0, 0, 100, -50, 0, 0, 100, false}, {0, 0, 100, std::nanf(""), 0, 0, 100, false},
+  };
+  for (const auto& c : cases) {
+    enemy.groupStats.currentStats = {.hp = c.hp, .shield = c.shield, .tempHp = c.tempHp};
+    DamageInfo info = Hit(hero, enemy, c.damage);
+    EXPECT_EQ(enemy.OnDamageHandle(info), c.dead) << c.damage;
+    EXPECT_FLOAT_EQ(enemy.groupStats.currentStats.tempHp, c.tempHpAfter) << c.damage;
+    EXPECT_FLOAT_EQ(enemy.groupStats.currentStats.shield, c.shieldAfter) << c.damage;
+    EXPECT_FLOAT_EQ(enemy.groupStats.currentStats.hp, c.hpAfter) << c.damage;
+  }
+  // Negative and NaN hits add nothing to the run sheet either.
+  EXPECT_EQ(managers.sheet["造成总伤害"], 30 + 5 + 10 + 45);
+}
+
+TEST_F(DamageManagerTest, AHookThatHealsTheTargetSavesIt) {
+  enemy.groupStats.currentStats.hp = 10;
+  CombatWorld::Buffs(enemy).actions[BuffHook::OnBeKill] = [this](DamageInfo*) { enemy.groupStats.currentStats.hp = 30; };
+  Take();
+  manager.SubmitDamage(Hit(hero, enemy, 25));
+  EXPECT_EQ(Take(), (std::vector<std::string>{"Hero.OnHit", "Enemy.OnBeHurt", "number 25 #FFFFFF", "Enemy.OnBeKill"}));
+  EXPECT_TRUE(enemy.gameObject().activeSelf());
+  EXPECT_EQ(enemy.groupStats.currentStats.hp, 30);
+  EXPECT_TRUE(managers.rewards.empty());
+}
+
+TEST_F(DamageManagerTest, BossKillPaysNothingAndStays) {
+  enemy.groupStats.entityStats.isBoss = 1;
+  enemy.groupStats.currentStats.hp = 1;
+  Take();
+  manager.SubmitDamage(Hit(hero, enemy, 5));
+  EXPECT_EQ(Take().back(), "Enemy.OnBeKill");
+  EXPECT_TRUE(managers.rewards.empty());
+  EXPECT_TRUE(enemy.gameObject().activeSelf());
+}
+
+TEST_F(DamageManagerTest, KillRewardsAloneAndShared) {
+  enemy.groupStats.entityStats.value = 3;
+  enemy.groupStats.currentStats.hp = 1;
+  manager.SubmitDamage(Hit(hero, enemy, 5));
+  EXPECT_EQ(managers.rewards, (std::vector<std::string>{"Hero exp full", "Hero gold full"}));
+
+  // Co-op: half to the killer, then half to the local player and to each other player. A half
+  // share that rounds to 0 is sent as an explicit 0, not as "compute the full reward".
+  managers.rewards.clear();
+  managers.playerCount = 2;
+  Entity& other = cw.MakeEntity("Other", 100);
+  managers.otherPlayers = {other.gameObject().handle()};
+  Entity& weak = cw.MakeEntity("Weak", 1);
+  weak.groupStats.entityStats.value = 0.2f;  // half: 0.1, rewards 0 exp and 0 gold
+  manager.SubmitDamage(Hit(hero, weak, 5));
+  enemy.gameObject().SetActive(true);
+  enemy.groupStats.currentStats.hp = 1;
+  manager.SubmitDamage(Hit(hero, enemy, 5));
+  EXPECT_EQ(managers.rewards, (std::vector<std::string>{"Hero exp 0", "Hero gold 0", "Hero exp 0", "Hero gold 0", "Other exp 0",
+                                                        "Other gold 0", "Hero exp 3", "Hero gold 4", "Hero exp 3",
+                                                        "Hero gold 4", "Other exp 3", "Other gold 4"}));
+}
+
+TEST_F(DamageManagerTest, AHitLandsAfterItsShooterIsGone) {
+  DamageInfo info = Hit(hero, enemy, 10);
+  cw.world.Destroy(hero.gameObject());
+  cw.world.Tick();
+  Take();
+  manager.SubmitDamage(info);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"Enemy.OnBeHurt", "number 10 #FFFFFF"}));
+  EXPECT_EQ(enemy.groupStats.currentStats.hp, 90);
+  EXPECT_TRUE(enemy.entityThreat.threatList.empty());
+}
+
+TEST_F(DamageManagerTest, TargetsWithoutBuffComponentOrInactiveTakeNothing) {
+  Entity& bare = cw.MakeEntity("Bare", 50, false);
+  manager.SubmitDamage(Hit(hero, bare, 10));
+  EXPECT_EQ(bare.groupStats.currentStats.hp, 50);
+  enemy.gameObject().SetActive(false);
+  manager.SubmitDamage(Hit(hero, enemy, 10));
+  EXPECT_EQ(enemy.groupStats.currentStats.hp, 100);
+}
+
+TEST_F(DamageManagerTest, PlayerHitsAndBeingHitKeepTheSheetAndThreat) {
+  manager.SubmitDamage(Hit(hero, enemy, 12.7f));
+  manager.SubmitDamage(Hit(hero, enemy, 3));
+  EXPECT_EQ(managers.sheet["造成总伤害"], 15);
+  EXPECT_EQ(managers.sheet["造成最高伤害"], 12);
+  ASSERT_EQ(enemy.entityThreat.threatList.size(), 1u);
+  EXPECT_FLOAT_EQ(enemy.entityThreat.threatList[0].second, 15.7f);
+  EXPECT_EQ(enemy.entityThreat.lastDamageTarget, hero.gameObject().handle());
+  manager.SubmitDamage(Hit(enemy, hero, 8));
+  EXPECT_EQ(managers.sheet["受到伤害"], 8);
+  EXPECT_TRUE(hero.entityThreat.threatList.empty());  // players keep no threat
+}
+
+TEST_F(DamageManagerTest, HeroDeathGoesToTheCharactersManager) {
+  hero.groupStats.currentStats.hp = 1;
+  manager.SubmitDamage(Hit(enemy, hero, 5));
+  EXPECT_EQ(managers.deaths, 1);
+  EXPECT_TRUE(managers.rewards.empty());
+}
+
+struct QueueTest : ::testing::Test {
+  std::vector<std::string> log;
+  std::unique_ptr<engine::World> world;
+  void Make(float frameTime) {
+    world = std::make_unique<engine::World>(engine::WorldOptions{.manualFrameTime = frameTime, .logToStderr = false});
+    game::RegisterCombatTypes(world->registry());
+  }
+  Entity& Target(const std::string& name) {
+    auto& o = world->CreateObject(name);
+    o.AddComponent<combat_test::RecordingBuffs>(name, &log);
+    auto& e = o.AddComponent<Entity>();
+    e.groupStats.baseStats.maxHp = 100;
+    e.Initialize({});
+    return e;
+  }
+};
+
+TEST_F(QueueTest, QueuedHitsApplyOnePerFrameInOrderAndSkipTheDead) {
+  Make(1.0f / 60);
+  auto& manager = world->CreateObject("M").AddComponent<DamageManager>();
+  Entity& a = Target("A");
+  Entity& b = Target("B");
+  Entity& c = Target("C");
+  for (Entity* e : {&a, &b, &c}) {
+    DamageInfo info({}, e->gameObject().handle());
+    info.damage = 1;
+    manager.OnDamage(info, true);
+  }
+  world->Destroy(b.gameObject());  // dies before its frame
+  world->Tick();
+  EXPECT_EQ(log, (std::vector<std::string>{"A.OnBeHurt"}));
+  world->Tick();
+  world->Tick();
+  EXPECT_EQ(log, (std::vector<std::string>{"A.OnBeHurt", "C.OnBeHurt"}));
+  EXPECT_TRUE(manager.GetDamageInfoQueue().empty());
+}
+
+TEST_F(QueueTest, ALowFrameRateDrainsAtTheSamePace) {
+  Make(0.1f);  // 10 frames a second
+  auto& manager = world->CreateObject("M").AddComponent<DamageManager>();
+  Entity& a = Target("A");
+  for (int i = 0; i < 12; ++i) {
+    DamageInfo info({}, a.gameObject().handle());
+    info.damage = 1;
+    manager.OnDamage(info, true);
+  }
+  world->Tick(2);
+  EXPECT_TRUE(manager.GetDamageInfoQueue().empty());
+  EXPECT_EQ(log.size(), 12u);
+}
+
+}  // namespace
