@@ -12,18 +12,25 @@ const StatsField* FindStatsField(std::string_view name) {
   return nullptr;
 }
 
+// The arithmetic expands the field list into straight-line code, which the compiler vectorizes;
+// a walk through member pointers would not be.
 void AddStats(EntityStats& into, const EntityStats& block) {
-  for (const StatsField& f : kStatsFields) into.*f.member = block.*f.member + into.*f.member;
+#define GAME_STATS_ADD(name) into.name = block.name + into.name;
+  GAME_ENTITY_STATS_FIELDS(GAME_STATS_ADD)
+#undef GAME_STATS_ADD
 }
 
 void AddPercentStats(EntityStats& into, const EntityStats& percent, const EntityStats& reference) {
-  for (const StatsField& f : kStatsFields)
-    into.*f.member = (percent.*f.member / 100.0f) * reference.*f.member + into.*f.member;
+#define GAME_STATS_ADD_PERCENT(name) into.name = (percent.name / 100.0f) * reference.name + into.name;
+  GAME_ENTITY_STATS_FIELDS(GAME_STATS_ADD_PERCENT)
+#undef GAME_STATS_ADD_PERCENT
 }
 
 EntityStats ScaleStats(const EntityStats& block, float factor) {
   EntityStats out;
-  for (const StatsField& f : kStatsFields) out.*f.member = block.*f.member * factor;
+#define GAME_STATS_SCALE(name) out.name = block.name * factor;
+  GAME_ENTITY_STATS_FIELDS(GAME_STATS_SCALE)
+#undef GAME_STATS_SCALE
   return out;
 }
 

@@ -1,0 +1,105 @@
+// Speed of the combat hot paths: stat recompute, a local hit, and an expression.
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "engine/core/world.h"
+#include "game/combat/buff_hooks.h"
+#include "game/combat/buff_info.h"
+#include "game/combat/combat_types.h"
+#include "game/combat/damage_manager.h"
+#include "game/combat/entity.h"
+#include "game/combat/placeholder_manager.h"
+
+namespace {
+
+// A buff component holding ten buffs whose hook lists are all empty: a hook run copies the list
+// and walks it, as the buff component does.
+class EmptyHookBuffs : public engine::Component, public game::BuffHooks {
+ public:
+  struct Held {
+    game::BuffInfo info;
+    std::vector<int> hookLists[12];
+  };
+  EmptyHookBuffs() : buffs_(10) {}
+  void RunHook(game::BuffHook hook, game::DamageInfo* damageInfo) override {
+    std::vector<const Held*> copy;
+    copy.reserve(buffs_.size());
+    for (const Held& b : buffs_) copy.push_back(&b);
+    for (const Held* b : copy)
+      for (int module : b->hookLists[static_cast<int>(hook)]) benchmark::DoNotOptimize(module + (damageInfo != nullptr));
+  }
+  const game::BuffInfo* FindBuff(std::string_view) const override { return nullptr; }
+  void ResetForInitialize() override {}
+
+ private:
+  std::vector<Held> buffs_;
+};
+
+void BM_StatRecompute(benchmark::State& state) {
+  game::GroupStats g;
+  for (const auto& f : game::GetStatsFields()) f.Set(g.baseStats, 10);
+  for (int i = 0; i < 5; ++i) {
+    game::EntityStats flat, percent;
+    for (const auto& f : game::GetStatsFields()) {
+      f.Set(flat, float(i + 1));
+      f.Set(percent, float(5 * i));
+    }
+    g.modifiedStats["flat" + std::to_string(i)] = flat;
+    g.modifiedPercentStats["percent" + std::to_string(i)] = percent;
+  }
+  for (auto _ : state) {
+    g.TotalStatsCheck(7);
+    g.EntityStatsCheck();
+    g.CurrentStatsCheck();
+    benchmark::DoNotOptimize(g.entityStats);
+  }
+}
+BENCHMARK(BM_StatRecompute);
+
+void BM_LocalHit(benchmark::State& state) {
+  engine::World world{engine::WorldOptions{.logToStderr = false}};
+  game::RegisterCombatTypes(world.registry());
+  auto& manager = world.CreateObject("DamageManager").AddComponent<game::DamageManager>();
+  auto make = [&](const char* name) -> game::Entity& {
+    auto& o = world.CreateObject(name);
+    o.SetTag("Entity");
+    o.AddComponent<EmptyHookBuffs>();
+    auto& e = o.AddComponent<game::Entity>();
+    e.groupStats.baseStats.maxHp = 1e9f;
+    e.groupStats.baseStats.attack = 12;
+    e.groupStats.baseStats.criticalRate = 50;
+    e.groupStats.baseStats.criticalDamage = 200;
+    e.groupStats.baseStats.defense = 20;
+    e.Initialize({});
+    return e;
+  };
+  game::Entity& attacker = make("Attacker");
+  game::Entity& target = make("Target");
+  for (auto _ : state) {
+    game::DamageInfo info(attacker.gameObject().handle(), target.gameObject().handle());
+    info.damage = attacker.groupStats.entityStats.attack;
+    info.criticalRate = attacker.groupStats.entityStats.criticalRate;
+    info.criticalDamage = attacker.groupStats.entityStats.criticalDamage;
+    manager.OnDamage(game::DamageManager::OperationalDamage(info), false);
+    target.groupStats.currentStats.hp = 1e9f;
+  }
+}
+BENCHMARK(BM_LocalHit);
+
+void BM_Expression(benchmark::State& state) {
+  engine::World world{engine::WorldOptions{.logToStderr = false}};
+  game::RegisterCombatTypes(world.registry());
+  auto& e = world.CreateObject("Hero").AddComponent<game::Entity>();
+  e.groupStats.entityStats.attack = 12.5f;
+  game::BuffInfo buff;
+  buff.curStack = 3;
+  const game::PlaceholderType context(&e, &buff);
+  const std::string text = "({entity.attack}*1.5+{buff.stack})/2.0+1";  // 40 characters, 2 tokens
+  for (auto _ : state) benchmark::DoNotOptimize(game::PlaceholderManager::Expression(text, &context));
+  state.counters["chars"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_Expression);
+
+}  // namespace
