@@ -220,3 +220,40 @@ TEST_F(QueueTest, ALowFrameRateDrainsAtTheSamePace) {
 }
 
 }  // namespace
+
+namespace {
+
+// The authored test templates spawn in a headless World and take hits end to end.
+TEST(CombatTemplates, SpawnAndHitTheAuthoredEntities) {
+  CombatWorld cw;
+  auto& manager = cw.world.CreateObject("DamageManager").AddComponent<DamageManager>();
+  engine::GameObject& hero = cw.world.Instantiate("Character/TestHero");
+  engine::GameObject& enemy = cw.world.Instantiate("Entity/Enemy/TestEnemy", {3, 0, 0}, 0);
+  engine::GameObject& dummy = cw.world.Instantiate("Entity/Enemy/TestDummy");
+  // The buff component comes with the buff system; until then the test gives each its hooks.
+  for (auto* o : {&hero, &enemy, &dummy}) o->AddComponent<combat_test::RecordingBuffs>(o->name(), &cw.log);
+  cw.world.Tick();
+  Entity& h = hero.Get<Entity>();
+  Entity& e = enemy.Get<Entity>();
+  EXPECT_EQ(h.groupStats.entityStats.attack, 12);
+  EXPECT_EQ(e.groupStats.currentStats.hp, 80);
+  EXPECT_EQ(e.factionsType, game::FactionsType::Hostile);
+  EXPECT_FALSE(h.IsMyFaction(&enemy));
+
+  for (int i = 0; i < 7; ++i) {
+    DamageInfo info(hero.handle(), enemy.handle());
+    info.damage = h.groupStats.entityStats.attack;
+    manager.OnDamage(DamageManager::OperationalDamage(info), false);
+  }
+  EXPECT_FALSE(enemy.activeSelf());  // 80 health, at least 12 a hit: killed and parked
+  float& dummyHp = dummy.Get<Entity>().groupStats.currentStats.hp;
+  const float before = dummyHp;
+  DamageInfo info(hero.handle(), dummy.handle());
+  info.damage = 5000;
+  manager.OnDamage(DamageManager::OperationalDamage(info), false);
+  EXPECT_FLOAT_EQ(dummyHp, before - 5000);
+  cw.world.Tick(3);
+  EXPECT_GE(dummyHp, 1000000);  // the dummy is back at full health within a few steps
+}
+
+}  // namespace
