@@ -1,7 +1,11 @@
 #include "engine/core/log.h"
 
+#include <execinfo.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 
 #include "engine/core/world.h"
 
@@ -44,8 +48,26 @@ void LogSink::Write(LogType type, std::string_view message, std::string_view sta
   --depth_;
 }
 
+std::string CaptureStackTrace(int skip) {
+  void* frames[32];
+  int n = backtrace(frames, 32);
+  std::unique_ptr<char*, void (*)(void*)> symbols(backtrace_symbols(frames, n), std::free);
+  std::string out;
+  for (int i = skip + 1; symbols && i < n; ++i) {
+    out += symbols.get()[i];
+    out += '\n';
+  }
+  return out;
+}
+
 void WriteLog(LogType type, std::string_view message, std::string_view stackTrace) {
   if (World* w = World::Current()) {
+    // Problems carry where they were raised; plain lines stay cheap.
+    std::string trace;
+    if (stackTrace.empty() && type != LogType::Log && type != LogType::Warning) {
+      trace = CaptureStackTrace(1);
+      stackTrace = trace;
+    }
     w->log().Write(type, message, stackTrace);
   } else {
     std::fprintf(stderr, "[%.*s] %.*s\n", int(LogTypeName(type).size()), LogTypeName(type).data(),

@@ -23,7 +23,7 @@ class LogSink {
   int AddListener(LogListener listener);
   void RemoveListener(int id);
   void Write(LogType type, std::string_view message, std::string_view stackTrace = {});
-  /// Lines at or above this verbosity reach stderr (Log shows everything).
+  /// Whether lines are also printed to stderr.
   void SetStderrEnabled(bool enabled) { stderr_ = enabled; }
 
  private:
@@ -33,6 +33,9 @@ class LogSink {
   bool stderr_ = true;
   int depth_ = 0;
 };
+
+/// The calling thread's stack as text, one frame a line, without the innermost `skip` frames.
+std::string CaptureStackTrace(int skip = 0);
 
 /// Writes to the current World's log, or to stderr alone when no World is current.
 void WriteLog(LogType type, std::string_view message, std::string_view stackTrace = {});

@@ -53,3 +53,23 @@ TEST(Paths, OverrideThenXdgThenHome) {
   setenv("HOME", "/home/u", 1);
   EXPECT_EQ(UserDataFolder(), std::filesystem::path("/home/u/.local/share/wrenfield"));
 }
+
+#include "engine/core/world.h"
+
+TEST(Log, ListenersGetKindMessageAndTraceForProblems) {
+  World world(WorldOptions{.logToStderr = false});
+  std::vector<std::tuple<std::string, LogType, bool>> got;
+  int id = world.log().AddListener([&](std::string_view m, LogType t, std::string_view trace) {
+    got.emplace_back(std::string(m), t, !trace.empty());
+    LogInfo("a listener that logs does not recurse");
+  });
+  LogInfo("plain {}", 1);
+  LogError("broken {}", "thing");
+  world.log().RemoveListener(id);
+  LogWarning("unheard");
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0], std::make_tuple(std::string("plain 1"), LogType::Log, false));
+  EXPECT_EQ(std::get<0>(got[1]), "broken thing");
+  EXPECT_EQ(std::get<1>(got[1]), LogType::Error);
+  EXPECT_TRUE(std::get<2>(got[1]));
+}
