@@ -115,6 +115,21 @@ void Entity::TakeThreat(const engine::GameObject* other, float value) {
   if (other && other->TryGet<Entity>()) entityThreat.Take(other->handle(), value);
 }
 
+void Entity::ApplyExpOrGold(const Entity* killed, GiveType type, bool computeFromKilled, float amount) {
+  std::int32_t reward = 0;
+  if (computeFromKilled) {
+    auto* coeff = FindManagerPort<CoeffManagerPort>();
+    if (!killed || !coeff) return;
+    const float value = killed->groupStats.entityStats.value;
+    reward = type == GiveType::Exp ? coeff->ComputeEnemyExpReward(value) : coeff->ComputeEnemyGoldReward(value);
+  } else {
+    reward = engine::expr::TruncateToInt32(amount);
+  }
+  if (reward <= 0) return;
+  if (type == GiveType::Exp) entityLevel.AddExp(reward);
+  else if (type == GiveType::Gold) groupStats.currentStats.money += static_cast<float>(reward);
+}
+
 bool Entity::IsPlayerCharacter() const { return gameObject().TryGet<PlayerCharacterRole>() != nullptr; }
 
 bool Entity::OnDamageHandle(DamageInfo& info) {

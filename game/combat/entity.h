@@ -8,6 +8,7 @@
 #include "game/combat/entity_threat.h"
 #include "game/combat/factions_type.h"
 #include "game/combat/group_stats.h"
+#include "game/combat/manager_ports.h"
 
 namespace engine {
 class GameObject;
@@ -73,6 +74,12 @@ class Entity : public engine::Component {
   void AddThreat(const engine::GameObject* other, float value);
   void TakeThreat(const engine::GameObject* other, float value);
   void OnComBatStatus() { combatTimer = 0; }
+
+  /// Receives a kill reward on its owner. With `computeFromKilled` the full reward is computed
+  /// from the killed entity's final `value` (nothing when it is gone or there is no run state);
+  /// otherwise `amount` is truncated and given, and an amount of 0 or less gives nothing.
+  /// Experience saturates; money is clamped at the next step.
+  void ApplyExpOrGold(const Entity* killed, GiveType type, bool computeFromKilled, float amount);
 
   /// Whether this entity is a player character (its object has a player-character role).
   bool IsPlayerCharacter() const;

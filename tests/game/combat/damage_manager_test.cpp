@@ -1,3 +1,5 @@
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "game/combat/damage_manager.h"
@@ -86,13 +88,15 @@ TEST_F(DamageManagerTest, DamageComesFromTemporaryHealthThenShieldThenHealth) {
 
 TEST_F(DamageManagerTest, AHookThatHealsTheTargetSavesIt) {
   enemy.groupStats.currentStats.hp = 10;
-  CombatWorld::Buffs(enemy).actions[BuffHook::OnBeKill] = [this](DamageInfo*) { enemy.groupStats.currentStats.hp = 30; };
+  // Healed to 20, below the 25 just taken: counting the damage a second time would kill it.
+  CombatWorld::Buffs(enemy).actions[BuffHook::OnBeKill] = [this](DamageInfo*) { enemy.groupStats.currentStats.hp = 20; };
   Take();
   manager.SubmitDamage(Hit(hero, enemy, 25));
   EXPECT_EQ(Take(), (std::vector<std::string>{"Hero.OnHit", "Enemy.OnBeHurt", "number 25 #FFFFFF", "Enemy.OnBeKill"}));
   EXPECT_TRUE(enemy.gameObject().activeSelf());
-  EXPECT_EQ(enemy.groupStats.currentStats.hp, 30);
+  EXPECT_EQ(enemy.groupStats.currentStats.hp, 20);
   EXPECT_TRUE(managers.rewards.empty());
+  EXPECT_EQ(managers.sheet["击败怪物"], 0);
 }
 
 TEST_F(DamageManagerTest, BossKillPaysNothingAndStays) {
@@ -254,6 +258,25 @@ TEST(CombatTemplates, SpawnAndHitTheAuthoredEntities) {
   EXPECT_FLOAT_EQ(dummyHp, before - 5000);
   cw.world.Tick(3);
   EXPECT_GE(dummyHp, 1000000);  // the dummy is back at full health within a few steps
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DamageManagerTest, RewardsReceivedTruncateOrComputeFromTheKilled) {
+  enemy.groupStats.entityStats.value = 5;
+  hero.ApplyExpOrGold(&enemy, game::GiveType::Exp, false, 12.7f);
+  EXPECT_EQ(hero.entityLevel.exp, 12);
+  hero.ApplyExpOrGold(&enemy, game::GiveType::Gold, false, 3.9f);
+  EXPECT_EQ(hero.groupStats.currentStats.money, 3);
+  hero.ApplyExpOrGold(&enemy, game::GiveType::Gold, true, 0);  // 5 x 3 in the test run state
+  EXPECT_EQ(hero.groupStats.currentStats.money, 18);
+  hero.ApplyExpOrGold(&enemy, game::GiveType::Exp, false, 0);    // an explicit 0 is 0
+  hero.ApplyExpOrGold(&enemy, game::GiveType::Exp, false, -40);  // and a negative one nothing
+  hero.ApplyExpOrGold(nullptr, game::GiveType::Exp, true, 0);    // the killed one is gone
+  hero.ApplyExpOrGold(&enemy, game::GiveType::Exp, false, 1e20f);
+  EXPECT_EQ(hero.entityLevel.exp, std::numeric_limits<std::int32_t>::max());
 }
 
 }  // namespace
