@@ -27,8 +27,9 @@ constexpr float kRecordedDamageLimit = 1e8f;
 
 void Entity::Start() { Initialize({0, 0, 0}); }
 
-void Entity::Initialize(engine::Vec3 position) {
-  (void)position;  // spawners have placed the object; the entity itself keeps no position
+// The spawner has placed the object; the position is announced with the show message once
+// player characters have a network view.
+void Entity::Initialize([[maybe_unused]] engine::Vec3 position) {
   if (!IsMine()) return;
   entityThreat.Clear();
   groupStats.modifiedStats.clear();
@@ -193,12 +194,11 @@ bool Entity::isCanBeKill(DamageInfo& info, bool isOnDamage) {
   // still at 0. (Subtracting the damage again would kill a target those hooks healed.)
   const CurrentStats& c = groupStats.currentStats;
   if (c.hp + (c.shield + c.tempHp) > 0) return false;
-  DeathHandling(info);
+  DeathHandling();
   return true;
 }
 
-void Entity::DeathHandling(DamageInfo& info) {
-  (void)info;
+void Entity::DeathHandling() {
   if (IsPlayerCharacter()) {
     if (auto* characters = FindManagerPort<CharactersManagerPort>()) characters->MinePlayerDeath();
     return;

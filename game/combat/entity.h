@@ -95,7 +95,7 @@ class Entity : public engine::Component {
 
  private:
   void RunLevelUpHooks();
-  void DeathHandling(DamageInfo& info);
+  void DeathHandling();
 };
 
 }  // namespace game

@@ -1,3 +1,5 @@
+#include <random>
+
 #include <gtest/gtest.h>
 
 #include "game/combat/placeholder_manager.h"
@@ -136,6 +138,31 @@ TEST_F(PlaceholderTest, ExpressionTextReplacesBlocks) {
     EXPECT_EQ(*r, c.expected) << c.text;
   }
   EXPECT_FALSE(PlaceholderManager::ExpressionText("<expression>1/0</expression>"));
+}
+
+}  // namespace
+
+namespace {
+
+// Random texts of braces, block tags and tokens resolve and expand without fault; text without
+// any "{" or block tag comes back unchanged.
+TEST_F(PlaceholderTest, FuzzedTextsResolveSafely) {
+  const char* pieces[] = {"{", "}", "<expression>", "</expression>", "\n", "entity.attack", "buff.stack", "entity",
+                          "buff", "1", "+", "/", "0", ".5", "(", ")", "*", " ", "中", "entity.getbuffstack.火焰"};
+  std::mt19937 rng(777);
+  const PlaceholderType ctx(&entity, &buff);
+  for (int n = 0; n < 5000; ++n) {
+    std::string text;
+    for (int k = rng() % 24; k > 0; --k) text += pieces[rng() % std::size(pieces)];
+    const std::string resolved = PlaceholderManager::ResolvePlaceholders(text, &ctx);
+    if (text.find('{') == std::string::npos) {
+      EXPECT_EQ(resolved, text);
+    }
+    auto expanded = PlaceholderManager::ExpressionText(text, &ctx, rng() % 2 == 0);
+    if (expanded && text.find("<expression>") == std::string::npos) {
+      EXPECT_EQ(*expanded, resolved);
+    }
+  }
 }
 
 }  // namespace
