@@ -9,6 +9,10 @@ class World;
 class GameObject;
 class Routine;
 struct RoutineHandle;
+namespace physics {
+class Collider2D;
+struct Collision2D;
+}  // namespace physics
 
 /// Behaviour attached to a GameObject. The World calls the virtuals in this order:
 ///  - `Awake` once, when the component exists on an object that is active in the hierarchy
@@ -32,6 +36,17 @@ class Component {
   virtual void LateUpdate() {}
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
+
+  /// Physics callbacks, after each physics step, on the components of the collider's object (and
+  /// of its body's object when that differs). The argument names the other collider; a collision
+  /// also carries the contact points. Stay repeats every step while touching; Exit also comes at
+  /// once when the other collider is disabled or destroyed.
+  virtual void OnTriggerEnter2D(const physics::Collider2D&) {}
+  virtual void OnTriggerStay2D(const physics::Collider2D&) {}
+  virtual void OnTriggerExit2D(const physics::Collider2D&) {}
+  virtual void OnCollisionEnter2D(const physics::Collision2D&) {}
+  virtual void OnCollisionStay2D(const physics::Collision2D&) {}
+  virtual void OnCollisionExit2D(const physics::Collision2D&) {}
 
   /// The object this component is attached to. Valid for the component's whole life.
   GameObject& gameObject() const;

@@ -1,0 +1,122 @@
+#include "engine/physics/physics_2d.h"
+
+#include <cassert>
+
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+#include "engine/physics/collider_2d.h"
+#include "engine/physics/physics_service.h"
+
+namespace engine::physics {
+namespace {
+
+PhysicsWorld& Current() {
+  World* w = World::Current();
+  assert(w && "physics queries need a current World");
+  return PhysicsService::Of(*w).world();
+}
+
+QueryFilter Mask(LayerMask layers) {
+  QueryFilter f;
+  f.layers = layers;
+  return f;
+}
+
+std::vector<RaycastHit2D> Convert(const std::vector<QueryHit>& hits) {
+  std::vector<RaycastHit2D> out;
+  out.reserve(hits.size());
+  for (const QueryHit& h : hits) {
+    Collider2D* c = PhysicsService::ColliderOf(h.owner);
+    if (!c) continue;
+    out.push_back({c->HandleAs<Collider2D>(), h.point, h.normal, h.distance});
+  }
+  return out;
+}
+
+std::optional<RaycastHit2D> First(const std::vector<QueryHit>& hits) {
+  auto all = Convert(hits);
+  if (all.empty()) return std::nullopt;
+  return all.front();
+}
+
+}  // namespace
+
+GameObject* RaycastHit2D::gameObject() const {
+  const Collider2D* c = collider.Get();
+  return c ? &c->gameObject() : nullptr;
+}
+
+std::optional<RaycastHit2D> Physics2D::Raycast(Vec2 origin, Vec2 direction, float distance,
+                                               LayerMask layers) {
+  return Raycast(origin, direction, distance, Mask(layers));
+}
+
+std::optional<RaycastHit2D> Physics2D::Raycast(Vec2 origin, Vec2 direction, float distance,
+                                               const QueryFilter& filter) {
+  // All hits, not just Box2D's nearest, so that a collider without a component behind it
+  // cannot hide the next one.
+  return First(Current().RaycastAll(origin, direction, distance, filter));
+}
+
+std::vector<RaycastHit2D> Physics2D::RaycastAll(Vec2 origin, Vec2 direction, float distance,
+                                                LayerMask layers) {
+  return RaycastAll(origin, direction, distance, Mask(layers));
+}
+
+std::vector<RaycastHit2D> Physics2D::RaycastAll(Vec2 origin, Vec2 direction, float distance,
+                                                const QueryFilter& filter) {
+  return Convert(Current().RaycastAll(origin, direction, distance, filter));
+}
+
+std::vector<RaycastHit2D> Physics2D::CircleCastAll(Vec2 origin, float radius, Vec2 direction,
+                                                   float distance, LayerMask layers) {
+  return CircleCastAll(origin, radius, direction, distance, Mask(layers));
+}
+
+std::vector<RaycastHit2D> Physics2D::CircleCastAll(Vec2 origin, float radius, Vec2 direction,
+                                                   float distance, const QueryFilter& filter) {
+  return Convert(Current().CircleCastAll(origin, radius, direction, distance, filter));
+}
+
+std::vector<RaycastHit2D> Physics2D::OverlapCircleAll(Vec2 center, float radius, LayerMask layers) {
+  return OverlapCircleAll(center, radius, Mask(layers));
+}
+
+std::vector<RaycastHit2D> Physics2D::OverlapCircleAll(Vec2 center, float radius,
+                                                      const QueryFilter& filter) {
+  return Convert(Current().OverlapCircleAll(center, radius, filter));
+}
+
+std::optional<RaycastHit2D> Physics2D::OverlapCircle(Vec2 center, float radius, LayerMask layers) {
+  return First(Current().OverlapCircleAll(center, radius, Mask(layers)));
+}
+
+std::vector<RaycastHit2D> Physics2D::OverlapBoxAll(Vec2 center, Vec2 size, float angle,
+                                                   LayerMask layers) {
+  return Convert(Current().OverlapBoxAll(center, size, angle, Mask(layers)));
+}
+
+std::optional<RaycastHit2D> Physics2D::OverlapBox(Vec2 center, Vec2 size, float angle,
+                                                  LayerMask layers) {
+  return First(Current().OverlapBoxAll(center, size, angle, Mask(layers)));
+}
+
+std::vector<RaycastHit2D> Physics2D::OverlapPointAll(Vec2 point, LayerMask layers) {
+  return Convert(Current().OverlapPointAll(point, Mask(layers)));
+}
+
+std::optional<RaycastHit2D> Physics2D::OverlapPoint(Vec2 point, LayerMask layers) {
+  return First(Current().OverlapPointAll(point, Mask(layers)));
+}
+
+Vec2 Physics2D::ClosestPoint(Vec2 point, const Collider2D& collider) {
+  return collider.ClosestPoint(point);
+}
+
+void Physics2D::SyncTransforms() {
+  World* w = World::Current();
+  assert(w && "physics queries need a current World");
+  PhysicsService::Of(*w).SyncTransforms();
+}
+
+}  // namespace engine::physics

@@ -1,0 +1,70 @@
+#pragma once
+#include <optional>
+#include <vector>
+
+#include "engine/core/handle.h"
+#include "engine/core/math.h"
+#include "engine/physics/layer_mask.h"
+#include "engine/physics/physics_query.h"
+
+namespace engine {
+class GameObject;
+}
+
+namespace engine::physics {
+
+class Collider2D;
+
+/// One hit of a query: the collider, and where. For casts, the point and normal of contact and
+/// the distance travelled; for overlaps, the collider's point nearest to the query's centre
+/// and its distance from it.
+struct RaycastHit2D {
+  Handle<Collider2D> collider;
+  Vec2 point;
+  Vec2 normal;
+  float distance = 0;
+
+  /// The hit collider's object, or null if it is gone.
+  GameObject* gameObject() const;
+};
+
+/// Queries against the current World's physics. Every list is sorted by distance, then by the
+/// collider's creation order, so the same scene always answers in the same order. Triggers are
+/// hit unless the filter says otherwise; a ray that starts inside a collider does not hit it
+/// unless `hitStartInside` is set. Cost: O(colliders near the query) through the broad phase.
+class Physics2D {
+ public:
+  static std::optional<RaycastHit2D> Raycast(Vec2 origin, Vec2 direction, float distance,
+                                             LayerMask layers = kAllLayers);
+  static std::optional<RaycastHit2D> Raycast(Vec2 origin, Vec2 direction, float distance,
+                                             const QueryFilter& filter);
+  static std::vector<RaycastHit2D> RaycastAll(Vec2 origin, Vec2 direction, float distance,
+                                              LayerMask layers = kAllLayers);
+  static std::vector<RaycastHit2D> RaycastAll(Vec2 origin, Vec2 direction, float distance,
+                                              const QueryFilter& filter);
+  /// A circle swept along a segment; colliders it overlaps at the start come first (distance 0).
+  static std::vector<RaycastHit2D> CircleCastAll(Vec2 origin, float radius, Vec2 direction,
+                                                 float distance, LayerMask layers = kAllLayers);
+  static std::vector<RaycastHit2D> CircleCastAll(Vec2 origin, float radius, Vec2 direction,
+                                                 float distance, const QueryFilter& filter);
+  static std::vector<RaycastHit2D> OverlapCircleAll(Vec2 center, float radius,
+                                                    LayerMask layers = kAllLayers);
+  static std::vector<RaycastHit2D> OverlapCircleAll(Vec2 center, float radius,
+                                                    const QueryFilter& filter);
+  static std::optional<RaycastHit2D> OverlapCircle(Vec2 center, float radius,
+                                                   LayerMask layers = kAllLayers);
+  /// A box of `size` centred on `center`, turned by `angle` degrees.
+  static std::vector<RaycastHit2D> OverlapBoxAll(Vec2 center, Vec2 size, float angle,
+                                                 LayerMask layers = kAllLayers);
+  static std::optional<RaycastHit2D> OverlapBox(Vec2 center, Vec2 size, float angle,
+                                                LayerMask layers = kAllLayers);
+  static std::vector<RaycastHit2D> OverlapPointAll(Vec2 point, LayerMask layers = kAllLayers);
+  static std::optional<RaycastHit2D> OverlapPoint(Vec2 point, LayerMask layers = kAllLayers);
+  /// The collider's point nearest to `point` (the point itself when inside).
+  static Vec2 ClosestPoint(Vec2 point, const Collider2D& collider);
+  /// Pushes transforms that code moved to their bodies now, for queries that must see them
+  /// before the next step (Rigidbody2D::Teleport does this for its own body).
+  static void SyncTransforms();
+};
+
+}  // namespace engine::physics

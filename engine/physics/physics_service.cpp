@@ -1,0 +1,357 @@
+#include "engine/physics/physics_service.h"
+
+#include <algorithm>
+#include <exception>
+
+#include <fmt/format.h>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/physics/collider_2d.h"
+#include "engine/physics/collision_2d.h"
+#include "engine/physics/rigidbody_2d.h"
+
+namespace engine::physics {
+namespace {
+
+constexpr const char* kPlatformLayerName = "Platform";
+
+// Calls one physics callback on a component, logging what it throws with the object's path.
+template <class Fn>
+void Call(Component& c, const char* what, Fn&& fn) {
+  try {
+    fn(c);
+  } catch (const std::exception& e) {
+    WriteLog(LogType::Exception, fmt::format("Exception in {}.{} on {}: {}", c.TypeName(), what,
+                                             c.gameObject().Path(), e.what()));
+  } catch (...) {
+    WriteLog(LogType::Exception,
+             fmt::format("Exception in {}.{} on {}", c.TypeName(), what, c.gameObject().Path()));
+  }
+}
+
+// Where a collider sits relative to its body: offset and scale in the body's frame.
+void Placement(const Collider2D& c, const GameObject* bodyObject, Vec2& offset, Vec2& scale) {
+  const GameObject& o = c.gameObject();
+  const Vec3 s = o.LossyScale();
+  scale = {s.x, s.y};
+  if (!bodyObject || bodyObject == &o) {
+    offset = c.offset;
+    return;
+  }
+  const Vec2 d = Rotate(o.TransformPoint(c.offset) - bodyObject->Position().xy(),
+                        -bodyObject->Rotation());
+  offset = {scale.x != 0 ? d.x / scale.x : 0, scale.y != 0 ? d.y / scale.y : 0};
+}
+
+}  // namespace
+
+PhysicsService::PhysicsService(World& world, PhysicsSettings settings)
+    : owner_(world), physics_(settings) {}
+
+PhysicsService& PhysicsService::Of(World& world) {
+  if (PhysicsService* s = world.FindService<PhysicsService>()) return *s;
+  return world.AddService<PhysicsService>(world);
+}
+
+PhysicsService* PhysicsService::Find(World& world) { return world.FindService<PhysicsService>(); }
+
+bool PhysicsService::LoadSettings(const nlohmann::ordered_json& json) {
+  std::string error;
+  auto parsed = ParsePhysicsSettings(
+      json, [this](std::string_view name) { return owner_.layers().NameToLayer(name); }, error);
+  if (!parsed) {
+    LogError("[physics] {}", error);
+    return false;
+  }
+  physics_.SetGravity(parsed->gravity);
+  physics_.SetCollisionMatrix(parsed->collisions);
+  return true;
+}
+
+std::uint64_t PhysicsService::OwnerTag(const Component& c) {
+  const Handle<Component> h = c.handle();
+  return (static_cast<std::uint64_t>(h.generation()) << 32) | h.index();
+}
+
+Collider2D* PhysicsService::ColliderOf(std::uint64_t owner) {
+  const Handle<Component> h(static_cast<std::uint32_t>(owner & 0xffffffffu),
+                            static_cast<std::uint32_t>(owner >> 32));
+  return h.As<Collider2D>().Get();
+}
+
+void PhysicsService::Register(Rigidbody2D& body) {
+  const auto h = body.HandleAs<Rigidbody2D>();
+  if (std::find(bodies_.begin(), bodies_.end(), h) == bodies_.end()) bodies_.push_back(h);
+}
+
+void PhysicsService::Register(Collider2D& collider) {
+  if (collider.registered_) return;
+  collider.registered_ = true;
+  colliders_.push_back(collider.HandleAs<Collider2D>());
+}
+
+void PhysicsService::Unregister(Collider2D& collider) {
+  if (!collider.registered_) return;
+  collider.registered_ = false;
+  std::erase(colliders_, collider.HandleAs<Collider2D>());
+}
+
+void PhysicsService::Attach(Collider2D& c) {
+  Detach(c);
+  GameObject& o = c.gameObject();
+  Rigidbody2D* rb = o.GetComponentInParent<Rigidbody2D>();
+  const GameObject* bodyObject = nullptr;
+  if (rb && physics_.IsValid(rb->body_)) {
+    c.body_ = rb->body_;
+    c.ownBody_ = false;
+    bodyObject = &rb->gameObject();
+  } else {
+    // A collider without a body is static: it gets a body of its own, moved with its object.
+    BodyDef d;
+    d.type = BodyType::Static;
+    d.position = o.Position().xy();
+    d.rotation = o.Rotation();
+    d.owner = OwnerTag(c);
+    c.body_ = physics_.CreateBody(d);
+    c.ownBody_ = true;
+    c.ownPosition_ = d.position;
+    c.ownRotation_ = d.rotation;
+  }
+  Vec2 offset, scale;
+  Placement(c, bodyObject, offset, scale);
+  std::vector<Collider2D::Part> parts;
+  c.BuildParts(parts);
+  for (auto& part : parts) {
+    ColliderDef def;
+    def.shape = std::move(part.shape);
+    def.offset = offset;
+    def.scale = scale;
+    def.isTrigger = c.isTrigger;
+    def.material = c.sharedMaterial;
+    def.layer = part.layer >= 0 ? part.layer : o.layer();
+    def.excludeLayers = c.excludeLayers;
+    def.owner = OwnerTag(c);
+    const ColliderId id = physics_.AddCollider(c.body_, def);
+    if (!id) {
+      LogError("[physics] {} on {}: shape refused (a polygon needs 3 to 8 points, an edge 2 or more)",
+               c.TypeName(), o.Path());
+      continue;
+    }
+    c.parts_.push_back(id);
+    c.partLayers_.push_back(part.layer);
+  }
+  c.placedOffset_ = offset;
+  c.placedScale_ = scale;
+  c.placedObjectLayer_ = o.layer();
+  c.placedTrigger_ = c.isTrigger;
+  c.placedMaterial_ = c.sharedMaterial;
+  c.placedExclude_ = c.excludeLayers;
+}
+
+void PhysicsService::Detach(Collider2D& c) {
+  // Whoever this collider touches hears it leave now, while it can still be named: a pooled
+  // or destroyed object ends its contacts with an Exit on the other side.
+  std::vector<ContactEvent> leaving;
+  for (ColliderId id : c.parts_) {
+    for (ContactEvent& e : physics_.TouchingPairsOf(id)) leaving.push_back(std::move(e));
+  }
+  for (ColliderId id : c.parts_) physics_.RemoveCollider(id);
+  c.parts_.clear();
+  c.partLayers_.clear();
+  if (c.ownBody_) physics_.DestroyBody(c.body_);
+  c.body_ = {};
+  c.ownBody_ = false;
+  const std::uint64_t self = OwnerTag(c);
+  for (const ContactEvent& e : leaving) Deliver(e, e.ownerA == self ? 1 : 0);
+}
+
+void PhysicsService::Reshape(Collider2D& c) {
+  std::vector<Collider2D::Part> parts;
+  c.BuildParts(parts);
+  if (parts.size() != c.parts_.size()) {
+    Attach(c);
+    return;
+  }
+  // Same pieces, new geometry: the ids (and so the order of queries) stay.
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    physics_.SetShape(c.parts_[i], parts[i].shape, c.placedOffset_);
+    if (parts[i].layer != c.partLayers_[i]) {
+      physics_.SetLayer(c.parts_[i], parts[i].layer >= 0 ? parts[i].layer : c.gameObject().layer());
+      c.partLayers_[i] = parts[i].layer;
+    }
+  }
+}
+
+void PhysicsService::Place(Collider2D& c) {
+  if (!physics_.IsValid(c.body_)) {
+    // Its body went away: the Rigidbody2D it moved with was destroyed.
+    Attach(c);
+    return;
+  }
+  if (c.GeometryChanged()) Reshape(c);
+  GameObject& o = c.gameObject();
+  if (c.ownBody_) {
+    const Vec2 p = o.Position().xy();
+    const float r = o.Rotation();
+    if (p != c.ownPosition_ || r != c.ownRotation_) {
+      physics_.SetPose(c.body_, p, r);
+      c.ownPosition_ = p;
+      c.ownRotation_ = r;
+    }
+  }
+  const GameObject* bodyObject = nullptr;
+  if (!c.ownBody_) {
+    if (Rigidbody2D* rb = c.attachedRigidbody()) bodyObject = &rb->gameObject();
+  }
+  Vec2 offset, scale;
+  Placement(c, bodyObject, offset, scale);
+  if (offset != c.placedOffset_ || scale != c.placedScale_) {
+    for (std::size_t i = 0; i < c.parts_.size(); ++i) {
+      const ColliderDef* def = physics_.GetColliderDef(c.parts_[i]);
+      if (!def) continue;
+      if (scale != c.placedScale_) physics_.SetScale(c.parts_[i], scale);
+      if (offset != c.placedOffset_) physics_.SetShape(c.parts_[i], ColliderShape(def->shape), offset);
+    }
+    c.placedOffset_ = offset;
+    c.placedScale_ = scale;
+  }
+  if (o.layer() != c.placedObjectLayer_) {
+    for (std::size_t i = 0; i < c.parts_.size(); ++i) {
+      if (c.partLayers_[i] < 0) physics_.SetLayer(c.parts_[i], o.layer());
+    }
+    c.placedObjectLayer_ = o.layer();
+  }
+  if (c.isTrigger != c.placedTrigger_) {
+    for (ColliderId id : c.parts_) physics_.SetTrigger(id, c.isTrigger);
+    c.placedTrigger_ = c.isTrigger;
+  }
+  if (!(c.sharedMaterial == c.placedMaterial_)) {
+    for (ColliderId id : c.parts_) physics_.SetMaterial(id, c.sharedMaterial);
+    c.placedMaterial_ = c.sharedMaterial;
+  }
+  if (c.excludeLayers != c.placedExclude_) {
+    for (ColliderId id : c.parts_) physics_.SetExcludeLayers(id, c.excludeLayers);
+    c.placedExclude_ = c.excludeLayers;
+  }
+}
+
+void PhysicsService::SyncTransforms() {
+  std::erase_if(bodies_, [](const Handle<Rigidbody2D>& h) { return !h.Get(); });
+  for (const auto& h : bodies_) {
+    Rigidbody2D* rb = h.Get();
+    if (!rb->isActiveAndEnabled() || !physics_.IsValid(rb->body_)) continue;
+    rb->ApplyAuthored();
+    const GameObject& o = rb->gameObject();
+    const Vec2 p = o.Position().xy();
+    const float r = o.Rotation();
+    if (p != rb->syncedPosition_ || r != rb->syncedRotation_) {
+      physics_.SetPose(rb->body_, p, r);
+      rb->syncedPosition_ = p;
+      rb->syncedRotation_ = r;
+    }
+  }
+  std::erase_if(colliders_, [](const Handle<Collider2D>& h) { return !h.Get(); });
+  const auto colliders = colliders_;  // Place may re-attach, which never registers anew
+  for (const auto& h : colliders) {
+    if (Collider2D* c = h.Get(); c && c->isActiveAndEnabled()) Place(*c);
+  }
+}
+
+void PhysicsService::FixedStep() {
+  physics_.SetPlatformLayer(owner_.layers().NameToLayer(kPlatformLayerName));
+  SyncTransforms();
+  physics_.Step(owner_.time().fixedDeltaTime);
+  PullPoses();
+  Dispatch();
+}
+
+void PhysicsService::PullPoses() {
+  for (const auto& h : bodies_) {
+    Rigidbody2D* rb = h.Get();
+    if (!rb || !rb->isActiveAndEnabled() || !physics_.IsValid(rb->body_)) continue;
+    if (physics_.GetType(rb->body_) == BodyType::Static) continue;
+    GameObject& o = rb->gameObject();
+    const Vec2 p = physics_.GetPosition(rb->body_);
+    o.SetPosition(Vec3(p.x, p.y, o.Position().z));
+    if (!rb->fixedRotation) o.SetRotation(physics_.GetRotation(rb->body_));
+    // Read back what the transform holds, so rounding through parents is not taken for a move.
+    rb->syncedPosition_ = o.Position().xy();
+    rb->syncedRotation_ = o.Rotation();
+  }
+}
+
+void PhysicsService::Dispatch() {
+  const std::vector<ContactEvent> events = physics_.contactEvents();
+  for (const ContactEvent& e : events) {
+    // A pair whose collider left the world was ended when it left (see Detach).
+    if (e.phase == ContactPhase::Exit && (!physics_.IsValid(e.a) || !physics_.IsValid(e.b))) {
+      continue;
+    }
+    Deliver(e, 0);
+    Deliver(e, 1);
+  }
+}
+
+void PhysicsService::Deliver(const ContactEvent& e, int side) {
+  Collider2D* self = ColliderOf(side == 0 ? e.ownerA : e.ownerB);
+  Collider2D* other = ColliderOf(side == 0 ? e.ownerB : e.ownerA);
+  if (!self || !other || !self->gameObject().activeInHierarchy()) return;
+  const Handle<Collider2D> otherHandle = other->HandleAs<Collider2D>();
+
+  Collision2D collision;
+  if (!e.trigger) {
+    collision.collider = otherHandle;
+    collision.otherCollider = self->HandleAs<Collider2D>();
+    if (Rigidbody2D* rb = other->attachedRigidbody()) collision.rigidbody = rb->HandleAs<Rigidbody2D>();
+    // Event normals point from a to b; the receiver wants them from the other toward it.
+    const Vec2 n = side == 0 ? -e.normal : e.normal;
+    for (const Vec2& p : e.points) collision.contacts.push_back({p, n});
+    collision.relativeVelocity = side == 0 ? e.relativeVelocity : -e.relativeVelocity;
+  }
+
+  std::vector<Handle<GameObject>> targets{self->objectHandle()};
+  if (Rigidbody2D* rb = self->attachedRigidbody(); rb && rb->objectHandle() != targets[0]) {
+    targets.push_back(rb->objectHandle());
+  }
+  for (const auto& target : targets) {
+    GameObject* o = target.Get();
+    if (!o) continue;
+    std::vector<Handle<Component>> receivers;
+    for (const auto& c : o->components()) receivers.push_back(c->handle());
+    for (const auto& rh : receivers) {
+      Component* c = rh.Get();
+      // The other side may be gone by now (a callback destroyed it).
+      const Collider2D* otherNow = otherHandle.Get();
+      if (!c || !otherNow || !c->isActiveAndEnabled()) continue;
+      if (e.trigger) {
+        switch (e.phase) {
+          case ContactPhase::Enter:
+            Call(*c, "OnTriggerEnter2D", [&](Component& k) { k.OnTriggerEnter2D(*otherNow); });
+            break;
+          case ContactPhase::Stay:
+            Call(*c, "OnTriggerStay2D", [&](Component& k) { k.OnTriggerStay2D(*otherNow); });
+            break;
+          case ContactPhase::Exit:
+            Call(*c, "OnTriggerExit2D", [&](Component& k) { k.OnTriggerExit2D(*otherNow); });
+            break;
+        }
+      } else {
+        switch (e.phase) {
+          case ContactPhase::Enter:
+            Call(*c, "OnCollisionEnter2D", [&](Component& k) { k.OnCollisionEnter2D(collision); });
+            break;
+          case ContactPhase::Stay:
+            Call(*c, "OnCollisionStay2D", [&](Component& k) { k.OnCollisionStay2D(collision); });
+            break;
+          case ContactPhase::Exit:
+            Call(*c, "OnCollisionExit2D", [&](Component& k) { k.OnCollisionExit2D(collision); });
+            break;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace engine::physics

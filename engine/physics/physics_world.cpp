@@ -1,0 +1,1040 @@
+#include "engine/physics/physics_world.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#include <box2d/b2_circle_shape.h>
+#include <box2d/b2_collision.h>
+#include <box2d/b2_contact.h>
+#include <box2d/b2_distance.h>
+#include <box2d/b2_edge_shape.h>
+#include <box2d/b2_fixture.h>
+#include <box2d/b2_polygon_shape.h>
+#include <box2d/b2_world.h>
+#include <box2d/b2_world_callbacks.h>
+
+#include "engine/core/log.h"
+
+namespace engine::physics {
+namespace {
+
+// Below this a scale component counts as zero: the object is hidden, its collider has no shape.
+constexpr float kMinScale = 1e-4f;
+// How far below a platform's top a body's bottom may be and still stand on it.
+constexpr float kPlatformTolerance = 0.05f;
+
+b2Vec2 ToB2(Vec2 v) { return {v.x, v.y}; }
+Vec2 FromB2(const b2Vec2& v) { return {v.x, v.y}; }
+
+b2BodyType ToB2(BodyType t) {
+  switch (t) {
+    case BodyType::Static: return b2_staticBody;
+    case BodyType::Kinematic: return b2_kinematicBody;
+    case BodyType::Dynamic: return b2_dynamicBody;
+  }
+  return b2_dynamicBody;
+}
+
+bool Finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+// A NaN that reached Box2D would corrupt its broad phase for good; refuse it at the door.
+bool Refuse(Vec2 v, const char* what) {
+  if (Finite(v)) return false;
+  LogError("[physics] ignored a non-finite {} ({}, {})", what, v.x, v.y);
+  return true;
+}
+
+Vec2 Normalized(Vec2 v) {
+  const float len = v.Length();
+  return len > 1e-6f ? v * (1.0f / len) : Vec2{};
+}
+
+// The Box2D shapes of one collider, in body coordinates, with the object's scale applied.
+struct BuiltShapes {
+  std::vector<b2PolygonShape> polygons;
+  std::vector<b2CircleShape> circles;
+  std::vector<b2EdgeShape> edges;
+};
+
+bool BuildShapes(const ColliderDef& def, BuiltShapes& out) {
+  const float sx = def.scale.x, sy = def.scale.y;
+  if (std::fabs(sx) < kMinScale || std::fabs(sy) < kMinScale) return true;
+  const float ax = std::fabs(sx), ay = std::fabs(sy);
+  const Vec2 off{def.offset.x * sx, def.offset.y * sy};
+  // A mirrored object turns its shapes the other way.
+  const float turn = (sx * sy < 0) ? -1.0f : 1.0f;
+  auto box = [&](Vec2 center, Vec2 size, float angleDeg) {
+    if (size.x * ax < kMinScale || size.y * ay < kMinScale) return;
+    b2PolygonShape p;
+    p.SetAsBox(size.x * ax * 0.5f, size.y * ay * 0.5f,
+               ToB2(off + Vec2{center.x * sx, center.y * sy}), turn * angleDeg * kDegToRad);
+    out.polygons.push_back(p);
+  };
+  auto circle = [&](Vec2 center, float radius) {
+    if (radius < kMinScale) return;
+    b2CircleShape c;
+    c.m_p = ToB2(center);
+    c.m_radius = radius;
+    out.circles.push_back(c);
+  };
+
+  if (const auto* b = std::get_if<BoxShape>(&def.shape)) {
+    box({}, b->size, b->angle);
+  } else if (const auto* c = std::get_if<CircleShape>(&def.shape)) {
+    circle(off, c->radius * std::max(ax, ay));
+  } else if (const auto* cap = std::get_if<CapsuleShape>(&def.shape)) {
+    const float w = cap->size.x * ax, h = cap->size.y * ay;
+    if (h >= w) {
+      const float r = w * 0.5f;
+      if (h - w > kMinScale) box({}, {cap->size.x, (h - w) / ay}, 0);
+      circle(off + Vec2{0, h * 0.5f - r}, r);
+      circle(off - Vec2{0, h * 0.5f - r}, r);
+    } else {
+      const float r = h * 0.5f;
+      box({}, {(w - h) / ax, cap->size.y}, 0);
+      circle(off + Vec2{w * 0.5f - r, 0}, r);
+      circle(off - Vec2{w * 0.5f - r, 0}, r);
+    }
+  } else if (const auto* poly = std::get_if<PolygonShape>(&def.shape)) {
+    const std::size_t n = poly->points.size();
+    if (n < 3 || n > static_cast<std::size_t>(b2_maxPolygonVertices)) return false;
+    b2Vec2 pts[b2_maxPolygonVertices];
+    float area2 = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      pts[i] = ToB2(off + Vec2{poly->points[i].x * sx, poly->points[i].y * sy});
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      const b2Vec2& p = pts[i];
+      const b2Vec2& q = pts[(i + 1) % n];
+      area2 += p.x * q.y - q.x * p.y;
+    }
+    if (std::fabs(area2) < 1e-6f) return false;
+    b2PolygonShape p;
+    p.Set(pts, static_cast<int32>(n));
+    out.polygons.push_back(p);
+  } else if (const auto* edge = std::get_if<EdgeShape>(&def.shape)) {
+    if (edge->points.size() < 2) return false;
+    for (std::size_t i = 0; i + 1 < edge->points.size(); ++i) {
+      const Vec2 a = off + Vec2{edge->points[i].x * sx, edge->points[i].y * sy};
+      const Vec2 b = off + Vec2{edge->points[i + 1].x * sx, edge->points[i + 1].y * sy};
+      if (Vec2::Distance(a, b) < b2_linearSlop) continue;
+      b2EdgeShape e;
+      e.SetTwoSided(ToB2(a), ToB2(b));
+      out.edges.push_back(e);
+    }
+  } else if (const auto* list = std::get_if<BoxListShape>(&def.shape)) {
+    for (const auto& b : list->boxes) box(b.center, b.size, 0);
+  }
+  return true;
+}
+
+// Collects the fixtures whose fat bounds overlap an AABB.
+class AabbCollector : public b2QueryCallback {
+ public:
+  std::vector<b2Fixture*> fixtures;
+  bool ReportFixture(b2Fixture* f) override {
+    fixtures.push_back(f);
+    return true;
+  }
+};
+
+class RayCollector : public b2RayCastCallback {
+ public:
+  struct Hit {
+    b2Fixture* fixture;
+    b2Vec2 point, normal;
+    float fraction;
+  };
+  std::vector<Hit> hits;
+  float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal,
+                      float fraction) override {
+    hits.push_back({f, point, normal, fraction});
+    return 1.0f;  // keep going: ties are broken by serial afterwards
+  }
+};
+
+// Distance from a point to a fixture's child shape, with the witness point on the shape.
+float PointDistance(const b2Fixture* f, int32 child, Vec2 p, b2Vec2& closest) {
+  b2DistanceInput in;
+  in.proxyA.Set(f->GetShape(), child);
+  b2CircleShape dot;
+  dot.m_radius = 0;
+  dot.m_p.SetZero();
+  in.proxyB.Set(&dot, 0);
+  in.transformA = f->GetBody()->GetTransform();
+  in.transformB.Set(ToB2(p), 0);
+  in.useRadii = true;
+  b2SimplexCache cache;
+  cache.count = 0;
+  b2DistanceOutput out;
+  b2Distance(&out, &cache, &in);
+  closest = out.distance > 0 ? out.pointA : ToB2(p);
+  return out.distance;
+}
+
+void SortHits(std::vector<QueryHit>& hits) {
+  std::sort(hits.begin(), hits.end(), [](const QueryHit& a, const QueryHit& b) {
+    if (a.distance != b.distance) return a.distance < b.distance;
+    return a.serial < b.serial;
+  });
+}
+
+// Keeps one hit per collider: the nearest (lowest distance).
+void KeepNearest(std::vector<QueryHit>& hits, QueryHit hit) {
+  for (QueryHit& h : hits) {
+    if (h.collider == hit.collider) {
+      if (hit.distance < h.distance) h = hit;
+      return;
+    }
+  }
+  hits.push_back(hit);
+}
+
+}  // namespace
+
+// Box2D callbacks: the contact filter (layers, exclusions, drops) and the one-way veto. They
+// read records and veto contacts; they never change bodies.
+class PhysicsWorld::Callbacks : public b2ContactFilter, public b2ContactListener {
+ public:
+  explicit Callbacks(PhysicsWorld& w) : w_(w) {}
+
+  bool ShouldCollide(b2Fixture* a, b2Fixture* b) override {
+    const ColliderRecord* ca = w_.Collider(w_.ColliderOf(a));
+    const ColliderRecord* cb = w_.Collider(w_.ColliderOf(b));
+    return ca && cb && w_.ShouldCollide(*ca, *cb);
+  }
+
+  void PreSolve(b2Contact* contact, const b2Manifold*) override {
+    b2Fixture* fa = contact->GetFixtureA();
+    b2Fixture* fb = contact->GetFixtureB();
+    const ColliderRecord* ca = w_.Collider(w_.ColliderOf(fa));
+    const ColliderRecord* cb = w_.Collider(w_.ColliderOf(fb));
+    if (!ca || !cb) return;
+    const bool pa = w_.IsPlatform(*ca), pb = w_.IsPlatform(*cb);
+    if (pa == pb) return;
+    b2Fixture* platform = pa ? fa : fb;
+    b2Fixture* other = pa ? fb : fa;
+    const ColliderRecord& otherCollider = pa ? *cb : *ca;
+    b2AABB pBox;
+    platform->GetShape()->ComputeAABB(&pBox, platform->GetBody()->GetTransform(),
+                                      pa ? contact->GetChildIndexA() : contact->GetChildIndexB());
+    // The bottom of the whole collider: a capsule's box must not stand while its foot is inside.
+    float bottom = 0;
+    bool first = true;
+    for (const b2Fixture* f : otherCollider.fixtures) {
+      for (int32 child = 0; child < f->GetShape()->GetChildCount(); ++child) {
+        b2AABB box;
+        f->GetShape()->ComputeAABB(&box, f->GetBody()->GetTransform(), child);
+        bottom = first ? box.lowerBound.y : std::min(bottom, box.lowerBound.y);
+        first = false;
+      }
+    }
+    // Stateless rule: a body stands on the platform only while its bottom is at or above the
+    // top; anything lower is passing through (from below or from the side). A fast fall may
+    // sink by one step's travel before the contact is solved.
+    const float fall = std::max(0.0f, platform->GetBody()->GetLinearVelocity().y -
+                                          other->GetBody()->GetLinearVelocity().y);
+    if (bottom < pBox.upperBound.y - kPlatformTolerance - fall * w_.lastDt_) {
+      contact->SetEnabled(false);
+    }
+  }
+
+ private:
+  PhysicsWorld& w_;
+};
+
+PhysicsWorld::PhysicsWorld(PhysicsSettings settings)
+    : settings_(settings),
+      world_(std::make_unique<b2World>(ToB2(settings.gravity))),
+      callbacks_(std::make_unique<Callbacks>(*this)) {
+  world_->SetContactFilter(callbacks_.get());
+  world_->SetContactListener(callbacks_.get());
+  // Slot 0 is never used, so a zero id is always invalid.
+  bodies_.emplace_back();
+  colliders_.emplace_back();
+}
+
+PhysicsWorld::~PhysicsWorld() {
+  // Fixtures point back at the callbacks through the world; drop the world first.
+  world_.reset();
+}
+
+void PhysicsWorld::SetGravity(Vec2 g) {
+  settings_.gravity = g;
+  world_->SetGravity(ToB2(g));
+}
+
+void PhysicsWorld::SetCollisionMatrix(const CollisionMatrix& m) {
+  settings_.collisions = m;
+  for (auto& b : bodies_) {
+    if (b.body) Refilter(b);
+  }
+}
+
+void PhysicsWorld::SetPlatformLayer(int layer) { platformLayer_ = layer; }
+
+// --- records ---------------------------------------------------------------------------------
+
+PhysicsWorld::BodyRecord* PhysicsWorld::Body(BodyId id) {
+  if (id.index == 0 || id.index >= bodies_.size()) return nullptr;
+  BodyRecord& b = bodies_[id.index];
+  return b.body && b.generation == id.generation ? &b : nullptr;
+}
+
+const PhysicsWorld::BodyRecord* PhysicsWorld::Body(BodyId id) const {
+  return const_cast<PhysicsWorld*>(this)->Body(id);
+}
+
+PhysicsWorld::ColliderRecord* PhysicsWorld::Collider(ColliderId id) {
+  if (id.index == 0 || id.index >= colliders_.size()) return nullptr;
+  ColliderRecord& c = colliders_[id.index];
+  return c.serial != 0 && c.generation == id.generation ? &c : nullptr;
+}
+
+const PhysicsWorld::ColliderRecord* PhysicsWorld::Collider(ColliderId id) const {
+  return const_cast<PhysicsWorld*>(this)->Collider(id);
+}
+
+ColliderId PhysicsWorld::ColliderOf(const b2Fixture* fixture) const {
+  const auto index = static_cast<std::uint32_t>(const_cast<b2Fixture*>(fixture)->GetUserData().pointer);
+  if (index == 0 || index >= colliders_.size()) return {};
+  return {index, colliders_[index].generation};
+}
+
+bool PhysicsWorld::IsValid(BodyId id) const { return Body(id) != nullptr; }
+bool PhysicsWorld::IsValid(ColliderId id) const { return Collider(id) != nullptr; }
+
+// --- bodies ----------------------------------------------------------------------------------
+
+BodyId PhysicsWorld::CreateBody(const BodyDef& def) {
+  assert(!world_->IsLocked() && "no bodies are made while the world steps");
+  if (Refuse(def.position, "body position") || Refuse(def.velocity, "body velocity")) return {};
+  b2BodyDef bd;
+  bd.type = ToB2(def.type);
+  bd.position = ToB2(def.position);
+  bd.angle = def.rotation * kDegToRad;
+  bd.linearVelocity = ToB2(def.velocity);
+  bd.gravityScale = def.gravityScale;
+  bd.linearDamping = def.linearDrag;
+  bd.fixedRotation = def.fixedRotation;
+  bd.bullet = def.continuous;
+  bd.enabled = def.enabled;
+
+  std::uint32_t index;
+  if (!freeBodies_.empty()) {
+    index = freeBodies_.back();
+    freeBodies_.pop_back();
+  } else {
+    index = static_cast<std::uint32_t>(bodies_.size());
+    bodies_.emplace_back();
+  }
+  BodyRecord& rec = bodies_[index];
+  rec.generation += 1;
+  rec.body = world_->CreateBody(&bd);
+  rec.owner = def.owner;
+  rec.mass = def.mass;
+  rec.dropTimer = 0;
+  rec.colliders.clear();
+  rec.body->GetUserData().pointer = index;
+  ApplyMass(rec);
+  return {index, rec.generation};
+}
+
+void PhysicsWorld::DestroyBody(BodyId id) {
+  assert(!world_->IsLocked() && "no bodies are destroyed while the world steps");
+  BodyRecord* rec = Body(id);
+  if (!rec) return;
+  for (ColliderId c : rec->colliders) {
+    if (ColliderRecord* cr = Collider(c)) {
+      cr->fixtures.clear();  // destroyed with the body below
+      cr->serial = 0;
+      freeColliders_.push_back(c.index);
+    }
+  }
+  rec->colliders.clear();
+  world_->DestroyBody(rec->body);
+  rec->body = nullptr;
+  freeBodies_.push_back(id.index);
+}
+
+Vec2 PhysicsWorld::GetPosition(BodyId id) const {
+  const BodyRecord* b = Body(id);
+  return b ? FromB2(b->body->GetPosition()) : Vec2{};
+}
+
+float PhysicsWorld::GetRotation(BodyId id) const {
+  const BodyRecord* b = Body(id);
+  return b ? b->body->GetAngle() * kRadToDeg : 0.0f;
+}
+
+void PhysicsWorld::SetPose(BodyId id, Vec2 position, float rotation) {
+  assert(!world_->IsLocked());
+  if (Refuse(position, "position") || !std::isfinite(rotation)) return;
+  if (BodyRecord* b = Body(id)) {
+    b->body->SetTransform(ToB2(position), rotation * kDegToRad);
+    b->body->SetAwake(true);
+  }
+}
+
+Vec2 PhysicsWorld::GetVelocity(BodyId id) const {
+  const BodyRecord* b = Body(id);
+  return b ? FromB2(b->body->GetLinearVelocity()) : Vec2{};
+}
+
+void PhysicsWorld::SetVelocity(BodyId id, Vec2 v) {
+  if (Refuse(v, "velocity")) return;
+  if (BodyRecord* b = Body(id)) b->body->SetLinearVelocity(ToB2(v));
+}
+
+void PhysicsWorld::AddForce(BodyId id, Vec2 force) {
+  if (Refuse(force, "force")) return;
+  if (BodyRecord* b = Body(id)) b->body->ApplyForceToCenter(ToB2(force), true);
+}
+
+void PhysicsWorld::AddImpulse(BodyId id, Vec2 impulse) {
+  if (Refuse(impulse, "impulse")) return;
+  if (BodyRecord* b = Body(id)) b->body->ApplyLinearImpulseToCenter(ToB2(impulse), true);
+}
+
+BodyType PhysicsWorld::GetType(BodyId id) const {
+  const BodyRecord* b = Body(id);
+  if (!b) return BodyType::Static;
+  switch (b->body->GetType()) {
+    case b2_staticBody: return BodyType::Static;
+    case b2_kinematicBody: return BodyType::Kinematic;
+    default: return BodyType::Dynamic;
+  }
+}
+
+void PhysicsWorld::SetType(BodyId id, BodyType type) {
+  assert(!world_->IsLocked());
+  if (BodyRecord* b = Body(id)) {
+    b->body->SetType(ToB2(type));
+    ApplyMass(*b);
+  }
+}
+
+float PhysicsWorld::GetGravityScale(BodyId id) const {
+  const BodyRecord* b = Body(id);
+  return b ? b->body->GetGravityScale() : 0.0f;
+}
+
+void PhysicsWorld::SetGravityScale(BodyId id, float scale) {
+  if (BodyRecord* b = Body(id)) {
+    if (b->body->GetGravityScale() != scale) b->body->SetAwake(true);
+    b->body->SetGravityScale(scale);
+  }
+}
+
+float PhysicsWorld::GetLinearDrag(BodyId id) const {
+  const BodyRecord* b = Body(id);
+  return b ? b->body->GetLinearDamping() : 0.0f;
+}
+
+void PhysicsWorld::SetLinearDrag(BodyId id, float drag) {
+  if (BodyRecord* b = Body(id)) b->body->SetLinearDamping(drag);
+}
+
+float PhysicsWorld::GetMass(BodyId id) const {
+  const BodyRecord* b = Body(id);
+  return b ? b->body->GetMass() : 0.0f;
+}
+
+void PhysicsWorld::SetMass(BodyId id, float mass) {
+  if (BodyRecord* b = Body(id)) {
+    b->mass = mass;
+    ApplyMass(*b);
+  }
+}
+
+void PhysicsWorld::ApplyMass(BodyRecord& b) {
+  if (b.body->GetType() != b2_dynamicBody) return;
+  b.body->ResetMassData();
+  if (b.mass <= 0) return;
+  b2MassData md;
+  b.body->GetMassData(&md);
+  // Same shape, new density: inertia scales with the mass.
+  if (md.mass > 0) md.I *= b.mass / md.mass;
+  md.mass = b.mass;
+  b.body->SetMassData(&md);
+}
+
+void PhysicsWorld::SetFixedRotation(BodyId id, bool fixed) {
+  if (BodyRecord* b = Body(id)) b->body->SetFixedRotation(fixed);
+}
+
+void PhysicsWorld::SetEnabled(BodyId id, bool enabled) {
+  assert(!world_->IsLocked());
+  if (BodyRecord* b = Body(id)) b->body->SetEnabled(enabled);
+}
+
+bool PhysicsWorld::IsEnabled(BodyId id) const {
+  const BodyRecord* b = Body(id);
+  return b && b->body->IsEnabled();
+}
+
+bool PhysicsWorld::IsAwake(BodyId id) const {
+  const BodyRecord* b = Body(id);
+  return b && b->body->IsAwake();
+}
+
+void PhysicsWorld::SetAwake(BodyId id, bool awake) {
+  if (BodyRecord* b = Body(id)) b->body->SetAwake(awake);
+}
+
+void PhysicsWorld::SetOwner(BodyId id, std::uint64_t owner) {
+  if (BodyRecord* b = Body(id)) b->owner = owner;
+}
+
+void PhysicsWorld::DropThrough(BodyId id, float seconds) {
+  assert(!world_->IsLocked());
+  BodyRecord* b = Body(id);
+  if (!b) return;
+  const bool was = b->dropTimer > 0;
+  b->dropTimer = std::max(seconds, 0.0f);
+  if (was != (b->dropTimer > 0)) Refilter(*b);
+}
+
+bool PhysicsWorld::IsDropping(BodyId id) const {
+  const BodyRecord* b = Body(id);
+  return b && b->dropTimer > 0;
+}
+
+void PhysicsWorld::Refilter(BodyRecord& b) {
+  for (b2Fixture* f = b.body->GetFixtureList(); f; f = f->GetNext()) f->Refilter();
+  // A resting body sleeps; without a wake it would hang where its support vanished.
+  b.body->SetAwake(true);
+}
+
+// --- colliders -------------------------------------------------------------------------------
+
+ColliderId PhysicsWorld::AddCollider(BodyId body, const ColliderDef& def) {
+  assert(!world_->IsLocked() && "no colliders are made while the world steps");
+  BodyRecord* b = Body(body);
+  if (!b) return {};
+  BuiltShapes probe;
+  if (!BuildShapes(def, probe)) return {};
+
+  std::uint32_t index;
+  if (!freeColliders_.empty()) {
+    index = freeColliders_.back();
+    freeColliders_.pop_back();
+  } else {
+    index = static_cast<std::uint32_t>(colliders_.size());
+    colliders_.emplace_back();
+  }
+  ColliderRecord& c = colliders_[index];
+  c.generation += 1;
+  c.body = body;
+  c.def = def;
+  c.serial = nextSerial_++;
+  c.fixtures.clear();
+  const ColliderId id{index, c.generation};
+  b->colliders.push_back(id);
+  BuildFixtures(id);
+  return id;
+}
+
+void PhysicsWorld::RemoveCollider(ColliderId id) {
+  assert(!world_->IsLocked());
+  ColliderRecord* c = Collider(id);
+  if (!c) return;
+  DestroyFixtures(*c);
+  if (BodyRecord* b = Body(c->body)) {
+    std::erase(b->colliders, id);
+    ApplyMass(*b);
+  }
+  c->serial = 0;
+  freeColliders_.push_back(id.index);
+}
+
+void PhysicsWorld::DestroyFixtures(ColliderRecord& c) {
+  BodyRecord* b = Body(c.body);
+  for (b2Fixture* f : c.fixtures) {
+    if (b) b->body->DestroyFixture(f);
+  }
+  c.fixtures.clear();
+}
+
+void PhysicsWorld::BuildFixtures(ColliderId id) {
+  ColliderRecord* c = Collider(id);
+  BodyRecord* b = c ? Body(c->body) : nullptr;
+  if (!b) return;
+  DestroyFixtures(*c);
+  if (c->def.enabled) {
+    BuiltShapes shapes;
+    BuildShapes(c->def, shapes);
+    b2FixtureDef fd;
+    fd.friction = c->def.material.friction;
+    fd.restitution = c->def.material.bounciness;
+    fd.density = c->def.density;
+    fd.isSensor = c->def.isTrigger;
+    fd.userData.pointer = id.index;
+    auto add = [&](const b2Shape& s) {
+      fd.shape = &s;
+      c->fixtures.push_back(b->body->CreateFixture(&fd));
+    };
+    for (const auto& s : shapes.polygons) add(s);
+    for (const auto& s : shapes.circles) add(s);
+    for (const auto& s : shapes.edges) add(s);
+  }
+  ApplyMass(*b);
+}
+
+const ColliderDef* PhysicsWorld::GetColliderDef(ColliderId id) const {
+  const ColliderRecord* c = Collider(id);
+  return c ? &c->def : nullptr;
+}
+
+BodyId PhysicsWorld::GetBody(ColliderId id) const {
+  const ColliderRecord* c = Collider(id);
+  return c ? c->body : BodyId{};
+}
+
+std::uint64_t PhysicsWorld::GetSerial(ColliderId id) const {
+  const ColliderRecord* c = Collider(id);
+  return c ? c->serial : 0;
+}
+
+std::uint64_t PhysicsWorld::GetOwner(ColliderId id) const {
+  const ColliderRecord* c = Collider(id);
+  if (!c) return 0;
+  if (c->def.owner != 0) return c->def.owner;
+  const BodyRecord* b = Body(c->body);
+  return b ? b->owner : 0;
+}
+
+bool PhysicsWorld::SetShape(ColliderId id, const ColliderShape& shape, Vec2 offset) {
+  assert(!world_->IsLocked());
+  ColliderRecord* c = Collider(id);
+  if (!c) return false;
+  ColliderDef def = c->def;
+  def.shape = shape;
+  def.offset = offset;
+  BuiltShapes probe;
+  if (!BuildShapes(def, probe)) return false;
+  c->def = std::move(def);
+  BuildFixtures(id);
+  return true;
+}
+
+void PhysicsWorld::SetScale(ColliderId id, Vec2 scale) {
+  ColliderRecord* c = Collider(id);
+  if (!c || c->def.scale == scale) return;
+  c->def.scale = scale;
+  BuildFixtures(id);
+}
+
+void PhysicsWorld::SetMaterial(ColliderId id, const PhysicsMaterial& m) {
+  ColliderRecord* c = Collider(id);
+  if (!c) return;
+  c->def.material = m;
+  for (b2Fixture* f : c->fixtures) {
+    f->SetFriction(m.friction);
+    f->SetRestitution(m.bounciness);
+  }
+  // Box2D mixes friction into a contact when it begins; touching contacts keep the old mix
+  // unless told.
+  BodyRecord* b = Body(c->body);
+  if (!b) return;
+  for (b2ContactEdge* e = b->body->GetContactList(); e; e = e->next) {
+    b2Contact* k = e->contact;
+    const bool mine = std::find(c->fixtures.begin(), c->fixtures.end(), k->GetFixtureA()) !=
+                          c->fixtures.end() ||
+                      std::find(c->fixtures.begin(), c->fixtures.end(), k->GetFixtureB()) !=
+                          c->fixtures.end();
+    if (!mine) continue;
+    k->ResetFriction();
+    k->ResetRestitution();
+  }
+  b->body->SetAwake(true);
+}
+
+void PhysicsWorld::SetTrigger(ColliderId id, bool isTrigger) {
+  ColliderRecord* c = Collider(id);
+  if (!c || c->def.isTrigger == isTrigger) return;
+  c->def.isTrigger = isTrigger;
+  BuildFixtures(id);
+}
+
+void PhysicsWorld::SetLayer(ColliderId id, int layer) {
+  ColliderRecord* c = Collider(id);
+  if (!c || c->def.layer == layer) return;
+  c->def.layer = layer;
+  if (BodyRecord* b = Body(c->body)) Refilter(*b);
+}
+
+void PhysicsWorld::SetExcludeLayers(ColliderId id, LayerMask layers) {
+  ColliderRecord* c = Collider(id);
+  if (!c || c->def.excludeLayers == layers) return;
+  c->def.excludeLayers = layers;
+  if (BodyRecord* b = Body(c->body)) Refilter(*b);
+}
+
+void PhysicsWorld::SetColliderEnabled(ColliderId id, bool enabled) {
+  ColliderRecord* c = Collider(id);
+  if (!c || c->def.enabled == enabled) return;
+  c->def.enabled = enabled;
+  BuildFixtures(id);
+}
+
+bool PhysicsWorld::IsPlatform(const ColliderRecord& c) const {
+  return platformLayer_ >= 0 && c.def.layer == platformLayer_ && !c.def.isTrigger;
+}
+
+bool PhysicsWorld::ShouldCollide(const ColliderRecord& a, const ColliderRecord& b) const {
+  if (!settings_.collisions.Collides(a.def.layer, b.def.layer)) return false;
+  if (MaskHas(a.def.excludeLayers, b.def.layer) || MaskHas(b.def.excludeLayers, a.def.layer)) {
+    return false;
+  }
+  auto dropping = [&](const ColliderRecord& c) {
+    const BodyRecord* r = Body(c.body);
+    return r && r->dropTimer > 0;
+  };
+  if (IsPlatform(a) && !IsPlatform(b) && dropping(b)) return false;
+  if (IsPlatform(b) && !IsPlatform(a) && dropping(a)) return false;
+  return true;
+}
+
+// --- stepping --------------------------------------------------------------------------------
+
+void PhysicsWorld::Step(float dt) {
+  assert(!world_->IsLocked());
+  // Drops count down first, so a drop of 0.2 s lasts ten steps of 0.02 s.
+  for (auto& b : bodies_) {
+    if (!b.body || b.dropTimer <= 0) continue;
+    b.dropTimer -= dt;
+    if (b.dropTimer <= 1e-6f) {
+      b.dropTimer = 0;
+      Refilter(b);
+    }
+  }
+  // Contacts report the speed at impact, before the step's impulses stop the bodies.
+  for (auto& b : bodies_) {
+    if (b.body) b.preStepVelocity = FromB2(b.body->GetLinearVelocity());
+  }
+  lastDt_ = dt;
+  world_->Step(dt, settings_.velocityIterations, settings_.positionIterations);
+  CollectTouching();
+}
+
+void PhysicsWorld::CollectTouching() {
+  std::map<PairKey, Touch> now;
+  for (b2Contact* k = world_->GetContactList(); k; k = k->GetNext()) {
+    b2Fixture* fa = k->GetFixtureA();
+    b2Fixture* fb = k->GetFixtureB();
+    const ColliderId ia = ColliderOf(fa), ib = ColliderOf(fb);
+    const ColliderRecord* ra = Collider(ia);
+    const ColliderRecord* rb = Collider(ib);
+    if (!ra || !rb) continue;
+    const bool trigger = fa->IsSensor() || fb->IsSensor();
+    bool touching;
+    if (trigger) {
+      // Box2D does not update a contact whose bodies both sleep (or are static), so a trigger
+      // placed over a resting body would never see it; test the overlap ourselves.
+      touching = b2TestOverlap(fa->GetShape(), k->GetChildIndexA(), fb->GetShape(),
+                               k->GetChildIndexB(), fa->GetBody()->GetTransform(),
+                               fb->GetBody()->GetTransform());
+    } else {
+      touching = k->IsTouching() && k->IsEnabled();
+    }
+    if (!touching) continue;
+    const bool swap = rb->serial < ra->serial;
+    const PairKey key = swap ? PairKey{rb->serial, ra->serial} : PairKey{ra->serial, rb->serial};
+    auto [it, fresh] = now.try_emplace(key);
+    Touch& t = it->second;
+    if (fresh) {
+      t.trigger = trigger;
+      t.a = swap ? ib : ia;
+      t.b = swap ? ia : ib;
+      t.ownerA = GetOwner(t.a);
+      t.ownerB = GetOwner(t.b);
+      const BodyRecord* bodyA = Body(Collider(t.a)->body);
+      const BodyRecord* bodyB = Body(Collider(t.b)->body);
+      if (bodyA && bodyB) t.relativeVelocity = bodyB->preStepVelocity - bodyA->preStepVelocity;
+    }
+    if (trigger) continue;
+    b2WorldManifold wm;
+    k->GetWorldManifold(&wm);
+    const int count = k->GetManifold()->pointCount;
+    for (int i = 0; i < count; ++i) t.points.push_back(FromB2(wm.points[i]));
+    if (count > 0) t.normal = swap ? -FromB2(wm.normal) : FromB2(wm.normal);
+  }
+
+  events_.clear();
+  auto emit = [&](ContactPhase phase, const Touch& t, bool withPoints) {
+    ContactEvent e;
+    e.phase = phase;
+    e.trigger = t.trigger;
+    e.a = t.a;
+    e.b = t.b;
+    e.ownerA = t.ownerA;
+    e.ownerB = t.ownerB;
+    if (withPoints) {
+      e.points = t.points;
+      e.normal = t.normal;
+      e.relativeVelocity = t.relativeVelocity;
+    }
+    events_.push_back(std::move(e));
+  };
+  // Both maps are ordered by key: one merged walk gives events in pair order.
+  auto i = touching_.begin();
+  auto j = now.begin();
+  while (i != touching_.end() || j != now.end()) {
+    if (j == now.end() || (i != touching_.end() && i->first < j->first)) {
+      emit(ContactPhase::Exit, i->second, false);
+      ++i;
+    } else if (i == touching_.end() || j->first < i->first) {
+      emit(ContactPhase::Enter, j->second, true);
+      ++j;
+    } else {
+      emit(ContactPhase::Stay, j->second, true);
+      ++i;
+      ++j;
+    }
+  }
+  touching_ = std::move(now);
+}
+
+std::vector<ContactEvent> PhysicsWorld::TouchingPairsOf(ColliderId id) const {
+  std::vector<ContactEvent> out;
+  for (const auto& [key, t] : touching_) {
+    if (t.a != id && t.b != id) continue;
+    ContactEvent e;
+    e.phase = ContactPhase::Exit;
+    e.trigger = t.trigger;
+    e.a = t.a;
+    e.b = t.b;
+    e.ownerA = t.ownerA;
+    e.ownerB = t.ownerB;
+    out.push_back(std::move(e));
+  }
+  return out;
+}
+
+// --- queries ---------------------------------------------------------------------------------
+
+bool PhysicsWorld::Passes(const ColliderRecord& c, const QueryFilter& filter) const {
+  return MaskHas(filter.layers, c.def.layer) && (filter.includeTriggers || !c.def.isTrigger);
+}
+
+QueryHit PhysicsWorld::MakeHit(ColliderId id, const ColliderRecord& c) const {
+  QueryHit h;
+  h.collider = id;
+  h.serial = c.serial;
+  h.owner = GetOwner(id);
+  return h;
+}
+
+std::vector<QueryHit> PhysicsWorld::RaycastImpl(Vec2 origin, Vec2 direction, float distance,
+                                                const QueryFilter& filter,
+                                                bool nearestOnly) const {
+  std::vector<QueryHit> hits;
+  if (Refuse(origin, "ray origin") || Refuse(direction, "ray direction") || !std::isfinite(distance)) {
+    return hits;
+  }
+  const Vec2 dir = Normalized(direction);
+  if (filter.hitStartInside) {
+    AabbCollector inside;
+    b2AABB box;
+    box.lowerBound = ToB2(origin - Vec2{1e-4f, 1e-4f});
+    box.upperBound = ToB2(origin + Vec2{1e-4f, 1e-4f});
+    world_->QueryAABB(&inside, box);
+    for (b2Fixture* f : inside.fixtures) {
+      const ColliderId id = ColliderOf(f);
+      const ColliderRecord* c = Collider(id);
+      if (!c || !Passes(*c, filter) || !f->TestPoint(ToB2(origin))) continue;
+      QueryHit h = MakeHit(id, *c);
+      h.point = origin;
+      h.normal = -dir;
+      h.distance = 0;
+      KeepNearest(hits, h);
+    }
+  }
+  if (distance > 0 && dir.Length() > 0) {
+    RayCollector rays;
+    world_->RayCast(&rays, ToB2(origin), ToB2(origin + dir * distance));
+    for (const auto& r : rays.hits) {
+      const ColliderId id = ColliderOf(r.fixture);
+      const ColliderRecord* c = Collider(id);
+      if (!c || !Passes(*c, filter)) continue;
+      QueryHit h = MakeHit(id, *c);
+      h.point = FromB2(r.point);
+      h.normal = FromB2(r.normal);
+      h.distance = r.fraction * distance;
+      KeepNearest(hits, h);
+    }
+  }
+  SortHits(hits);
+  if (nearestOnly && hits.size() > 1) hits.resize(1);
+  return hits;
+}
+
+std::optional<QueryHit> PhysicsWorld::Raycast(Vec2 origin, Vec2 direction, float distance,
+                                              const QueryFilter& filter) const {
+  auto hits = RaycastImpl(origin, direction, distance, filter, true);
+  if (hits.empty()) return std::nullopt;
+  return hits.front();
+}
+
+std::vector<QueryHit> PhysicsWorld::RaycastAll(Vec2 origin, Vec2 direction, float distance,
+                                               const QueryFilter& filter) const {
+  return RaycastImpl(origin, direction, distance, filter, false);
+}
+
+std::vector<QueryHit> PhysicsWorld::CircleCastAll(Vec2 origin, float radius, Vec2 direction,
+                                                  float distance,
+                                                  const QueryFilter& filter) const {
+  std::vector<QueryHit> hits;
+  if (Refuse(origin, "cast origin") || Refuse(direction, "cast direction") ||
+      !std::isfinite(distance) || !std::isfinite(radius)) {
+    return hits;
+  }
+  radius = std::max(radius, 0.0f);
+  const Vec2 dir = Normalized(direction);
+  const Vec2 travel = dir * std::max(distance, 0.0f);
+  const Vec2 end = origin + travel;
+  AabbCollector near;
+  b2AABB box;
+  box.lowerBound = ToB2(Vec2{std::min(origin.x, end.x) - radius, std::min(origin.y, end.y) - radius});
+  box.upperBound = ToB2(Vec2{std::max(origin.x, end.x) + radius, std::max(origin.y, end.y) + radius});
+  world_->QueryAABB(&near, box);
+
+  b2CircleShape disc;
+  disc.m_radius = radius;
+  disc.m_p.SetZero();
+  for (b2Fixture* f : near.fixtures) {
+    const ColliderId id = ColliderOf(f);
+    const ColliderRecord* c = Collider(id);
+    if (!c || !Passes(*c, filter)) continue;
+    const int32 children = f->GetShape()->GetChildCount();
+    for (int32 child = 0; child < children; ++child) {
+      b2Vec2 closest;
+      const float d = PointDistance(f, child, origin, closest);
+      QueryHit h = MakeHit(id, *c);
+      if (d <= radius) {
+        h.point = FromB2(closest);
+        h.normal = d > 0 ? Normalized(origin - h.point) : -dir;
+        h.distance = 0;
+        KeepNearest(hits, h);
+        continue;
+      }
+      if (travel.Length() <= 0) continue;
+      b2ShapeCastInput in;
+      in.proxyA.Set(f->GetShape(), child);
+      in.proxyB.Set(&disc, 0);
+      in.transformA = f->GetBody()->GetTransform();
+      in.transformB.Set(ToB2(origin), 0);
+      in.translationB = ToB2(travel);
+      b2ShapeCastOutput out;
+      if (!b2ShapeCast(&out, &in)) continue;
+      h.point = FromB2(out.point);
+      h.normal = FromB2(out.normal);
+      if (Vec2::Dot(h.normal, dir) > 0) h.normal = -h.normal;
+      h.distance = out.lambda * travel.Length();
+      KeepNearest(hits, h);
+    }
+  }
+  SortHits(hits);
+  return hits;
+}
+
+std::vector<QueryHit> PhysicsWorld::Overlap(const void* shapePtr, Vec2 center,
+                                            const QueryFilter& filter) const {
+  const auto* shape = static_cast<const b2Shape*>(shapePtr);
+  if (Refuse(center, "query centre")) return {};
+  b2Transform xf;
+  xf.SetIdentity();
+  b2AABB box;
+  shape->ComputeAABB(&box, xf, 0);
+  AabbCollector near;
+  world_->QueryAABB(&near, box);
+  std::vector<QueryHit> hits;
+  for (b2Fixture* f : near.fixtures) {
+    const ColliderId id = ColliderOf(f);
+    const ColliderRecord* c = Collider(id);
+    if (!c || !Passes(*c, filter)) continue;
+    const int32 children = f->GetShape()->GetChildCount();
+    for (int32 child = 0; child < children; ++child) {
+      if (!b2TestOverlap(shape, 0, f->GetShape(), child, xf, f->GetBody()->GetTransform())) {
+        continue;
+      }
+      b2Vec2 closest;
+      QueryHit h = MakeHit(id, *c);
+      h.distance = PointDistance(f, child, center, closest);
+      h.point = FromB2(closest);
+      h.normal = Normalized(center - h.point);
+      KeepNearest(hits, h);
+    }
+  }
+  SortHits(hits);
+  return hits;
+}
+
+std::vector<QueryHit> PhysicsWorld::OverlapCircleAll(Vec2 center, float radius,
+                                                     const QueryFilter& filter) const {
+  if (!std::isfinite(radius)) return {};
+  b2CircleShape s;
+  s.m_p = ToB2(center);
+  s.m_radius = std::max(radius, 0.0f);
+  return Overlap(&s, center, filter);
+}
+
+std::vector<QueryHit> PhysicsWorld::OverlapBoxAll(Vec2 center, Vec2 size, float angle,
+                                                  const QueryFilter& filter) const {
+  if (!(size.x > 0 && size.y > 0) || !std::isfinite(size.x) || !std::isfinite(size.y) ||
+      !std::isfinite(angle)) {
+    return {};
+  }
+  b2PolygonShape s;
+  s.SetAsBox(size.x * 0.5f, size.y * 0.5f, ToB2(center), angle * kDegToRad);
+  // Box2D pads polygons with a skin; a query box is meant exactly as given.
+  s.m_radius = 0;
+  return Overlap(&s, center, filter);
+}
+
+std::vector<QueryHit> PhysicsWorld::OverlapPointAll(Vec2 point, const QueryFilter& filter) const {
+  return OverlapCircleAll(point, 0.0f, filter);
+}
+
+std::optional<QueryHit> PhysicsWorld::OverlapCircle(Vec2 center, float radius,
+                                                    const QueryFilter& filter) const {
+  auto hits = OverlapCircleAll(center, radius, filter);
+  if (hits.empty()) return std::nullopt;
+  return hits.front();
+}
+
+std::optional<QueryHit> PhysicsWorld::OverlapBox(Vec2 center, Vec2 size, float angle,
+                                                 const QueryFilter& filter) const {
+  auto hits = OverlapBoxAll(center, size, angle, filter);
+  if (hits.empty()) return std::nullopt;
+  return hits.front();
+}
+
+std::optional<QueryHit> PhysicsWorld::OverlapPoint(Vec2 point, const QueryFilter& filter) const {
+  auto hits = OverlapPointAll(point, filter);
+  if (hits.empty()) return std::nullopt;
+  return hits.front();
+}
+
+std::optional<Vec2> PhysicsWorld::ClosestPoint(ColliderId id, Vec2 point) const {
+  const ColliderRecord* c = Collider(id);
+  if (!c) return std::nullopt;
+  std::optional<Vec2> best;
+  float bestDistance = 0;
+  for (const b2Fixture* f : c->fixtures) {
+    const int32 children = f->GetShape()->GetChildCount();
+    for (int32 child = 0; child < children; ++child) {
+      b2Vec2 closest;
+      const float d = PointDistance(f, child, point, closest);
+      if (!best || d < bestDistance) {
+        best = FromB2(closest);
+        bestDistance = d;
+      }
+    }
+  }
+  return best;
+}
+
+}  // namespace engine::physics

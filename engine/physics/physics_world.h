@@ -1,0 +1,242 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "engine/physics/collider_shape.h"
+#include "engine/physics/contact_event.h"
+#include "engine/physics/layer_mask.h"
+#include "engine/physics/physics_ids.h"
+#include "engine/physics/physics_query.h"
+#include "engine/physics/physics_settings.h"
+#include "engine/core/math.h"
+
+class b2World;
+class b2Body;
+class b2Fixture;
+
+namespace engine::physics {
+
+enum class BodyType { Static, Kinematic, Dynamic };
+
+struct BodyDef {
+  BodyType type = BodyType::Dynamic;
+  Vec2 position;
+  /// Degrees about z, counter-clockwise.
+  float rotation = 0.0f;
+  Vec2 velocity;
+  float gravityScale = 1.0f;
+  /// kg. 0 takes the mass from the colliders' area (density 1). Character bodies use 1, since
+  /// jumps add their speed as an impulse.
+  float mass = 0.0f;
+  /// Linear damping, 1/s.
+  float linearDrag = 0.0f;
+  bool fixedRotation = false;
+  /// Continuous collision against other dynamic bodies too (fast, small bodies).
+  bool continuous = false;
+  bool enabled = true;
+  /// The owner's tag, handed back in hits and contacts (the object's handle, packed).
+  std::uint64_t owner = 0;
+};
+
+struct ColliderDef {
+  ColliderShape shape;
+  /// Offset from the body's origin, in the body's frame, before `scale`.
+  Vec2 offset;
+  /// The object's scale: multiplies offsets (signed, so facing left mirrors them) and sizes
+  /// (absolute). A zero component leaves the collider without geometry until set again.
+  Vec2 scale{1.0f, 1.0f};
+  bool isTrigger = false;
+  PhysicsMaterial material;
+  float density = 1.0f;
+  int layer = 0;
+  /// Layers this collider never touches, on top of the collision matrix.
+  LayerMask excludeLayers = 0;
+  bool enabled = true;
+  /// Tag handed back in hits and contacts; 0 takes the body's owner.
+  std::uint64_t owner = 0;
+};
+
+/// The 2D physics world: Box2D 2.4 bodies and colliders with engine layers, a collision
+/// matrix, one-way platforms, contact events rebuilt after each step, and queries in a stable
+/// order. Box2D callbacks only record (or veto a contact); nothing is created or destroyed
+/// while Box2D is stepping. Units: metres = world units = tile cells; angles in degrees.
+class PhysicsWorld {
+ public:
+  explicit PhysicsWorld(PhysicsSettings settings = {});
+  ~PhysicsWorld();
+  PhysicsWorld(const PhysicsWorld&) = delete;
+  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+  const PhysicsSettings& settings() const { return settings_; }
+  void SetGravity(Vec2 g);
+  Vec2 gravity() const { return settings_.gravity; }
+  void SetCollisionMatrix(const CollisionMatrix& m);
+  /// Colliders on this layer are one-way platforms: bodies pass from below and stand on top.
+  /// -1 (the default) means no platform layer.
+  void SetPlatformLayer(int layer);
+  int platformLayer() const { return platformLayer_; }
+
+  // Bodies. ------------------------------------------------------------------------------------
+  BodyId CreateBody(const BodyDef& def);
+  /// Destroys the body and its colliders. Their touching pairs end with Exit at the next step.
+  void DestroyBody(BodyId id);
+  bool IsValid(BodyId id) const;
+
+  Vec2 GetPosition(BodyId id) const;
+  float GetRotation(BodyId id) const;
+  /// Moves the body at once (a teleport): queries see the new pose right away.
+  void SetPose(BodyId id, Vec2 position, float rotation);
+  Vec2 GetVelocity(BodyId id) const;
+  void SetVelocity(BodyId id, Vec2 v);
+  /// A force for the next step only (N).
+  void AddForce(BodyId id, Vec2 force);
+  /// An instantaneous change of momentum (N s): velocity changes by impulse / mass.
+  void AddImpulse(BodyId id, Vec2 impulse);
+  BodyType GetType(BodyId id) const;
+  void SetType(BodyId id, BodyType type);
+  float GetGravityScale(BodyId id) const;
+  void SetGravityScale(BodyId id, float scale);
+  float GetLinearDrag(BodyId id) const;
+  void SetLinearDrag(BodyId id, float drag);
+  float GetMass(BodyId id) const;
+  /// 0 returns to the mass from the colliders' area.
+  void SetMass(BodyId id, float mass);
+  void SetFixedRotation(BodyId id, bool fixed);
+  void SetEnabled(BodyId id, bool enabled);
+  bool IsEnabled(BodyId id) const;
+  bool IsAwake(BodyId id) const;
+  void SetAwake(BodyId id, bool awake);
+  void SetOwner(BodyId id, std::uint64_t owner);
+
+  /// The body's colliders ignore the platform layer for `seconds` of stepped time. The time is
+  /// counted by the world, so it ends even if the body is disabled meanwhile; a destroyed body
+  /// takes its drop with it. A new drop restarts the time.
+  void DropThrough(BodyId id, float seconds);
+  bool IsDropping(BodyId id) const;
+
+  // Colliders. ---------------------------------------------------------------------------------
+  /// Attaches a collider. A polygon that is not 3 to 8 points or an edge of fewer than two
+  /// points gives an invalid id (bad authored data; the caller reports it).
+  ColliderId AddCollider(BodyId body, const ColliderDef& def);
+  void RemoveCollider(ColliderId id);
+  bool IsValid(ColliderId id) const;
+  const ColliderDef* GetColliderDef(ColliderId id) const;
+  BodyId GetBody(ColliderId id) const;
+  /// Creation order, unique for the world's life: the tie-break of every query.
+  std::uint64_t GetSerial(ColliderId id) const;
+  std::uint64_t GetOwner(ColliderId id) const;
+
+  /// Replaces the geometry (new fixtures; touching pairs with unchanged geometry carry on).
+  bool SetShape(ColliderId id, const ColliderShape& shape, Vec2 offset);
+  void SetScale(ColliderId id, Vec2 scale);
+  /// Also applied to contacts that already touch.
+  void SetMaterial(ColliderId id, const PhysicsMaterial& material);
+  void SetTrigger(ColliderId id, bool isTrigger);
+  void SetLayer(ColliderId id, int layer);
+  void SetExcludeLayers(ColliderId id, LayerMask layers);
+  void SetColliderEnabled(ColliderId id, bool enabled);
+
+  // Stepping. ----------------------------------------------------------------------------------
+  /// Advances the world by dt seconds, then rebuilds the touching set and `contactEvents()`.
+  void Step(float dt);
+  /// The pairs touching as of the last step that involve `id`, as Exit events (what a collider
+  /// that leaves now ends).
+  std::vector<ContactEvent> TouchingPairsOf(ColliderId id) const;
+  /// The events of the last step, sorted by the pair's serials.
+  const std::vector<ContactEvent>& contactEvents() const { return events_; }
+
+  // Queries. All O(candidates in the query's bounds) through Box2D's broad phase. ---------------
+  /// The nearest hit of a ray from `origin` along `direction` (any length) over `distance`.
+  std::optional<QueryHit> Raycast(Vec2 origin, Vec2 direction, float distance,
+                                  const QueryFilter& filter = {}) const;
+  /// Every collider the ray hits, once each at its nearest point, sorted.
+  std::vector<QueryHit> RaycastAll(Vec2 origin, Vec2 direction, float distance,
+                                   const QueryFilter& filter = {}) const;
+  /// Every collider a circle of `radius` touches when swept from `origin` along `direction`
+  /// over `distance`: colliders overlapping it at the start come first, at distance 0.
+  std::vector<QueryHit> CircleCastAll(Vec2 origin, float radius, Vec2 direction, float distance,
+                                      const QueryFilter& filter = {}) const;
+  std::vector<QueryHit> OverlapCircleAll(Vec2 center, float radius,
+                                         const QueryFilter& filter = {}) const;
+  /// A box of `size` centred on `center`, turned by `angle` degrees.
+  std::vector<QueryHit> OverlapBoxAll(Vec2 center, Vec2 size, float angle,
+                                      const QueryFilter& filter = {}) const;
+  std::vector<QueryHit> OverlapPointAll(Vec2 point, const QueryFilter& filter = {}) const;
+  /// The first of the sorted overlaps, or nothing.
+  std::optional<QueryHit> OverlapCircle(Vec2 center, float radius, const QueryFilter& filter = {}) const;
+  std::optional<QueryHit> OverlapBox(Vec2 center, Vec2 size, float angle,
+                                     const QueryFilter& filter = {}) const;
+  std::optional<QueryHit> OverlapPoint(Vec2 point, const QueryFilter& filter = {}) const;
+  /// The collider's point nearest to `point` (the point itself when inside); nothing for an
+  /// invalid or empty collider.
+  std::optional<Vec2> ClosestPoint(ColliderId id, Vec2 point) const;
+
+  /// For callbacks and tests: the collider of a Box2D fixture.
+  ColliderId ColliderOf(const b2Fixture* fixture) const;
+
+ private:
+  class Callbacks;
+  friend class Callbacks;
+
+  struct BodyRecord {
+    b2Body* body = nullptr;
+    std::uint32_t generation = 0;
+    std::uint64_t owner = 0;
+    float mass = 0;
+    float dropTimer = 0;
+    Vec2 preStepVelocity;
+    std::vector<ColliderId> colliders;
+  };
+  struct ColliderRecord {
+    std::uint32_t generation = 0;
+    BodyId body;
+    ColliderDef def;
+    std::uint64_t serial = 0;
+    std::vector<b2Fixture*> fixtures;
+  };
+  struct Touch {
+    bool trigger = false;
+    ColliderId a, b;
+    std::uint64_t ownerA = 0, ownerB = 0;
+    std::vector<Vec2> points;
+    Vec2 normal;
+    Vec2 relativeVelocity;
+  };
+  using PairKey = std::pair<std::uint64_t, std::uint64_t>;
+
+  BodyRecord* Body(BodyId id);
+  const BodyRecord* Body(BodyId id) const;
+  ColliderRecord* Collider(ColliderId id);
+  const ColliderRecord* Collider(ColliderId id) const;
+  void BuildFixtures(ColliderId id);
+  void DestroyFixtures(ColliderRecord& c);
+  void ApplyMass(BodyRecord& b);
+  void Refilter(BodyRecord& b);
+  bool ShouldCollide(const ColliderRecord& a, const ColliderRecord& b) const;
+  bool IsPlatform(const ColliderRecord& c) const;
+  void CollectTouching();
+  std::vector<QueryHit> Overlap(const void* shape, Vec2 center, const QueryFilter& filter) const;
+  std::vector<QueryHit> RaycastImpl(Vec2 origin, Vec2 direction, float distance,
+                                    const QueryFilter& filter, bool nearestOnly) const;
+  bool Passes(const ColliderRecord& c, const QueryFilter& filter) const;
+  QueryHit MakeHit(ColliderId id, const ColliderRecord& c) const;
+
+  PhysicsSettings settings_;
+  int platformLayer_ = -1;
+  std::unique_ptr<b2World> world_;
+  std::unique_ptr<Callbacks> callbacks_;
+  std::vector<BodyRecord> bodies_;
+  std::vector<std::uint32_t> freeBodies_;
+  std::vector<ColliderRecord> colliders_;
+  std::vector<std::uint32_t> freeColliders_;
+  std::uint64_t nextSerial_ = 1;
+  float lastDt_ = 0.02f;
+  std::map<PairKey, Touch> touching_;
+  std::vector<ContactEvent> events_;
+};
+
+}  // namespace engine::physics

@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/physics/physics_world.h"
+
+namespace engine::physics {
+namespace {
+
+constexpr int kGround = 3;
+
+ColliderDef Def(ColliderShape shape, int layer = 0, bool trigger = false) {
+  ColliderDef d;
+  d.shape = std::move(shape);
+  d.layer = layer;
+  d.isTrigger = trigger;
+  return d;
+}
+
+BodyDef StaticAt(Vec2 at) {
+  BodyDef d;
+  d.type = BodyType::Static;
+  d.position = at;
+  return d;
+}
+
+QueryFilter Filter(LayerMask layers, bool triggers = true, bool inside = false) {
+  QueryFilter f;
+  f.layers = layers;
+  f.includeTriggers = triggers;
+  f.hitStartInside = inside;
+  return f;
+}
+constexpr int kEntity = 8;
+
+// A fixed scene of named static colliders that every query case runs against.
+class QueryScene : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Created in this order, so serials rise down the list.
+    Box("wall5", {5, 0}, {1, 1}, kGround);
+    Box("enemy8", {8, 0}, {1, 1}, kEntity);
+    Box("sensor3", {3, 0}, {1, 1}, kEntity, true);
+    Box("twinLow", {12, -0.25f}, {1, 0.5f}, kGround);  // equal distance to twinHigh
+    Box("twinHigh", {12, 0.25f}, {1, 0.5f}, kGround);
+    Circle("negCircle", {-5, -5}, 1, kEntity);
+    Box("negWall", {-9, -5}, {2, 2}, kGround);
+  }
+
+  void Box(const std::string& name, Vec2 at, Vec2 size, int layer, bool trigger = false) {
+    Add(name, at, Def(BoxShape{size}, layer, trigger));
+  }
+  void Circle(const std::string& name, Vec2 at, float r, int layer) {
+    Add(name, at, Def(CircleShape{r}, layer));
+  }
+  void Add(const std::string& name, Vec2 at, const ColliderDef& def) {
+    const BodyId b = world.CreateBody(StaticAt(at));
+    const ColliderId c = world.AddCollider(b, def);
+    ASSERT_TRUE(c);
+    names[world.GetSerial(c)] = name;
+  }
+  std::vector<std::string> Names(const std::vector<QueryHit>& hits) {
+    std::vector<std::string> out;
+    for (const QueryHit& h : hits) out.push_back(names[h.serial]);
+    return out;
+  }
+
+  PhysicsWorld world;
+  std::map<std::uint64_t, std::string> names;
+};
+
+enum class Kind { Ray, RayAll, CircleCast, OverlapCircle, OverlapBox, OverlapPoint };
+
+struct QueryCase {
+  const char* what;
+  Kind kind;
+  Vec2 origin;
+  Vec2 dir;  // cast direction, or box size for OverlapBox
+  float length;  // cast distance, or radius
+  QueryFilter filter;
+  std::vector<std::string> expected;
+};
+
+TEST_F(QueryScene, QueriesReturnHitsInDistanceThenCreationOrder) {
+  const LayerMask all = kAllLayers;
+  const LayerMask ground = LayerBit(kGround);
+  const QueryFilter noTriggers = Filter(all, false);
+  const QueryFilter inside = Filter(all, true, true);
+  const std::vector<QueryCase> cases = {
+      {"nearest ray hits the sensor first", Kind::Ray, {0, 0}, {1, 0}, 20, {}, {"sensor3"}},
+      {"nearest ray without triggers", Kind::Ray, {0, 0}, {1, 0}, 20, noTriggers, {"wall5"}},
+      {"ray all, sorted", Kind::RayAll, {0, 0}, {1, 0}, 20, {},
+       {"sensor3", "wall5", "enemy8", "twinLow", "twinHigh"}},
+      {"ray all, ground mask", Kind::RayAll, {0, 0}, {1, 0}, 20, Filter(ground),
+       {"wall5", "twinLow", "twinHigh"}},
+      {"ray stops at its length", Kind::RayAll, {0, 0}, {1, 0}, 4.4f, {}, {"sensor3"}},
+      {"ray starting inside misses that collider", Kind::RayAll, {5, 0}, {1, 0}, 5, {},
+       {"enemy8"}},
+      {"ray starting inside counts it when asked", Kind::RayAll, {5, 0}, {1, 0}, 5, inside,
+       {"wall5", "enemy8"}},
+      {"ray towards negative x", Kind::RayAll, {-1, -5}, {-1, 0}, 20, {},
+       {"negCircle", "negWall"}},
+      {"ray with no length", Kind::RayAll, {0, 0}, {1, 0}, 0, {}, {}},
+      {"circle cast: start overlap first, then along the path", Kind::CircleCast, {3.2f, 0},
+       {1, 0}, 7, {}, {"sensor3", "wall5", "enemy8"}},
+      {"circle cast of length 0 is an overlap", Kind::CircleCast, {5.6f, 0}, {1, 0}, 0, {},
+       {"wall5"}},
+      {"circle cast grazing the twins", Kind::CircleCast, {12, 3}, {0, -1}, 10, {},
+       {"twinHigh", "twinLow"}},
+      {"circle cast without triggers", Kind::CircleCast, {0, 0}, {1, 0}, 10, noTriggers,
+       {"wall5", "enemy8"}},
+      {"overlap circle orders by distance to the centre", Kind::OverlapCircle, {6.6f, 0}, {}, 1.2f,
+       {}, {"enemy8", "wall5"}},
+      {"overlap circle, entity mask", Kind::OverlapCircle, {4, 0}, {}, 1.5f,
+       Filter(LayerBit(kEntity)), {"sensor3"}},
+      {"overlap circle at negative coordinates", Kind::OverlapCircle, {-6.5f, -5}, {}, 1.6f, {},
+       {"negCircle", "negWall"}},
+      {"overlap box", Kind::OverlapBox, {12, 0}, {0.5f, 2}, 0, {}, {"twinLow", "twinHigh"}},
+      {"overlap box just short of the wall", Kind::OverlapBox, {3.9f, 0}, {0.15f, 0.2f}, 0,
+       noTriggers, {}},
+      {"overlap point inside", Kind::OverlapPoint, {-9.5f, -5.5f}, {}, 0, {}, {"negWall"}},
+      {"overlap point in empty space", Kind::OverlapPoint, {0, 0}, {}, 0, {}, {}},
+  };
+  for (const QueryCase& c : cases) {
+    std::vector<QueryHit> hits;
+    switch (c.kind) {
+      case Kind::Ray:
+        if (auto h = world.Raycast(c.origin, c.dir, c.length, c.filter)) hits.push_back(*h);
+        break;
+      case Kind::RayAll: hits = world.RaycastAll(c.origin, c.dir, c.length, c.filter); break;
+      case Kind::CircleCast:
+        hits = world.CircleCastAll(c.origin, 0.3f, c.dir, c.length, c.filter);
+        break;
+      case Kind::OverlapCircle: hits = world.OverlapCircleAll(c.origin, c.length, c.filter); break;
+      case Kind::OverlapBox: hits = world.OverlapBoxAll(c.origin, c.dir, 0, c.filter); break;
+      case Kind::OverlapPoint: hits = world.OverlapPointAll(c.origin, c.filter); break;
+    }
+    EXPECT_EQ(Names(hits), c.expected) << c.what;
+  }
+}
+
+TEST_F(QueryScene, HitsCarryPointNormalAndDistance) {
+  const auto ray = world.Raycast({0, 0}, {2, 0}, 20, Filter(LayerBit(kGround)));
+  ASSERT_TRUE(ray);
+  EXPECT_NEAR(ray->distance, 4.5f, 0.02f);
+  EXPECT_NEAR(ray->point.x, 4.5f, 0.02f);
+  EXPECT_NEAR(ray->normal.x, -1, 1e-4f);
+
+  const auto cast = world.CircleCastAll({0, 0}, 0.5f, {1, 0}, 10, Filter(LayerBit(kGround)));
+  ASSERT_FALSE(cast.empty());
+  EXPECT_NEAR(cast[0].distance, 4.0f, 0.03f);
+  EXPECT_NEAR(cast[0].point.x, 4.5f, 0.03f);
+  EXPECT_LT(cast[0].normal.x, -0.99f);
+
+  const auto down = world.Raycast({-5, 0}, {0, -1}, 10);
+  ASSERT_TRUE(down);
+  EXPECT_NEAR(down->distance, 4.0f, 1e-3f);
+  EXPECT_NEAR(down->normal.y, 1, 1e-4f);
+}
+
+TEST_F(QueryScene, ClosestPointOfACollider) {
+  const auto hit = world.OverlapPoint({-9, -5});
+  ASSERT_TRUE(hit);
+  const auto outside = world.ClosestPoint(hit->collider, {-5, -5});
+  ASSERT_TRUE(outside);
+  EXPECT_NEAR(outside->x, -8.0f, 0.02f);
+  EXPECT_NEAR(outside->y, -5.0f, 1e-4f);
+  const auto within = world.ClosestPoint(hit->collider, {-9.5f, -4.5f});
+  ASSERT_TRUE(within);
+  EXPECT_EQ(*within, (Vec2{-9.5f, -4.5f}));
+  EXPECT_FALSE(world.ClosestPoint(ColliderId{}, {0, 0}));
+}
+
+TEST(PhysicsQueries, ATeleportIsSeenByQueriesAtOnce) {
+  PhysicsWorld world;
+  const BodyId b = world.CreateBody(BodyDef{});
+  world.AddCollider(b, Def(CircleShape{0.5f}));
+  world.SetPose(b, {40, -7}, 0);
+  EXPECT_TRUE(world.OverlapPoint({40, -7}));
+  EXPECT_FALSE(world.OverlapPoint({0, 0}));
+}
+
+TEST(PhysicsQueries, DisabledAndRemovedCollidersAreNotHit) {
+  PhysicsWorld world;
+  const BodyId b = world.CreateBody(StaticAt({0, 0}));
+  const ColliderId c = world.AddCollider(b, Def(BoxShape{{2, 2}}));
+  EXPECT_TRUE(world.OverlapPoint({0, 0}));
+  world.SetColliderEnabled(c, false);
+  EXPECT_FALSE(world.OverlapPoint({0, 0}));
+  world.SetColliderEnabled(c, true);
+  world.SetEnabled(b, false);
+  EXPECT_FALSE(world.OverlapPoint({0, 0}));
+  world.SetEnabled(b, true);
+  world.RemoveCollider(c);
+  EXPECT_FALSE(world.IsValid(c));
+  EXPECT_FALSE(world.OverlapPoint({0, 0}));
+}
+
+TEST_F(QueryScene, NonFiniteInputIsRefusedWithoutHarm) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  EXPECT_TRUE(world.RaycastAll({nan, 0}, {1, 0}, 10).empty());
+  EXPECT_TRUE(world.RaycastAll({0, 0}, {1, 0}, inf).empty());
+  EXPECT_TRUE(world.CircleCastAll({0, 0}, nan, {1, 0}, 10).empty());
+  EXPECT_TRUE(world.OverlapCircleAll({0, inf}, 1).empty());
+  EXPECT_TRUE(world.OverlapBoxAll({5, 0}, {nan, 1}, 0).empty());
+  BodyDef d;
+  const BodyId b = world.CreateBody(d);
+  world.AddCollider(b, Def(CircleShape{0.5f}));
+  world.SetPose(b, {nan, 0}, 0);
+  world.SetVelocity(b, {0, inf});
+  world.AddForce(b, {nan, nan});
+  world.AddImpulse(b, {inf, 0});
+  world.Step(0.02f);
+  EXPECT_TRUE(std::isfinite(world.GetPosition(b).x));
+  EXPECT_TRUE(std::isfinite(world.GetVelocity(b).y));
+  d.position = {nan, 1};
+  EXPECT_FALSE(world.CreateBody(d));
+  EXPECT_EQ(Names(world.RaycastAll({0, 0}, {1, 0}, 6)), (std::vector<std::string>{"sensor3", "wall5"}));
+}
+
+TEST(PhysicsQueries, BadShapesAreRefused) {
+  PhysicsWorld world;
+  const BodyId b = world.CreateBody(StaticAt({0, 0}));
+  const std::vector<Vec2> two{{0, 0}, {1, 0}};
+  const std::vector<Vec2> line{{0, 0}, {1, 1}, {2, 2}};
+  const std::vector<Vec2> triangle{{0, 0}, {1, 0}, {0, 1}};
+  EXPECT_FALSE(world.AddCollider(b, Def(PolygonShape{two})));
+  EXPECT_FALSE(world.AddCollider(b, Def(PolygonShape{line})));
+  EXPECT_FALSE(world.AddCollider(b, Def(EdgeShape{{{0, 0}}})));
+  EXPECT_TRUE(world.AddCollider(b, Def(PolygonShape{triangle})));
+  const std::vector<Vec2> chain{{0, -3}, {4, -3}, {4, 0}};
+  EXPECT_TRUE(world.AddCollider(b, Def(EdgeShape{chain})));
+  EXPECT_TRUE(world.Raycast({2, 0}, {0, -1}, 5));
+}
+
+}  // namespace
+}  // namespace engine::physics

@@ -1,0 +1,275 @@
+#include "engine/physics/physics_service.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/core/world.h"
+#include "engine/physics/box_collider_2d.h"
+#include "engine/physics/capsule_collider_2d.h"
+#include "engine/physics/circle_collider_2d.h"
+#include "engine/physics/collision_2d.h"
+#include "engine/physics/physics_2d.h"
+#include "engine/physics/rigidbody_2d.h"
+#include "engine/tilemap/tilemap.h"
+#include "engine/tilemap/tilemap_collider_2d.h"
+
+namespace engine::physics {
+namespace {
+
+constexpr int kGround = 6;
+constexpr int kPlatform = 8;
+constexpr int kPlayer = 9;
+
+// Writes every physics callback it receives as "<phase>:<other object>".
+class ContactLog : public Component {
+ public:
+  explicit ContactLog(std::vector<std::string>* out) : out_(out) {}
+  void OnTriggerEnter2D(const Collider2D& o) override { Add("trigger+", o.gameObject().name()); }
+  void OnTriggerStay2D(const Collider2D& o) override { Add("trigger=", o.gameObject().name()); }
+  void OnTriggerExit2D(const Collider2D& o) override { Add("trigger-", o.gameObject().name()); }
+  void OnCollisionEnter2D(const Collision2D& c) override {
+    Add("hit+", c.gameObject()->name());
+    last = c;
+  }
+  void OnCollisionStay2D(const Collision2D& c) override { Add("hit=", c.gameObject()->name()); }
+  void OnCollisionExit2D(const Collision2D& c) override {
+    Add("hit-", c.gameObject() ? c.gameObject()->name() : "?");
+  }
+  Collision2D last;
+
+ private:
+  void Add(const char* phase, const std::string& name) {
+    // Stays repeat every step; keep one per run so the log reads as a sequence.
+    std::string line = std::string(phase) + name;
+    if (out_->empty() || out_->back() != line) out_->push_back(line);
+  }
+  std::vector<std::string>* out_;
+};
+
+class PhysicsServiceTest : public ::testing::Test {
+ protected:
+  PhysicsServiceTest() {
+    world.layers().SetName(kGround, "Ground");
+    world.layers().SetName(kPlatform, "Platform");
+    world.layers().SetName(kPlayer, "Player");
+    PhysicsService::Of(world);
+  }
+
+  GameObject& Floor() {
+    GameObject& floor = world.CreateObject("Floor");
+    floor.SetLayer(kGround);
+    floor.SetPosition({0, -0.5f, 0});
+    floor.AddComponent<BoxCollider2D>().SetSize({40, 1});
+    return floor;
+  }
+
+  GameObject& Player(Vec2 at) {
+    GameObject& p = world.CreateObject("Player");
+    p.SetLayer(kPlayer);
+    p.SetPosition(at);
+    auto& rb = p.AddComponent<Rigidbody2D>();
+    rb.fixedRotation = true;
+    p.AddComponent<CapsuleCollider2D>().SetSize({0.5f, 1.0f});
+    return p;
+  }
+
+  std::vector<std::string> log;
+  World world{WorldOptions{.logToStderr = false}};
+};
+
+TEST_F(PhysicsServiceTest, BodiesMoveTheirObjectsAndCodeMovesReachTheBodies) {
+  Floor();
+  GameObject& p = Player({0, 5});
+  world.Tick(100);
+  EXPECT_NEAR(p.Position().y, 0.5f, 0.05f);
+
+  p.SetPosition({10, 3, 2});  // moved by code: pushed before the next step
+  world.Tick();
+  EXPECT_NEAR(p.Position().x, 10, 1e-3f);
+  EXPECT_LT(p.Position().y, 3.0f);
+  EXPECT_FLOAT_EQ(p.Position().z, 2.0f) << "depth is carried along";
+
+  p.Get<Rigidbody2D>().Teleport({-7, 9});
+  const auto hit = Physics2D::OverlapPoint({-7, 9});
+  ASSERT_TRUE(hit) << "a teleport is seen by queries at once";
+  EXPECT_EQ(hit->gameObject(), &p);
+}
+
+TEST_F(PhysicsServiceTest, ColliderAddedBeforeItsBodyMovesWithIt) {
+  Floor();
+  GameObject& crate = world.CreateObject("Crate");
+  crate.SetPosition({3, 4});
+  crate.AddComponent<BoxCollider2D>();
+  EXPECT_EQ(crate.Get<BoxCollider2D>().attachedRigidbody(), nullptr);
+  crate.AddComponent<Rigidbody2D>();
+  EXPECT_EQ(crate.Get<BoxCollider2D>().attachedRigidbody(), &crate.Get<Rigidbody2D>());
+  world.Tick(100);
+  EXPECT_NEAR(crate.Position().y, 0.5f, 0.05f);
+}
+
+TEST_F(PhysicsServiceTest, TriggerReportsASleepingBodyEnteringAndLeaving) {
+  Floor();
+  GameObject& p = Player({0, 0.5f});
+  p.AddComponent<ContactLog>(&log);
+  world.Tick(100);
+  ASSERT_TRUE(p.Get<Rigidbody2D>().IsSleeping());
+  log.clear();
+
+  GameObject& area = world.CreateObject("Area");
+  area.SetActive(false);
+  area.SetPosition({0.5f, 1});
+  area.AddComponent<CircleCollider2D>().SetTrigger(true);
+  area.AddComponent<ContactLog>(&log);
+  area.SetActive(true);  // a pooled area comes back over the resting player
+  world.Tick(3);
+  EXPECT_TRUE(p.Get<Rigidbody2D>().IsSleeping());
+  area.SetActive(false);  // back to the pool: the player hears it leave at once
+  EXPECT_EQ(log.back(), "trigger-Area");
+  world.Tick(2);
+  EXPECT_EQ(log, (std::vector<std::string>{"hit=Floor", "trigger+Area", "trigger+Player",
+                                           "hit=Floor", "trigger=Area", "trigger=Player",
+                                           "hit=Floor", "trigger=Area", "trigger=Player",
+                                           "trigger-Area", "hit=Floor"}));
+}
+
+TEST_F(PhysicsServiceTest, CollisionCallbacksCarryContactPointsAndNormals) {
+  Floor();
+  GameObject& ball = world.CreateObject("Ball");
+  ball.SetPosition({2, 3});
+  ball.AddComponent<Rigidbody2D>();
+  ball.AddComponent<CircleCollider2D>();
+  auto& rec = ball.AddComponent<ContactLog>(&log);
+  world.Tick(60);
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.front(), "hit+Floor");
+  ASSERT_FALSE(rec.last.contacts.empty());
+  EXPECT_NEAR(rec.last.contacts[0].point.y, 0.0f, 0.05f);
+  EXPECT_GT(rec.last.contacts[0].normal.y, 0.9f) << "from the floor toward the ball";
+  EXPECT_GT(rec.last.relativeVelocity.y, 5.0f) << "the floor comes up at the falling ball";
+  world.Destroy(world.Find("Floor")->Get<BoxCollider2D>());
+  world.Tick(2);
+  EXPECT_EQ(log.back(), "hit-Floor") << "a destroyed collider ends its contacts";
+}
+
+class Thrower : public Component {
+ public:
+  int calls = 0;
+  void OnCollisionEnter2D(const Collision2D&) override {
+    ++calls;
+    throw std::runtime_error("boom");
+  }
+};
+
+TEST_F(PhysicsServiceTest, ACallbackThatThrowsIsLoggedAndOthersStillRun) {
+  std::vector<std::string> lines;
+  world.log().AddListener([&](std::string_view m, LogType, std::string_view) { lines.emplace_back(m); });
+  Floor();
+  GameObject& ball = world.CreateObject("Ball");
+  ball.SetPosition({0, 1});
+  ball.AddComponent<Rigidbody2D>();
+  ball.AddComponent<CircleCollider2D>();
+  auto& thrower = ball.AddComponent<Thrower>();
+  ball.AddComponent<ContactLog>(&log);
+  world.Tick(60);
+  EXPECT_EQ(thrower.calls, 1);
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.front(), "hit+Floor");
+  bool logged = false;
+  for (const auto& l : lines) logged |= l.find("OnCollisionEnter2D on Ball: boom") != std::string::npos;
+  EXPECT_TRUE(logged);
+}
+
+TEST_F(PhysicsServiceTest, DropThroughEndsEvenWhenTheObjectIsDisabledMidDrop) {
+  GameObject& level = world.CreateObject("Level");
+  level.SetLayer(kGround);
+  auto& tiles = level.AddComponent<tilemap::Tilemap>();
+  tiles.map.AddLayer("Middle");
+  tiles.map.AddLayer("Platforms", tilemap::TileLayerKind::Platform);
+  tiles.map.BoxFill("Middle", {-10, -3}, {10, -1}, 1);
+  tiles.map.BoxFill("Platforms", {-2, 3}, {2, 3}, 2);
+  level.AddComponent<tilemap::TilemapCollider2D>();
+  GameObject& p = Player({0, 6});
+  auto& rb = p.Get<Rigidbody2D>();
+  world.Tick(75);
+  ASSERT_NEAR(p.Position().y, 4.5f, 0.05f) << "stands on the platform row";
+
+  rb.DropThroughPlatforms(0.2f);
+  world.Tick(3);
+  p.SetActive(false);  // pooled mid-drop
+  world.Tick(20);
+  EXPECT_FALSE(rb.isDroppingThroughPlatforms());
+  p.SetPosition({0, 6});
+  p.SetActive(true);
+  world.Tick(75);
+  EXPECT_NEAR(p.Position().y, 4.5f, 0.05f) << "the platform holds again";
+
+  rb.DropThroughPlatforms(0.2f);
+  world.Tick(75);
+  EXPECT_NEAR(p.Position().y, 0.5f, 0.05f) << "dropped to the floor";
+}
+
+TEST_F(PhysicsServiceTest, TileCollidersFollowEditsInOneBatch) {
+  GameObject& level = world.CreateObject("Level");
+  level.SetLayer(kGround);
+  level.SetPosition({-100, -100});
+  auto& tiles = level.AddComponent<tilemap::Tilemap>();
+  tiles.map.AddLayer("Middle");
+  tiles.map.BoxFill("Middle", {0, 0}, {29, 19}, 1);
+  auto& collider = level.AddComponent<tilemap::TilemapCollider2D>();
+  tiles.map.BoxFill("Middle", {5, 5}, {24, 14}, tilemap::kNoTile);
+  tiles.map.Set("Middle", {10, 10}, 1);
+  EXPECT_TRUE(Physics2D::OverlapPoint({-100 + 6.5f, -100 + 6.5f}))
+      << "edits wait for the next step, or for RebuildNow";
+  collider.RebuildNow();
+  for (int y = -1; y <= 20; ++y) {
+    for (int x = -1; x <= 30; ++x) {
+      EXPECT_EQ(Physics2D::OverlapPoint({-100 + x + 0.5f, -100 + y + 0.5f}).has_value(),
+                tiles.map.Has("Middle", {x, y}))
+          << x << "," << y;
+    }
+  }
+  tiles.map.Erase("Middle", {10, 10});
+  tiles.map.Erase("Middle", {0, 0});
+  world.Tick();
+  EXPECT_FALSE(Physics2D::OverlapPoint({-100 + 10.5f, -100 + 10.5f}));
+  EXPECT_FALSE(Physics2D::OverlapPoint({-100 + 0.5f, -100 + 0.5f}));
+  EXPECT_TRUE(Physics2D::OverlapPoint({-100 + 1.5f, -100 + 0.5f}));
+  const auto ray = Physics2D::Raycast({-100 + 15, -100 + 10}, {0, -1}, 20, LayerBit(kGround));
+  ASSERT_TRUE(ray);
+  EXPECT_NEAR(ray->distance, 5.0f, 0.02f);
+  EXPECT_EQ(ray->gameObject(), &level);
+}
+
+TEST_F(PhysicsServiceTest, ExcludedLayersAndLayerChangesApplyWithoutReattaching) {
+  Floor();
+  GameObject& p = Player({0, 0.5f});
+  world.Tick(20);
+  auto& col = p.Get<CapsuleCollider2D>();
+  col.SetExcludeLayers(LayerBit(kGround));
+  world.Tick(40);
+  EXPECT_LT(p.Position().y, -2.0f) << "falls through the excluded ground";
+  EXPECT_TRUE(Physics2D::OverlapPoint(p.Position().xy(), LayerBit(kPlayer)));
+  p.SetLayer(kGround);
+  world.Tick();
+  EXPECT_FALSE(Physics2D::OverlapPoint(p.Position().xy(), LayerBit(kPlayer)));
+  EXPECT_TRUE(Physics2D::OverlapPoint(p.Position().xy(), LayerBit(kGround)));
+}
+
+TEST_F(PhysicsServiceTest, BadSettingsAreReportedAndChangeNothing) {
+  auto& s = PhysicsService::Of(world);
+  const auto gravity = s.world().gravity();
+  EXPECT_FALSE(s.LoadSettings(nlohmann::ordered_json::parse(R"({"ignoreCollisions": [["Player", "Nope"]]})")));
+  EXPECT_FALSE(s.LoadSettings(nlohmann::ordered_json::parse(R"({"gravity": [0]})")));
+  EXPECT_EQ(s.world().gravity(), gravity);
+  EXPECT_TRUE(s.LoadSettings(
+      nlohmann::ordered_json::parse(R"({"gravity": [0, -20], "ignoreCollisions": [["Player", "Ground"]]})")));
+  EXPECT_EQ(s.world().gravity(), (Vec2{0, -20}));
+  EXPECT_FALSE(s.world().settings().collisions.Collides(kPlayer, kGround));
+  EXPECT_TRUE(s.world().settings().collisions.Collides(kPlayer, kPlatform));
+}
+
+}  // namespace
+}  // namespace engine::physics

@@ -1,0 +1,301 @@
+#include "engine/physics/physics_world.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace engine::physics {
+namespace {
+
+constexpr float kDt = 0.02f;
+constexpr int kGround = 3;
+constexpr int kPlatform = 9;
+constexpr int kPlayer = 10;
+
+ColliderDef Def(ColliderShape shape, int layer = 0, bool trigger = false) {
+  ColliderDef d;
+  d.shape = std::move(shape);
+  d.layer = layer;
+  d.isTrigger = trigger;
+  return d;
+}
+
+BodyDef Body(BodyType type, Vec2 at) {
+  BodyDef d;
+  d.type = type;
+  d.position = at;
+  return d;
+}
+
+// A floor and a thin one-way platform above it, and a helper to drop in a character body.
+class PlatformScene : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    world.SetPlatformLayer(kPlatform);
+    const BodyId floor = world.CreateBody(Body(BodyType::Static, {0, -0.5f}));
+    world.AddCollider(floor, Def(BoxShape{{40, 1}}, kGround));
+    const BodyId plat = world.CreateBody(Body(BodyType::Static, {0, 3.0f}));
+    platform = world.AddCollider(plat, Def(BoxShape{{6, 0.5f}}, kPlatform));
+  }
+
+  BodyId Character(Vec2 at) {
+    BodyDef d = Body(BodyType::Dynamic, at);
+    d.mass = 1;
+    d.fixedRotation = true;
+    const BodyId b = world.CreateBody(d);
+    world.AddCollider(b, Def(CapsuleShape{{0.5f, 1.0f}}, kPlayer));
+    return b;
+  }
+
+  void Run(float seconds) {
+    for (int i = 0; i < static_cast<int>(seconds / kDt + 0.5f); ++i) world.Step(kDt);
+  }
+
+  // Feet at the body's position minus half the capsule.
+  float Feet(BodyId b) { return world.GetPosition(b).y - 0.5f; }
+
+  PhysicsWorld world;
+  ColliderId platform;
+  static constexpr float kPlatformTop = 3.25f;
+};
+
+TEST_F(PlatformScene, BodyJumpsThroughFromBelowAndLandsOnTop) {
+  const BodyId b = Character({0, 0.5f});
+  Run(0.5f);
+  ASSERT_NEAR(Feet(b), 0.0f, 0.05f);
+  world.SetVelocity(b, {0, 10});  // peaks about 5 above the floor
+  Run(2.0f);
+  EXPECT_NEAR(Feet(b), kPlatformTop, 0.05f);
+  EXPECT_NEAR(world.GetVelocity(b).y, 0.0f, 0.05f);
+}
+
+TEST_F(PlatformScene, BodyFallingFromAboveStandsOnIt) {
+  const BodyId b = Character({1.0f, 8.0f});
+  Run(2.0f);
+  EXPECT_NEAR(Feet(b), kPlatformTop, 0.05f);
+  bool stays = false;
+  for (const ContactEvent& e : world.contactEvents()) {
+    stays |= e.phase == ContactPhase::Stay && (e.a == platform || e.b == platform);
+  }
+  EXPECT_TRUE(stays) << "standing on a platform keeps a collision contact";
+}
+
+TEST_F(PlatformScene, DropThroughLastsItsTimeThenThePlatformHoldsAgain) {
+  const BodyId b = Character({0, 4.0f});
+  Run(1.0f);
+  ASSERT_NEAR(Feet(b), kPlatformTop, 0.05f);
+  world.DropThrough(b, 0.2f);
+  EXPECT_TRUE(world.IsDropping(b));
+  Run(0.2f);
+  EXPECT_FALSE(world.IsDropping(b));
+  Run(1.0f);
+  EXPECT_NEAR(Feet(b), 0.0f, 0.05f) << "fell to the floor";
+  world.SetPose(b, {0, 4.0f}, 0);
+  Run(1.0f);
+  EXPECT_NEAR(Feet(b), kPlatformTop, 0.05f) << "the platform holds again after the drop";
+}
+
+TEST_F(PlatformScene, DropEndsEvenWhenTheBodyIsDisabledMidDrop) {
+  const BodyId b = Character({0, 4.0f});
+  Run(1.0f);
+  world.DropThrough(b, 0.2f);
+  Run(0.06f);
+  world.SetEnabled(b, false);  // pooled or deactivated mid-drop
+  Run(0.5f);
+  EXPECT_FALSE(world.IsDropping(b));
+  world.SetPose(b, {0, 4.0f}, 0);
+  world.SetVelocity(b, {0, 0});
+  world.SetEnabled(b, true);
+  Run(1.0f);
+  EXPECT_NEAR(Feet(b), kPlatformTop, 0.05f);
+
+  world.DropThrough(b, 0.2f);
+  world.DestroyBody(b);  // a destroyed body takes its drop with it
+  EXPECT_FALSE(world.IsDropping(b));
+  Run(0.3f);
+}
+
+TEST_F(PlatformScene, ExcludedLayersLetABodyThrough) {
+  const BodyId b = Character({0, 6.0f});
+  ColliderId c;
+  for (const QueryHit& h : world.OverlapPointAll({0, 6.0f})) c = h.collider;
+  ASSERT_TRUE(c);
+  world.SetExcludeLayers(c, LayerBit(kPlatform));
+  Run(1.5f);
+  EXPECT_NEAR(Feet(b), 0.0f, 0.05f);
+}
+
+struct Counts {
+  int enter = 0, stay = 0, exit = 0;
+};
+
+Counts CountFor(const PhysicsWorld& w, ColliderId c) {
+  Counts n;
+  for (const ContactEvent& e : w.contactEvents()) {
+    if (e.a != c && e.b != c) continue;
+    if (e.phase == ContactPhase::Enter) ++n.enter;
+    if (e.phase == ContactPhase::Stay) ++n.stay;
+    if (e.phase == ContactPhase::Exit) ++n.exit;
+  }
+  return n;
+}
+
+TEST(PhysicsContacts, TriggerSeesASleepingBodyEnterAndLeave) {
+  PhysicsWorld world;
+  const BodyId floor = world.CreateBody(Body(BodyType::Static, {0, -0.5f}));
+  world.AddCollider(floor, Def(BoxShape{{20, 1}}, kGround));
+  const BodyId crate = world.CreateBody(Body(BodyType::Dynamic, {0, 0.5f}));
+  world.AddCollider(crate, Def(BoxShape{{1, 1}}));
+  for (int i = 0; i < 100 && world.IsAwake(crate); ++i) world.Step(kDt);
+  ASSERT_FALSE(world.IsAwake(crate)) << "the crate has gone to sleep";
+
+  // A trigger appears over the sleeping crate (a static area spawned from a pool).
+  const BodyId area = world.CreateBody(Body(BodyType::Static, {0.5f, 0.5f}));
+  const ColliderId sensor = world.AddCollider(area, Def(CircleShape{1.0f}, 0, true));
+  world.Step(kDt);
+  Counts n = CountFor(world, sensor);
+  EXPECT_EQ(n.enter, 1);
+  world.Step(kDt);
+  n = CountFor(world, sensor);
+  EXPECT_EQ(n.stay, 1);
+  EXPECT_EQ(n.enter, 0);
+  EXPECT_FALSE(world.IsAwake(crate));
+
+  // The area moves away while the crate still sleeps.
+  world.SetPose(area, {8, 0.5f}, 0);
+  world.Step(kDt);
+  n = CountFor(world, sensor);
+  EXPECT_EQ(n.exit, 1);
+  EXPECT_EQ(n.stay, 0);
+  for (const ContactEvent& e : world.contactEvents()) {
+    if (e.a == sensor || e.b == sensor) {
+      EXPECT_TRUE(e.trigger);
+    }
+  }
+}
+
+TEST(PhysicsContacts, CollisionEventsRunEnterStayExitWithPoints) {
+  PhysicsWorld world;
+  const BodyId floor = world.CreateBody(Body(BodyType::Static, {0, -0.5f}));
+  const ColliderId ground = world.AddCollider(floor, Def(BoxShape{{20, 1}}, kGround));
+  BodyDef ball = Body(BodyType::Dynamic, {0, 2});
+  ball.owner = 77;
+  const BodyId b = world.CreateBody(ball);
+  world.AddCollider(b, Def(CircleShape{0.5f}));
+  std::vector<ContactPhase> phases;
+  for (int i = 0; i < 60; ++i) {
+    world.Step(kDt);
+    for (const ContactEvent& e : world.contactEvents()) {
+      ASSERT_FALSE(e.trigger);
+      EXPECT_EQ(e.a, ground);
+      EXPECT_EQ(e.ownerB, 77u);
+      if (e.phase == ContactPhase::Enter) {
+        ASSERT_FALSE(e.points.empty());
+        EXPECT_NEAR(e.points[0].y, 0.0f, 0.05f);
+        EXPECT_GT(e.normal.y, 0.9f) << "normal points from a (the floor) to b";
+      }
+      if (phases.empty() || phases.back() != e.phase) phases.push_back(e.phase);
+    }
+  }
+  EXPECT_EQ(phases, (std::vector<ContactPhase>{ContactPhase::Enter, ContactPhase::Stay}));
+  world.DestroyBody(b);
+  world.Step(kDt);
+  ASSERT_EQ(world.contactEvents().size(), 1u);
+  EXPECT_EQ(world.contactEvents()[0].phase, ContactPhase::Exit);
+  EXPECT_EQ(world.contactEvents()[0].ownerB, 77u) << "the exit still names the gone owner";
+}
+
+TEST(PhysicsContacts, CollisionMatrixAndExcludedLayersSeparateBodies) {
+  PhysicsWorld world;
+  CollisionMatrix m;
+  m.Set(kPlayer, kGround, false);
+  world.SetCollisionMatrix(m);
+  const BodyId floor = world.CreateBody(Body(BodyType::Static, {0, -0.5f}));
+  world.AddCollider(floor, Def(BoxShape{{20, 1}}, kGround));
+  const BodyId ghost = world.CreateBody(Body(BodyType::Dynamic, {0, 1}));
+  world.AddCollider(ghost, Def(BoxShape{{1, 1}}, kPlayer));
+  const BodyId crate = world.CreateBody(Body(BodyType::Dynamic, {3, 1}));
+  world.AddCollider(crate, Def(BoxShape{{1, 1}}, 0));
+  for (int i = 0; i < 50; ++i) world.Step(kDt);
+  EXPECT_LT(world.GetPosition(ghost).y, -2.0f);
+  EXPECT_NEAR(world.GetPosition(crate).y, 0.5f, 0.05f);
+}
+
+TEST(PhysicsBodies, FrictionSwapReachesAContactThatAlreadyTouches) {
+  PhysicsWorld world;
+  const BodyId floor = world.CreateBody(Body(BodyType::Static, {0, -0.5f}));
+  world.AddCollider(floor, Def(BoxShape{{100, 1}}, kGround));
+  BodyDef d = Body(BodyType::Dynamic, {0, 0.5f});
+  d.mass = 1;
+  d.fixedRotation = true;
+  const BodyId b = world.CreateBody(d);
+  ColliderDef c = Def(BoxShape{{1, 1}});
+  c.material.friction = 0;
+  const ColliderId col = world.AddCollider(b, c);
+  for (int i = 0; i < 100; ++i) world.Step(kDt);  // resting, touching, asleep
+
+  world.SetVelocity(b, {5, 0});
+  for (int i = 0; i < 25; ++i) world.Step(kDt);
+  EXPECT_NEAR(world.GetVelocity(b).x, 5.0f, 0.01f) << "frictionless: keeps sliding";
+
+  PhysicsMaterial grip;
+  grip.friction = 1.0f;
+  world.SetMaterial(col, grip);
+  for (int i = 0; i < 50; ++i) world.Step(kDt);
+  EXPECT_NEAR(world.GetVelocity(b).x, 0.0f, 0.01f) << "the swapped material brakes at once";
+}
+
+TEST(PhysicsBodies, MassImpulseDragAndGravityScale) {
+  PhysicsWorld world;
+  BodyDef d = Body(BodyType::Dynamic, {0, 0});
+  d.mass = 1;
+  const BodyId b = world.CreateBody(d);
+  world.AddCollider(b, Def(CircleShape{2.0f}));  // a large area would weigh far more than 1
+  EXPECT_FLOAT_EQ(world.GetMass(b), 1.0f);
+  world.SetGravityScale(b, 0);
+  world.AddImpulse(b, {0, 12});
+  EXPECT_FLOAT_EQ(world.GetVelocity(b).y, 12.0f);
+  world.Step(kDt);
+  EXPECT_FLOAT_EQ(world.GetVelocity(b).y, 12.0f) << "no gravity at scale 0";
+  world.SetLinearDrag(b, 10);
+  world.Step(kDt);
+  EXPECT_LT(world.GetVelocity(b).y, 12.0f * 0.9f);
+  world.SetMass(b, 0);
+  EXPECT_GT(world.GetMass(b), 10.0f);
+}
+
+TEST(PhysicsBodies, TurningAroundKeepsTheContactsOfACentredCollider) {
+  PhysicsWorld world;
+  const BodyId floor = world.CreateBody(Body(BodyType::Static, {0, -0.5f}));
+  world.AddCollider(floor, Def(BoxShape{{20, 1}}, kGround));
+  const BodyId b = world.CreateBody(Body(BodyType::Dynamic, {0, 0.5f}));
+  const ColliderId c = world.AddCollider(b, Def(CapsuleShape{{0.5f, 1.0f}}));
+  for (int i = 0; i < 20; ++i) world.Step(kDt);
+  for (int i = 0; i < 10; ++i) {
+    world.SetScale(c, {i % 2 ? 1.0f : -1.0f, 1});
+    world.Step(kDt);
+    const Counts n = CountFor(world, c);
+    EXPECT_EQ(n.stay, 1);
+    EXPECT_EQ(n.enter + n.exit, 0);
+  }
+  EXPECT_NEAR(world.GetPosition(b).y, 0.5f, 0.02f);
+}
+
+TEST(PhysicsBodies, ScaleMirrorsOffsetsAndZeroScaleRemovesGeometry) {
+  PhysicsWorld world;
+  const BodyId b = world.CreateBody(Body(BodyType::Static, {0, 0}));
+  ColliderDef def = Def(BoxShape{{1, 1}});
+  def.offset = {2, 0};
+  const ColliderId c = world.AddCollider(b, def);
+  EXPECT_TRUE(world.OverlapPoint({2, 0}));
+  world.SetScale(c, {-1, 1});
+  EXPECT_FALSE(world.OverlapPoint({2, 0}));
+  EXPECT_TRUE(world.OverlapPoint({-2, 0}));
+  world.SetScale(c, {0, 0});
+  EXPECT_FALSE(world.OverlapPoint({-2, 0}));
+  world.SetScale(c, {2, 2});
+  EXPECT_TRUE(world.OverlapPoint({4.9f, 0.9f}));
+}
+
+}  // namespace
+}  // namespace engine::physics
