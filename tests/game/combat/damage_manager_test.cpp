@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/physics/collider_2d.h"
+#include "engine/physics/physics_2d.h"
+#include "engine/physics/physics_types.h"
 #include "game/combat/damage_manager.h"
 #include "tests/game/combat/combat_test_support.h"
 
@@ -230,10 +233,11 @@ namespace {
 // The authored test templates spawn in a headless World and take hits end to end.
 TEST(CombatTemplates, SpawnAndHitTheAuthoredEntities) {
   CombatWorld cw;
+  engine::physics::RegisterPhysicsTypes(cw.world.registry());
   auto& manager = cw.world.CreateObject("DamageManager").AddComponent<DamageManager>();
   engine::GameObject& hero = cw.world.Instantiate("Character/TestHero");
   engine::GameObject& enemy = cw.world.Instantiate("Entity/Enemy/TestEnemy", {3, 0, 0}, 0);
-  engine::GameObject& dummy = cw.world.Instantiate("Entity/Enemy/TestDummy");
+  engine::GameObject& dummy = cw.world.Instantiate("Entity/Enemy/TestDummy", {-4, 0, 0}, 0);
   // The buff component comes with the buff system; until then the test gives each its hooks.
   for (auto* o : {&hero, &enemy, &dummy}) o->AddComponent<combat_test::RecordingBuffs>(o->name(), &cw.log);
   cw.world.Tick();
@@ -250,9 +254,13 @@ TEST(CombatTemplates, SpawnAndHitTheAuthoredEntities) {
     manager.OnDamage(DamageManager::OperationalDamage(info), false);
   }
   EXPECT_FALSE(enemy.activeSelf());  // 80 health, at least 12 a hit: killed and parked
+  // A shot finds the dummy by its collider, as bullets will.
+  const auto found = engine::physics::Physics2D::OverlapPoint({-4, 0.5f});
+  ASSERT_TRUE(found);
+  ASSERT_EQ(found->gameObject(), &dummy);
   float& dummyHp = dummy.Get<Entity>().groupStats.currentStats.hp;
   const float before = dummyHp;
-  DamageInfo info(hero.handle(), dummy.handle());
+  DamageInfo info(hero.handle(), found->gameObject()->handle());
   info.damage = 5000;
   manager.OnDamage(DamageManager::OperationalDamage(info), false);
   EXPECT_FLOAT_EQ(dummyHp, before - 5000);
