@@ -10,6 +10,8 @@
 #include "game/combat/combat_types.h"
 #include "game/combat/damage_manager.h"
 #include "game/combat/entity.h"
+#include "game/combat/entity_roles.h"
+#include "game/combat/manager_ports.h"
 #include "game/combat/placeholder_manager.h"
 
 namespace {
@@ -37,6 +39,18 @@ class EmptyHookBuffs : public engine::Component, public game::BuffHooks {
   std::vector<Held> buffs_;
 };
 
+// Run sheet and damage-number stand-ins, so the hit goes through the manager lookups.
+class StubManagers : public engine::Component, public game::ArchiveManagerPort, public game::NetworkManagerPort {
+ public:
+  void AddGameStats(std::string_view, std::int32_t value) override { total += value; }
+  void SetGameStats(std::string_view, std::string_view value, bool) override { benchmark::DoNotOptimize(value.size()); }
+  void SendDamageNumber(engine::Handle<engine::GameObject>, float damage, bool, std::string_view, float, float) override {
+    benchmark::DoNotOptimize(damage);
+  }
+  std::vector<engine::Handle<engine::GameObject>> GetPlayers() const override { return {}; }
+  std::int64_t total = 0;
+};
+
 void BM_StatRecompute(benchmark::State& state) {
   game::GroupStats g;
   for (const auto& f : game::GetStatsFields()) f.Set(g.baseStats, 10);
@@ -62,6 +76,7 @@ void BM_LocalHit(benchmark::State& state) {
   engine::World world{engine::WorldOptions{.logToStderr = false}};
   game::RegisterCombatTypes(world.registry());
   auto& manager = world.CreateObject("DamageManager").AddComponent<game::DamageManager>();
+  manager.gameObject().AddComponent<StubManagers>();
   auto make = [&](const char* name) -> game::Entity& {
     auto& o = world.CreateObject(name);
     o.SetTag("Entity");
@@ -77,6 +92,9 @@ void BM_LocalHit(benchmark::State& state) {
   };
   game::Entity& attacker = make("Attacker");
   game::Entity& target = make("Target");
+  // The attacker is a player character, so its hits are written to the run sheet.
+  struct Player : engine::Component, game::PlayerCharacterRole {};
+  attacker.gameObject().AddComponent<Player>();
   for (auto _ : state) {
     game::DamageInfo info(attacker.gameObject().handle(), target.gameObject().handle());
     info.damage = attacker.groupStats.entityStats.attack;

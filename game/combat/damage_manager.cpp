@@ -8,6 +8,7 @@
 #include "game/combat/buff_hooks.h"
 #include "game/combat/damage_formula.h"
 #include "game/combat/entity.h"
+#include "game/combat/manager_ports.h"
 
 namespace game {
 
@@ -51,6 +52,10 @@ DamageInfo& DamageManager::OperationalDamage(DamageInfo& info) {
   ComputeDamage(info, a ? a->groupStats.entityStats : none, t->groupStats.entityStats, t->groupStats.currentStats,
                 [&random] { return random.Range(0.0f, 100.0f); });
   return info;
+}
+
+void DamageManager::Awake() {
+  if (!world().FindService<ManagerPortCache>()) world().AddService<ManagerPortCache>();
 }
 
 void DamageManager::OnDamage(const DamageInfo& info, bool isQueue) {

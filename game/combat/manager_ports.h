@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/handle.h"
@@ -12,6 +14,7 @@ namespace game {
 // What combat calls in managers of other subsystems, declared as narrow interfaces named after
 // the manager that implements each. A manager component derives from its interface; combat finds
 // it in the current World. A missing manager skips that step (a bare test World has none).
+// These give way to the managers themselves as their subsystems land.
 
 /// The run sheet's writer (`ArchiveManager`).
 class ArchiveManagerPort {
@@ -73,11 +76,43 @@ class ModifiedStatsHandlerPort {
   virtual void AddModifiedStats(std::string_view modifiedStatsId) = 0;
 };
 
-/// The manager component of the current World that implements `Port`, or null. O(components).
+/// Remembers which manager component implements each port, so a hit does not scan the World.
+/// A found manager is re-checked through its handle on every use; a missing one is looked for
+/// again at most once a frame. The damage manager installs it when it wakes (services are never
+/// added lazily: a service may be mid-iteration when a hit arrives).
+class ManagerPortCache : public engine::Service {
+ public:
+  template <class Port>
+  Port* Find(engine::World& world) {
+    Slot& slot = slots_[typeid(Port)];
+    if (engine::Component* c = slot.manager.Get())
+      if (auto* port = dynamic_cast<Port*>(c)) return port;
+    const std::uint64_t frame = world.time().frameCount;
+    if (slot.searched && slot.searchFrame == frame) return nullptr;
+    Port* port = world.FindObjectOfType<Port>(true);
+    slot.manager = port ? dynamic_cast<engine::Component*>(port)->handle() : engine::Handle<engine::Component>();
+    slot.searched = true;
+    slot.searchFrame = frame;
+    return port;
+  }
+
+ private:
+  struct Slot {
+    engine::Handle<engine::Component> manager;
+    bool searched = false;
+    std::uint64_t searchFrame = 0;
+  };
+  std::unordered_map<std::type_index, Slot> slots_;
+};
+
+/// The manager component of the current World that implements `Port`, or null. Through the
+/// cache when the World has one, else a scan over the components.
 template <class Port>
 Port* FindManagerPort() {
   engine::World* world = engine::World::Current();
-  return world ? world->FindObjectOfType<Port>(true) : nullptr;
+  if (!world) return nullptr;
+  if (auto* cache = world->FindService<ManagerPortCache>()) return cache->Find<Port>(*world);
+  return world->FindObjectOfType<Port>(true);
 }
 
 }  // namespace game

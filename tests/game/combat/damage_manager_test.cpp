@@ -288,3 +288,22 @@ TEST_F(DamageManagerTest, RewardsReceivedTruncateOrComputeFromTheKilled) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ManagerPorts, FoundManagersAreRecheckedAndMissesRetriedNextFrame) {
+  CombatWorld cw;
+  cw.world.CreateObject("DamageManager").AddComponent<DamageManager>();
+  using game::ArchiveManagerPort;
+  using game::FindManagerPort;
+  EXPECT_EQ(FindManagerPort<ArchiveManagerPort>(), nullptr);
+  auto& m = cw.world.CreateObject("Managers").AddComponent<TestManagers>(&cw.log);
+  EXPECT_EQ(FindManagerPort<ArchiveManagerPort>(), nullptr);  // this frame's miss stands
+  cw.world.Tick();
+  EXPECT_EQ(FindManagerPort<ArchiveManagerPort>(), static_cast<ArchiveManagerPort*>(&m));
+  cw.world.Destroy(m.gameObject());
+  cw.world.Tick();
+  EXPECT_EQ(FindManagerPort<ArchiveManagerPort>(), nullptr);
+}
+
+}  // namespace
