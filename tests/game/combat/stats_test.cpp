@@ -107,7 +107,8 @@ TEST_P(TempHpDecay, DecaysFasterAboveItsCap) {
 
 INSTANTIATE_TEST_SUITE_P(Table, TempHpDecay,
                          ::testing::Values(ClampCase{150, 149.8f}, ClampCase{80, 79.9f}, ClampCase{500, 200},
-                                           ClampCase{0.05f, 0}, ClampCase{100, 99.9f}));
+                                           ClampCase{0.05f, 0}, ClampCase{100, 99.9f}),
+                         [](const auto& info) { return "tempHp" + std::to_string(info.index); });
 
 TEST(StatPipeline, CurrentValuesAndMoveSpeedClamp) {
   GroupStats g;
