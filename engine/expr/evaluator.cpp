@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <limits>
 #include <numbers>
 
@@ -159,7 +158,7 @@ class Parser {
       pos_ = p;
       real = true;
     }
-    const std::string literal(text_.substr(start, pos_ - start));
+    const std::string_view literal = text_.substr(start, pos_ - start);
     const bool single = pos_ < text_.size() && (text_[pos_] == 'f' || text_[pos_] == 'F');
     if (single) ++pos_;
     if (pos_ < text_.size() && IsNameChar(text_[pos_])) return Fail(pos_, fmt::format("bad number suffix '{}'", text_[pos_]));
@@ -171,8 +170,18 @@ class Parser {
       out = Value::Int(static_cast<std::int32_t>(v));
       return true;
     }
-    // strtod reads a point regardless of the locale in a "C" numeric locale, which the game keeps.
-    out = single ? Value::Single(std::strtof(literal.c_str(), nullptr)) : Value::Double(std::strtod(literal.c_str(), nullptr));
+    // from_chars reads a point whatever the locale; out-of-range literals are errors, not infinities.
+    std::errc ec;
+    if (single) {
+      float v = 0;
+      ec = std::from_chars(literal.data(), literal.data() + literal.size(), v).ec;
+      out = Value::Single(v);
+    } else {
+      double v = 0;
+      ec = std::from_chars(literal.data(), literal.data() + literal.size(), v).ec;
+      out = Value::Double(v);
+    }
+    if (ec != std::errc()) return Fail(start, fmt::format("number {} is out of range", literal));
     return true;
   }
 

@@ -165,3 +165,13 @@ TEST(NumericCast, ConversionsSaturate) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Evaluator, OutOfRangeRealLiteralsAreErrors) {
+  EXPECT_FALSE(Evaluate("1e999").ok);
+  EXPECT_FALSE(Evaluate("1e39f").ok);
+  EXPECT_TRUE(Evaluate("1e38f").ok);
+}
+
+}  // namespace
