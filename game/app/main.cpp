@@ -8,9 +8,16 @@
 #include <string_view>
 #include <thread>
 
+#include "engine/audio/audio_service.h"
 #include "engine/core/app_info.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/input/input_service.h"
+#include "engine/render/frame_pacer.h"
+#include "engine/render/headless_render_backend.h"
+#include "engine/render/render_service.h"
+#include "engine/render/sdl_render_backend.h"
+#include "game/app/test_scene.h"
 
 namespace {
 
@@ -18,13 +25,16 @@ struct Options {
   bool headless = false;
   long frames = -1;  // -1: until quit
   std::string dataDir;
+  std::string screenshot;  // empty: none
 };
 
 void PrintUsage() {
-  std::puts("usage: game [--headless] [--frames N] [--data-dir DIR]\n"
-            "  --headless     no window, no audio\n"
-            "  --frames N     quit after N frames\n"
-            "  --data-dir DIR per-user data folder (profile and settings)");
+  std::puts("usage: game [--headless] [--frames N] [--data-dir DIR] [--screenshot FILE]\n"
+            "  --headless        no window, no audio\n"
+            "  --frames N        quit after N frames\n"
+            "  --data-dir DIR    per-user data folder (profile and settings)\n"
+            "  --screenshot FILE write the last rendered frame as PNG on quitting\n"
+            "  The font comes from $GAME_FONT, else fontconfig's sans-serif:lang=zh-cn.");
 }
 
 bool ParseArgs(int argc, char** argv, Options& out) {
@@ -52,6 +62,10 @@ bool ParseArgs(int argc, char** argv, Options& out) {
       const char* v = value("--data-dir");
       if (!v) return false;
       out.dataDir = v;
+    } else if (a == "--screenshot") {
+      const char* v = value("--screenshot");
+      if (!v) return false;
+      out.screenshot = v;
     } else if (a == "--help" || a == "-h") {
       PrintUsage();
       std::exit(0);
@@ -69,39 +83,53 @@ bool ParseArgs(int argc, char** argv, Options& out) {
 int main(int argc, char** argv) {
   Options options;
   if (!ParseArgs(argc, argv, options)) return 2;
+  if (options.headless && !options.screenshot.empty()) {
+    std::fprintf(stderr, "game: --screenshot needs a window; a headless run draws nothing\n");
+    return 2;
+  }
   try {
     engine::WorldOptions wo;
     wo.dataDir = options.dataDir;
     engine::World world(wo);
     engine::LogInfo("game {} starting{}", engine::kAppVersion, options.headless ? " (headless)" : "");
 
-    SDL_Window* window = nullptr;
+    // Services run in the order added: input at the frame's start, audio after Update,
+    // rendering after LateUpdate.
+    world.AddService<engine::input::InputService>(!options.headless);
+    world.AddService<engine::audio::AudioService>(!options.headless);
+    std::unique_ptr<engine::render::RenderBackend> backend;
+    if (options.headless) {
+      backend = std::make_unique<engine::render::HeadlessRenderBackend>();
+    } else {
+      std::string error;
+      engine::render::WindowOptions window;
+      window.title = "Wrenfield";
+      backend = engine::render::SdlRenderBackend::Create(window, error);
+      if (!backend) throw std::runtime_error("no window: " + error);
+    }
+    auto& render = world.AddService<engine::render::RenderService>(std::move(backend), world.assets().root(),
+                                                                    options.headless);
+    engine::render::RegisterRenderTypes(world.registry());
+    engine::audio::RegisterAudioTypes(world.registry());
     if (!options.headless) {
-      if (SDL_Init(SDL_INIT_VIDEO) != 0) throw std::runtime_error(std::string("SDL_Init: ") + SDL_GetError());
-      window = SDL_CreateWindow("Wrenfield", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720, 0);
-      if (!window) throw std::runtime_error(std::string("SDL_CreateWindow: ") + SDL_GetError());
+      const char* font = std::getenv("GAME_FONT");
+      render.OpenFont(font ? font : "");
+      if (!options.screenshot.empty()) render.CaptureFrames();
+      game::BuildTestScene(world);
     }
 
+    engine::render::FramePacer pacer(60);
     using Clock = std::chrono::steady_clock;
-    constexpr auto kFrame = std::chrono::microseconds(16667);
     auto last = Clock::now();
     for (long frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
-      if (window) {
-        SDL_Event e;
-        while (SDL_PollEvent(&e))
-          if (e.type == SDL_QUIT) world.Quit();
-      }
       auto now = Clock::now();
       world.Frame(std::chrono::duration<float>(now - last).count());
       last = now;
       if (world.quitRequested()) break;
-      std::this_thread::sleep_until(now + kFrame);
+      pacer.Wait();
     }
     engine::LogInfo("game quitting after {} frames", world.time().frameCount);
-    if (window) {
-      SDL_DestroyWindow(window);
-      SDL_Quit();
-    }
+    if (!options.screenshot.empty() && !render.WriteScreenshot(options.screenshot)) return 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "game: %s\n", e.what());
     return 1;

@@ -1,0 +1,142 @@
+// Frame cost of the renderer on SDL's software renderer, and the cost of a text-cache hit.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/core/world.h"
+#include "engine/render/render_service.h"
+#include "engine/render/renderer.h"
+#include "engine/render/sdl_render_backend.h"
+#include "engine/render/tile_map_renderer.h"
+#include "engine/tilemap/tilemap.h"
+
+namespace {
+
+using namespace engine::render;
+
+std::unique_ptr<Renderer> SoftwareRenderer(int width, int height) {
+  SDL_setenv("SDL_VIDEODRIVER", "dummy", 0);
+  WindowOptions options;
+  options.display.width = width;
+  options.display.height = height;
+  options.software = true;
+  std::string error;
+  auto backend = SdlRenderBackend::Create(options, error);
+  if (!backend) return nullptr;
+  auto renderer = std::make_unique<Renderer>(std::move(backend), std::filesystem::temp_directory_path());
+  if (!renderer->fonts().Open("", error)) return nullptr;
+  return renderer;
+}
+
+// 2,000 sprites (boxes, circles and triangles of 0.3 to 1 units, a quarter of them turned,
+// one in ten outlined) spread over the whole 1280 x 720 view, and 200 labels of 18 pixels.
+// The argument is the camera's orthographic size: 9 is the game's (40 pixels a unit, sprites
+// of 12 to 40 pixels), 5 a closer view (72 pixels a unit, sprites of 22 to 72 pixels).
+void BM_FrameOf2000SpritesAnd200Labels(benchmark::State& state) {
+  auto renderer = SoftwareRenderer(1280, 720);
+  if (!renderer) {
+    state.SkipWithError("no software renderer or font");
+    return;
+  }
+  const float size = static_cast<float>(state.range(0));
+  renderer->camera().orthographicSize = size;
+  const float halfWidth = size * 1280.0f / 720.0f;
+  struct Placed {
+    Sprite sprite;
+    SpriteDrawParams params;
+  };
+  std::vector<Placed> sprites;
+  std::uint32_t seed = 12345;
+  auto next = [&seed](float lo, float hi) {
+    seed = seed * 1664525u + 1013904223u;
+    return lo + (hi - lo) * static_cast<float>(seed >> 8) / 16777216.0f;
+  };
+  for (int i = 0; i < 2000; ++i) {
+    Placed p;
+    p.sprite.shape = static_cast<SpriteShape>(i % 3);
+    const float side = next(0.3f, 1.0f);
+    p.sprite.size = {side, side};
+    p.sprite.color = {next(0, 1), next(0, 1), next(0, 1), 1};
+    p.params.position = {next(-halfWidth, halfWidth), next(-size, size)};
+    p.params.rotation = i % 4 == 0 ? next(0, 360) : 0;
+    p.params.sortingLayer = i % 3;
+    p.params.outline = i % 10 == 0;
+    sprites.push_back(p);
+  }
+  std::vector<std::string> labels;
+  for (int i = 0; i < 200; ++i) labels.push_back("<color=#FFD166>伤害</color> " + std::to_string(100 + i));
+  TextStyle style;
+  style.fontSize = 18;
+  style.align = TextAlign::Center;
+
+  auto frame = [&] {
+    renderer->BeginFrame();
+    for (const auto& s : sprites) renderer->DrawSprite(s.sprite, s.params);
+    for (int i = 0; i < 200; ++i) {
+      TextDrawParams at;
+      at.position = {static_cast<float>(40 + (i % 20) * 60), static_cast<float>(40 + (i / 20) * 64)};
+      renderer->DrawText(labels[i], style, at);
+    }
+    renderer->EndFrame(1.0f / 60);
+  };
+  frame();  // the labels' first render fills the cache; steady frames draw cached lines
+  for (auto _ : state) frame();
+  state.counters["draws"] = renderer->drawnLastFrame();
+}
+BENCHMARK(BM_FrameOf2000SpritesAnd200Labels)->Arg(9)->Arg(5)->Unit(benchmark::kMillisecond);
+
+// A World frame that draws a filled 1,000 x 1,000 tile map (two layers) through the game's
+// camera: the cost follows the 32 x 18 cells in view, not the million in the map.
+void BM_FrameOfALargeTileMap(benchmark::State& state) {
+  SDL_setenv("SDL_VIDEODRIVER", "dummy", 0);
+  engine::World world{engine::WorldOptions{.logToStderr = false}};
+  WindowOptions options;
+  options.software = true;
+  std::string error;
+  auto backend = SdlRenderBackend::Create(options, error);
+  if (!backend) {
+    state.SkipWithError("no software renderer");
+    return;
+  }
+  auto& service = world.AddService<RenderService>(std::move(backend), world.assets().root(), false);
+  service.renderer().camera().orthographicSize = 9;
+  engine::GameObject& level = world.CreateObject("Level");
+  level.SetPosition({-500, -500, 0});
+  auto& tilemap = level.AddComponent<engine::tilemap::Tilemap>();
+  tilemap.map.AddLayer("Ground");
+  tilemap.map.BoxFill("Ground", {0, 0}, {999, 999}, 1);
+  tilemap.map.AddLayer("Decoration", engine::tilemap::TileLayerKind::Decoration);
+  for (int x = 0; x < 1000; x += 3) tilemap.map.Set("Decoration", {x, 500}, 2);
+  auto& tiles = level.AddComponent<TileMapRenderer>();
+  TileAppearance ground;
+  ground.sprite.size = {0.95f, 0.95f};
+  ground.sprite.color = {0.4f, 0.3f, 0.2f, 1};
+  TileAppearance flower;
+  flower.tile = 2;
+  flower.sprite.shape = SpriteShape::Circle;
+  flower.sprite.size = {0.5f, 0.5f};
+  tiles.tiles = {ground, flower};
+  world.Tick();
+  for (auto _ : state) world.Tick();
+  state.counters["draws"] = service.renderer().drawnLastFrame();
+}
+BENCHMARK(BM_FrameOfALargeTileMap)->Unit(benchmark::kMillisecond);
+
+void BM_TextCacheHit(benchmark::State& state) {
+  auto renderer = SoftwareRenderer(320, 240);
+  if (!renderer) {
+    state.SkipWithError("no software renderer or font");
+    return;
+  }
+  TextStyle style;
+  style.fontSize = 24;
+  const std::string text = "<color=#b4ee00>123</color> 点伤害";
+  renderer->text().Render(text, style);
+  for (auto _ : state) benchmark::DoNotOptimize(renderer->text().Render(text, style));
+}
+BENCHMARK(BM_TextCacheHit)->Unit(benchmark::kNanosecond);
+
+}  // namespace

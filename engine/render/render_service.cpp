@@ -1,0 +1,208 @@
+#include "engine/render/render_service.h"
+
+#include <algorithm>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/reflect/registry.h"
+#include "engine/render/main_camera.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/render/text_label.h"
+#include "engine/render/tile_map_renderer.h"
+
+namespace engine::render {
+
+namespace {
+RenderService* CurrentService(const Component& c) { return c.world().FindService<RenderService>(); }
+}  // namespace
+
+void RenderComponent::OnEnable() {
+  if (RenderService* s = CurrentService(*this)) s->Add(HandleAs<RenderComponent>());
+}
+
+void RenderComponent::OnDisable() {
+  if (RenderService* s = CurrentService(*this)) s->Remove(HandleAs<RenderComponent>());
+}
+
+void MainCamera::OnEnable() {
+  if (RenderService* s = CurrentService(*this)) s->SetMainCamera(HandleAs<MainCamera>());
+}
+
+void MainCamera::OnDisable() {
+  if (RenderService* s = CurrentService(*this)) s->ClearMainCamera(HandleAs<MainCamera>());
+}
+
+void SpriteRenderer::Draw(Renderer& renderer) {
+  const GameObject& object = gameObject();
+  const Vec3 position = object.Position();
+  const Vec3 scale = object.LossyScale();
+  SpriteDrawParams p;
+  p.position = position.xy();
+  p.rotation = object.Rotation();
+  p.scale = {scale.x, scale.y};
+  p.sortingLayer = sortingLayer;
+  p.orderInLayer = orderInLayer;
+  p.flipX = flipX;
+  p.flipY = flipY;
+  p.color = ToColor8(color);
+  p.outline = properties.GetFloat("_Outline") > 0.5f;
+  p.outlineColor = properties.GetColor("_OutlineColor");
+  p.flashAmount = properties.GetFloat("_FlashAmount");
+  renderer.DrawSprite(sprite, p);
+}
+
+void TextLabel::Draw(Renderer& renderer) {
+  if (text.empty()) return;
+  const GameObject& object = gameObject();
+  const Vec3 scale = object.LossyScale();
+  TextStyle style;
+  style.fontSize = fontSize;
+  style.color = ToColor8(color);
+  style.align = align;
+  style.verticalAlign = verticalAlign;
+  style.wrapWidth = wrapWidth;
+  TextDrawParams p;
+  p.position = object.Position().xy();
+  p.space = screenSpace ? TextSpace::Screen : TextSpace::World;
+  p.scale = {scale.x, scale.y};
+  p.sortingLayer = sortingLayer;
+  p.orderInLayer = orderInLayer;
+  renderer.DrawText(text, style, p);
+}
+
+RenderService::RenderService(std::unique_ptr<RenderBackend> backend, std::filesystem::path assetsRoot,
+                             bool headless)
+    : renderer_(std::move(backend), std::move(assetsRoot)), headless_(headless) {}
+
+bool RenderService::OpenFont(const std::string& configuredPath) {
+  if (headless_) return false;
+  std::string error;
+  if (!configuredPath.empty() && !renderer_.fonts().Open(configuredPath, error)) {
+    LogWarning("render: the configured font does not open ({}); asking fontconfig", error);
+  }
+  if (!renderer_.fonts().available() && !renderer_.fonts().Open("", error)) {
+    LogWarning("render: no font ({}); text is not drawn", error);
+    return false;
+  }
+  LogInfo("render: font {}", renderer_.fonts().path());
+  return true;
+}
+
+bool RenderService::ApplyDisplay(int width, int height, bool fullScreen) {
+  if (renderer_.backend().SetDisplay(width, height, fullScreen)) return true;
+  LogWarning("render: display {}x{}{} was refused", width, height, fullScreen ? " full screen" : "");
+  return false;
+}
+
+bool RenderService::ApplyVSync(int count) {
+  if (renderer_.backend().SetVSync(count)) return true;
+  LogWarning("render: vertical sync {} was refused", count);
+  return false;
+}
+
+bool RenderService::WriteScreenshot(const std::filesystem::path& path) {
+  std::string error;
+  if (!renderer_.SaveLastFrame(path, error)) {
+    LogError("render: screenshot {} not written: {}", path.string(), error);
+    return false;
+  }
+  LogInfo("render: screenshot written to {}", path.string());
+  return true;
+}
+
+void RenderService::Add(Handle<RenderComponent> component) {
+  if (std::find(drawables_.begin(), drawables_.end(), component) == drawables_.end()) {
+    drawables_.push_back(component);
+  }
+}
+
+void RenderService::Remove(Handle<RenderComponent> component) { std::erase(drawables_, component); }
+
+void RenderService::SetMainCamera(Handle<MainCamera> camera) {
+  if (std::find(cameras_.begin(), cameras_.end(), camera) == cameras_.end()) cameras_.push_back(camera);
+}
+
+void RenderService::ClearMainCamera(Handle<MainCamera> camera) { std::erase(cameras_, camera); }
+
+void RenderService::Render() {
+  const World* world = World::Current();
+  const float deltaTime = world ? world->time().unscaledDeltaTime : 0.0f;
+  if (headless_) {
+    // Nothing is drawn, but debug lines still run out, or a headless run would hoard them.
+    renderer_.debug().Render(renderer_.backend(), renderer_.camera(), deltaTime);
+    return;
+  }
+  std::erase_if(cameras_, [](const Handle<MainCamera>& h) { return h.IsNull(); });
+  if (!cameras_.empty()) {
+    const MainCamera* main = cameras_.front().Get();
+    renderer_.camera().position = main->gameObject().Position().xy();
+    renderer_.camera().orthographicSize = main->orthographicSize;
+  }
+  renderer_.BeginFrame();
+  // A component destroyed without being disabled leaves a dead handle; drop those as we go.
+  std::erase_if(drawables_, [](const Handle<RenderComponent>& h) { return h.IsNull(); });
+  for (const auto& h : drawables_) {
+    RenderComponent* c = h.Get();
+    if (!c->isActiveAndEnabled()) continue;
+    try {
+      c->Draw(renderer_);
+    } catch (const std::exception& e) {
+      // One broken drawer loses its own drawing, not the frame.
+      LogError("render: {} on {} failed to draw: {}", c->TypeName(), c->gameObject().Path(), e.what());
+    }
+  }
+  for (const auto& e : renderer_.TakeErrors()) LogWarning("render: {}", e);
+  renderer_.EndFrame(deltaTime);
+}
+
+void RegisterRenderTypes(reflect::Registry& registry) {
+  registry.Enum<SpriteShape>("SpriteShape", {{"Box", SpriteShape::Box},
+                                             {"Circle", SpriteShape::Circle},
+                                             {"Triangle", SpriteShape::Triangle},
+                                             {"Image", SpriteShape::Image}});
+  registry.Enum<TextAlign>("TextAlign",
+                           {{"Left", TextAlign::Left}, {"Center", TextAlign::Center}, {"Right", TextAlign::Right}});
+  registry.Enum<TextVerticalAlign>("TextVerticalAlign", {{"Top", TextVerticalAlign::Top},
+                                                         {"Middle", TextVerticalAlign::Middle},
+                                                         {"Bottom", TextVerticalAlign::Bottom}});
+  registry.Record<Rect>("Rect").Field("x", &Rect::x).Field("y", &Rect::y).Field("w", &Rect::w).Field("h", &Rect::h);
+  registry.Record<Sprite>("Sprite")
+      .Field("shape", &Sprite::shape)
+      .Field("size", &Sprite::size)
+      .Field("color", &Sprite::color)
+      .Field("borderWidth", &Sprite::borderWidth)
+      .Field("borderColor", &Sprite::borderColor)
+      .Field("image", &Sprite::image)
+      .Field("region", &Sprite::region)
+      .Field("pixelsPerUnit", &Sprite::pixelsPerUnit)
+      .Field("pivot", &Sprite::pivot);
+  registry.Component<SpriteRenderer>("SpriteRenderer")
+      .Field("sprite", &SpriteRenderer::sprite)
+      .Field("sortingLayer", &SpriteRenderer::sortingLayer)
+      .Field("orderInLayer", &SpriteRenderer::orderInLayer)
+      .Field("flipX", &SpriteRenderer::flipX)
+      .Field("flipY", &SpriteRenderer::flipY)
+      .Field("color", &SpriteRenderer::color);
+  registry.Component<TextLabel>("TextLabel")
+      .Field("text", &TextLabel::text)
+      .Field("fontSize", &TextLabel::fontSize)
+      .Field("color", &TextLabel::color)
+      .Field("align", &TextLabel::align)
+      .Field("verticalAlign", &TextLabel::verticalAlign)
+      .Field("wrapWidth", &TextLabel::wrapWidth)
+      .Field("screenSpace", &TextLabel::screenSpace)
+      .Field("sortingLayer", &TextLabel::sortingLayer)
+      .Field("orderInLayer", &TextLabel::orderInLayer);
+  registry.Record<TileAppearance>("TileAppearance")
+      .Field("tile", &TileAppearance::tile)
+      .Field("sprite", &TileAppearance::sprite);
+  registry.Component<TileMapRenderer>("TileMapRenderer")
+      .Field("tiles", &TileMapRenderer::tiles)
+      .Field("sortingLayer", &TileMapRenderer::sortingLayer)
+      .Field("orderInLayer", &TileMapRenderer::orderInLayer)
+      .Field("color", &TileMapRenderer::color);
+  registry.Component<MainCamera>("MainCamera").Field("orthographicSize", &MainCamera::orthographicSize);
+}
+
+}  // namespace engine::render

@@ -1,0 +1,57 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render/render_backend.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace engine::render {
+
+/// Options for opening the game window.
+struct WindowOptions {
+  std::string title = "Wrenfield";
+  DisplaySettings display;
+  /// Draw with SDL's software renderer (the image checks use it; it needs no GPU).
+  bool software = false;
+};
+
+/// Draws into an SDL window through SDL_Renderer.
+class SdlRenderBackend final : public RenderBackend {
+ public:
+  /// Opens the window; null, with SDL's reason in `error`, when no window opens.
+  static std::unique_ptr<SdlRenderBackend> Create(const WindowOptions& options, std::string& error);
+  ~SdlRenderBackend() override;
+
+  int width() const override;
+  int height() const override;
+  void SetTitle(const std::string& title) override;
+  bool SetDisplay(int width, int height, bool fullScreen) override;
+  bool SetVSync(int count) override;
+  void Clear(Color color) override;
+  void FillRect(const Rect& rect, Color color) override;
+  void DrawLine(Vec2 from, Vec2 to, Color color) override;
+  void DrawTexture(const TextureDraw& draw) override;
+  void Present() override;
+  TextureId CreateTexture(const Image& image) override;
+  void DestroyTexture(TextureId texture) override;
+  bool ReadPixels(Image& out) override;
+
+  SDL_Window* window() const { return window_; }
+
+ private:
+  SdlRenderBackend() = default;
+  SDL_Texture* Find(TextureId id) const;
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  std::vector<SDL_Texture*> textures_;  // id - 1 indexes; null slots are free
+  std::vector<int> freeSlots_;
+  std::vector<std::uint8_t> convertBuffer_;
+};
+
+}  // namespace engine::render

@@ -1,0 +1,86 @@
+#include "engine/render/text_renderer.h"
+
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace engine::render {
+
+TextRenderer::TextRenderer(RenderBackend& backend, FontLibrary& fonts, std::size_t cacheCapacity)
+    : backend_(backend), fonts_(fonts), cache_(backend, cacheCapacity) {}
+
+std::vector<TextLine> TextRenderer::Layout(std::string_view text, const TextStyle& style) {
+  TTF_Font* font = fonts_.Get(style.fontSize);
+  if (!font) return {};
+  std::string scratch;
+  return WrapText(ParseRichText(text), style.wrapWidth, [font, &scratch](std::string_view piece) {
+    scratch.assign(piece);
+    int w = 0;
+    int h = 0;
+    TTF_SizeUTF8(font, scratch.c_str(), &w, &h);
+    return w;
+  });
+}
+
+Image TextRenderer::RasterizeLine(const TextLine& line, const TextStyle& style) {
+  TTF_Font* font = fonts_.Get(style.fontSize);
+  std::vector<SDL_Surface*> parts;
+  int width = 0;
+  const int height = TTF_FontHeight(font);
+  for (const auto& run : line) {
+    const Color c = run.color.value_or(style.color);
+    SDL_Surface* part = TTF_RenderUTF8_Blended(font, run.text.c_str(), SDL_Color{c.r, c.g, c.b, c.a});
+    if (!part) continue;
+    parts.push_back(part);
+    width += part->w;
+  }
+  Image image;
+  if (width > 0) {
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (target) {
+      SDL_FillRect(target, nullptr, SDL_MapRGBA(target->format, 0, 0, 0, 0));
+      int x = 0;
+      for (SDL_Surface* part : parts) {
+        // Copy the run's alpha as it is rather than blending it onto the clear line.
+        SDL_SetSurfaceBlendMode(part, SDL_BLENDMODE_NONE);
+        SDL_Rect at{x, 0, part->w, std::min(part->h, height)};
+        SDL_BlitSurface(part, nullptr, target, &at);
+        x += part->w;
+      }
+      image = Image(width, height);
+      for (int y = 0; y < height; ++y) {
+        std::memcpy(&image.rgba[static_cast<std::size_t>(y) * width * 4],
+                    static_cast<const std::uint8_t*>(target->pixels) + static_cast<std::size_t>(y) * target->pitch,
+                    static_cast<std::size_t>(width) * 4);
+      }
+      SDL_FreeSurface(target);
+    }
+  }
+  for (SDL_Surface* part : parts) SDL_FreeSurface(part);
+  return image;
+}
+
+const RenderedText* TextRenderer::Render(std::string_view text, const TextStyle& style) {
+  if (const RenderedText* hit = cache_.Find(text, style)) return hit;
+  TTF_Font* font = fonts_.Get(style.fontSize);
+  if (!font) return nullptr;
+  RenderedText rendered;
+  rendered.lineHeight = TTF_FontLineSkip(font);
+  for (const TextLine& line : Layout(text, style)) {
+    RenderedText::Line out;
+    out.height = rendered.lineHeight;
+    const Image image = RasterizeLine(line, style);
+    if (image.width > 0) {
+      out.texture = backend_.CreateTexture(image);
+      out.width = image.width;
+    }
+    rendered.width = std::max(rendered.width, out.width);
+    rendered.lines.push_back(out);
+  }
+  rendered.height = rendered.lineHeight * static_cast<int>(rendered.lines.size());
+  return &cache_.Insert(text, style, std::move(rendered));
+}
+
+}  // namespace engine::render

@@ -1,0 +1,23 @@
+#pragma once
+#include "engine/render/color.h"
+
+namespace engine::render {
+
+enum class TextAlign { Left, Center, Right };
+enum class TextVerticalAlign { Top, Middle, Bottom };
+
+/// How a label is drawn. Sizes are output pixels.
+struct TextStyle {
+  int fontSize = 24;
+  /// The colour of text outside colour tags.
+  Color color = Color::White();
+  /// Horizontal alignment of each line, and which point of the block the label's position is.
+  TextAlign align = TextAlign::Left;
+  TextVerticalAlign verticalAlign = TextVerticalAlign::Top;
+  /// Lines wrap at this width in pixels (at blanks, or between CJK characters); 0 never wraps.
+  int wrapWidth = 0;
+
+  friend bool operator==(const TextStyle&, const TextStyle&) = default;
+};
+
+}  // namespace engine::render

@@ -1,0 +1,239 @@
+#include "engine/render/renderer.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "engine/render/sdl_render_backend.h"
+
+namespace engine::render {
+namespace {
+
+constexpr Color kRed{255, 0, 0, 255};
+constexpr Color kBlue{0, 0, 255, 255};
+constexpr Color kBackground{0, 0, 0, 255};
+
+// A 200 x 100 software-rendered window on the dummy video driver; the camera shows 10 x 5
+// world units (20 pixels a unit) centred on the origin.
+class SoftwareRenderer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
+    WindowOptions options;
+    options.display.width = 200;
+    options.display.height = 100;
+    options.software = true;
+    std::string error;
+    auto backend = SdlRenderBackend::Create(options, error);
+    ASSERT_TRUE(backend) << error;
+    renderer = std::make_unique<Renderer>(std::move(backend), std::filesystem::temp_directory_path());
+    renderer->clearColor = kBackground;
+    renderer->camera().orthographicSize = 2.5f;
+    renderer->SetCapture(true);
+    renderer->BeginFrame();
+  }
+
+  // Pixel at world point p after the frame.
+  Color At(Vec2 p) {
+    const Vec2 t = renderer->camera().WorldToTargetPoint(p);
+    return renderer->lastFrame().At(static_cast<int>(t.x), static_cast<int>(t.y));
+  }
+  void Finish() { renderer->EndFrame(0.016f); }
+
+  std::unique_ptr<Renderer> renderer;
+};
+
+Sprite Box(Color color, Vec2 size = {1, 1}) {
+  Sprite s;
+  s.shape = SpriteShape::Box;
+  s.size = size;
+  s.color = ToColorF(color);
+  return s;
+}
+
+TEST_F(SoftwareRenderer, BoxLandsWhereTheCameraPutsIt) {
+  SpriteDrawParams at;
+  at.position = {2, 1};
+  renderer->DrawSprite(Box(kRed), at);
+  Finish();
+  EXPECT_EQ(At({2, 1}), kRed);
+  EXPECT_EQ(At({2.4f, 1.4f}), kRed);
+  EXPECT_EQ(At({2.6f, 1}), kBackground);
+  EXPECT_EQ(At({0, 0}), kBackground);
+}
+
+TEST_F(SoftwareRenderer, SortsByLayerThenOrderThenSubmission) {
+  SpriteDrawParams top;
+  top.sortingLayer = 1;
+  SpriteDrawParams bottom;
+  renderer->DrawSprite(Box(kRed), top);
+  renderer->DrawSprite(Box(kBlue), bottom);
+  SpriteDrawParams right;
+  right.position = {3, 0};
+  right.orderInLayer = 5;
+  renderer->DrawSprite(Box(kRed), right);
+  right.orderInLayer = 2;
+  renderer->DrawSprite(Box(kBlue), right);
+  SpriteDrawParams left;
+  left.position = {-3, 0};
+  renderer->DrawSprite(Box(kBlue), left);
+  renderer->DrawSprite(Box(kRed), left);
+  Finish();
+  EXPECT_EQ(At({0, 0}), kRed) << "the higher layer";
+  EXPECT_EQ(At({3, 0}), kRed) << "the higher order";
+  EXPECT_EQ(At({-3, 0}), kRed) << "the later of equals";
+}
+
+TEST_F(SoftwareRenderer, OutlineAndFlashFollowTheMaterialProperties) {
+  SpriteDrawParams outlined;
+  outlined.outline = true;
+  outlined.outlineColor = kBlue;
+  renderer->DrawSprite(Box(kRed, {2, 2}), outlined);
+  SpriteDrawParams flashing;
+  flashing.position = {3, 0};
+  flashing.flashAmount = 1;
+  renderer->DrawSprite(Box(kRed), flashing);
+  Finish();
+  EXPECT_EQ(At({0, 0}), kRed);
+  // One pixel outside the 2 x 2 box (edges at +-1 world unit, 20 px a unit).
+  EXPECT_EQ(At({1.05f, 0}), kBlue);
+  EXPECT_EQ(At({0, -1.05f}), kBlue);
+  EXPECT_EQ(At({1.3f, 0}), kBackground);
+  EXPECT_EQ(At({3, 0}), Color::White());
+}
+
+TEST_F(SoftwareRenderer, PngRegionsFlipAndMirror) {
+  // A 2 x 1 picture: red on the left, blue on the right.
+  Image picture(2, 1);
+  picture.Set(0, 0, kRed);
+  picture.Set(1, 0, kBlue);
+  const auto path = std::filesystem::temp_directory_path() / "renderer_test_pair.png";
+  std::string error;
+  ASSERT_TRUE(SavePng(picture, path, error)) << error;
+
+  Sprite sprite;
+  sprite.shape = SpriteShape::Image;
+  sprite.image = path.filename().string();
+  sprite.size = {0, 0};
+  sprite.pixelsPerUnit = 1;  // 2 x 1 world units
+  SpriteDrawParams plain;
+  plain.position = {-3, 0};
+  renderer->DrawSprite(sprite, plain);
+  SpriteDrawParams facingLeft;
+  facingLeft.scale = {-1, 1};
+  renderer->DrawSprite(sprite, facingLeft);
+  SpriteDrawParams flipped;
+  flipped.position = {3, 0};
+  flipped.flipX = true;
+  renderer->DrawSprite(sprite, flipped);
+  Sprite right = sprite;
+  right.region = {1, 0, 1, 1};
+  SpriteDrawParams regionAt;
+  regionAt.position = {0, 1.5f};
+  renderer->DrawSprite(right, regionAt);
+  Finish();
+  EXPECT_EQ(At({-3.5f, 0}), kRed);
+  EXPECT_EQ(At({-2.5f, 0}), kBlue);
+  EXPECT_EQ(At({-0.5f, 0}), kBlue) << "a negative x scale mirrors";
+  EXPECT_EQ(At({2.5f, 0}), kBlue) << "flipX mirrors";
+  EXPECT_EQ(At({0, 1.5f}), kBlue) << "only the region is drawn";
+  EXPECT_EQ(At({0.75f, 1.5f}), kBackground);
+}
+
+TEST_F(SoftwareRenderer, MissingPictureIsReportedOnce) {
+  Sprite sprite;
+  sprite.shape = SpriteShape::Image;
+  sprite.image = "no/such/picture.png";
+  renderer->DrawSprite(sprite, {});
+  renderer->DrawSprite(sprite, {});
+  const auto errors = renderer->TakeErrors();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("no/such/picture.png"), std::string::npos);
+  Finish();
+}
+
+TEST_F(SoftwareRenderer, ChineseTextShowsInItsTagColour) {
+  std::string error;
+  ASSERT_TRUE(renderer->fonts().Open("", error)) << error;
+  TextStyle style;
+  style.fontSize = 20;
+  style.color = Color::White();
+  TextDrawParams at;
+  at.position = {10, 90};  // screen pixels from the bottom-left: near the top-left corner
+  renderer->DrawText("<color=#FF0000>测试文字</color>", style, at);
+  Finish();
+  const Image& frame = renderer->lastFrame();
+  int reddish = 0;
+  int other = 0;
+  for (int y = 0; y < frame.height; ++y) {
+    for (int x = 0; x < frame.width; ++x) {
+      const Color c = frame.At(x, y);
+      if (c == kBackground) continue;
+      const bool inBlock = x >= 10 && x < 100 && y >= 10 && y < 40;
+      if (!inBlock || c.g > 40 || c.b > 40) {
+        ++other;
+      } else if (c.r > 100) {
+        ++reddish;
+      }
+    }
+  }
+  EXPECT_GT(reddish, 40) << "the glyphs are drawn, red, below and right of the position";
+  EXPECT_EQ(other, 0);
+  EXPECT_EQ(renderer->text().cache().size(), 1u);
+}
+
+// Height in pixels of everything drawn that is not background.
+int InkHeight(const Image& frame) {
+  int top = frame.height;
+  int bottom = -1;
+  for (int y = 0; y < frame.height; ++y) {
+    for (int x = 0; x < frame.width; ++x) {
+      if (frame.At(x, y) == kBackground) continue;
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  return bottom < top ? 0 : bottom - top + 1;
+}
+
+TEST_F(SoftwareRenderer, WorldTextSizeCountsInWorldUnits) {
+  std::string error;
+  ASSERT_TRUE(renderer->fonts().Open("", error)) << error;
+  TextStyle style;
+  style.fontSize = 1;
+  style.align = TextAlign::Center;
+  style.verticalAlign = TextVerticalAlign::Middle;
+  TextDrawParams at;
+  at.space = TextSpace::World;
+  at.scale = {2, 2};  // 2 units tall: 40 pixels at 20 pixels a unit
+  renderer->DrawText("田", style, at);
+  Finish();
+  const int near = InkHeight(renderer->lastFrame());
+  EXPECT_GT(near, 28);
+  EXPECT_LE(near, 42);
+
+  renderer->camera().orthographicSize = 5;  // 10 pixels a unit
+  renderer->BeginFrame();
+  renderer->DrawText("田", style, at);
+  Finish();
+  const int far = InkHeight(renderer->lastFrame());
+  EXPECT_NEAR(far, near / 2, 3) << "world text follows the camera";
+}
+
+TEST_F(SoftwareRenderer, ScreenshotIsTheLastFrame) {
+  renderer->DrawSprite(Box(kRed, {20, 20}), {});
+  Finish();
+  const auto path = std::filesystem::temp_directory_path() / "renderer_test_shot.png";
+  std::string error;
+  ASSERT_TRUE(renderer->SaveLastFrame(path, error)) << error;
+  const auto shot = LoadImageFile(path, error);
+  ASSERT_TRUE(shot) << error;
+  EXPECT_EQ(shot->width, 200);
+  EXPECT_EQ(shot->height, 100);
+  EXPECT_EQ(shot->At(0, 0), kRed);
+}
+
+}  // namespace
+}  // namespace engine::render
