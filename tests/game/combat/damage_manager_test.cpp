@@ -5,6 +5,8 @@
 #include "engine/physics/collider_2d.h"
 #include "engine/physics/physics_2d.h"
 #include "engine/physics/physics_types.h"
+#include "engine/render/render_service.h"
+#include "engine/render/sprite_renderer.h"
 #include "game/combat/damage_manager.h"
 #include "tests/game/combat/combat_test_support.h"
 
@@ -234,6 +236,7 @@ namespace {
 TEST(CombatTemplates, SpawnAndHitTheAuthoredEntities) {
   CombatWorld cw;
   engine::physics::RegisterPhysicsTypes(cw.world.registry());
+  engine::render::RegisterRenderTypes(cw.world.registry());
   auto& manager = cw.world.CreateObject("DamageManager").AddComponent<DamageManager>();
   engine::GameObject& hero = cw.world.Instantiate("Character/TestHero");
   engine::GameObject& enemy = cw.world.Instantiate("Entity/Enemy/TestEnemy", {3, 0, 0}, 0);
@@ -247,6 +250,7 @@ TEST(CombatTemplates, SpawnAndHitTheAuthoredEntities) {
   EXPECT_EQ(e.groupStats.currentStats.hp, 80);
   EXPECT_EQ(e.factionsType, game::FactionsType::Hostile);
   EXPECT_FALSE(h.IsMyFaction(&enemy));
+  EXPECT_NE(dummy.TryGet<engine::render::SpriteRenderer>(), nullptr);  // drawn as a plain shape
 
   for (int i = 0; i < 7; ++i) {
     DamageInfo info(hero.handle(), enemy.handle());
