@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "engine/core/game_object.h"
+#include "engine/reflect/decimal.h"
 
 namespace engine::reflect {
 
@@ -78,7 +79,80 @@ Registry::Registry() {
   AddBuiltin<Vec2>("Vector2", "engine.Vector2", Kind::Vec2);
   AddBuiltin<Vec3>("Vector3", "engine.Vector3", Kind::Vec3);
   AddBuiltin<Color>("Color", "engine.Color", Kind::Color);
+  AddBuiltin<std::int8_t>("SByte", "System.SByte", Kind::Int8);
+  AddBuiltin<std::uint8_t>("Byte", "System.Byte", Kind::UInt8);
+  AddBuiltin<std::int16_t>("Int16", "System.Int16", Kind::Int16);
+  AddBuiltin<std::uint16_t>("UInt16", "System.UInt16", Kind::UInt16);
+  AddBuiltin<std::uint64_t>("UInt64", "System.UInt64", Kind::UInt64);
+  AddBuiltin<char16_t>("Char", "System.Char", Kind::Char);
+  AddBuiltin<Decimal>("Decimal", "System.Decimal", Kind::Decimal);
+  AddBuiltin<MethodRef>("MethodInfo", "System.Reflection.MethodInfo", Kind::Record);
+  {
+    // std::any is the "any value" type; it is never a value inside another box.
+    Type& object = Add(typeid(std::any), "Object", "System.Object", Kind::Object);
+    object.isValueType = false;
+    object.makeDefault = [] { return std::any(std::in_place_type<std::any>); };
+    Type& none = Add(typeid(void), "Void", "System.Void", Kind::Void);
+    none.isValueType = false;
+  }
+  TypeBuilder<Vec2>(*this, *byId_.at(typeid(Vec2))).Field("x", &Vec2::x).Field("y", &Vec2::y);
+  TypeBuilder<Vec3>(*this, *byId_.at(typeid(Vec3))).Field("x", &Vec3::x).Field("y", &Vec3::y).Field("z", &Vec3::z);
+  TypeBuilder<Color>(*this, *byId_.at(typeid(Color)))
+      .Field("r", &Color::r).Field("g", &Color::g).Field("b", &Color::b).Field("a", &Color::a);
+  // Text length counts UTF-16 units, as the console counts positions in its lines.
+  TypeBuilder<std::string>(*this, *byId_.at(typeid(std::string)))
+      .Property<std::int32_t>("Length", [](const std::string& text) {
+        std::int32_t units = 0;
+        for (unsigned char c : text) {
+          if ((c & 0xC0) != 0x80) ++units;      // one per code point ...
+          if ((c & 0xF8) == 0xF0) ++units;      // ... and two for one outside the 16-bit plane
+        }
+        return units;
+      });
+  TypeBuilder<MethodRef>(*this, *byId_.at(typeid(MethodRef)))
+      .Property<std::string>("Name", [](const MethodRef& m) { return m.method ? m.method->name : std::string(); });
   EnsureType<Handle<GameObject>>();
+
+  byId_.at(typeid(bool))->toText = [](const void* v) { return std::string(*static_cast<const bool*>(v) ? "true" : "false"); };
+  byId_.at(typeid(std::string))->toText = [](const void* v) { return *static_cast<const std::string*>(v); };
+  byId_.at(typeid(char16_t))->toText = [](const void* v) {
+    const char16_t c = *static_cast<const char16_t*>(v);
+    std::string out;
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+    return out;
+  };
+  byId_.at(typeid(Decimal))->toText = [](const void* v) { return static_cast<const Decimal*>(v)->ToString(); };
+  byId_.at(typeid(Vec2))->toText = [](const void* v) {
+    const auto& p = *static_cast<const Vec2*>(v);
+    return fmt::format("({}, {})", p.x, p.y);
+  };
+  byId_.at(typeid(Vec3))->toText = [](const void* v) {
+    const auto& p = *static_cast<const Vec3*>(v);
+    return fmt::format("({}, {}, {})", p.x, p.y, p.z);
+  };
+  byId_.at(typeid(Color))->toText = [](const void* v) {
+    const auto& c = *static_cast<const Color*>(v);
+    return fmt::format("RGBA({}, {}, {}, {})", c.r, c.g, c.b, c.a);
+  };
+  byId_.at(typeid(MethodRef))->toText = [this](const void* v) {
+    const reflect::Method* m = static_cast<const MethodRef*>(v)->method;
+    if (!m) return std::string("null");
+    std::string out = ShortName(m->returnType) + " " + m->name + "(";
+    for (std::size_t i = 0; i < m->parameters.size(); ++i) {
+      if (i > 0) out += ", ";
+      out += ShortName(m->parameters[i].type) + " " + m->parameters[i].name;
+    }
+    return out + ")";
+  };
 
   auto& t = *byId_.at(typeid(bool));
   t.readJson = [](const Registry&, void* d, const json& j, ReadContext& ctx) {
@@ -150,7 +224,7 @@ Type& Registry::Add(std::type_index id, std::string name, std::string fullName, 
   t.name = std::move(name);
   t.kind = kind;
   // Generic list and handle types share a display name; only named types are found by name.
-  if (kind != Kind::List && kind != Kind::Handle) byName_.emplace(t.name, &t);
+  if (kind != Kind::List && kind != Kind::Handle && kind != Kind::Array && kind != Kind::Map) byName_.emplace(t.name, &t);
   return t;
 }
 
@@ -175,7 +249,8 @@ std::vector<const Field*> Registry::AllFields(const Type& type) const {
   for (const Type* t = &type; t; t = t->base ? Find(*t->base) : nullptr) chain.push_back(t);
   std::vector<const Field*> out;
   for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-    for (const auto& f : (*it)->fields) out.push_back(&f);
+    for (const auto& f : (*it)->fields)
+      if (!f.isStatic) out.push_back(&f);
   return out;
 }
 
@@ -216,6 +291,126 @@ void Registry::RemapFields(const Type& type, void* object, const HandleRemap& re
     const Type* ft = Find(f->type);
     if (ft && ft->remapHandles) ft->remapHandles(*this, f->address(object), remap);
   }
+}
+
+// ---- boxed values ----
+
+const Type* Registry::TypeOf(const std::any& value) const {
+  if (!value.has_value()) return nullptr;
+  const Type* type = Find(value.type());
+  if (type == nullptr || type->kind != Kind::Handle) return type;
+  const auto [index, generation] = type->handleParts(value);
+  if (*type->element == typeid(GameObject)) {
+    const Type* object = Find(typeid(GameObject));
+    return object ? object : type;
+  }
+  if (engine::Component* c = engine::detail::ResolveComponent(index, generation)) {
+    if (const Type* own = Find(typeid(*c))) return own;
+  }
+  const Type* declared = Find(*type->element);
+  return declared ? declared : type;
+}
+
+void* Registry::AddressOf(std::any& value) const {
+  if (!value.has_value()) return nullptr;
+  const Type* type = Find(value.type());
+  if (type == nullptr) return nullptr;
+  if (type->kind == Kind::Handle) {
+    const auto [index, generation] = type->handleParts(value);
+    if (*type->element == typeid(GameObject)) return engine::detail::ResolveObject(index, generation);
+    return engine::detail::ResolveComponent(index, generation);
+  }
+  return type->unbox ? type->unbox(value) : nullptr;
+}
+
+bool Registry::IsReference(const std::any& value) const {
+  const Type* type = value.has_value() ? Find(value.type()) : nullptr;
+  return type != nullptr && type->kind == Kind::Handle;
+}
+
+bool Registry::Accepts(std::type_index to, std::type_index from) const {
+  if (to == from || to == typeid(std::any)) return true;
+  const Type* target = Find(to);
+  const Type* source = Find(from);
+  if (target == nullptr || source == nullptr) return false;
+  if (target->kind == Kind::Handle && source->kind == Kind::Handle) {
+    const Type* want = Find(*target->element);
+    const Type* have = Find(*source->element);
+    return want != nullptr && have != nullptr && IsA(*have, *want);
+  }
+  // A derived record cannot stand in for its base: a box holds exactly one type, and slicing it
+  // would lose the derived fields silently.
+  return false;
+}
+
+std::any Registry::CoerceOrThrow(const std::any& value, std::type_index to) const {
+  if (to == typeid(std::any)) {
+    if (value.type() == typeid(std::any)) return value;
+    return std::any(std::in_place_type<std::any>, value);
+  }
+  const Type* target = Find(to);
+  if (!value.has_value()) {
+    // Only a handle has a null of its own; an empty list is not null, so it is refused too.
+    if (target != nullptr && target->kind == Kind::Handle) return target->makeDefault();
+    throw ReflectError("cannot store null as " + FullName(to));
+  }
+  if (value.type() == to) return value;
+  const Type* source = Find(value.type());
+  if (target != nullptr && source != nullptr && target->kind == Kind::Handle && source->kind == Kind::Handle &&
+      Accepts(to, value.type())) {
+    const auto [index, generation] = source->handleParts(value);
+    return target->makeHandle(index, generation);
+  }
+  throw ReflectError("cannot store a value of " + FullName(value.type()) + " as " + FullName(to));
+}
+
+bool Registry::IsValueType(std::type_index type) const {
+  const Type* t = Find(type);
+  return t == nullptr || t->isValueType;
+}
+
+std::string Registry::ShortName(std::type_index type) const {
+  const Type* t = Find(type);
+  return t ? t->name : std::string(type.name());
+}
+
+std::string Registry::FullName(std::type_index type) const {
+  const Type* t = Find(type);
+  return t ? t->fullName : std::string(type.name());
+}
+
+std::string Registry::TextOf(const std::any& value) const {
+  if (!value.has_value()) return "null";
+  const Type* type = Find(value.type());
+  if (type == nullptr) return value.type().name();
+  if (type->kind == Kind::Object) return TextOf(std::any_cast<const std::any&>(value));
+  if (type->kind == Kind::Handle) {
+    std::any copy = value;
+    if (AddressOf(copy) == nullptr) return "null";
+    const Type* own = TypeOf(value);
+    return own ? own->name : type->name;
+  }
+  std::any copy = value;
+  if (type->toText) return type->toText(AddressOf(copy));
+  return type->fullName;
+}
+
+std::any Registry::Box(std::type_index type, const void* address) const {
+  const Type* t = Find(type);
+  if (t == nullptr || !t->box) throw ReflectError("cannot read a value of the unregistered type " + FullName(type));
+  return t->box(address);
+}
+
+void Registry::Assign(std::type_index type, void* address, const std::any& value) const {
+  const Type* t = Find(type);
+  if (t == nullptr || !t->assign) throw ReflectError("cannot write a value of the unregistered type " + FullName(type));
+  t->assign(address, CoerceOrThrow(value, type));
+}
+
+std::any Registry::MakeEnum(const Type& type, std::int64_t value) const {
+  std::any boxed = type.makeDefault();
+  type.enumSet(type.unbox(boxed), value);
+  return boxed;
 }
 
 }  // namespace engine::reflect

@@ -1,5 +1,7 @@
 #pragma once
+#include <array>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -8,9 +10,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
 #include "engine/reflect/asset_error.h"
+#include "engine/reflect/method_binding.h"
+#include "engine/reflect/reflect_error.h"
 #include "engine/reflect/read_context.h"
 #include "engine/reflect/type_info.h"
 
@@ -18,6 +24,17 @@ namespace engine::reflect {
 
 template <class T> struct IsVector : std::false_type {};
 template <class T, class A> struct IsVector<std::vector<T, A>> : std::true_type { using Element = T; };
+template <class T> struct IsArray : std::false_type {};
+template <class T, std::size_t N> struct IsArray<std::array<T, N>> : std::true_type { using Element = T; };
+template <class T> struct IsMap : std::false_type {};
+template <class K, class V, class C, class A> struct IsMap<std::map<K, V, C, A>> : std::true_type {
+  using Key = K;
+  using Element = V;
+};
+template <class K, class V, class H, class E, class A> struct IsMap<std::unordered_map<K, V, H, E, A>> : std::true_type {
+  using Key = K;
+  using Element = V;
+};
 template <class T> struct IsHandle : std::false_type {};
 template <class T> struct IsHandle<Handle<T>> : std::true_type { using Target = T; };
 
@@ -46,6 +63,34 @@ class TypeBuilder {
     type_.marks = std::move(marks);
     return *this;
   }
+
+  /// A static field (a variable outside any instance), listed with the type's members.
+  template <class M>
+  TypeBuilder& StaticField(std::string name, M* address, std::vector<Mark> marks = {});
+  /// A property read and written through functions; either may be empty (read-only, write-only).
+  template <class V>
+  TypeBuilder& Property(std::string name, std::function<V(const T&)> get, std::function<void(T&, V)> set = {},
+                        std::vector<Mark> marks = {});
+  template <class V>
+  TypeBuilder& StaticProperty(std::string name, std::function<V()> get, std::function<void(V)> set = {},
+                              std::vector<Mark> marks = {});
+  /// A method with one name per parameter and optional defaults for the trailing ones.
+  template <class R, class... A>
+  TypeBuilder& Method(std::string name, R (T::*method)(A...), std::vector<std::string> parameters = {},
+                      std::vector<std::optional<std::any>> defaults = {}, std::vector<Mark> marks = {});
+  template <class R, class... A>
+  TypeBuilder& Method(std::string name, R (T::*method)(A...) const, std::vector<std::string> parameters = {},
+                      std::vector<std::optional<std::any>> defaults = {}, std::vector<Mark> marks = {});
+  /// A static method; give the signature explicitly: `StaticMethod<int, int, int>("add", fn, {"a", "b"})`.
+  template <class R, class... A>
+  TypeBuilder& StaticMethod(std::string name, std::type_identity_t<std::function<R(A...)>> function,
+                            std::vector<std::string> parameters = {},
+                            std::vector<std::optional<std::any>> defaults = {}, std::vector<Mark> marks = {});
+  /// `object[key]`; the setter may be empty.
+  template <class K, class V>
+  TypeBuilder& Indexer(std::function<V(const T&, K)> get, std::function<void(T&, K, V)> set = {});
+  /// The member added last is not public.
+  TypeBuilder& Private();
   Type& type() { return type_; }
 
  private:
@@ -78,7 +123,8 @@ class Registry {
   /// Every registered type in registration order.
   const std::vector<const Type*>& types() const { return order_; }
 
-  /// The fields of a type and its bases, base fields first.
+  /// The instance fields of a type and its bases, base fields first (static fields belong to no
+  /// instance, so assets never read or copy them).
   std::vector<const Field*> AllFields(const Type& type) const;
   /// Whether `type` is `ancestor` or derives from it.
   bool IsA(const Type& type, const Type& ancestor) const;
@@ -91,9 +137,38 @@ class Registry {
   void CopyFields(const Type& type, void* dst, const void* src) const;
   void RemapFields(const Type& type, void* object, const HandleRemap& remap) const;
 
-  /// Ensures the list and handle types used by fields exist. Called by TypeBuilder::Field.
+  /// Ensures the list, array, map and handle types used by members exist. Called by TypeBuilder.
   template <class M>
   void EnsureType();
+
+  // ---- boxed values (std::any), as the console and other dynamic readers hold them ----
+
+  /// The runtime type of a boxed value: for a live component handle the component's own type;
+  /// null for an empty box or an unregistered type.
+  const Type* TypeOf(const std::any& value) const;
+  /// Where a boxed value's members live: the box's own storage, or the object a handle refers to
+  /// (null once it is destroyed).
+  void* AddressOf(std::any& value) const;
+  /// Whether the box refers to an object (a handle) instead of holding a copy.
+  bool IsReference(const std::any& value) const;
+  /// Whether a value of `from` may be stored where `to` is expected: the same type, a base type,
+  /// a handle to a base type, or `to` is std::any (Object). No number conversions.
+  bool Accepts(std::type_index to, std::type_index from) const;
+  /// The value as a box of exactly `to` (Accepts must hold; null only for nullable types).
+  /// Throws ReflectError otherwise.
+  std::any CoerceOrThrow(const std::any& value, std::type_index to) const;
+  /// Unregistered types count as value types; std::any, handles and lists do not.
+  bool IsValueType(std::type_index type) const;
+  /// Short and full names for messages ("Int32", "System.Int32"); void is "Void".
+  std::string ShortName(std::type_index type) const;
+  std::string FullName(std::type_index type) const;
+  /// The text form of a boxed value; "null" for an empty box.
+  std::string TextOf(const std::any& value) const;
+  /// Boxes the value at `address` of the given type; stores a box into it (converted by CoerceOrThrow).
+  std::any Box(std::type_index type, const void* address) const;
+  void Assign(std::type_index type, void* address, const std::any& value) const;
+  /// A box of the enum type holding the given member value.
+  std::any MakeEnum(const Type& type, std::int64_t value) const;
 
  private:
   Type& Add(std::type_index id, std::string name, std::string fullName, Kind kind);
@@ -118,7 +193,152 @@ TypeBuilder<T>& TypeBuilder<T>::Field(std::string name, M T::*member, std::vecto
   f.type = typeid(M);
   f.address = [member](void* object) -> void* { return &(static_cast<T*>(object)->*member); };
   f.marks = std::move(marks);
+  type_.members.push_back({MemberKind::Field, type_.fields.size()});
   type_.fields.push_back(std::move(f));
+  return *this;
+}
+
+template <class T>
+template <class M>
+TypeBuilder<T>& TypeBuilder<T>::StaticField(std::string name, M* address, std::vector<Mark> marks) {
+  registry_.template EnsureType<M>();
+  reflect::Field f;
+  f.name = std::move(name);
+  f.type = typeid(M);
+  f.address = [address](void*) -> void* { return address; };
+  f.marks = std::move(marks);
+  f.isStatic = true;
+  type_.members.push_back({MemberKind::Field, type_.fields.size()});
+  type_.fields.push_back(std::move(f));
+  return *this;
+}
+
+template <class T>
+template <class V>
+TypeBuilder<T>& TypeBuilder<T>::Property(std::string name, std::function<V(const T&)> get,
+                                         std::function<void(T&, V)> set, std::vector<Mark> marks) {
+  using D = std::decay_t<V>;
+  registry_.template EnsureType<D>();
+  reflect::Property p;
+  p.name = std::move(name);
+  p.type = typeid(D);
+  if (get) p.get = [get](void* object) -> std::any { return std::any(D(get(*static_cast<const T*>(object)))); };
+  if (set) {
+    p.set = [set](void* object, const std::any& value) { set(*static_cast<T*>(object), std::any_cast<D>(value)); };
+  }
+  p.marks = std::move(marks);
+  type_.members.push_back({MemberKind::Property, type_.properties.size()});
+  type_.properties.push_back(std::move(p));
+  return *this;
+}
+
+template <class T>
+template <class V>
+TypeBuilder<T>& TypeBuilder<T>::StaticProperty(std::string name, std::function<V()> get, std::function<void(V)> set,
+                                               std::vector<Mark> marks) {
+  using D = std::decay_t<V>;
+  registry_.template EnsureType<D>();
+  reflect::Property p;
+  p.name = std::move(name);
+  p.type = typeid(D);
+  if (get) p.get = [get](void*) -> std::any { return std::any(D(get())); };
+  if (set) p.set = [set](void*, const std::any& value) { set(std::any_cast<D>(value)); };
+  p.isStatic = true;
+  p.marks = std::move(marks);
+  type_.members.push_back({MemberKind::Property, type_.properties.size()});
+  type_.properties.push_back(std::move(p));
+  return *this;
+}
+
+template <class T>
+template <class R, class... A>
+TypeBuilder<T>& TypeBuilder<T>::Method(std::string name, R (T::*method)(A...), std::vector<std::string> parameters,
+                                       std::vector<std::optional<std::any>> defaults, std::vector<Mark> marks) {
+  (registry_.template EnsureType<std::decay_t<A>>(), ...);
+  if constexpr (!std::is_void_v<R>) registry_.template EnsureType<std::decay_t<R>>();
+  reflect::Method m;
+  m.name = std::move(name);
+  m.returnType = typeid(std::decay_t<R>);
+  m.parameters = detail::ParametersOf<A...>(std::move(parameters), std::move(defaults));
+  m.invoke = detail::BindMember<T, R, A...>(
+      std::function<R(T&, A...)>([method](T& self, A... args) -> R { return (self.*method)(args...); }));
+  m.marks = std::move(marks);
+  type_.members.push_back({MemberKind::Method, type_.methods.size()});
+  type_.methods.push_back(std::move(m));
+  return *this;
+}
+
+template <class T>
+template <class R, class... A>
+TypeBuilder<T>& TypeBuilder<T>::Method(std::string name, R (T::*method)(A...) const,
+                                       std::vector<std::string> parameters,
+                                       std::vector<std::optional<std::any>> defaults, std::vector<Mark> marks) {
+  (registry_.template EnsureType<std::decay_t<A>>(), ...);
+  if constexpr (!std::is_void_v<R>) registry_.template EnsureType<std::decay_t<R>>();
+  reflect::Method m;
+  m.name = std::move(name);
+  m.returnType = typeid(std::decay_t<R>);
+  m.parameters = detail::ParametersOf<A...>(std::move(parameters), std::move(defaults));
+  m.invoke = detail::BindMember<T, R, A...>(
+      std::function<R(T&, A...)>([method](T& self, A... args) -> R { return (self.*method)(args...); }));
+  m.marks = std::move(marks);
+  type_.members.push_back({MemberKind::Method, type_.methods.size()});
+  type_.methods.push_back(std::move(m));
+  return *this;
+}
+
+template <class T>
+template <class R, class... A>
+TypeBuilder<T>& TypeBuilder<T>::StaticMethod(std::string name, std::type_identity_t<std::function<R(A...)>> function,
+                                             std::vector<std::string> parameters,
+                                             std::vector<std::optional<std::any>> defaults, std::vector<Mark> marks) {
+  (registry_.template EnsureType<std::decay_t<A>>(), ...);
+  if constexpr (!std::is_void_v<R>) registry_.template EnsureType<std::decay_t<R>>();
+  reflect::Method m;
+  m.name = std::move(name);
+  m.returnType = typeid(std::decay_t<R>);
+  m.parameters = detail::ParametersOf<A...>(std::move(parameters), std::move(defaults));
+  m.invoke = detail::BindStatic<R, A...>(std::move(function));
+  m.isStatic = true;
+  m.marks = std::move(marks);
+  type_.members.push_back({MemberKind::Method, type_.methods.size()});
+  type_.methods.push_back(std::move(m));
+  return *this;
+}
+
+template <class T>
+template <class K, class V>
+TypeBuilder<T>& TypeBuilder<T>::Indexer(std::function<V(const T&, K)> get, std::function<void(T&, K, V)> set) {
+  using DK = std::decay_t<K>;
+  using DV = std::decay_t<V>;
+  registry_.template EnsureType<DK>();
+  registry_.template EnsureType<DV>();
+  reflect::Indexer ix;
+  ix.key = typeid(DK);
+  ix.element = typeid(DV);
+  if (get) {
+    ix.get = [get](void* object, const std::any& key) -> std::any {
+      return std::any(DV(get(*static_cast<const T*>(object), std::any_cast<DK>(key))));
+    };
+  }
+  if (set) {
+    ix.set = [set](void* object, const std::any& key, const std::any& value) {
+      set(*static_cast<T*>(object), std::any_cast<DK>(key), std::any_cast<DV>(value));
+    };
+  }
+  type_.indexers.push_back(std::move(ix));
+  return *this;
+}
+
+template <class T>
+TypeBuilder<T>& TypeBuilder<T>::Private() {
+  if (type_.members.empty()) return *this;
+  const MemberRef last = type_.members.back();
+  switch (last.kind) {
+    case MemberKind::Field: type_.fields[last.index].access = Access::Private; break;
+    case MemberKind::Property: type_.properties[last.index].access = Access::Private; break;
+    case MemberKind::Method: type_.methods[last.index].access = Access::Private; break;
+  }
   return *this;
 }
 
@@ -127,6 +347,14 @@ void Registry::SetValueOps(Type& type) {
   if constexpr (std::is_copy_assignable_v<T>) {
     type.copy = [](void* dst, const void* src) { *static_cast<T*>(dst) = *static_cast<const T*>(src); };
     type.box = [](const void* src) { return std::any(*static_cast<const T*>(src)); };
+    type.unbox = [](std::any& boxed) -> void* { return std::any_cast<T>(&boxed); };
+    type.assign = [](void* dst, const std::any& value) { *static_cast<T*>(dst) = std::any_cast<const T&>(value); };
+  }
+  if constexpr (std::is_default_constructible_v<T> && std::is_copy_constructible_v<T>) {
+    type.makeDefault = [] { return std::any(T{}); };
+  }
+  if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char16_t>) {
+    type.toText = [](const void* v) { return fmt::format("{}", *static_cast<const T*>(v)); };
   }
 }
 
@@ -161,6 +389,12 @@ Type& Registry::Enum(std::string name, std::vector<std::pair<std::string, E>> me
   SetValueOps<E>(t);
   t.enumGet = [](const void* v) { return static_cast<std::int64_t>(*static_cast<const E*>(v)); };
   t.enumSet = [](void* v, std::int64_t x) { *static_cast<E*>(v) = static_cast<E>(x); };
+  t.toText = [members = t.enumMembers](const void* v) {
+    const auto x = static_cast<std::int64_t>(*static_cast<const E*>(v));
+    for (const auto& m : members)
+      if (m.value == x) return m.name;
+    return std::to_string(x);
+  };
   t.readJson = [](const Registry& r, void* dst, const nlohmann::ordered_json& j, ReadContext& ctx) {
     const Type& self = *r.Find(typeid(E));
     if (!j.is_string()) ctx.Fail("expected a member name of " + self.name);
@@ -181,6 +415,9 @@ void Registry::EnsureType() {
     t.isValueType = false;
     t.element = std::type_index(typeid(E));
     SetValueOps<M>(t);
+    t.size = [](const void* v) { return static_cast<const M*>(v)->size(); };
+    t.getAt = [](const void* v, std::size_t i) { return std::any(E((*static_cast<const M*>(v))[i])); };
+    t.setAt = [](void* v, std::size_t i, const std::any& e) { (*static_cast<M*>(v))[i] = std::any_cast<E>(e); };
     t.readJson = [](const Registry& r, void* dst, const nlohmann::ordered_json& j, ReadContext& ctx) {
       if (!j.is_array()) ctx.Fail("expected an array");
       auto& v = *static_cast<M*>(dst);
@@ -200,7 +437,13 @@ void Registry::EnsureType() {
     using U = typename IsHandle<M>::Target;
     Type& t = Add(typeid(M), "Handle", "engine.Handle", Kind::Handle);
     t.element = std::type_index(typeid(U));
+    t.isValueType = false;
     SetValueOps<M>(t);
+    t.handleParts = [](const std::any& v) {
+      const M& h = std::any_cast<const M&>(v);
+      return std::pair<std::uint32_t, std::uint32_t>(h.index(), h.generation());
+    };
+    t.makeHandle = [](std::uint32_t index, std::uint32_t generation) { return std::any(M(index, generation)); };
     t.readJson = [](const Registry&, void* dst, const nlohmann::ordered_json& j, ReadContext& ctx) {
       auto& h = *static_cast<M*>(dst);
       h = M();
@@ -216,8 +459,37 @@ void Registry::EnsureType() {
       if (it != table.end()) h = M(std::uint32_t(it->second), std::uint32_t(it->second >> 32));
     };
   }
-  // Other types (records, components, enums) register themselves; a field of an unregistered type
-  // is reported when it is first read.
+  else if constexpr (IsArray<M>::value) {
+    using E = typename IsArray<M>::Element;
+    EnsureType<E>();
+    Type& t = Add(typeid(M), "Array", "System.Array", Kind::Array);
+    t.element = std::type_index(typeid(E));
+    SetValueOps<M>(t);
+    t.size = [](const void* v) { return static_cast<const M*>(v)->size(); };
+    t.getAt = [](const void* v, std::size_t i) { return std::any(E((*static_cast<const M*>(v))[i])); };
+    t.setAt = [](void* v, std::size_t i, const std::any& e) { (*static_cast<M*>(v))[i] = std::any_cast<E>(e); };
+  } else if constexpr (IsMap<M>::value) {
+    using K = typename IsMap<M>::Key;
+    using E = typename IsMap<M>::Element;
+    EnsureType<K>();
+    EnsureType<E>();
+    Type& t = Add(typeid(M), "Dictionary", "System.Collections.Generic.Dictionary", Kind::Map);
+    t.isValueType = false;
+    t.key = std::type_index(typeid(K));
+    t.element = std::type_index(typeid(E));
+    SetValueOps<M>(t);
+    t.find = [](const void* v, const std::any& key) -> std::optional<std::any> {
+      const M& m = *static_cast<const M*>(v);
+      auto it = m.find(std::any_cast<const K&>(key));
+      if (it == m.end()) return std::nullopt;
+      return std::any(it->second);
+    };
+    t.put = [](void* v, const std::any& key, const std::any& e) {
+      (*static_cast<M*>(v))[std::any_cast<const K&>(key)] = std::any_cast<const E&>(e);
+    };
+  }
+  // Other types (records, components, enums) register themselves; a member of an unregistered type
+  // is reported when it is first used.
 }
 
 }  // namespace engine::reflect

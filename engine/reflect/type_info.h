@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/reflect/member_info.h"
+
 namespace engine {
 class Component;
 }
@@ -21,7 +23,14 @@ struct ReadContext;
 struct HandleRemap;
 
 /// What kind of value a type describes; decides how it is read from assets and shown.
-enum class Kind { Bool, Int32, Int64, UInt32, Float, Double, String, Enum, Vec2, Vec3, Color, Record, Component, List, Handle };
+enum class Kind {
+  Bool, Int32, Int64, UInt32, Float, Double, String, Enum, Vec2, Vec3, Color, Record, Component, List, Handle,
+  Int8, UInt8, Int16, UInt16, UInt64, Char, Decimal,
+  Array,   ///< std::array: fixed length
+  Map,     ///< std::map or std::unordered_map: `key` to `element`
+  Object,  ///< std::any: holds a value of any type (or none)
+  Void,    ///< no value: the result type of a method without result
+};
 
 /// A named marker with optional text arguments, attached to a type or member (console attributes
 /// and stat markers use them).
@@ -34,8 +43,11 @@ struct Mark {
 struct Field {
   std::string name;
   std::type_index type = typeid(void);
+  /// The field in an instance; a static field ignores the instance (pass null).
   std::function<void*(void* object)> address;
   std::vector<Mark> marks;
+  bool isStatic = false;
+  Access access = Access::Public;
 
   bool HasMark(std::string_view mark) const;
 };
@@ -53,8 +65,13 @@ struct Type {
   Kind kind = Kind::Record;
   bool isValueType = true;
   std::optional<std::type_index> base;     ///< one base type, for records and components
-  std::optional<std::type_index> element;  ///< element of a list, target of a handle
+  std::optional<std::type_index> element;  ///< element of a list, array or map, target of a handle
+  std::optional<std::type_index> key;      ///< key of a map
   std::vector<Field> fields;               ///< own fields in declaration order (base fields not included)
+  std::vector<Property> properties;        ///< own properties in declaration order
+  std::vector<Method> methods;             ///< own methods in declaration order
+  std::vector<Indexer> indexers;           ///< own indexers, first match wins
+  std::vector<MemberRef> members;          ///< own fields, properties and methods in declaration order
   std::vector<EnumMember> enumMembers;
   std::vector<Mark> marks;
 
@@ -66,6 +83,24 @@ struct Type {
   std::function<void(const Registry&, void* value, const HandleRemap&)> remapHandles;
   /// Boxes a value of this type (the value itself for plain types, a handle for components).
   std::function<std::any(const void*)> box;
+  /// The storage inside a box that holds exactly this type.
+  std::function<void*(std::any& boxed)> unbox;
+  /// Stores a box holding exactly this type into dst.
+  std::function<void(void* dst, const std::any& value)> assign;
+  /// A box with a default value (the null handle for handle types).
+  std::function<std::any()> makeDefault;
+  /// The text form of a value, for messages and conversions ("1.5", "(1, 2)", a member name).
+  std::function<std::string(const void*)> toText;
+  /// Lists and arrays: element count, read and write by position (in range).
+  std::function<std::size_t(const void*)> size;
+  std::function<std::any(const void*, std::size_t)> getAt;
+  std::function<void(void*, std::size_t, const std::any& value)> setAt;
+  /// Maps: the value under a key (holding exactly `key`), none when absent; insert or replace.
+  std::function<std::optional<std::any>(const void*, const std::any& key)> find;
+  std::function<void(void*, const std::any& key, const std::any& value)> put;
+  /// Handles: the slot and generation of a boxed handle, and a box of this handle type from them.
+  std::function<std::pair<std::uint32_t, std::uint32_t>(const std::any&)> handleParts;
+  std::function<std::any(std::uint32_t index, std::uint32_t generation)> makeHandle;
   /// Components only: a new default instance.
   std::function<std::unique_ptr<Component>()> createComponent;
   /// Components only: whether a component is of this type or derived from it.

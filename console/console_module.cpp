@@ -1,1 +1,0 @@
-// The console's command language lives in this library.

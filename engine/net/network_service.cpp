@@ -1,0 +1,248 @@
+#include "engine/net/network_service.h"
+
+#include <exception>
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/net/network_view.h"
+
+namespace engine::net {
+
+namespace {
+
+std::vector<NetworkView*> ViewsOf(GameObject& root) {
+  std::vector<NetworkView*> views;
+  root.GetComponentsInChildren(views, true);
+  return views;
+}
+
+}  // namespace
+
+NetworkService::NetworkService(World& world) : world_(world) {
+  if (world_.registry().Get<NetworkView>() == nullptr) NetworkView::RegisterType(world_.registry());
+  // Every client callback passes through here; the object ones do their work first.
+  auto& cb = client_.callbacks();
+  cb.onConnected = [this] { Forward("onConnected", callbacks_.onConnected); };
+  cb.onDisconnected = [this](DisconnectCause c) { Forward("onDisconnected", callbacks_.onDisconnected, c); };
+  cb.onJoinedLobby = [this] { Forward("onJoinedLobby", callbacks_.onJoinedLobby); };
+  cb.onLeftLobby = [this] { Forward("onLeftLobby", callbacks_.onLeftLobby); };
+  cb.onRoomListUpdate = [this](const std::vector<RoomListEntry>& e, bool full) {
+    Forward("onRoomListUpdate", callbacks_.onRoomListUpdate, e, full);
+  };
+  cb.onJoinedRoom = [this] { Forward("onJoinedRoom", callbacks_.onJoinedRoom); };
+  cb.onJoinFailed = [this](ErrorCode c, const std::string& m) { Forward("onJoinFailed", callbacks_.onJoinFailed, c, m); };
+  cb.onLeftRoom = [this] { Forward("onLeftRoom", callbacks_.onLeftRoom); };
+  cb.onPlayerEntered = [this](const ActorInfo& a) { Forward("onPlayerEntered", callbacks_.onPlayerEntered, a); };
+  cb.onPlayerLeft = [this](const ActorInfo& a) { Forward("onPlayerLeft", callbacks_.onPlayerLeft, a); };
+  cb.onMasterSwitched = [this](std::int32_t m) { Forward("onMasterSwitched", callbacks_.onMasterSwitched, m); };
+  cb.onRoomPropertyChanged = [this](const std::string& k, const Value& v, std::int32_t s) {
+    Forward("onRoomPropertyChanged", callbacks_.onRoomPropertyChanged, k, v, s);
+  };
+  cb.onOperationFailed = [this](MessageId op, ErrorCode c, const std::string& m) {
+    Forward("onOperationFailed", callbacks_.onOperationFailed, op, c, m);
+  };
+  cb.onInstantiate = [this](const NetworkObjectInfo& info) {
+    OnInstantiate(info);
+    Forward("onInstantiate", callbacks_.onInstantiate, info);
+  };
+  cb.onDestroy = [this](std::int32_t view, std::int32_t sender) {
+    OnDestroy(view, sender);
+    Forward("onDestroy", callbacks_.onDestroy, view, sender);
+  };
+  cb.onOwnershipChanged = [this](std::int32_t view, std::int32_t owner, std::int32_t sender) {
+    Forward("onOwnershipChanged", callbacks_.onOwnershipChanged, view, owner, sender);
+  };
+  cb.onCall = [this](std::int32_t view, const std::string& method, const ValueArray& args, std::int32_t sender) {
+    OnCall(view, method, args, sender);
+    Forward("onCall", callbacks_.onCall, view, method, args, sender);
+  };
+  cb.onEvent = [this](std::uint8_t code, const Value& payload, std::int32_t sender) {
+    Forward("onEvent", callbacks_.onEvent, code, payload, sender);
+  };
+}
+
+NetworkService::~NetworkService() {
+  // The World is going: nothing it owns may be touched from the client's last callbacks.
+  client_.callbacks() = {};
+}
+
+void NetworkService::LogCallbackFailure(const char* what, const char* error) {
+  LogError("[net] the {} callback threw: {}", what, error);
+}
+
+NetworkService* NetworkService::Current() {
+  World* world = World::Current();
+  return world != nullptr ? world->FindService<NetworkService>() : nullptr;
+}
+
+void NetworkService::BeginFrame() { client_.Service(); }
+
+// ---- views ----
+
+void NetworkService::Register(NetworkView& view) {
+  auto [it, added] = views_.try_emplace(view.viewId_, view.HandleAs<NetworkView>());
+  if (!added && it->second.Get() != nullptr && it->second.Get() != &view) {
+    LogWarning("[net] view id {} of {} is taken by {}; the view stays off the network", view.viewId_,
+               view.gameObject().Path(), it->second->gameObject().Path());
+    return;
+  }
+  it->second = view.HandleAs<NetworkView>();
+  view.registered_ = true;
+}
+
+void NetworkService::Unregister(NetworkView& view) {
+  auto it = views_.find(view.viewId_);
+  if (it != views_.end() && (it->second.Get() == &view || it->second.Get() == nullptr)) views_.erase(it);
+  view.registered_ = false;
+}
+
+NetworkView* NetworkService::FindView(std::int32_t viewId) const {
+  auto it = views_.find(viewId);
+  return it == views_.end() ? nullptr : it->second.Get();
+}
+
+const ValueArray& NetworkService::InstantiationData(std::int32_t viewId) const {
+  static const ValueArray kNone;
+  const NetworkObjectInfo* object = client_.FindObject(viewId);
+  return object != nullptr ? object->data : kNone;
+}
+
+// ---- objects ----
+
+GameObject* NetworkService::Instantiate(const std::string& templatePath, Vec3 position, float rotation,
+                                        ValueArray data, bool isRoomObject) {
+  if (!client_.InRoom()) {
+    LogWarning("[net] instantiate of {} refused: not in a room", templatePath);
+    return nullptr;
+  }
+  GameObject& holder = MakeHolder();
+  GameObject* object = Spawn(templatePath, position, rotation, holder);
+  if (object == nullptr) {
+    world_.Destroy(holder);
+    return nullptr;
+  }
+  // The object waits asleep under the holder until the client has given its views their ids.
+  pendingLocal_ = object->handle();
+  const auto ids = client_.Instantiate(templatePath, position, rotation, static_cast<int>(CountViews(*object)),
+                                       std::move(data), isRoomObject);
+  pendingLocal_ = {};
+  if (ids.empty()) {
+    world_.Destroy(holder);
+    return nullptr;
+  }
+  Release(*object, holder);
+  return object;
+}
+
+GameObject& NetworkService::MakeHolder() {
+  // Inactive, so that nothing below it wakes yet; made in the active scene, which the released
+  // object then belongs to as if instantiated there.
+  GameObject& holder = world_.CreateObject("network spawn");
+  holder.SetActive(false);
+  return holder;
+}
+
+GameObject* NetworkService::Spawn(const std::string& templatePath, Vec3 position, float rotation,
+                                  GameObject& holder) {
+  try {
+    GameObject& object = world_.Instantiate(templatePath, position, rotation, &holder);
+    if (ViewsOf(object).empty()) object.AddComponent<NetworkView>();
+    return &object;
+  } catch (const std::exception& e) {
+    // Calls on its views will be dropped, each with its line.
+    LogError("[net] cannot instantiate {}: {}", templatePath, e.what());
+    return nullptr;
+  }
+}
+
+std::size_t NetworkService::CountViews(GameObject& object) { return ViewsOf(object).size(); }
+
+void NetworkService::Release(GameObject& object, GameObject& holder) {
+  object.SetParent(nullptr);
+  world_.Destroy(holder);
+}
+
+void NetworkService::OnInstantiate(const NetworkObjectInfo& info) {
+  GameObject* object = pendingLocal_.Get();
+  pendingLocal_ = {};
+  GameObject* holder = nullptr;
+  if (object == nullptr) {
+    holder = &MakeHolder();
+    object = Spawn(info.templatePath, info.position, info.rotation, *holder);
+    if (object == nullptr) {
+      world_.Destroy(*holder);
+      return;
+    }
+  }
+  std::vector<NetworkView*> views = ViewsOf(*object);
+  if (views.size() != info.viewIds.size()) {
+    LogWarning("[net] {} has {} network views here and {} in the room; the extra ones stay off the network",
+               info.templatePath, views.size(), info.viewIds.size());
+  }
+  for (std::size_t i = 0; i < views.size() && i < info.viewIds.size(); ++i) {
+    if (views[i]->registered_) Unregister(*views[i]);
+    views[i]->viewId_ = info.viewIds[i];
+    Register(*views[i]);
+  }
+  // Awake now: the views know their ids and owner, so a wake-time call (an identity sent to
+  // the others) goes out on the right view.
+  if (holder != nullptr) Release(*object, *holder);
+}
+
+bool NetworkService::Destroy(GameObject& object) {
+  NetworkView* view = object.GetComponentInChildren<NetworkView>(true);
+  if (view == nullptr || client_.FindObject(view->viewId()) == nullptr) {
+    LogWarning("[net] destroy refused: {} is no network-instantiated object", object.Path());
+    return false;
+  }
+  return client_.Destroy(view->viewId());
+}
+
+void NetworkService::OnDestroy(std::int32_t viewId, std::int32_t) {
+  NetworkView* view = FindView(viewId);
+  if (view == nullptr) return;
+  GameObject& root = view->gameObject().Root();
+  // Off the network now; the object itself goes at the end of the frame.
+  for (NetworkView* v : ViewsOf(root)) {
+    if (v->registered_) Unregister(*v);
+  }
+  world_.Destroy(root);
+}
+
+void NetworkService::OnCall(std::int32_t viewId, const std::string& method, const ValueArray& args,
+                            std::int32_t sender) {
+  NetworkView* view = FindView(viewId);
+  if (view == nullptr) {
+    LogWarning("[net] dropped remote call {} from actor {}: no view {} here", method, sender, viewId);
+    return;
+  }
+  const Handle<GameObject> objectHandle = view->objectHandle();
+  const std::int32_t owner = view->ownerActor();
+  const bool senderIsMaster = sender == client_.masterActor();
+  const RemoteCallInfo info{sender, viewId, owner != 0 ? owner == sender : senderIsMaster, senderIsMaster};
+  bool received = false;
+  for (Component* c : view->gameObject().GetComponents<Component>()) {
+    auto table = tables_.find(typeid(*c));
+    if (table == tables_.end()) continue;
+    const RemoteCallTableBase::Invoker* invoke = table->second->Find(method);
+    if (invoke == nullptr) continue;
+    received = true;
+    std::string error;
+    try {
+      if (!(*invoke)(*c, args, info, error)) {
+        LogWarning("[net] dropped remote call {} from actor {} on {}: {}", method, sender,
+                   view->gameObject().Path(), error);
+      }
+    } catch (const std::exception& e) {
+      LogError("[net] remote call {} on {} threw: {}", method, view->gameObject().Path(), e.what());
+    }
+    // A receiver may have destroyed the object or its view.
+    if (objectHandle.Get() == nullptr || FindView(viewId) == nullptr) return;
+  }
+  if (!received) {
+    LogWarning("[net] dropped remote call {} from actor {}: nothing on {} receives it", method, sender,
+               view->gameObject().Path());
+  }
+}
+
+}  // namespace engine::net

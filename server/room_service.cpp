@@ -1,1 +1,0 @@
-// The room service: lobby, rooms and relay.

@@ -1,0 +1,154 @@
+#include "engine/net/message_codec.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace engine::net {
+namespace {
+
+// Captures one decoded message of type M.
+template <class M>
+struct Capture {
+  std::optional<M> got;
+  int others = 0;
+  void operator()(M&& m) { got = std::move(m); }
+  template <class Other>
+  void operator()(Other&&) {
+    ++others;
+  }
+};
+
+template <class List, class M>
+M RoundTrip(const M& message) {
+  const auto bytes = EncodeMessage(message);
+  Capture<M> capture;
+  const DecodeResult r = DecodeMessage<List>(bytes, capture);
+  EXPECT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(capture.others, 0);
+  EXPECT_TRUE(capture.got.has_value());
+  return capture.got.value_or(M{});
+}
+
+// Every message of both directions: decoding what was encoded and encoding it again gives
+// the same bytes, so no field is skipped on one side only.
+template <class List>
+struct EveryMessage;
+template <class... M>
+struct EveryMessage<MessageList<M...>> {
+  template <class L>
+  static void RoundTrip() {
+    (Check<L, M>(), ...);
+  }
+  template <class L, class One>
+  static void Check() {
+    One message{};
+    const auto bytes = EncodeMessage(message);
+    Capture<One> capture;
+    const DecodeResult r = DecodeMessage<L>(bytes, capture);
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_TRUE(capture.got.has_value()) << static_cast<int>(One::kId);
+    EXPECT_EQ(EncodeMessage(*capture.got), bytes) << static_cast<int>(One::kId);
+  }
+};
+
+TEST(MessageCodec, EveryMessageRoundTrips) {
+  EveryMessage<ClientMessages>::RoundTrip<ClientMessages>();
+  EveryMessage<ServerMessages>::RoundTrip<ServerMessages>();
+}
+
+TEST(MessageCodec, ClientMessagesRoundTrip) {
+  CreateRoom create;
+  create.name = "Tessaly的房间";
+  create.maxPlayers = 2;
+  create.isVisible = false;
+  create.properties = {{"GameStatus", Value("Lobby")}, {"Version", Value("0.1.0")}};
+  create.lobbyKeys = {"GameStatus", "Version"};
+  create.password = "abcd1234";
+  const CreateRoom back = RoundTrip<ClientMessages>(create);
+  EXPECT_EQ(back.name, create.name);
+  EXPECT_EQ(back.isVisible, false);
+  EXPECT_EQ(back.properties, create.properties);
+  EXPECT_EQ(back.lobbyKeys, create.lobbyKeys);
+  EXPECT_EQ(back.password, create.password);
+
+  Call call{.viewId = 1001, .method = "SyncLoadScene", .target = CallTarget::OthersBuffered,
+            .args = {Value("uuid"), Value("LevelScene")}};
+  const Call callBack = RoundTrip<ClientMessages>(call);
+  EXPECT_EQ(callBack.viewId, 1001);
+  EXPECT_EQ(callBack.method, "SyncLoadScene");
+  EXPECT_EQ(callBack.target, CallTarget::OthersBuffered);
+  EXPECT_EQ(callBack.args, call.args);
+
+  Instantiate inst{.templatePath = "Entity/Bullet/Arrow", .position = {1, 2, 0}, .rotation = 90,
+                   .viewIds = {2001, 2002}, .data = {Value(true)}, .isRoomObject = true};
+  const Instantiate instBack = RoundTrip<ClientMessages>(inst);
+  EXPECT_EQ(instBack.position, inst.position);
+  EXPECT_EQ(instBack.viewIds, inst.viewIds);
+  EXPECT_TRUE(instBack.isRoomObject);
+}
+
+TEST(MessageCodec, ServerMessagesRoundTrip) {
+  JoinedRoom joined;
+  joined.room.name = "r";
+  joined.room.properties = {{"k", Value(std::int32_t{3})}};
+  joined.localActor = 2;
+  joined.masterActor = 1;
+  joined.actors = {{1, "alice"}, {2, "bob"}};
+  const JoinedRoom back = RoundTrip<ServerMessages>(joined);
+  EXPECT_EQ(back.actors, joined.actors);
+  EXPECT_EQ(back.room.properties, joined.room.properties);
+
+  RoomListEntry entry;
+  entry.name = "a";
+  entry.playerCount = 1;
+  entry.maxPlayers = 2;
+  entry.isLocked = true;
+  RoomList list{.isFullList = true, .entries = {entry}};
+  const RoomList listBack = RoundTrip<ServerMessages>(list);
+  ASSERT_EQ(listBack.entries.size(), 1u);
+  EXPECT_TRUE(listBack.entries[0].isLocked);
+  EXPECT_EQ(listBack.entries[0].playerCount, 1);
+}
+
+struct Ignore {
+  template <class M>
+  void operator()(M&&) {
+    ADD_FAILURE() << "a malformed frame reached the handler";
+  }
+};
+
+TEST(MessageCodec, MalformedFramesNameTheirFault) {
+  auto call = EncodeMessage(Call{.viewId = 5, .method = "M", .args = {}});
+  auto withTrailing = call;
+  withTrailing.push_back(7);  // an extra field, as a forged sender would add
+  auto badTarget = call;
+  badTarget[badTarget.size() - 2] = 9;
+  auto truncated = call;
+  truncated.pop_back();
+  const auto serverMessage =
+      EncodeMessage(CallDelivered{.sender = 2, .viewId = 5, .method = "M", .args = {}});
+  const std::vector<std::uint8_t> oversized(kMaxFrameBytes + 1, 1);
+
+  struct Case {
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+  };
+  const Case cases[] = {
+      {withTrailing, "Call: trailing bytes"},
+      {badTarget, "Call.target"},
+      {truncated, "Call.args"},
+      {serverMessage, "unexpected message id 78"},
+      {{}, "empty frame"},
+      {oversized, "frame of 65537 bytes is over the limit"},
+  };
+  for (const Case& c : cases) {
+    Ignore ignore;
+    const DecodeResult r = DecodeMessage<ClientMessages>(c.bytes, ignore);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, c.error);
+  }
+}
+
+}  // namespace
+}  // namespace engine::net

@@ -1,0 +1,309 @@
+// The room service end to end in one process: the real server on 127.0.0.1 and real clients
+// on their own threads.
+#include <gtest/gtest.h>
+
+#include "tests/server/net_test_support.h"
+
+namespace roomservice::testing {
+namespace {
+
+using net::CallTarget;
+using net::ErrorCode;
+using net::NetworkClient;
+using net::Value;
+using net::ValueArray;
+
+// Alice creates a room "r" and Bob joins it.
+struct TwoInRoom : ::testing::Test {
+  ServerThread server;
+  ClientThread alice{"alice"};
+  ClientThread bob{"bob"};
+
+  void SetUp() override {
+    alice.ConnectToLobby(server.port());
+    bob.ConnectToLobby(server.port());
+    alice.Do([](NetworkClient& c) { c.CreateRoom("r", GameRoom()); });
+    ASSERT_TRUE(alice.WaitFor("joinedRoom:r:actor1:master1"));
+    bob.Do([](NetworkClient& c) { c.JoinRoom("r", "", GameExpectation()); });
+    ASSERT_TRUE(bob.WaitFor("joinedRoom:r:actor2:master1"));
+    ASSERT_TRUE(alice.WaitFor("entered:2:bob"));
+  }
+};
+
+TEST(RoomService, CreateJoinAndLeaveAreSeenByTheLobby) {
+  ServerThread server;
+  ClientThread alice("alice"), bob("bob");
+  alice.ConnectToLobby(server.port());
+  bob.ConnectToLobby(server.port());
+  alice.Do([](NetworkClient& c) { c.CreateRoom("Tessaly的房间", GameRoom()); });
+  ASSERT_TRUE(alice.WaitFor("joinedRoom:Tessaly的房间:actor1:master1"));
+  EXPECT_TRUE(alice.WaitFor("leftLobby"));
+  // Only the listed keys reach the lobby.
+  ASSERT_TRUE(bob.WaitFor("room:Tessaly的房间:1/2:open:{GameMode=大厅,GameStatus=Lobby,Version=0.1.0}"));
+
+  bob.Do([](NetworkClient& c) { c.JoinRoom("Tessaly的房间", "", GameExpectation()); });
+  ASSERT_TRUE(bob.WaitFor("joinedRoom:Tessaly的房间:actor2:master1"));
+  ASSERT_TRUE(alice.WaitFor("entered:2:bob"));
+  const auto players = bob.Get<std::vector<net::ActorInfo>>([](NetworkClient& c) { return c.players(); });
+  EXPECT_EQ(players, (std::vector<net::ActorInfo>{{1, "alice"}, {2, "bob"}}));
+
+  // The master leaves: Bob is told, becomes master; Alice is back on the server.
+  alice.Do([](NetworkClient& c) { c.LeaveRoom(); });
+  ASSERT_TRUE(alice.WaitFor("leftRoom"));
+  EXPECT_TRUE(bob.WaitFor("left:1:alice"));
+  EXPECT_TRUE(bob.WaitFor("master:2"));
+  EXPECT_TRUE(bob.Get<bool>([](NetworkClient& c) { return c.IsMasterClient(); }));
+
+  alice.Do([](NetworkClient& c) { c.JoinLobby(); });
+  ASSERT_TRUE(alice.WaitFor("room:Tessaly的房间:1/2:open:full:{GameMode=大厅,GameStatus=Lobby,Version=0.1.0}"));
+  // The last leaver removes the room.
+  bob.Do([](NetworkClient& c) { c.LeaveRoom(); });
+  EXPECT_TRUE(alice.WaitFor("room:Tessaly的房间:0/2:open:removed:{GameMode=大厅,GameStatus=Lobby,Version=0.1.0}"));
+  EXPECT_TRUE(server.stats().rooms == 0);
+}
+
+TEST(RoomService, EachRefusalHasItsOwnCode) {
+  ServerThread server;
+  ClientThread host("host"), other("other"), guest("guest");
+  host.ConnectToLobby(server.port());
+  other.ConnectToLobby(server.port());
+  guest.ConnectToLobby(server.port());
+  host.Do([](NetworkClient& c) { c.CreateRoom("locked", GameRoom("abcd1234")); });
+  ASSERT_TRUE(host.WaitFor("joinedRoom:locked:actor1:master1"));
+  // The lobby shows the lock, never the password.
+  ASSERT_TRUE(guest.WaitFor("room:locked:1/2:locked:{GameMode=大厅,GameStatus=Lobby,Version=0.1.0}"));
+  other.Do([](NetworkClient& c) { c.JoinRoom("locked", "abcd1234", GameExpectation()); });
+  ASSERT_TRUE(other.WaitFor("joinedRoom:locked:actor2:master1"));
+
+  host.Do([](NetworkClient& c) { c.SetRoomProperty("GameStatus", Value("Game")); });
+  ASSERT_TRUE(host.WaitFor("prop:GameStatus=Game:from1"));
+  host.Do([](NetworkClient& c) { c.SetRoomProperty("GameStatus", Value("Lobby")); });
+  ASSERT_TRUE(host.WaitFor("prop:GameStatus=Lobby:from1"));
+  other.Do([](NetworkClient& c) { c.LeaveRoom(); });
+  ASSERT_TRUE(other.WaitFor("leftRoom"));
+
+  host.Do([](NetworkClient& c) { c.SetRoomProperty("GameStatus", Value("Game")); });
+  ASSERT_TRUE(host.WaitFor("prop:GameStatus=Game:from1"));
+
+  struct Case {
+    const char* what;
+    std::function<void(NetworkClient&)> request;
+    ErrorCode code;
+  };
+  const Case cases[] = {
+      {"wrong password", [](NetworkClient& c) { c.JoinRoom("locked", "nope", {}); }, ErrorCode::WrongPassword},
+      {"run in progress", [](NetworkClient& c) { c.JoinRoom("locked", "abcd1234", GameExpectation()); },
+       ErrorCode::PropertyMismatch},
+      {"name clash", [](NetworkClient& c) { c.CreateRoom("locked", GameRoom()); }, ErrorCode::RoomNameTaken},
+      {"no such room", [](NetworkClient& c) { c.JoinRoom("nowhere", "", {}); }, ErrorCode::RoomNotFound},
+      {"a line break in the name", [](NetworkClient& c) { c.CreateRoom("two\nlines", GameRoom()); },
+       ErrorCode::InvalidRequest},
+  };
+  for (const Case& c : cases) {
+    guest.ClearLines();
+    guest.Do(c.request);
+    EXPECT_TRUE(guest.WaitFor(fmt::format("joinFailed:{}", static_cast<int>(c.code)))) << c.what;
+    EXPECT_TRUE(guest.LinesStartingWith("joinedRoom").empty()) << c.what;
+  }
+  host.Do([](NetworkClient& c) { c.SetRoomProperty("GameStatus", Value("Lobby")); });
+  ASSERT_TRUE(host.WaitFor("prop:GameStatus=Lobby:from1"));
+  guest.ClearLines();
+  guest.Do([](NetworkClient& c) { c.JoinRoom("locked", "abcd1234", GameExpectation("0.0.9")); });
+  EXPECT_TRUE(guest.WaitFor(fmt::format("joinFailed:{}", static_cast<int>(ErrorCode::PropertyMismatch))));
+
+  // Full: the room holds two.
+  guest.Do([](NetworkClient& c) { c.JoinRoom("locked", "abcd1234", GameExpectation()); });
+  ASSERT_TRUE(guest.WaitFor("joinedRoom:locked:actor3:master1"));
+  other.ClearLines();
+  other.Do([](NetworkClient& c) { c.JoinRoom("locked", "abcd1234", {}); });
+  EXPECT_TRUE(other.WaitFor(fmt::format("joinFailed:{}", static_cast<int>(ErrorCode::RoomFull))));
+
+  // Any filter but "1" is answered with an error.
+  other.Do([](NetworkClient& c) { c.RequestRoomList("GameStatus = 'Lobby'"); });
+  EXPECT_TRUE(other.WaitFor(fmt::format("opFailed:{}:{}", static_cast<int>(net::MessageId::ListRooms),
+                                        static_cast<int>(ErrorCode::BadFilter))));
+}
+
+TEST_F(TwoInRoom, TransferredObjectLeavesWithItsNewOwner) {
+  std::vector<std::int32_t> first, second;
+  alice.Do([&](NetworkClient& c) {
+    first = c.Instantiate("Character/Tessaly", {1, 2, 0}, 0);
+    c.Call(first[0], "SyncInitializeUUID", CallTarget::OthersBuffered, {Value("id-1")});
+    second = c.Instantiate("Entity/Enemy/Slime", {3, 4, 0}, 90, 2);
+    c.TransferOwnership(first[0], 2);
+  });
+  ASSERT_TRUE(bob.WaitFor(fmt::format("owner:{}:2:from1", first[0])));
+  EXPECT_TRUE(bob.Get<bool>([&](NetworkClient& c) { return c.ControllerOf(first[0]) == c.localActor(); }));
+
+  bob.Do([](NetworkClient& c) { c.LeaveRoom(); });
+  ASSERT_TRUE(alice.WaitFor("left:2:bob"));
+  ASSERT_TRUE(bob.WaitFor("leftRoom"));
+  EXPECT_EQ(alice.LinesStartingWith("destroy:"), (std::vector<std::string>{fmt::format("destroy:{}:from0", first[0])}));
+  // The leaver's side drops the whole room's objects, newest first.
+  EXPECT_EQ(bob.LinesStartingWith("destroy:"), (std::vector<std::string>{fmt::format("destroy:{}:from0", second[0]),
+                                                                          fmt::format("destroy:{}:from0", first[0])}));
+  bob.ClearLines();
+  bob.Do([](NetworkClient& c) { c.JoinRoom("r", "", GameExpectation()); });
+  ASSERT_TRUE(bob.WaitFor("joinedRoom:r:actor3:master1"));
+  alice.Do([&](NetworkClient& c) { c.Call(second[0], "SyncLive", CallTarget::Others, {}); });
+  ASSERT_TRUE(bob.WaitFor(fmt::format("call:{}:SyncLive:[]:from1", second[0])));
+  EXPECT_EQ(bob.LinesFrom("joinedRoom"), (std::vector<std::string>{"joinedRoom:r:actor3:master1",
+                                                    fmt::format("instantiate:Entity/Enemy/Slime:{}:owner1:from1", second[0]),
+                                                    fmt::format("call:{}:SyncLive:[]:from1", second[0])}));
+}
+
+TEST_F(TwoInRoom, LateJoinerGetsObjectsAndCallsInTheOrderSent) {
+  std::vector<std::int32_t> first, second;
+  alice.Do([&](NetworkClient& c) {
+    first = c.Instantiate("Character/Tessaly", {1, 2, 0}, 0);
+    c.Call(first[0], "SyncInitializeUUID", CallTarget::OthersBuffered, {Value("id-1")});
+    c.Call(first[0], "SyncNotKept", CallTarget::Others, {});
+    second = c.Instantiate("Entity/Enemy/Slime", {3, 4, 0}, 90, 2, {}, true);
+    c.Call(second[1], "SyncInitializeUUID", CallTarget::OthersBuffered, {Value("id-2")});
+    c.Call(first[0], "SyncState", CallTarget::OthersBuffered, {Value(std::int32_t{7})});
+  });
+  ClientThread carol("carol");
+  carol.ConnectToLobby(server.port());
+  // The room holds two: Bob makes way.
+  bob.Do([](NetworkClient& c) { c.LeaveRoom(); });
+  ASSERT_TRUE(alice.WaitFor("left:2:bob"));
+  carol.ClearLines();
+  carol.Do([](NetworkClient& c) { c.JoinRoom("r", "", GameExpectation()); });
+  ASSERT_TRUE(carol.WaitFor("joinedRoom:r:actor3:master1"));
+  alice.Do([&](NetworkClient& c) { c.Call(second[0], "SyncLive", CallTarget::Others, {}); });
+  ASSERT_TRUE(carol.WaitFor(fmt::format("call:{}:SyncLive:[]:from1", second[0])));
+
+  EXPECT_EQ(carol.LinesFrom("joinedRoom"), (std::vector<std::string>{
+                               "joinedRoom:r:actor3:master1",
+                               fmt::format("instantiate:Character/Tessaly:{}:owner1:from1", first[0]),
+                               fmt::format("call:{}:SyncInitializeUUID:[id-1]:from1", first[0]),
+                               fmt::format("instantiate:Entity/Enemy/Slime:{}:owner0:from1", second[0]),
+                               fmt::format("call:{}:SyncInitializeUUID:[id-2]:from1", second[1]),
+                               fmt::format("call:{}:SyncState:[7]:from1", first[0]),
+                               fmt::format("call:{}:SyncLive:[]:from1", second[0]),
+                           }));
+}
+
+TEST_F(TwoInRoom, LeaverObjectsGoAndTheMasterIsHandedOver) {
+  std::vector<std::int32_t> mine, roomObject;
+  alice.Do([&](NetworkClient& c) {
+    mine = c.Instantiate("Character/Tessaly", {}, 0);
+    roomObject = c.Instantiate("Room/Interactables/Chest", {}, 0, 1, {}, true);
+    c.Call(mine[0], "SyncInitializeUUID", CallTarget::OthersBuffered, {Value("a")});
+  });
+  ASSERT_TRUE(bob.WaitFor(fmt::format("call:{}:SyncInitializeUUID:[a]:from1", mine[0])));
+  bob.ClearLines();
+
+  alice.Do([](NetworkClient& c) { c.Disconnect(); });
+  ASSERT_TRUE(bob.WaitFor("master:2"));
+  EXPECT_EQ(bob.Lines(), (std::vector<std::string>{fmt::format("destroy:{}:from0", mine[0]), "left:1:alice",
+                                                    "master:2"}));
+  // The room object stays, now run by the new master.
+  const auto controller = bob.Get<std::int32_t>([&](NetworkClient& c) { return c.ControllerOf(roomObject[0]); });
+  EXPECT_EQ(controller, 2);
+
+  // A late joiner gets the room object only: the leaver's object and calls were purged.
+  ClientThread carol("carol");
+  carol.ConnectToLobby(server.port());
+  carol.Do([](NetworkClient& c) { c.JoinRoom("r", "", {}); });
+  ASSERT_TRUE(carol.WaitFor("joinedRoom:r:actor3:master2"));
+  bob.Do([](NetworkClient& c) { c.Call(1, "SyncMark", CallTarget::Others, {}); });
+  ASSERT_TRUE(carol.WaitFor("call:1:SyncMark:[]:from2"));
+  EXPECT_EQ(carol.LinesStartingWith("instantiate"),
+            (std::vector<std::string>{fmt::format("instantiate:Room/Interactables/Chest:{}:owner0:from1", roomObject[0])}));
+  EXPECT_TRUE(carol.LinesStartingWith("call:" + std::to_string(mine[0])).empty());
+}
+
+TEST_F(TwoInRoom, AllRunsOnceHereAtOnceAndOnceThereOthersNeverHere) {
+  alice.Do([](NetworkClient& c) {
+    c.Call(7, "SyncAll", CallTarget::All, {Value(1.5f), Value(net::Vec2{1, 2})});
+    // The local copy has run inside the call, before anything was serviced.
+  });
+  EXPECT_EQ(alice.LinesStartingWith("call:"), (std::vector<std::string>{"call:7:SyncAll:[1.5f,vec2]:from1"}));
+  alice.Do([](NetworkClient& c) { c.Call(7, "SyncOthers", CallTarget::Others, {}); });
+  ASSERT_TRUE(bob.WaitFor("call:7:SyncOthers:[]:from1"));
+  EXPECT_EQ(bob.LinesStartingWith("call:"),
+            (std::vector<std::string>{"call:7:SyncAll:[1.5f,vec2]:from1", "call:7:SyncOthers:[]:from1"}));
+  EXPECT_EQ(alice.LinesStartingWith("call:"), (std::vector<std::string>{"call:7:SyncAll:[1.5f,vec2]:from1"}));
+}
+
+TEST_F(TwoInRoom, EventsReachEveryoneTheSenderIncluded) {
+  bob.Do([](NetworkClient& c) { c.RaiseEvent(2, Value(ValueArray{Value(net::Vec3{1, 2, 3}), Value("hit")})); });
+  EXPECT_TRUE(bob.WaitFor("event:2:[vec3,hit]:from2"));
+  EXPECT_TRUE(alice.WaitFor("event:2:[vec3,hit]:from2"));
+}
+
+TEST_F(TwoInRoom, PropertiesReachEveryMemberAndListedOnesTheLobby) {
+  ClientThread watcher("watcher");
+  watcher.ConnectToLobby(server.port());
+  bob.Do([](NetworkClient& c) { c.SetRoomProperty("GameStatus", Value("Game")); });
+  EXPECT_TRUE(alice.WaitFor("prop:GameStatus=Game:from2"));
+  EXPECT_TRUE(bob.WaitFor("prop:GameStatus=Game:from2"));
+  EXPECT_TRUE(watcher.WaitFor("room:r:2/2:open:{GameMode=大厅,GameStatus=Game,Version=0.1.0}"));
+  const auto before = watcher.Lines().size();
+  alice.Do([](NetworkClient& c) { c.SetRoomProperty("Secret", Value(std::int32_t{3})); });
+  ASSERT_TRUE(bob.WaitFor("prop:Secret=3:from1"));
+  // An unlisted key does not concern the lobby.
+  bob.Do([](NetworkClient& c) { c.SetRoomProperty("GameMode", Value("游戏中")); });
+  ASSERT_TRUE(watcher.WaitFor("room:r:2/2:open:{GameMode=游戏中,GameStatus=Game,Version=0.1.0}"));
+  EXPECT_EQ(watcher.Lines().size(), before + 1);
+}
+
+TEST(RoomService, ConcurrentUserLimitDisconnectsWithItsCause) {
+  ServerSettings settings;
+  settings.maxUsers = 1;
+  ServerThread server(settings);
+  ClientThread first("first"), second("second"), stranger("stranger");
+  first.Connect(server.port());
+  ASSERT_TRUE(first.WaitFor("connected"));
+  second.Connect(server.port());
+  EXPECT_TRUE(second.WaitFor("disconnected:maximum concurrent users reached"));
+  EXPECT_TRUE(second.LinesStartingWith("connected").empty());
+  stranger.Connect(server.port(), "some-other-game");
+  EXPECT_TRUE(stranger.WaitFor("disconnected:unknown application id"));
+
+  // A seat that frees up can be taken.
+  first.Do([](NetworkClient& c) { c.Disconnect(); });
+  ASSERT_TRUE(first.WaitFor("disconnected:client disconnected"));
+  second.ClearLines();
+  second.Connect(server.port());
+  EXPECT_TRUE(second.WaitFor("connected"));
+}
+
+TEST(RoomService, ShutdownTellsEveryClientWhy) {
+  ServerThread server;
+  ClientThread alice("alice");
+  alice.ConnectToLobby(server.port());
+  alice.Do([](NetworkClient& c) { c.CreateRoom("r", GameRoom()); });
+  ASSERT_TRUE(alice.WaitFor("joinedRoom:r:actor1:master1"));
+  server.Stop();
+  EXPECT_TRUE(alice.WaitFor("disconnected:server shut down"));
+  EXPECT_EQ(alice.Get<net::ClientState>([](NetworkClient& c) { return c.state(); }), net::ClientState::Disconnected);
+}
+
+TEST(RoomService, RateLimitDropsTheExcess) {
+  ServerSettings settings;
+  settings.messagesPerSecond = 5;
+  settings.messageBurst = 10;
+  ServerThread server(settings);
+  ClientThread alice("alice"), bob("bob");
+  alice.ConnectToLobby(server.port());
+  bob.ConnectToLobby(server.port());
+  alice.Do([](NetworkClient& c) { c.CreateRoom("r", GameRoom()); });
+  ASSERT_TRUE(alice.WaitFor("joinedRoom:r:actor1:master1"));
+  bob.Do([](NetworkClient& c) { c.JoinRoom("r", "", {}); });
+  ASSERT_TRUE(bob.WaitFor("joinedRoom:r:actor2:master1"));
+  alice.Do([](NetworkClient& c) {
+    for (int i = 0; i < 100; ++i) c.Call(1, "SyncSpam", CallTarget::Others, {Value(std::int32_t{i})});
+    c.SetRoomProperty("After", Value(true));
+  });
+  // Properties are not rate limited and travel on the same ordered channel, after the calls.
+  ASSERT_TRUE(bob.WaitFor("prop:After=true:from1"));
+  const auto got = bob.LinesStartingWith("call:1:SyncSpam");
+  EXPECT_GE(got.size(), 10u);
+  EXPECT_LT(got.size(), 20u);
+  EXPECT_EQ(server.stats().rateLimited, 100 - got.size());
+}
+
+}  // namespace
+}  // namespace roomservice::testing

@@ -1,0 +1,54 @@
+#include "server/server_settings.h"
+
+#include "server/room_server.h"
+
+#include <gtest/gtest.h>
+
+namespace roomservice {
+namespace {
+
+TEST(ServerSettings, CommandLineSetsEveryOption) {
+  auto parsed = ParseCommandLine({"--port", "0", "--bind", "0.0.0.0", "--app-id", "a", "--app-id", "b",
+                                  "--max-users", "3", "--rate", "10", "--log-level", "debug"});
+  ASSERT_TRUE(std::holds_alternative<ParsedCommandLine>(parsed)) << std::get<std::string>(parsed);
+  const ServerSettings& s = std::get<ParsedCommandLine>(parsed).settings;
+  EXPECT_EQ(s.port, 0);
+  EXPECT_EQ(s.bindAddress, "0.0.0.0");
+  EXPECT_EQ(s.appIds, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(s.maxUsers, 3);
+  EXPECT_EQ(s.messagesPerSecond, 10);
+  EXPECT_EQ(s.logLevel, LogLevel::Debug);
+
+  const ServerSettings defaults = std::get<ParsedCommandLine>(ParseCommandLine({})).settings;
+  EXPECT_EQ(defaults.bindAddress, "127.0.0.1");
+  EXPECT_EQ(defaults.maxUsers, 20);
+  EXPECT_TRUE(std::get<ParsedCommandLine>(ParseCommandLine({"--help"})).showHelp);
+}
+
+TEST(ServerSettings, BadCommandLinesNameTheirFault) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--port", "65536"}, "--port needs a number from 0 to 65535"},
+      {{"--port", "12ab"}, "--port needs a number from 0 to 65535"},
+      {{"--max-users", "0"}, "--max-users needs a number from 1 to 100000"},
+      {{"--log-level", "loud"}, "--log-level needs error, warn, info or debug"},
+      {{"--app-id", ""}, "--app-id needs a non-empty id"},
+      {{"--bind"}, "missing value after --bind"},
+      {{"--verbose"}, "unknown option --verbose"},
+  };
+  for (const auto& [args, error] : cases) {
+    auto parsed = ParseCommandLine(args);
+    ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << error;
+    EXPECT_EQ(std::get<std::string>(parsed), error);
+  }
+}
+
+TEST(ServerSettings, ABadBindAddressStopsTheStart) {
+  ServerSettings s;
+  s.port = 0;
+  s.bindAddress = "localhost:80";
+  RoomServer server(s);
+  EXPECT_THROW(server.Start(), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace roomservice

@@ -1,0 +1,176 @@
+// Untrusted peers: a raw ENet peer that speaks the protocol badly, lies about who it is, falls
+// silent or never says hello.
+#include <enet/enet.h>
+#include <gtest/gtest.h>
+
+#include "engine/net/message_codec.h"
+#include "tests/server/net_test_support.h"
+
+namespace roomservice::testing {
+namespace {
+
+using net::CallTarget;
+using net::NetworkClient;
+using net::Value;
+
+// A bare ENet peer driven by the test thread, for frames no NetworkClient would send.
+class RawPeer {
+ public:
+  explicit RawPeer(std::uint16_t port) {
+    host_ = enet_host_create(nullptr, 1, net::kChannelCount, 0, 0);
+    ENetAddress address{};
+    enet_address_set_host_ip(&address, "127.0.0.1");
+    address.port = port;
+    peer_ = enet_host_connect(host_, &address, net::kChannelCount, 0);
+    EXPECT_TRUE(WaitForEvent(ENET_EVENT_TYPE_CONNECT));
+  }
+  ~RawPeer() {
+    enet_peer_disconnect_now(peer_, 0);
+    enet_host_destroy(host_);
+  }
+
+  void SendBytes(const std::vector<std::uint8_t>& bytes) {
+    enet_peer_send(peer_, net::kReliableChannel, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
+    enet_host_flush(host_);
+  }
+  template <class M>
+  void Send(const M& message) {
+    SendBytes(net::EncodeMessage(message));
+  }
+  /// Waits for the server to disconnect this peer; its cause, or ~0 when it did not.
+  std::uint32_t WaitForDisconnect() {
+    const auto until = std::chrono::steady_clock::now() + kWait;
+    ENetEvent event;
+    while (std::chrono::steady_clock::now() < until) {
+      if (enet_host_service(host_, &event, 5) <= 0) continue;
+      if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+      if (event.type == ENET_EVENT_TYPE_DISCONNECT) return event.data;
+    }
+    return ~0u;
+  }
+  /// Services the connection for a moment, dropping what arrives.
+  void Pump() {
+    ENetEvent event;
+    if (enet_host_service(host_, &event, 5) > 0 && event.type == ENET_EVENT_TYPE_RECEIVE) {
+      enet_packet_destroy(event.packet);
+    }
+  }
+  /// Waits for a frame of that message id, dropping others.
+  bool WaitForMessage(net::MessageId id) {
+    const auto until = std::chrono::steady_clock::now() + kWait;
+    ENetEvent event;
+    while (std::chrono::steady_clock::now() < until) {
+      if (enet_host_service(host_, &event, 5) <= 0 || event.type != ENET_EVENT_TYPE_RECEIVE) continue;
+      const bool match = event.packet->dataLength > 0 && event.packet->data[0] == static_cast<std::uint8_t>(id);
+      enet_packet_destroy(event.packet);
+      if (match) return true;
+    }
+    return false;
+  }
+
+ private:
+  bool WaitForEvent(ENetEventType type) {
+    const auto until = std::chrono::steady_clock::now() + kWait;
+    ENetEvent event;
+    while (std::chrono::steady_clock::now() < until) {
+      if (enet_host_service(host_, &event, 5) > 0 && event.type == type) return true;
+    }
+    return false;
+  }
+
+  ENetHost* host_ = nullptr;
+  ENetPeer* peer_ = nullptr;
+};
+
+TEST(UntrustedPeers, MalformedFramesAreDroppedCountedAndTheServerKeepsServing) {
+  ServerThread server;
+  ClientThread alice("alice"), bob("bob");
+  alice.ConnectToLobby(server.port());
+  bob.ConnectToLobby(server.port());
+  net::RoomOptions options = GameRoom();
+  options.maxPlayers = 3;
+  alice.Do([&](NetworkClient& c) { c.CreateRoom("r", options); });
+  ASSERT_TRUE(alice.WaitFor("joinedRoom:r:actor1:master1"));
+  bob.Do([](NetworkClient& c) { c.JoinRoom("r", "", {}); });
+  ASSERT_TRUE(bob.WaitFor("joinedRoom:r:actor2:master1"));
+
+  // Before hello, even a well-formed request is refused.
+  RawPeer raw(server.port());
+  raw.Send(net::JoinRoom{"r", "", {}});
+  net::Hello hello;
+  hello.appId = kAppId;
+  hello.nickName = "mallory";
+  raw.Send(hello);
+  ASSERT_TRUE(raw.WaitForMessage(net::MessageId::Welcome));
+  raw.Send(net::JoinRoom{"r", "", {}});
+  ASSERT_TRUE(raw.WaitForMessage(net::MessageId::JoinedRoom));
+  ASSERT_TRUE(alice.WaitFor("entered:3:mallory"));
+
+  const auto call = net::EncodeMessage(net::Call{5, "SyncForged", CallTarget::Others, {}});
+  auto withSender = call;
+  withSender.push_back(2);  // "from actor 1", appended as a field the message does not have
+  auto truncated = call;
+  truncated.resize(call.size() - 3);
+  net::Value deep;
+  for (int i = 0; i < 40; ++i) deep = Value(net::ValueArray{deep});
+  const std::vector<std::vector<std::uint8_t>> frames = {
+      // A server message claiming Alice sent it: clients cannot speak for another actor.
+      net::EncodeMessage(net::CallDelivered{1, 5, "SyncForged", {}}),
+      withSender,
+      truncated,
+      {0xFF, 0x01, 0x02},
+      net::EncodeMessage(net::Call{5, "SyncForged", CallTarget::Others, {Value(std::string(70 * 1024, 'x'))}}),
+      net::EncodeMessage(net::RaiseEvent{1, deep}),
+  };
+  for (const auto& f : frames) raw.SendBytes(f);
+  raw.Send(net::Call{5, "SyncReal", CallTarget::Others, {}});
+
+  // The big frame goes in fragments that need the raw peer's acknowledgements.
+  const auto until = std::chrono::steady_clock::now() + kWait;
+  while (bob.LinesStartingWith("call:").empty() && std::chrono::steady_clock::now() < until) raw.Pump();
+  ASSERT_TRUE(bob.WaitFor("call:5:SyncReal:[]:from3"));
+  EXPECT_EQ(bob.LinesStartingWith("call:"), (std::vector<std::string>{"call:5:SyncReal:[]:from3"}));
+  EXPECT_TRUE(bob.LinesStartingWith("event:").empty());
+  EXPECT_EQ(server.stats().malformedFrames, 1 + frames.size());
+
+  // Everyone else is served as before.
+  alice.Do([](NetworkClient& c) { c.Call(6, "SyncAfter", CallTarget::Others, {}); });
+  EXPECT_TRUE(bob.WaitFor("call:6:SyncAfter:[]:from1"));
+}
+
+TEST(UntrustedPeers, APeerThatFallsSilentLeavesLikeAnyLeaver) {
+  ServerSettings settings;
+  settings.peerTimeoutMs = 1000;  // long enough for a busy machine not to drop Alice too
+  ServerThread server(settings);
+  ClientThread alice("alice");
+  alice.ConnectToLobby(server.port());
+  alice.Do([](NetworkClient& c) { c.CreateRoom("r", GameRoom()); });
+  ASSERT_TRUE(alice.WaitFor("joinedRoom:r:actor1:master1"));
+  {
+    RawPeer frozen(server.port());
+    net::Hello hello;
+    hello.appId = kAppId;
+    hello.nickName = "frozen";
+    frozen.Send(hello);
+    ASSERT_TRUE(frozen.WaitForMessage(net::MessageId::Welcome));
+    frozen.Send(net::JoinRoom{"r", "", {}});
+    ASSERT_TRUE(frozen.WaitForMessage(net::MessageId::JoinedRoom));
+    frozen.Send(net::Instantiate{"Character/Mirt", {}, 0, {200001}, {}, false});
+    ASSERT_TRUE(alice.WaitFor("instantiate:Character/Mirt:200001:owner2:from2"));
+    // From here the peer answers nothing; Alice's traffic needs acknowledgements it never gets.
+    alice.Do([](NetworkClient& c) { c.Call(1, "SyncPoke", CallTarget::Others, {}); });
+    EXPECT_TRUE(alice.WaitFor("left:2:frozen"));
+  }
+  EXPECT_EQ(alice.LinesFrom("destroy:"), (std::vector<std::string>{"destroy:200001:from0", "left:2:frozen"}));
+}
+
+TEST(UntrustedPeers, APeerThatNeverSaysHelloIsDisconnected) {
+  ServerSettings settings;
+  settings.helloTimeoutMs = 50;
+  ServerThread server(settings);
+  RawPeer silent(server.port());
+  EXPECT_EQ(silent.WaitForDisconnect(), static_cast<std::uint32_t>(net::DisconnectCause::NoHello));
+}
+
+}  // namespace
+}  // namespace roomservice::testing
