@@ -1,5 +1,6 @@
 #include "game/combat/combat_types.h"
 
+#include "engine/net/network_service.h"
 #include "engine/reflect/registry.h"
 #include "game/combat/combat_status.h"
 #include "game/combat/elite_info.h"
@@ -46,5 +47,11 @@ void RegisterCombatTypes(engine::reflect::Registry& registry) {
       .Field("groupStats", &Entity::groupStats)
       .Field("entityLevel", &Entity::entityLevel);
 }
+
+}  // namespace game
+
+namespace game {
+
+void RegisterCombatRemoteCalls(engine::net::NetworkService& service) { service.RegisterRemoteCalls<Entity>(); }
 
 }  // namespace game

@@ -7,6 +7,9 @@
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/expr/numeric_cast.h"
+#include "engine/net/network_service.h"
+#include "engine/net/network_view.h"
+#include "engine/net/remote_call_table.h"
 #include "game/combat/buff_hooks.h"
 #include "game/combat/damage_info.h"
 #include "game/combat/entity_roles.h"
@@ -22,13 +25,35 @@ constexpr float kRecomputeInterval = 0.5f;
 constexpr float kSyncInterval = 0.5f;
 // Above this a hit is an execute or a scripted kill, not a number worth recording.
 constexpr float kRecordedDamageLimit = 1e8f;
+// Longer names from a peer are cut: they only label bars and messages.
+constexpr std::size_t kMaxPeerNameBytes = 64;
+
+// The view to send on, when there is a room to send to.
+engine::net::NetworkView* SendingView(const engine::GameObject& object) {
+  auto* view = object.TryGet<engine::net::NetworkView>();
+  auto* service = engine::net::NetworkService::Current();
+  return view && view->isMine() && service && service->client().InRoom() ? view : nullptr;
+}
+
+std::string IdentityOf(const engine::GameObject& object) {
+  const auto* id = object.TryGet<UUIDPort>();
+  return id ? id->GetID() : std::string();
+}
 
 }  // namespace
 
+void Entity::RemoteCalls(engine::net::RemoteCallTable<Entity>& calls) {
+  calls.Add("SyncUpdateEntityStats", &Entity::SyncUpdateEntityStats).Add("SyncShowEntity", &Entity::SyncShowEntity);
+}
+
+bool Entity::IsMine() const {
+  const auto* view = gameObject().TryGet<engine::net::NetworkView>();
+  return !view || view->isMine();
+}
+
 void Entity::Start() { Initialize({0, 0, 0}); }
 
-// The spawner has placed the object; the position is announced with the show message once
-// player characters have a network view.
+// The spawner has placed the object already; a player character shows itself there.
 void Entity::Initialize([[maybe_unused]] engine::Vec3 position) {
   if (!IsMine()) return;
   entityThreat.Clear();
@@ -42,9 +67,58 @@ void Entity::Initialize([[maybe_unused]] engine::Vec3 position) {
   c.hp = groupStats.baseStats.maxHp;
   c.shield = groupStats.baseStats.maxShield;
   c.ammo = groupStats.baseStats.maxAmmo;
+  if (IsPlayerCharacter()) SendShow(true);
 }
 
-void Entity::PushEntity() { gameObject().SetActive(false); }
+void Entity::PushEntity() {
+  SendShow(false);
+  gameObject().SetActive(false);
+}
+
+void Entity::SendShow(bool isShow) {
+  if (auto* view = SendingView(gameObject()))
+    view->RPC("SyncShowEntity", engine::net::CallTarget::Others, IdentityOf(gameObject()), isShow, gameObject().Position());
+}
+
+void Entity::StatsSyncUpdate() {
+  auto* view = SendingView(gameObject());
+  if (!view) return;
+  engine::net::ValueMap stats;
+  stateSync_.Build(*this, stats);
+  // The buff map stays empty until entities carry their buff component.
+  view->RPC("SyncUpdateEntityStats", engine::net::CallTarget::Others, IdentityOf(gameObject()), entityName, stats,
+            engine::net::ValueMap{});
+}
+
+// The identity argument names the object the call's view already belongs to; the buff map
+// waits for the buff component that will show it.
+void Entity::SyncUpdateEntityStats(const engine::net::RemoteCallInfo& info, [[maybe_unused]] std::string uuid,
+                                   std::string name, engine::net::ValueMap stats,
+                                   [[maybe_unused]] engine::net::ValueMap buffs) {
+  if (IsMine()) return;
+  if (!info.senderControlsView) {
+    engine::LogWarning("[Entity] state of {} from actor {}, who does not own it: dropped", gameObject().Path(), info.sender);
+    return;
+  }
+  gameObject().SetActive(true);
+  if (name.size() > kMaxPeerNameBytes) name.resize(kMaxPeerNameBytes);
+  entityName = std::move(name);
+  if (const int skipped = EntityStateSync::Apply(*this, stats); skipped > 0)
+    engine::LogWarning("[Entity] state of {}: {} entries skipped", gameObject().Path(), skipped);
+}
+
+void Entity::SyncShowEntity(const engine::net::RemoteCallInfo& info, [[maybe_unused]] std::string uuid, bool isShow,
+                            engine::Vec3 position) {
+  if (IsMine() || !info.senderControlsView) return;
+  engine::GameObject& o = gameObject();
+  if (isShow) {
+    if (std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(position.z)) o.SetPosition(position);
+    o.transform().localScale = {1, 1, 1};
+  } else {
+    o.transform().localScale = {0, 0, 0};
+  }
+  o.SetActive(isShow);
+}
 
 void Entity::FixedUpdate() {
   if (!IsMine()) return;
@@ -63,8 +137,8 @@ void Entity::FixedUpdate() {
   if (syncUpdateTimer > 0) {
     syncUpdateTimer -= dt;
   } else {
-    // The state sync goes out here once entities have a network view.
     syncUpdateTimer = kSyncInterval;
+    StatsSyncUpdate();
   }
   combatTimer += dt;
   beHurtTimer += dt;

@@ -5,6 +5,7 @@
 #include "engine/core/math.h"
 #include "game/combat/combat_status.h"
 #include "game/combat/entity_level.h"
+#include "game/combat/entity_state_sync.h"
 #include "game/combat/entity_threat.h"
 #include "game/combat/factions_type.h"
 #include "game/combat/group_stats.h"
@@ -13,6 +14,11 @@
 namespace engine {
 class GameObject;
 }
+namespace engine::net {
+struct RemoteCallInfo;
+template <class T>
+class RemoteCallTable;
+}  // namespace engine::net
 
 namespace game {
 
@@ -23,10 +29,13 @@ struct DamageInfo;
 /// physics step (0.02 s; the per-step amounts assume 50 steps a second) and applies the hits that
 /// the damage manager hands it.
 ///
-/// This is the single-World form: this client owns every entity. The state sync to the other
-/// clients and its receivers come with the network view.
+/// With a network view the view's owner runs it and sends its state to the others every 0.5 s;
+/// without one (a local object) this client runs it.
 class Entity : public engine::Component {
  public:
+  /// The receivers on the entity's own view: "SyncUpdateEntityStats", "SyncShowEntity".
+  static void RemoteCalls(engine::net::RemoteCallTable<Entity>& calls);
+
   /// Seconds out of combat after which `combatStatus` turns `CombatFalse`.
   static constexpr float kCombatTime = 3.0f;
   /// Seconds without damage before the shield regenerates, before `shieldTimer` is added.
@@ -50,8 +59,16 @@ class Entity : public engine::Component {
   /// component, modifier maps cleared, stats recomputed, level checked, and hp, shield and ammo
   /// set from the base block (so a new enemy starts from its level-1 health).
   void Initialize(engine::Vec3 position);
-  /// Parks the entity: the object is deactivated until a spawner takes it again.
+  /// Parks the entity: hidden on the others, deactivated here until a spawner takes it again.
   void PushEntity();
+  /// Sends the state to the others ("SyncUpdateEntityStats"): identity, name, the changed
+  /// stats (all of them every 5 s) and the buff map.
+  void StatsSyncUpdate();
+  /// Receiver of the state sync on the copies: applied only when the sender controls the view.
+  void SyncUpdateEntityStats(const engine::net::RemoteCallInfo& info, std::string uuid, std::string name,
+                             engine::net::ValueMap stats, engine::net::ValueMap buffs);
+  /// Receiver of the show and hide message on the copies.
+  void SyncShowEntity(const engine::net::RemoteCallInfo& info, std::string uuid, bool isShow, engine::Vec3 position);
 
   void TotalStatsCheck();
   void EntityStatsCheck();
@@ -83,8 +100,9 @@ class Entity : public engine::Component {
 
   /// Whether this entity is a player character (its object has a player-character role).
   bool IsPlayerCharacter() const;
-  /// Whether this client owns the entity. In the single-World form, always.
-  bool IsMine() const { return true; }
+  /// Whether this client runs the entity: the owner of its network view, or any client for an
+  /// object without one.
+  bool IsMine() const;
 
   /// Takes a hit: the damage number, the run sheet, threat, then temporary health, shield and
   /// health in that order. The amount is taken as at least 0. True when health reached 0.
@@ -96,6 +114,9 @@ class Entity : public engine::Component {
  private:
   void RunLevelUpHooks();
   void DeathHandling();
+  void SendShow(bool isShow);
+
+  EntityStateSync stateSync_;
 };
 
 }  // namespace game
