@@ -5,12 +5,16 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/core/world.h"
+#include "engine/net/byte_reader.h"
+#include "engine/net/byte_writer.h"
+#include "engine/net/value_codec.h"
 #include "game/combat/buff_hooks.h"
 #include "game/combat/buff_info.h"
 #include "game/combat/combat_types.h"
 #include "game/combat/damage_manager.h"
 #include "game/combat/entity.h"
 #include "game/combat/entity_roles.h"
+#include "game/combat/entity_state_sync.h"
 #include "game/combat/manager_ports.h"
 #include "game/combat/placeholder_manager.h"
 
@@ -105,6 +109,66 @@ void BM_LocalHit(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LocalHit);
+
+// The state-sync call's arguments written and read as the room service carries them, then
+// applied to a copy. The full message carries every stat, as the first and every tenth do; the
+// changed one only the health, the usual case for a fighting entity. `bytes` is the size of
+// the call's arguments on the wire.
+struct StateSyncBench {
+  engine::World world{engine::WorldOptions{.logToStderr = false}};
+  game::Entity& owner;
+  game::Entity& copy;
+  const std::string id = "3f2b8c1e-9a4d-4e6f-8b7a-1c2d3e4f5a6b";
+
+  StateSyncBench()
+      : owner(world.CreateObject("Owner").AddComponent<game::Entity>()),
+        copy(world.CreateObject("Copy").AddComponent<game::Entity>()) {
+    for (const auto& f : game::GetStatsFields()) f.Set(owner.groupStats.entityStats, 12.5f);
+    owner.entityName = "TestEnemy";
+  }
+  // Encodes, decodes and applies one message; returns its size.
+  std::size_t RoundTrip(const engine::net::ValueMap& stats) {
+    engine::net::ByteWriter out;
+    engine::net::WriteValue(out, engine::net::Value(engine::net::ValueArray{
+                                     engine::net::Value(id), engine::net::Value(owner.entityName),
+                                     engine::net::Value(stats), engine::net::Value(engine::net::ValueMap{})}));
+    engine::net::ByteReader in(out.bytes());
+    engine::net::Value back;
+    if (engine::net::ReadValue(in, back))
+      game::EntityStateSync::Apply(copy, *(*back.TryGet<engine::net::ValueArray>())[2].TryGet<engine::net::ValueMap>());
+    return out.bytes().size();
+  }
+};
+
+void BM_StateSyncFull(benchmark::State& state) {
+  StateSyncBench b;
+  engine::net::ValueMap stats;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    game::EntityStateSync sync;  // a first message is a full one
+    sync.Build(b.owner, stats);
+    bytes = b.RoundTrip(stats);
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_StateSyncFull);
+
+void BM_StateSyncChanged(benchmark::State& state) {
+  StateSyncBench b;
+  engine::net::ValueMap stats;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    game::EntityStateSync sync;
+    sync.Build(b.owner, stats);
+    b.owner.groupStats.currentStats.hp += 1;
+    state.ResumeTiming();
+    sync.Build(b.owner, stats);
+    bytes = b.RoundTrip(stats);
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_StateSyncChanged);
 
 void BM_Expression(benchmark::State& state) {
   engine::World world{engine::WorldOptions{.logToStderr = false}};
