@@ -5,14 +5,30 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
+#include "engine/net/network_service.h"
+#include "engine/net/network_view.h"
 #include "game/combat/buff_hooks.h"
 #include "game/combat/damage_formula.h"
+#include "game/combat/damage_message.h"
 #include "game/combat/entity.h"
 #include "game/combat/manager_ports.h"
 
 namespace game {
 
 namespace {
+
+// The view of an object owned by another client, when there is a room to reach it through.
+engine::net::NetworkView* RemoteView(engine::GameObject& object) {
+  auto* view = object.TryGet<engine::net::NetworkView>();
+  auto* service = engine::net::NetworkService::Current();
+  return view && !view->isMine() && service && service->client().InRoom() ? view : nullptr;
+}
+
+std::string IdentityOf(engine::Handle<engine::GameObject> object) {
+  const engine::GameObject* o = object.Get();
+  const auto* id = o ? o->TryGet<UUIDPort>() : nullptr;
+  return id ? id->GetID() : std::string();
+}
 
 // The attacker's buff hooks and entity, when the attacker still exists.
 struct Attacker {
@@ -25,9 +41,17 @@ struct Attacker {
     entity = object->TryGet<Entity>();
     buffs = object->TryGet<BuffHooks>();
   }
-  // The attacker's own hook runs on its owner; the entity there marks itself in combat.
-  void RunHook(BuffHook hook, DamageInfo& info) {
+  // The attacker's own hook runs on its owner, here or by remote call on the attacker's view;
+  // the entity there marks itself in combat.
+  void RunHook(BuffHook hook, std::string_view hookName, DamageInfo& info) {
     if (!buffs) return;
+    if (entity && !entity->IsMine()) {
+      if (auto* view = RemoteView(*object))
+        view->RPC("SyncSubmitDamageAction", engine::net::CallTarget::All, IdentityOf(info.creator), IdentityOf(info.target),
+                  std::string(hookName), DamageHookMessage(info), static_cast<std::int32_t>(info.damageCause),
+                  info.hasDamageInfo, DamageComputeInfoToJson(info.damageComputeInfo));
+      return;
+    }
     if (entity) entity->OnComBatStatus();
     buffs->RunHook(hook, &info);
   }
@@ -59,6 +83,17 @@ void DamageManager::Awake() {
 }
 
 void DamageManager::OnDamage(const DamageInfo& info, bool isQueue) {
+  if (engine::GameObject* target = info.target.Get()) {
+    const Entity* entity = target->TryGet<Entity>();
+    if (entity && !entity->IsMine()) {
+      // Only the target's owner applies the hit; every client hears it and the others drop it.
+      if (auto* view = RemoteView(*target))
+        view->RPC("SyncSubmitDamage", engine::net::CallTarget::All, IdentityOf(info.creator), IdentityOf(info.target),
+                  DamageHookMessage(info), static_cast<std::int32_t>(info.damageCause), info.hasDamageInfo,
+                  DamageComputeInfoToJson(info.damageComputeInfo), isQueue);
+      return;
+    }
+  }
   if (isQueue) damageInfoQueue_.push_back(info);
   else SubmitDamage(info);
 }
@@ -85,7 +120,7 @@ void DamageManager::SubmitDamage(DamageInfo info) {
   if (!victim) return;
   Attacker attacker(info.creator);
   const bool lands = info.IsOnDamage();
-  if (lands) attacker.RunHook(BuffHook::OnHit, info);
+  if (lands) attacker.RunHook(BuffHook::OnHit, "OnHit", info);
 
   BuffHooks* targetBuffs = target->TryGet<BuffHooks>();
   if (!targetBuffs) return;
@@ -95,14 +130,14 @@ void DamageManager::SubmitDamage(DamageInfo info) {
   }
   targetBuffs->RunHook(BuffHook::OnBeHurt, &info);
   victim->OnComBatStatus();
-  if (info.IsCrit()) attacker.RunHook(BuffHook::OnCrit, info);
+  if (info.IsCrit()) attacker.RunHook(BuffHook::OnCrit, "OnCrit", info);
   if (!victim->isCanBeKill(info, true)) return;
 
   targetBuffs->RunHook(BuffHook::OnBeKill, &info);
   // Reads the boss flag before the death handling parks the entity.
   const bool isBoss = victim->groupStats.entityStats.isBoss > 0;
   if (!victim->isCanBeKill(info, false)) return;
-  if (!isBoss) attacker.RunHook(BuffHook::OnKill, info);
+  if (!isBoss) attacker.RunHook(BuffHook::OnKill, "OnKill", info);
 }
 
 }  // namespace game

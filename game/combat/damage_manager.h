@@ -11,8 +11,9 @@ namespace game {
 /// OnBeKill and, on a confirmed kill of a non-boss, the attacker's OnKill. One per World, on an
 /// object of the persistent scene.
 ///
-/// This is the single-World form: every target is owned here, so hits are applied at once or
-/// queued; routing to another client's owner comes with the network view.
+/// A hit on an entity owned by another client goes to all clients as "SyncSubmitDamage" on the
+/// target's view and only its owner applies it; an attacker's hooks owned elsewhere go as
+/// "SyncSubmitDamageAction" on the attacker's view.
 class DamageManager : public engine::Component {
  public:
   /// Queued hits applied per second of game time; at least one per frame, so the queue drains
@@ -26,7 +27,8 @@ class DamageManager : public engine::Component {
   /// random source; a record whose attacker is gone is computed with empty attacker stats.
   static DamageInfo& OperationalDamage(DamageInfo& info);
 
-  /// Hands a computed hit to the target's owner: queued with `isQueue`, else applied at once.
+  /// Hands a computed hit to the target's owner: here, queued with `isQueue` or applied at once;
+  /// elsewhere, by remote call.
   void OnDamage(const DamageInfo& info, bool isQueue);
   /// Applies a hit on the target's owner. Both ends are re-checked here: an inactive or destroyed
   /// target drops the hit; without a creator the hit applies and only the attacker's hooks, the

@@ -12,6 +12,8 @@
 #include "engine/net/remote_call_table.h"
 #include "game/combat/buff_hooks.h"
 #include "game/combat/damage_info.h"
+#include "game/combat/damage_manager.h"
+#include "game/combat/damage_message.h"
 #include "game/combat/entity_roles.h"
 #include "game/combat/manager_ports.h"
 
@@ -43,7 +45,10 @@ std::string IdentityOf(const engine::GameObject& object) {
 }  // namespace
 
 void Entity::RemoteCalls(engine::net::RemoteCallTable<Entity>& calls) {
-  calls.Add("SyncUpdateEntityStats", &Entity::SyncUpdateEntityStats).Add("SyncShowEntity", &Entity::SyncShowEntity);
+  calls.Add("SyncUpdateEntityStats", &Entity::SyncUpdateEntityStats)
+      .Add("SyncShowEntity", &Entity::SyncShowEntity)
+      .Add("SyncSubmitDamage", &Entity::SyncSubmitDamage)
+      .Add("SyncSubmitDamageAction", &Entity::SyncSubmitDamageAction);
 }
 
 bool Entity::IsMine() const {
@@ -105,6 +110,46 @@ void Entity::SyncUpdateEntityStats(const engine::net::RemoteCallInfo& info, [[ma
   entityName = std::move(name);
   if (const int skipped = EntityStateSync::Apply(*this, stats); skipped > 0)
     engine::LogWarning("[Entity] state of {}: {} entries skipped", gameObject().Path(), skipped);
+}
+
+engine::Handle<engine::GameObject> Entity::FindEntityObject(const std::string& id) {
+  engine::World* world = engine::World::Current();
+  if (id.empty() || !world) return {};
+  for (Entity* e : world->FindObjectsOfType<Entity>(true)) {
+    const auto* uuid = e->gameObject().TryGet<UUIDPort>();
+    if (uuid && uuid->GetID() == id) return e->gameObject().handle();
+  }
+  return {};
+}
+
+void Entity::SyncSubmitDamage(std::string creatorId, [[maybe_unused]] std::string targetId, engine::net::ValueMap hook,
+                              std::int32_t cause, bool hasDamageInfo, std::string computeInfoJson, bool isQueue) {
+  if (!IsMine()) return;
+  DamageInfo info(FindEntityObject(creatorId), gameObject().handle());
+  std::string error;
+  if (!ReadDamageMessage(hook, cause, hasDamageInfo, computeInfoJson, info, error)) {
+    engine::LogWarning("[Entity] hit on {} dropped: {}", gameObject().Path(), error);
+    return;
+  }
+  if (auto* manager = DamageManager::instance()) manager->OnDamage(info, isQueue);
+}
+
+void Entity::SyncSubmitDamageAction([[maybe_unused]] std::string creatorId, std::string targetId, std::string hookName,
+                                    engine::net::ValueMap hook, std::int32_t cause, bool hasDamageInfo,
+                                    std::string computeInfoJson) {
+  if (!IsMine()) return;
+  const auto which = BuffHookFromName(hookName);
+  if (!which || (*which != BuffHook::OnHit && *which != BuffHook::OnBeHurt && *which != BuffHook::OnKill &&
+                 *which != BuffHook::OnBeKill && *which != BuffHook::OnCrit))
+    return;
+  DamageInfo info(gameObject().handle(), FindEntityObject(targetId));
+  std::string error;
+  if (!ReadDamageMessage(hook, cause, hasDamageInfo, computeInfoJson, info, error)) {
+    engine::LogWarning("[Entity] {} hook of {} dropped: {}", hookName, gameObject().Path(), error);
+    return;
+  }
+  OnComBatStatus();
+  if (auto* buffs = gameObject().TryGet<BuffHooks>()) buffs->RunHook(*which, &info);
 }
 
 void Entity::SyncShowEntity(const engine::net::RemoteCallInfo& info, [[maybe_unused]] std::string uuid, bool isShow,

@@ -33,7 +33,8 @@ struct DamageInfo;
 /// without one (a local object) this client runs it.
 class Entity : public engine::Component {
  public:
-  /// The receivers on the entity's own view: "SyncUpdateEntityStats", "SyncShowEntity".
+  /// The receivers on the entity's own view: "SyncUpdateEntityStats", "SyncShowEntity",
+  /// "SyncSubmitDamage", "SyncSubmitDamageAction".
   static void RemoteCalls(engine::net::RemoteCallTable<Entity>& calls);
 
   /// Seconds out of combat after which `combatStatus` turns `CombatFalse`.
@@ -67,6 +68,19 @@ class Entity : public engine::Component {
   /// Receiver of the state sync on the copies: applied only when the sender controls the view.
   void SyncUpdateEntityStats(const engine::net::RemoteCallInfo& info, std::string uuid, std::string name,
                              engine::net::ValueMap stats, engine::net::ValueMap buffs);
+  /// Receiver of a hit sent to the target's owner on the target's view: the target is this
+  /// entity and the creator is looked up by its identity on its own, so a hit whose shooter is
+  /// gone (or is its own target) still applies; only what needs the creator is skipped.
+  /// Malformed records are dropped with a log line.
+  void SyncSubmitDamage(std::string creatorId, std::string targetId, engine::net::ValueMap hook, std::int32_t cause,
+                        bool hasDamageInfo, std::string computeInfoJson, bool isQueue);
+  /// Receiver, on the attacker's owner, of one of the attacker's hooks ("OnHit", "OnBeHurt",
+  /// "OnKill", "OnBeKill", "OnCrit"; any other name runs nothing).
+  void SyncSubmitDamageAction(std::string creatorId, std::string targetId, std::string hookName,
+                              engine::net::ValueMap hook, std::int32_t cause, bool hasDamageInfo,
+                              std::string computeInfoJson);
+  /// The object of the entity with that identity, inactive ones included; null for none or "".
+  static engine::Handle<engine::GameObject> FindEntityObject(const std::string& id);
   /// Receiver of the show and hide message on the copies.
   void SyncShowEntity(const engine::net::RemoteCallInfo& info, std::string uuid, bool isShow, engine::Vec3 position);
 

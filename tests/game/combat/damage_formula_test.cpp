@@ -127,3 +127,47 @@ TEST(DamageComputeInfoJson, RoundTripAndPeerTextNeverThrows) {
 }
 
 }  // namespace
+
+#include "game/combat/damage_message.h"
+
+namespace {
+
+TEST(DamageMessage, RoundTripAndPeerRecordsAreChecked) {
+  using engine::net::Value;
+  DamageInfo sent;
+  sent.position = {1.5f, -2, 7};
+  sent.damage = 12;
+  sent.criticalRate = 5;
+  sent.criticalDamage = 150;
+  sent.procCoefficient = 0.5f;
+  DamageInfo got;
+  std::string error;
+  ASSERT_TRUE(game::ReadDamageMessage(game::DamageHookMessage(sent), 2, false, "", got, error)) << error;
+  EXPECT_EQ(got.position, (engine::Vec3{1.5f, -2, 0}));  // z does not travel
+  EXPECT_EQ(got.damage, 12);
+  EXPECT_EQ(got.criticalDamage, 150);
+  EXPECT_EQ(got.procCoefficient, 0.5f);
+  EXPECT_EQ(got.damageCause, game::DamageCause::Entity);
+  EXPECT_FALSE(got.hasDamageInfo);
+  EXPECT_FALSE(got.damageComputeInfo);
+
+  const struct {
+    engine::net::ValueMap hook;
+    std::int32_t cause;
+    const char* json;
+  } bad[] = {
+      {{{"damage", Value(std::string("9"))}}, 2, ""},
+      {{{"damage", Value(std::nanf(""))}}, 2, ""},
+      {{{"hitPointX", Value(std::int32_t(1))}}, 2, ""},
+      {{}, 8, ""},
+      {{}, -1, ""},
+      {{}, 2, "not json"},
+  };
+  for (const auto& b : bad) {
+    error.clear();
+    EXPECT_FALSE(game::ReadDamageMessage(b.hook, b.cause, true, b.json, got, error));
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+}  // namespace

@@ -3,7 +3,9 @@
 
 #include "engine/net/network_view.h"
 #include "game/combat/combat_types.h"
+#include "game/combat/damage_manager.h"
 #include "game/combat/entity.h"
+#include "tests/game/combat/combat_test_support.h"
 #include "tests/engine/core/temp_assets.h"
 #include "tests/server/net_test_support.h"
 
@@ -101,6 +103,38 @@ TEST_F(EntitySync, ParkingHidesTheCopy) {
   }));
   bob->DoWorld([&](World&, NetworkService& n) {
     EXPECT_EQ(n.FindView(id)->gameObject().transform().localScale, (engine::Vec3{0, 0, 0}));
+  });
+}
+
+TEST_F(EntitySync, AHitOnTheOtherWorldsEntityIsAppliedThereOnce) {
+  int applied = 0;
+  alice->DoWorld([&](World& w, NetworkService& n) {
+    w.CreateObject("DamageManager").AddComponent<game::DamageManager>();
+    Entity* e = FindEntity(n, id);
+    auto& buffs = e->gameObject().AddComponent<combat_test::RecordingBuffs>("Synced", nullptr);
+    buffs.actions[game::BuffHook::OnBeHurt] = [&applied](game::DamageInfo*) { ++applied; };
+    e->groupStats.baseStats.healing = 0;
+    e->groupStats.entityStats.healing = 0;
+  });
+  ASSERT_TRUE(alice->WaitWorld([&](World&, NetworkService& n) { return FindEntity(n, id)->groupStats.currentStats.hp == 80; }));
+  bob->DoWorld([&](World& w, NetworkService& n) {
+    auto& manager = w.CreateObject("DamageManager").AddComponent<game::DamageManager>();
+    Entity* copy = FindEntity(n, id);
+    // A malformed record from a peer is dropped; the next one still lands.
+    copy->gameObject().Get<NetworkView>().RPC("SyncSubmitDamage", CallTarget::Others, std::string(), std::string(),
+                                              engine::net::ValueMap{{"damage", engine::net::Value(50.0f)}},
+                                              std::int32_t(2), true, std::string("{"), false);
+    game::DamageInfo hit({}, copy->gameObject().handle());  // the shooter is already gone
+    hit.damage = 10;
+    hit.damageComputeInfo.emplace();
+    manager.OnDamage(hit, false);
+    EXPECT_EQ(copy->groupStats.currentStats.hp, 80);  // the copy waits for the owner's state
+  });
+  ASSERT_TRUE(alice->WaitWorld([&](World&, NetworkService& n) { return FindEntity(n, id)->groupStats.currentStats.hp < 80; }));
+  ASSERT_TRUE(bob->WaitWorld([&](World&, NetworkService& n) { return FindEntity(n, id)->groupStats.currentStats.hp == 70; }));
+  alice->DoWorld([&](World&, NetworkService& n) {
+    EXPECT_EQ(FindEntity(n, id)->groupStats.currentStats.hp, 70);
+    EXPECT_EQ(applied, 1);
   });
 }
 
