@@ -48,7 +48,8 @@ void Entity::RemoteCalls(engine::net::RemoteCallTable<Entity>& calls) {
   calls.Add("SyncUpdateEntityStats", &Entity::SyncUpdateEntityStats)
       .Add("SyncShowEntity", &Entity::SyncShowEntity)
       .Add("SyncSubmitDamage", &Entity::SyncSubmitDamage)
-      .Add("SyncSubmitDamageAction", &Entity::SyncSubmitDamageAction);
+      .Add("SyncSubmitDamageAction", &Entity::SyncSubmitDamageAction)
+      .Add("SyncGiveExpOrGold", &Entity::SyncGiveExpOrGold);
 }
 
 bool Entity::IsMine() const {
@@ -150,6 +151,14 @@ void Entity::SyncSubmitDamageAction([[maybe_unused]] std::string creatorId, std:
   }
   OnComBatStatus();
   if (auto* buffs = gameObject().TryGet<BuffHooks>()) buffs->RunHook(*which, &info);
+}
+
+void Entity::SyncGiveExpOrGold(std::string killedId, [[maybe_unused]] std::string receiverId, std::int32_t giveType,
+                               bool computeFromKilled, float value) {
+  if (!IsMine() || (giveType != static_cast<std::int32_t>(GiveType::Exp) && giveType != static_cast<std::int32_t>(GiveType::Gold)))
+    return;
+  const engine::GameObject* killed = FindEntityObject(killedId).Get();
+  ApplyExpOrGold(killed ? killed->TryGet<Entity>() : nullptr, static_cast<GiveType>(giveType), computeFromKilled, value);
 }
 
 void Entity::SyncShowEntity(const engine::net::RemoteCallInfo& info, [[maybe_unused]] std::string uuid, bool isShow,

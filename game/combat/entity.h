@@ -79,6 +79,10 @@ class Entity : public engine::Component {
   void SyncSubmitDamageAction(std::string creatorId, std::string targetId, std::string hookName,
                               engine::net::ValueMap hook, std::int32_t cause, bool hasDamageInfo,
                               std::string computeInfoJson);
+  /// Receiver of a kill reward on the receiver's view; acts on the receiver's owner. The flag
+  /// says whether to compute the full reward from the killed entity or give `value` as it is.
+  void SyncGiveExpOrGold(std::string killedId, std::string receiverId, std::int32_t giveType, bool computeFromKilled,
+                         float value);
   /// The object of the entity with that identity, inactive ones included; null for none or "".
   static engine::Handle<engine::GameObject> FindEntityObject(const std::string& id);
   /// Receiver of the show and hide message on the copies.

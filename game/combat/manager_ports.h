@@ -37,9 +37,10 @@ class CoeffManagerPort {
   virtual std::int32_t PlayerCount() const = 0;
   virtual std::int32_t ComputeEnemyExpReward(float value) const = 0;
   virtual std::int32_t ComputeEnemyGoldReward(float value) const = 0;
-  /// Gives a reward to `receiver` on the client that owns it. With `computeFromKilled` the
-  /// receiver computes the full reward from the killed entity's `value` stat and `amount` is
-  /// unused; otherwise `amount` is given as it is, 0 included.
+  /// Gives a reward to `receiver` on the client that owns it ("SyncGiveExpOrGold" on the
+  /// receiver's view: killed ID, receiver ID, type, computeFromKilled, amount). With
+  /// `computeFromKilled` the receiver computes the full reward from the killed entity's `value`
+  /// stat and `amount` is unused; otherwise `amount` is given as it is, 0 included.
   virtual void GiveExpOrGold(engine::Handle<engine::GameObject> killed, engine::Handle<engine::GameObject> receiver,
                              GiveType type, bool computeFromKilled, float amount) = 0;
 };

@@ -5,6 +5,7 @@
 
 #include "game/combat/damage_compute_info.h"
 #include "game/combat/damage_formula.h"
+#include "game/combat/damage_message.h"
 
 using game::ComputeDamage;
 using game::CurrentStats;
@@ -127,8 +128,6 @@ TEST(DamageComputeInfoJson, RoundTripAndPeerTextNeverThrows) {
 }
 
 }  // namespace
-
-#include "game/combat/damage_message.h"
 
 namespace {
 

@@ -139,3 +139,20 @@ TEST_F(EntitySync, AHitOnTheOtherWorldsEntityIsAppliedThereOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EntitySync, RewardsReachOnlyTheReceiversOwner) {
+  bob->DoWorld([&](World&, NetworkService& n) {
+    NetworkView& view = n.FindView(id)->gameObject().Get<NetworkView>();
+    view.RPC("SyncGiveExpOrGold", CallTarget::All, std::string(), std::string(), std::int32_t(2), false, 12.7f);
+    view.RPC("SyncGiveExpOrGold", CallTarget::All, std::string(), std::string(), std::int32_t(3), false, 5.0f);
+    view.RPC("SyncGiveExpOrGold", CallTarget::All, std::string(), std::string(), std::int32_t(4), false, 0.0f);
+    view.RPC("SyncGiveExpOrGold", CallTarget::All, std::string(), std::string(), std::int32_t(4), false, 3.0f);
+    EXPECT_EQ(FindEntity(n, id)->entityLevel.exp, 0);  // the copy gains nothing
+  });
+  ASSERT_TRUE(alice->WaitWorld([&](World&, NetworkService& n) { return FindEntity(n, id)->groupStats.currentStats.money == 3; }));
+  alice->DoWorld([&](World&, NetworkService& n) { EXPECT_EQ(FindEntity(n, id)->entityLevel.exp, 12); });
+}
+
+}  // namespace
