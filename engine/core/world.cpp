@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/paths.h"
+#include "engine/core/slot_list.h"
 #include "engine/reflect/asset_error.h"
 
 namespace engine {
@@ -56,14 +57,7 @@ void World::MakeCurrent() { tCurrent = this; }
 // ---------------------------------------------------------------- objects
 
 GameObject& World::NewObject(std::string name, GameObject* parent, bool building) {
-  std::uint32_t index;
-  if (!freeObjects_.empty()) {
-    index = freeObjects_.back();
-    freeObjects_.pop_back();
-  } else {
-    index = std::uint32_t(objects_.size());
-    objects_.emplace_back();
-  }
+  std::uint32_t index = AcquireSlot(objects_, freeObjects_);
   ObjectSlot& slot = objects_[index];
   slot.object.reset(new GameObject());
   GameObject& o = *slot.object;
@@ -82,14 +76,7 @@ GameObject& World::NewObject(std::string name, GameObject* parent, bool building
 GameObject& World::CreateObject(std::string name, GameObject* parent) { return NewObject(std::move(name), parent, false); }
 
 void World::AttachComponent(GameObject& object, std::unique_ptr<Component> component) {
-  std::uint32_t index;
-  if (!freeComponents_.empty()) {
-    index = freeComponents_.back();
-    freeComponents_.pop_back();
-  } else {
-    index = std::uint32_t(components_.size());
-    components_.emplace_back();
-  }
+  std::uint32_t index = AcquireSlot(components_, freeComponents_);
   ComponentSlot& slot = components_[index];
   Component& c = *component;
   slot.component = &c;

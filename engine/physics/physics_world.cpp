@@ -1,3 +1,4 @@
+#include "engine/core/slot_list.h"
 #include "engine/physics/physics_world.h"
 
 #include <algorithm>
@@ -321,14 +322,7 @@ BodyId PhysicsWorld::CreateBody(const BodyDef& def) {
   bd.bullet = def.continuous;
   bd.enabled = def.enabled;
 
-  std::uint32_t index;
-  if (!freeBodies_.empty()) {
-    index = freeBodies_.back();
-    freeBodies_.pop_back();
-  } else {
-    index = static_cast<std::uint32_t>(bodies_.size());
-    bodies_.emplace_back();
-  }
+  std::uint32_t index = AcquireSlot(bodies_, freeBodies_);
   BodyRecord& rec = bodies_[index];
   rec.generation += 1;
   rec.body = world_->CreateBody(&bd);
@@ -516,14 +510,7 @@ ColliderId PhysicsWorld::AddCollider(BodyId body, const ColliderDef& def) {
   BuiltShapes probe;
   if (!BuildShapes(def, probe)) return {};
 
-  std::uint32_t index;
-  if (!freeColliders_.empty()) {
-    index = freeColliders_.back();
-    freeColliders_.pop_back();
-  } else {
-    index = static_cast<std::uint32_t>(colliders_.size());
-    colliders_.emplace_back();
-  }
+  std::uint32_t index = AcquireSlot(colliders_, freeColliders_);
   ColliderRecord& c = colliders_[index];
   c.generation += 1;
   c.body = body;

@@ -94,6 +94,9 @@ class TypeBuilder {
   Type& type() { return type_; }
 
  private:
+  template <class R, class... A>
+  TypeBuilder& AddMethod(std::string name, std::function<R(T&, A...)> call, std::vector<std::string> parameters,
+                         std::vector<std::optional<std::any>> defaults, std::vector<Mark> marks);
   Registry& registry_;
   Type& type_;
 };
@@ -252,16 +255,16 @@ TypeBuilder<T>& TypeBuilder<T>::StaticProperty(std::string name, std::function<V
 
 template <class T>
 template <class R, class... A>
-TypeBuilder<T>& TypeBuilder<T>::Method(std::string name, R (T::*method)(A...), std::vector<std::string> parameters,
-                                       std::vector<std::optional<std::any>> defaults, std::vector<Mark> marks) {
+TypeBuilder<T>& TypeBuilder<T>::AddMethod(std::string name, std::function<R(T&, A...)> call,
+                                          std::vector<std::string> parameters,
+                                          std::vector<std::optional<std::any>> defaults, std::vector<Mark> marks) {
   (registry_.template EnsureType<std::decay_t<A>>(), ...);
   if constexpr (!std::is_void_v<R>) registry_.template EnsureType<std::decay_t<R>>();
   reflect::Method m;
   m.name = std::move(name);
   m.returnType = typeid(std::decay_t<R>);
   m.parameters = detail::ParametersOf<A...>(std::move(parameters), std::move(defaults));
-  m.invoke = detail::BindMember<T, R, A...>(
-      std::function<R(T&, A...)>([method](T& self, A... args) -> R { return (self.*method)(args...); }));
+  m.invoke = detail::BindMember<T, R, A...>(std::move(call));
   m.marks = std::move(marks);
   type_.members.push_back({MemberKind::Method, type_.methods.size()});
   type_.methods.push_back(std::move(m));
@@ -270,21 +273,21 @@ TypeBuilder<T>& TypeBuilder<T>::Method(std::string name, R (T::*method)(A...), s
 
 template <class T>
 template <class R, class... A>
+TypeBuilder<T>& TypeBuilder<T>::Method(std::string name, R (T::*method)(A...), std::vector<std::string> parameters,
+                                       std::vector<std::optional<std::any>> defaults, std::vector<Mark> marks) {
+  std::function<R(T&, A...)> call = [method](T& self, A... args) -> R { return (self.*method)(args...); };
+  return AddMethod<R, A...>(std::move(name), std::move(call), std::move(parameters), std::move(defaults),
+                            std::move(marks));
+}
+
+template <class T>
+template <class R, class... A>
 TypeBuilder<T>& TypeBuilder<T>::Method(std::string name, R (T::*method)(A...) const,
                                        std::vector<std::string> parameters,
                                        std::vector<std::optional<std::any>> defaults, std::vector<Mark> marks) {
-  (registry_.template EnsureType<std::decay_t<A>>(), ...);
-  if constexpr (!std::is_void_v<R>) registry_.template EnsureType<std::decay_t<R>>();
-  reflect::Method m;
-  m.name = std::move(name);
-  m.returnType = typeid(std::decay_t<R>);
-  m.parameters = detail::ParametersOf<A...>(std::move(parameters), std::move(defaults));
-  m.invoke = detail::BindMember<T, R, A...>(
-      std::function<R(T&, A...)>([method](T& self, A... args) -> R { return (self.*method)(args...); }));
-  m.marks = std::move(marks);
-  type_.members.push_back({MemberKind::Method, type_.methods.size()});
-  type_.methods.push_back(std::move(m));
-  return *this;
+  std::function<R(T&, A...)> call = [method](T& self, A... args) -> R { return (self.*method)(args...); };
+  return AddMethod<R, A...>(std::move(name), std::move(call), std::move(parameters), std::move(defaults),
+                            std::move(marks));
 }
 
 template <class T>
