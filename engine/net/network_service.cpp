@@ -182,6 +182,7 @@ void NetworkService::OnInstantiate(const NetworkObjectInfo& info) {
   for (std::size_t i = 0; i < views.size() && i < info.viewIds.size(); ++i) {
     if (views[i]->registered_) Unregister(*views[i]);
     views[i]->viewId_ = info.viewIds[i];
+    views[i]->instance_ = object->handle();
     Register(*views[i]);
   }
   // Awake now: the views know their ids and owner, so a wake-time call (an identity sent to
@@ -201,12 +202,14 @@ bool NetworkService::Destroy(GameObject& object) {
 void NetworkService::OnDestroy(std::int32_t viewId, std::int32_t) {
   NetworkView* view = FindView(viewId);
   if (view == nullptr) return;
-  GameObject& root = view->gameObject().Root();
+  // The instantiated object, not its root: a pooled or parented copy must not take its parent along.
+  GameObject* instance = view->instance_.Get();
+  GameObject& target = instance ? *instance : view->gameObject();
   // Off the network now; the object itself goes at the end of the frame.
-  for (NetworkView* v : ViewsOf(root)) {
+  for (NetworkView* v : ViewsOf(target)) {
     if (v->registered_) Unregister(*v);
   }
-  world_.Destroy(root);
+  world_.Destroy(target);
 }
 
 void NetworkService::OnCall(std::int32_t viewId, const std::string& method, const ValueArray& args,

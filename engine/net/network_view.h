@@ -46,6 +46,8 @@ class NetworkView : public Component {
 
   std::int32_t viewId_ = 0;
   bool registered_ = false;
+  // The object made for the network instantiation this view belongs to (null for scene views).
+  Handle<GameObject> instance_;
 };
 
 }  // namespace engine::net

@@ -223,6 +223,22 @@ TEST_F(TwoWorlds, DestroyedAndLeaversObjectsLeaveTheOtherWorld) {
   EXPECT_TRUE(bob->WaitFor("master:2"));
 }
 
+TEST_F(TwoWorlds, ADestroyTakesTheObjectNotTheParentItWasPutUnder) {
+  const std::int32_t id = AliceMakesProbe();
+  // Bob parks his copy under a pool holder, as the game's pools do.
+  engine::Handle<GameObject> pool;
+  bob->DoWorld([&](World& w, NetworkService& n) {
+    GameObject& holder = w.CreateObject("Pool");
+    pool = holder.handle();
+    n.FindView(id)->gameObject().SetParent(&holder);
+  });
+  alice->DoWorld([&](World&, NetworkService& n) { EXPECT_TRUE(n.Destroy(n.FindView(id)->gameObject())); });
+  ASSERT_TRUE(bob->WaitWorld([&](World& w, NetworkService& n) {
+    return n.FindView(id) == nullptr && w.FindObjectsOfType<Probe>(true).empty();
+  }));
+  bob->DoWorld([&](World&, NetworkService&) { EXPECT_TRUE(pool) << "the holder survives its child's destroy"; });
+}
+
 TEST(NetworkViewOffline, InstantiateAndCallsWorkAsOnline) {
   testing_support::TempAssets assets;
   assets.Write("Test/Probe.json", kProbeTemplate);

@@ -1,0 +1,586 @@
+#include "game/core/network_manager.h"
+
+#include <fmt/format.h>
+
+#include "engine/core/app_info.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/net/network_service.h"
+#include "engine/net/network_view.h"
+#include "game/core/broadcast_sinks.h"
+#include "game/core/core_types.h"
+#include "game/core/entity_link.h"
+#include "game/core/event_payload.h"
+#include "game/core/network_service_access.h"
+#include "game/core/scene_load_manager.h"
+#include "game/core/tool_manager.h"
+#include "game/core/uuid.h"
+#include "game/core/uuid_index.h"
+#include "game/run/characters_manager.h"
+#include "game/run/coeff_manager.h"
+#include "game/ui/transition_menu_handler.h"
+#include "game/ui/ui_damage_info.h"
+#include "game/ui/ui_manager.h"
+
+namespace game {
+
+namespace net = engine::net;
+using engine::GameObject;
+
+namespace {
+
+constexpr const char* kOfflineRoom = "Offline";
+
+void Prompt(const std::string& message, UIManager::PromptCallback callback = {}) {
+  UIManager::OpenPromptMenu(PromptType::Prompt, message, {}, std::move(callback));
+}
+
+const char* TrueFalse(bool b) { return b ? "True" : "False"; }
+
+const char* ServerName(NetworkServer s) { return s == NetworkServer::China ? "China" : "Offline"; }
+
+}  // namespace
+
+// ---- lifecycle ----
+
+void NetworkManager::Awake() {
+  BoundManager<NetworkManager>::Awake();
+  CurServer = NetworkServer::Offline;
+  AddCoreServices(world());
+  NetworkServiceOf(world()).RegisterRemoteCalls<UUID>();
+  // Registered at once rather than in Start: the title screen may switch offline mode on in
+  // the frame the manager is made.
+  RegisterCallbacks();
+}
+
+void NetworkManager::Start() { networkStatus = ComputeStatus(); }
+
+void NetworkManager::OnEnable() {
+  const engine::Handle<NetworkManager> self = HandleAs<NetworkManager>();
+  // Every receiver sees every event and keeps to its own code, in the order of the codes.
+  NetworkServiceOf(world()).callbacks().onEvent = [self](std::uint8_t code, const net::Value& payload, std::int32_t) {
+    using Receiver = void (NetworkManager::*)(std::uint8_t, const net::Value&);
+    for (Receiver r : {&NetworkManager::EventCreateUIDamageInfo, &NetworkManager::EventCreateSound,
+                       &NetworkManager::EventCreateEffect, &NetworkManager::EventCreateParticle,
+                       &NetworkManager::EventCreateCameraImpulse})
+      if (NetworkManager* m = self.Get()) (m->*r)(code, payload);
+  };
+}
+
+void NetworkManager::OnDisable() {
+  if (auto* service = world().FindService<net::NetworkService>()) service->callbacks().onEvent = {};
+}
+
+void NetworkManager::OnDestroy() {
+  if (auto* service = world().FindService<net::NetworkService>()) service->callbacks() = {};
+  BoundManager<NetworkManager>::OnDestroy();
+}
+
+void NetworkManager::FixedUpdate() { networkStatus = ComputeStatus(); }
+
+net::NetworkClient* NetworkManager::Client() const {
+  auto* service = world().FindService<net::NetworkService>();
+  return service ? &service->client() : nullptr;
+}
+
+NetworkStatus NetworkManager::ComputeStatus() const {
+  const net::NetworkClient* c = Client();
+  if (!c || c->IsOfflineMode()) return NetworkStatus::Offline;
+  switch (c->state()) {
+    case net::ClientState::Disconnected:
+    case net::ClientState::Connecting: return NetworkStatus::Offline;
+    case net::ClientState::InLobby: return NetworkStatus::Lobby;
+    case net::ClientState::InRoom: return NetworkStatus::Room;
+    case net::ClientState::Connected: return NetworkStatus::Server;
+  }
+  return NetworkStatus::Offline;
+}
+
+void NetworkManager::RegisterCallbacks() {
+  auto& cb = NetworkServiceOf(world()).callbacks();
+  const engine::Handle<NetworkManager> self = HandleAs<NetworkManager>();
+  cb.onConnected = [self] {
+    if (auto* m = self.Get()) m->OnConnected();
+  };
+  cb.onDisconnected = [self](net::DisconnectCause cause) {
+    if (auto* m = self.Get()) m->OnDisconnected(cause);
+  };
+  cb.onJoinedLobby = [self] {
+    if (auto* m = self.Get()) m->OnJoinedLobby();
+  };
+  cb.onLeftLobby = [self] {
+    if (auto* m = self.Get()) m->OnLeftLobby();
+  };
+  cb.onRoomListUpdate = [self](const std::vector<net::RoomListEntry>& entries, bool full) {
+    if (auto* m = self.Get()) m->OnRoomListUpdate(entries, full);
+  };
+  cb.onJoinedRoom = [self] {
+    if (auto* m = self.Get()) m->OnJoinedRoom();
+  };
+  cb.onJoinFailed = [self](net::ErrorCode code, const std::string& message) {
+    if (auto* m = self.Get()) m->OnJoinFailed(code, message);
+  };
+  cb.onPlayerLeft = [self](const net::ActorInfo& actor) {
+    if (auto* m = self.Get()) m->OnPlayerLeft(actor);
+  };
+  cb.onInstantiate = [self](const net::NetworkObjectInfo& info) {
+    if (auto* m = self.Get()) m->OnInstantiate(info);
+  };
+}
+
+// ---- service callbacks ----
+
+void NetworkManager::OnConnected() {
+  net::NetworkClient& c = *Client();
+  engine::LogInfo("连接成功");
+  engine::LogInfo("{}", TrueFalse(c.IsOfflineMode()));
+  if (c.IsOfflineMode()) {
+    c.JoinRoom(kOfflineRoom);
+  } else {
+    c.JoinLobby();
+  }
+}
+
+void NetworkManager::OnJoinedLobby() {
+  net::NetworkClient& c = *Client();
+  engine::LogInfo("进入大厅成功");
+  engine::LogInfo("是否连接大厅: {}", TrueFalse(c.InLobby()));
+  engine::LogInfo("是否连接房间: {}", TrueFalse(c.InRoom()));
+  rooms.clear();
+  c.RequestRoomList(net::kAllRoomsFilter);
+}
+
+void NetworkManager::OnLeftLobby() {
+  engine::LogInfo("离开游戏大厅");
+  rooms.clear();
+}
+
+void NetworkManager::OnRoomListUpdate(const std::vector<net::RoomListEntry>& entries, bool isFullList) {
+  // A full list is the whole truth: rooms it does not name are gone.
+  if (isFullList) rooms.clear();
+  for (const net::RoomListEntry& e : entries) {
+    if (e.playerCount == 0 || e.removed) {
+      rooms.erase(e.name);
+    } else {
+      rooms.insert_or_assign(e.name, e);
+    }
+  }
+  engine::LogInfo("刷新房间列表");
+  engine::LogInfo("{}", rooms.size());
+}
+
+void NetworkManager::OnDisconnected(net::DisconnectCause cause) {
+  engine::LogInfo("断开连接");
+  net::NetworkClient& c = *Client();
+  if (cause == net::DisconnectCause::MaxConcurrentUsers) {
+    c.SetOfflineMode(true);
+    StartRoutine(CCUMaxTip());
+    return;
+  }
+  playerMain = {};
+  if (CurServer == NetworkServer::Offline) {
+    engine::LogInfo("离线模式重新进入服务器");
+    c.SetOfflineMode(true);
+  }
+}
+
+void NetworkManager::OnJoinedRoom() {
+  if (CurServer != NetworkServer::Offline) Prompt("你成功加入了这个房间!");
+  engine::LogInfo("进入房间");
+  PlayerJoinRoom();
+  if (net::NetworkClient* c = Client()) c->SetNickName(profileId);
+}
+
+void NetworkManager::OnJoinFailed(net::ErrorCode code, const std::string& message) {
+  Prompt(code == net::ErrorCode::WrongPassword ? "房间密码有误!" : "加入房间失败, 请重试!");
+  engine::LogError("Failed to join room. ReturnCode: {} Message: {}", int(code), message);
+}
+
+void NetworkManager::OnPlayerLeft(const net::ActorInfo& actor) {
+  engine::LogInfo("玩家 {} 离开了房间", actor.nickName);
+}
+
+engine::Routine NetworkManager::CCUMaxTip() {
+  co_await engine::WaitForSeconds{0.25f};
+  NetworkManager* m = instance();
+  engine::LogInfo("当前模式: {}", ServerName(m ? m->CurServer : NetworkServer::Offline));
+  Prompt("当前在线模式中已达到人数上限 (20/20), 无法进入在线模式, 请切换至离线模式进行游玩");
+}
+
+// ---- operations ----
+
+GameObject* NetworkManager::GetMinePlayer() {
+  NetworkManager* m = instance();
+  GameObject* p = m ? m->playerMain.Get() : nullptr;
+  return p && !p->isDestroyPending() ? p : nullptr;
+}
+
+void NetworkManager::SetMinePlayer(GameObject* player) {
+  if (NetworkManager* m = instance()) m->playerMain = player ? player->handle() : engine::Handle<GameObject>();
+}
+
+std::vector<GameObject*> NetworkManager::GetPlayers() {
+  std::vector<GameObject*> out;
+  engine::World* world = engine::World::Current();
+  if (!world) return out;
+  GameObject* mine = GetMinePlayer();
+  for (GameObject* o : world->FindGameObjectsWithTag("Entity"))
+    if (o != mine && !o->isDestroyPending() && o->TryGet<PlayerMoveLink>()) out.push_back(o);
+  return out;
+}
+
+NetworkStatus NetworkManager::GetNetworkStatus() {
+  NetworkManager* m = instance();
+  return m ? m->networkStatus : NetworkStatus::Offline;
+}
+
+const std::map<std::string, net::RoomListEntry>* NetworkManager::GetRooms() {
+  NetworkManager* m = instance();
+  return m ? &m->rooms : nullptr;
+}
+
+bool NetworkManager::IsMasterClient() {
+  NetworkManager* m = instance();
+  net::NetworkClient* c = m ? m->Client() : nullptr;
+  return c && c->IsMasterClient();
+}
+
+net::NetworkView* NetworkManager::GetMineView() {
+  GameObject* mine = GetMinePlayer();
+  return mine ? mine->TryGet<net::NetworkView>() : nullptr;
+}
+
+bool NetworkManager::IsOwnedHere(const GameObject& object) {
+  const auto* view = object.TryGet<net::NetworkView>();
+  return view && view->isMine();
+}
+
+void NetworkManager::StartOfflineMode() {
+  if (NetworkManager* m = instance()) m->Client()->SetOfflineMode(true);
+}
+
+void NetworkManager::ConnectToOffline() {
+  NetworkManager* m = instance();
+  if (!m) return;
+  m->CurServer = NetworkServer::Offline;
+  m->Client()->Disconnect();
+}
+
+void NetworkManager::Connect(const std::string& appId, const std::string& host) {
+  net::NetworkClient& c = *Client();
+  c.SetOfflineMode(false);
+  net::ConnectSettings s;
+  s.host = host;
+  s.port = settings.port;
+  s.appId = appId;
+  s.appVersion = std::string(engine::kAppVersion);
+  s.nickName = profileId;
+  if (!c.Connect(s)) engine::LogError("[net] cannot connect to {}:{}", host, settings.port);
+}
+
+void NetworkManager::ConnectToChina() {
+  NetworkManager* m = instance();
+  if (!m) return;
+  m->CurServer = NetworkServer::China;
+  m->Connect(m->settings.chinaAppId, m->settings.chinaHost);
+}
+
+void NetworkManager::ConnectToGlobal() {
+  NetworkManager* m = instance();
+  if (!m) return;
+  m->Connect(m->settings.globalAppId, m->settings.globalHost);
+}
+
+void NetworkManager::JoinLobby() {
+  NetworkManager* m = instance();
+  if (!m) return;
+  const NetworkStatus status = m->ComputeStatus();
+  if (status == NetworkStatus::Lobby) return;  // already there: the leave prompt's answer lands here
+  if (status != NetworkStatus::Server) {
+    Prompt("当前状态无法加入大厅!");
+    return;
+  }
+  m->Client()->JoinLobby();
+}
+
+void NetworkManager::UpdateRoomList() {
+  NetworkManager* m = instance();
+  if (m && m->ComputeStatus() == NetworkStatus::Lobby) m->Client()->RequestRoomList(net::kAllRoomsFilter);
+}
+
+void NetworkManager::JoinRoom(const std::string& roomName, const std::string& roomPaw, bool isCreate) {
+  NetworkManager* m = instance();
+  if (!m) return;
+  const NetworkStatus status = m->ComputeStatus();
+  if (status == NetworkStatus::Room) {
+    Prompt("你当前处于一个房间中, 无法加入其他房间!");
+    return;
+  }
+  if (status != NetworkStatus::Lobby) {
+    Prompt("当前状态无法加入房间!");
+    return;
+  }
+  net::NetworkClient& c = *m->Client();
+  const std::string version(engine::kAppVersion);
+  if (isCreate) {
+    // The password stays with the server, which checks it at every join; the lobby lists
+    // only that the room is locked. A taken name is refused, never joined.
+    net::RoomOptions options;
+    options.maxPlayers = 2;
+    options.isOpen = true;
+    options.isVisible = true;
+    options.password = roomPaw;
+    options.properties = {{"GameMode", net::Value("大厅")}, {"GameStatus", net::Value("Lobby")},
+                          {"Version", net::Value(version)}};
+    options.lobbyKeys = {"GameMode", "GameStatus", "Version"};
+    c.CreateRoom(roomName, options);
+    return;
+  }
+  auto it = m->rooms.find(roomName);
+  if (it == m->rooms.end()) return;
+  if (it->second.isLocked && roomPaw.empty()) {
+    Prompt("房间密码有误!");
+    return;
+  }
+  // The server admits only a room of this version that is still in the hub.
+  const net::ValueMap expected{{"GameStatus", net::Value("Lobby")}, {"Version", net::Value(version)}};
+  c.JoinRoom(roomName, it->second.isLocked ? roomPaw : std::string(), expected);
+}
+
+engine::Routine NetworkManager::LeaveRoom() {
+  NetworkManager* m = instance();
+  if (!m || m->ComputeStatus() != NetworkStatus::Room) {
+    Prompt("你未处于房间中, 无法退出房间!");
+    co_return;
+  }
+  const std::string name = m->Client()->room().name;
+  m->Client()->LeaveRoom();
+  co_await engine::WaitRealtime{0.25f};
+  Prompt("你离开了" + name, [](bool) { JoinLobby(); });
+}
+
+engine::Routine NetworkManager::BackLobby() {
+  UpdateRoomProperties("GameStatus", net::Value("Lobby"));
+  UpdateRoomProperties("GameMode", net::Value("大厅"));
+  auto& run = CoeffManager::statics();
+  run.isStart = false;
+  run.TimeInSeconds = 0;
+  if (net::NetworkView* view = GetMineView()) view->RPC("SyncPlayTransition", net::CallTarget::Others, std::string());
+  if (TransitionMenuHandler* menu = UIManager::GetTransitionMenu()) co_await menu->PlayArrowStart();
+  SceneLoadManager::OnLoadScene(SceneLoadManager::GetSceneData("WrenfieldScene"), true);
+}
+
+void NetworkManager::UpdateRoomProperties(const std::string& key, net::Value value) {
+  NetworkManager* m = instance();
+  net::NetworkClient* c = m ? m->Client() : nullptr;
+  if (c && c->InRoom()) c->SetRoomProperty(key, std::move(value));
+}
+
+void NetworkManager::PlayerJoinRoom() {
+  CharactersManager::ReloadCharacter();
+  const SceneData* first = SceneLoadManager::GetFirstLoadScene();
+  if (!first) return;
+  if (!SceneLoadManager::GetCurrentScene()) {
+    SceneLoadManager::OnLoadScene(first, false);
+  } else {
+    SceneLoadManager::SetPlayerLocation(*first);
+  }
+}
+
+// ---- development spawners ----
+
+void NetworkManager::CreateBoss() { SpawnAtMinePlayer("Entity/Enemy/Entity_BOSS1"); }
+
+void NetworkManager::CreateEntity(const std::string& name) { SpawnAtMinePlayer("Entity/Enemy/" + name); }
+
+void NetworkManager::SpawnAtMinePlayer(const std::string& templatePath) {
+  GameObject* mine = GetMinePlayer();
+  if (!mine) {
+    engine::LogWarning("[net] no local character to spawn {} at", templatePath);
+    return;
+  }
+  const engine::Vec3 at = mine->Position();
+  GameObject* spawned = GetNetworkObject(templatePath);
+  if (!spawned) return;
+  spawned->SetPosition(at);
+  if (auto* entity = spawned->TryGet<EntityLink>()) {
+    entity->SetEntityLevel(int(CoeffManager::statics().EnemyLevel));
+    entity->InitializeEntity();
+  }
+}
+
+// ---- pools ----
+
+GameObject* NetworkManager::GetNetworkObject(std::string_view templatePath) {
+  NetworkManager* m = instance();
+  return m ? m->objectPool.GetNetworkObject(m->world(), *m, templatePath) : nullptr;
+}
+
+GameObject* NetworkManager::GetObject(std::string_view templatePath) {
+  NetworkManager* m = instance();
+  return m ? m->objectPool.GetObject(m->world(), templatePath) : nullptr;
+}
+
+void NetworkManager::PushObject(GameObject& object) {
+  if (NetworkManager* m = instance()) m->objectPool.PushObject(object);
+}
+
+void NetworkManager::ClearPool() {
+  if (NetworkManager* m = instance()) m->objectPool.ClearPool(m->world(), m);
+}
+
+bool NetworkManager::IsFromMaster(std::int32_t sender) {
+  NetworkManager* m = instance();
+  net::NetworkClient* c = m ? m->Client() : nullptr;
+  return c && c->InRoom() && sender == c->masterActor();
+}
+
+void NetworkManager::ReceiveClearPool(std::int32_t sender) {
+  if (!IsFromMaster(sender)) {
+    engine::LogWarning("[net] SyncClearPool from actor {}, not the master: dropped", sender);
+    return;
+  }
+  ClearPool();
+}
+
+GameObject* NetworkManager::InstantiatePooled(std::string_view templatePath, engine::Vec3 position) {
+  // The mark tells the other clients to keep their copy hidden until it is shown.
+  return NetworkServiceOf(world()).Instantiate(std::string(templatePath), position, 0, {net::Value(true)});
+}
+
+bool NetworkManager::OwnsView(const GameObject& object) const {
+  const auto* view = object.TryGet<net::NetworkView>();
+  return view && view->isMine();
+}
+
+bool NetworkManager::OwnedElsewhere(const GameObject& object) const {
+  const auto* view = object.TryGet<net::NetworkView>();
+  return view && !view->isMine();
+}
+
+void NetworkManager::DestroyNetworked(GameObject& object) { DestroyNetworkObject(world(), object); }
+
+void NetworkManager::OnInstantiate(const net::NetworkObjectInfo& info) {
+  if (info.viewIds.empty()) return;
+  net::NetworkView* view = NetworkServiceOf(world()).FindView(info.viewIds.front());
+  if (!view) return;
+  // A pooled copy of another client's object stays hidden until its owner shows it.
+  const bool pooled = !info.data.empty() && info.data.front() == net::Value(true);
+  if (pooled && !view->isMine()) view->gameObject().Root().SetActive(false);
+}
+
+// ---- broadcast events ----
+
+namespace {
+
+void Raise(std::uint8_t code, net::ValueArray payload) {
+  if (auto* s = net::NetworkService::Current()) s->client().RaiseEvent(code, net::Value(std::move(payload)));
+}
+
+net::Vec3 Wire(engine::Vec3 v) { return {v.x, v.y, v.z}; }
+
+void Dropped(std::uint8_t code, const std::string& why) {
+  engine::LogWarning("[net] broadcast event {} dropped: {}", int(code), why);
+}
+
+}  // namespace
+
+void NetworkManager::SyncCreateUIDamageInfo(const std::string& uuid, float damage, bool isCrit, const std::string& color,
+                                            engine::Vec2 position) {
+  Raise(Event_CreateUIDamageInfo, {net::Value(uuid), net::Value(damage), net::Value(isCrit), net::Value(color),
+                                   net::Value(net::Vec2{position.x, position.y})});
+}
+
+void NetworkManager::SyncCreateSound(engine::Vec3 position, const std::string& soundID) {
+  Raise(Event_CreateSound, {net::Value(Wire(position)), net::Value(soundID)});
+}
+
+void NetworkManager::SyncCreateEffect(const std::string& effectID, engine::Vec3 position, float angle, bool isFlip) {
+  Raise(Event_CreateEffect, {net::Value(effectID), net::Value(Wire(position)), net::Value(angle), net::Value(isFlip)});
+}
+
+void NetworkManager::SyncCreateParticle(const std::string& particleID, const std::string& targetUUID,
+                                        engine::Vec3 position) {
+  Raise(Event_CreateParticle, {net::Value(particleID), net::Value(targetUUID), net::Value(Wire(position))});
+}
+
+void NetworkManager::SyncCreateCameraImpulse(engine::Vec3 location, float radius, std::int32_t shape, float time,
+                                             float force, engine::Vec3 velocity) {
+  Raise(Event_CreateCameraImpulse, {net::Value(Wire(location)), net::Value(radius), net::Value(shape), net::Value(time),
+                                    net::Value(force), net::Value(Wire(velocity))});
+}
+
+void NetworkManager::EventCreateUIDamageInfo(std::uint8_t code, const net::Value& payload) {
+  if (code != Event_CreateUIDamageInfo) return;
+  EventPayload p(payload, 5);
+  const std::string uuid = p.Text();
+  const float amount = p.Number();
+  const bool isCrit = p.Flag();
+  const std::string color = p.Text();
+  const engine::Vec2 position = p.Vector2();
+  if (!p.ok()) return Dropped(code, p.error());
+  if (!ToolManager::IsRgbHex(color)) return Dropped(code, "the colour is not #RRGGBB");
+  GameObject* entity = UUIDIndex::Of(world()).FindActiveEntity(world(), uuid);
+  if (!entity) return;
+  const engine::Handle<GameObject> target = entity->handle();
+  if (GameObject* number = GetObject(uiDamageInfoTemplate)) {
+    number->SetPosition({position.x, position.y, 0});
+    if (auto* info = number->TryGet<UIDamageInfo>()) info->SetUIDamageInfo(amount, isCrit, color);
+  }
+  const bool recovery = color == "#b4ee00" || color == "#31B0E5" || color == "#F2C026";
+  auto& sinks = BroadcastSinks::Of(world());
+  if (amount > 0.1f && !recovery && sinks.flashWhite)
+    if (GameObject* e = target.Get()) sinks.flashWhite(*e);
+}
+
+void NetworkManager::EventCreateSound(std::uint8_t code, const net::Value& payload) {
+  if (code != Event_CreateSound) return;
+  EventPayload p(payload, 2);
+  const engine::Vec3 position = p.Vector3();
+  const std::string soundID = p.Text();
+  if (!p.ok()) return Dropped(code, p.error());
+  if (auto& sink = BroadcastSinks::Of(world()).playSound) sink(position, soundID);
+}
+
+void NetworkManager::EventCreateEffect(std::uint8_t code, const net::Value& payload) {
+  if (code != Event_CreateEffect) return;
+  EventPayload p(payload, 4);
+  const std::string effectID = p.Text();
+  const engine::Vec3 position = p.Vector3();
+  const float angle = p.Number();
+  const bool isFlip = p.Flag();
+  if (!p.ok()) return Dropped(code, p.error());
+  if (effectID.empty()) return;
+  if (auto& sink = BroadcastSinks::Of(world()).showEffect) sink(effectID, position, angle, isFlip);
+}
+
+void NetworkManager::EventCreateParticle(std::uint8_t code, const net::Value& payload) {
+  if (code != Event_CreateParticle) return;
+  EventPayload p(payload, 3);
+  const std::string particleID = p.Text();
+  const std::string follow = p.Text();
+  const engine::Vec3 position = p.Vector3();
+  if (!p.ok()) return Dropped(code, p.error());
+  if (particleID.empty()) return;
+  engine::Handle<GameObject> target;
+  if (!follow.empty())
+    if (GameObject* o = UUIDIndex::Of(world()).FindAnyEntity(world(), follow)) target = o->handle();
+  if (auto& sink = BroadcastSinks::Of(world()).showParticle) sink(particleID, target, position);
+}
+
+void NetworkManager::EventCreateCameraImpulse(std::uint8_t code, const net::Value& payload) {
+  if (code != Event_CreateCameraImpulse) return;
+  EventPayload p(payload, 6);
+  const engine::Vec3 location = p.Vector3();
+  const float radius = p.Number();
+  const std::int32_t shape = p.Integer();
+  const float time = p.Number();
+  const float force = p.Number();
+  const engine::Vec3 velocity = p.Vector3();
+  if (!p.ok()) return Dropped(code, p.error());
+  GameObject* mine = GetMinePlayer();
+  if (!mine || (mine->Position() - location).Length() > radius) return;
+  if (auto& sink = BroadcastSinks::Of(world()).cameraImpulse) sink(shape, time, force, velocity);
+}
+
+}  // namespace game

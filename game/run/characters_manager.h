@@ -1,0 +1,26 @@
+#pragma once
+#include <string>
+
+#include "game/core/manager_instances.h"
+
+namespace game {
+
+/// The local player's character: made anew from the chosen character's template.
+class CharactersManager : public BoundManager<CharactersManager> {
+ public:
+  enum class PlayerDeath { Normal = 0, Death = 1 };
+
+  /// The name of the chosen character type's template under "Character/".
+  std::string chosenCharacter = "Tessaly";
+  PlayerDeath playerDeath = PlayerDeath::Normal;
+
+  /// Destroys the current local character on the network, instantiates "Character/" + the
+  /// chosen template there, registers it with `NetworkManager.SetMinePlayer`, parents it below
+  /// "@Mine Player" and puts it at the first scene's start location. Logs "重新生成角色".
+  /// Nothing without a bound instance or outside a room.
+  static void ReloadCharacter();
+  /// The local state; `Normal` without an instance.
+  static PlayerDeath GetPlayerDeath();
+};
+
+}  // namespace game

@@ -1,0 +1,31 @@
+#include "game/ui/ui_damage_info.h"
+
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "engine/core/world.h"
+#include "game/core/network_manager.h"
+
+namespace game {
+
+void UIDamageInfo::SetUIDamageInfo(float damage, bool isCrit, const std::string& color) {
+  const double whole = std::trunc(double(damage));
+  if (whole >= 1e8) {
+    text = fmt::format("<color={}>Kill</color>", color);
+  } else if (whole == 0) {
+    text = fmt::format("<color={}>Inval</color>", color);
+  } else if (whole < 0) {
+    text.clear();
+  } else {
+    text = fmt::format("<color={}>{}</color>", color, static_cast<long long>(whole));
+  }
+  fontSize = 72;
+  redOutline = isCrit;
+  offsetX = world().random().Range(-0.75f, 0.75f);
+  engine::GameObject& self = gameObject();
+  self.SetPosition(self.Position() + engine::Vec3{offsetX, 0, 0});
+  NetworkManager::PushObject(self);
+}
+
+}  // namespace game

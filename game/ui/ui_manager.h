@@ -1,0 +1,59 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/handle.h"
+#include "game/core/manager_instances.h"
+#include "game/ui/prompt_type.h"
+
+namespace game {
+
+class TransitionMenuHandler;
+
+/// The UI hub of the persistent scene: the prompt dialog, the UI mode and the panels that the
+/// other subsystems call. The dialog records what it shows; the player's answer comes through
+/// `AnswerPrompt`.
+class UIManager : public BoundManager<UIManager> {
+ public:
+  using PromptInputCallback = std::function<void(const std::string&)>;
+  using PromptCallback = std::function<void(bool)>;
+
+  /// One prompt as it was opened.
+  struct PromptRecord {
+    PromptType type = PromptType::Prompt;
+    std::string message;
+  };
+
+  bool isUIMode = false;
+  /// The screen-transition panel, found or made when the hub wakes.
+  engine::Handle<TransitionMenuHandler> transitionMenu;
+
+  void Awake() override;
+
+  /// Opens the dialog of that type with the message, replacing the current callbacks (either
+  /// may be empty), and sets the UI mode. Logs "[UI] 提示: <message>". Without a bound hub the
+  /// line is all that happens.
+  static void OpenPromptMenu(PromptType promptType, const std::string& message, PromptInputCallback promptInput = {},
+                             PromptCallback callback = {});
+  /// The hub's `isUIMode`; false without a hub.
+  static bool GetIsUIMode();
+  /// The transition panel, or null without a hub.
+  static TransitionMenuHandler* GetTransitionMenu();
+
+  /// The player answers the open dialog: it closes, the typed text goes to the text callback
+  /// (input dialogs), then the answer to the answer callback. Nothing while none is open.
+  void AnswerPrompt(bool yes, const std::string& typed = {});
+  bool promptOpen() const { return promptOpen_; }
+  /// Every prompt opened since the hub woke, oldest first.
+  const std::vector<PromptRecord>& prompts() const { return prompts_; }
+
+ private:
+  bool promptOpen_ = false;
+  PromptType openType_ = PromptType::Prompt;
+  PromptInputCallback promptInput_;
+  PromptCallback callback_;
+  std::vector<PromptRecord> prompts_;
+};
+
+}  // namespace game
