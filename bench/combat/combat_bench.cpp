@@ -13,7 +13,7 @@
 #include "game/combat/combat_types.h"
 #include "game/combat/damage_manager.h"
 #include "game/combat/entity.h"
-#include "game/combat/entity_roles.h"
+#include "game/core/entity_link.h"
 #include "game/combat/entity_state_sync.h"
 #include "game/combat/manager_ports.h"
 #include "game/combat/placeholder_manager.h"
@@ -97,7 +97,7 @@ void BM_LocalHit(benchmark::State& state) {
   game::Entity& attacker = make("Attacker");
   game::Entity& target = make("Target");
   // The attacker is a player character, so its hits are written to the run sheet.
-  struct Player : engine::Component, game::PlayerCharacterRole {};
+  struct Player : engine::Component, game::PlayerMoveLink {};
   attacker.gameObject().AddComponent<Player>();
   for (auto _ : state) {
     game::DamageInfo info(attacker.gameObject().handle(), target.gameObject().handle());

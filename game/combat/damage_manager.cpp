@@ -12,6 +12,7 @@
 #include "game/combat/damage_message.h"
 #include "game/combat/entity.h"
 #include "game/combat/manager_ports.h"
+#include "game/core/uuid.h"
 
 namespace game {
 
@@ -26,8 +27,8 @@ engine::net::NetworkView* RemoteView(engine::GameObject& object) {
 
 std::string IdentityOf(engine::Handle<engine::GameObject> object) {
   const engine::GameObject* o = object.Get();
-  const auto* id = o ? o->TryGet<UUIDPort>() : nullptr;
-  return id ? id->GetID() : std::string();
+  const auto* id = o ? o->TryGet<UUID>() : nullptr;
+  return id ? id->ID() : std::string();
 }
 
 // The attacker's buff hooks and entity, when the attacker still exists.

@@ -16,6 +16,8 @@
 #include "game/combat/damage_message.h"
 #include "game/combat/entity_roles.h"
 #include "game/combat/manager_ports.h"
+#include "game/core/uuid.h"
+#include "game/core/uuid_index.h"
 
 namespace game {
 
@@ -38,8 +40,8 @@ engine::net::NetworkView* SendingView(const engine::GameObject& object) {
 }
 
 std::string IdentityOf(const engine::GameObject& object) {
-  const auto* id = object.TryGet<UUIDPort>();
-  return id ? id->GetID() : std::string();
+  const auto* id = object.TryGet<UUID>();
+  return id ? id->ID() : std::string();
 }
 
 }  // namespace
@@ -75,6 +77,10 @@ void Entity::Initialize([[maybe_unused]] engine::Vec3 position) {
   c.ammo = groupStats.baseStats.maxAmmo;
   if (IsPlayerCharacter()) SendShow(true);
 }
+
+void Entity::InitializeEntity() { Initialize(gameObject().Position()); }
+
+void Entity::SetEntityLevel(int level) { entityLevel.level = std::clamp(level, 1, EntityLevel::kMaxLevel); }
 
 void Entity::PushEntity() {
   SendShow(false);
@@ -116,11 +122,8 @@ void Entity::SyncUpdateEntityStats(const engine::net::RemoteCallInfo& info, [[ma
 engine::Handle<engine::GameObject> Entity::FindEntityObject(const std::string& id) {
   engine::World* world = engine::World::Current();
   if (id.empty() || !world) return {};
-  for (Entity* e : world->FindObjectsOfType<Entity>(true)) {
-    const auto* uuid = e->gameObject().TryGet<UUIDPort>();
-    if (uuid && uuid->GetID() == id) return e->gameObject().handle();
-  }
-  return {};
+  engine::GameObject* found = UUIDIndex::Of(*world).FindAnyEntity(*world, id);
+  return found ? found->handle() : engine::Handle<engine::GameObject>();
 }
 
 void Entity::SyncSubmitDamage(std::string creatorId, [[maybe_unused]] std::string targetId, engine::net::ValueMap hook,
@@ -259,7 +262,7 @@ void Entity::ApplyExpOrGold(const Entity* killed, GiveType type, bool computeFro
   else if (type == GiveType::Gold) groupStats.currentStats.money += static_cast<float>(reward);
 }
 
-bool Entity::IsPlayerCharacter() const { return gameObject().TryGet<PlayerCharacterRole>() != nullptr; }
+bool Entity::IsPlayerCharacter() const { return gameObject().TryGet<PlayerMoveLink>() != nullptr; }
 
 bool Entity::OnDamageHandle(DamageInfo& info) {
   // Neither a negative hit (healing through the damage path) nor NaN is applied.

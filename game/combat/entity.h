@@ -10,6 +10,7 @@
 #include "game/combat/factions_type.h"
 #include "game/combat/group_stats.h"
 #include "game/combat/manager_ports.h"
+#include "game/core/entity_link.h"
 
 namespace engine {
 class GameObject;
@@ -31,7 +32,7 @@ struct DamageInfo;
 ///
 /// With a network view the view's owner runs it and sends its state to the others every 0.5 s;
 /// without one (a local object) this client runs it.
-class Entity : public engine::Component {
+class Entity : public engine::Component, public EntityLink {
  public:
   /// The receivers on the entity's own view: "SyncUpdateEntityStats", "SyncShowEntity",
   /// "SyncSubmitDamage", "SyncSubmitDamageAction".
@@ -60,6 +61,10 @@ class Entity : public engine::Component {
   /// component, modifier maps cleared, stats recomputed, level checked, and hp, shield and ammo
   /// set from the base block (so a new enemy starts from its level-1 health).
   void Initialize(engine::Vec3 position);
+  /// Spawners: the level before `Initialize` (1 at least, the cap at most).
+  void SetEntityLevel(int level) override;
+  /// Spawners: `Initialize` where the object stands.
+  void InitializeEntity() override;
   /// Parks the entity: hidden on the others, deactivated here until a spawner takes it again.
   void PushEntity();
   /// Sends the state to the others ("SyncUpdateEntityStats"): identity, name, the changed

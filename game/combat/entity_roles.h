@@ -4,13 +4,6 @@
 
 namespace game {
 
-/// Marks a player character: `PlayerMoveController` implements it. Found with
-/// `TryGet<PlayerCharacterRole>()`.
-class PlayerCharacterRole {
- public:
-  virtual ~PlayerCharacterRole() = default;
-};
-
 /// Marks the entity of a bullet or an area effect: `BulletHandler` and `AoeHandler` implement it.
 /// Such an entity never recomputes, syncs or regenerates.
 class ShotEntityRole {

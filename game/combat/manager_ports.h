@@ -77,13 +77,6 @@ class ModifiedStatsHandlerPort {
   virtual void AddModifiedStats(std::string_view modifiedStatsId) = 0;
 };
 
-/// An object's network identity (`UUID`): the text that remote calls name it by.
-class UUIDPort {
- public:
-  virtual ~UUIDPort() = default;
-  virtual const std::string& GetID() const = 0;
-};
-
 /// Remembers which manager component implements each port, so a hit does not scan the World.
 /// A found manager is re-checked through its handle on every use; a missing one is looked for
 /// again at most once a frame. The damage manager installs it when it wakes (services are never

@@ -13,6 +13,7 @@
 #include "game/combat/entity.h"
 #include "game/combat/entity_roles.h"
 #include "game/combat/manager_ports.h"
+#include "game/core/entity_link.h"
 
 namespace combat_test {
 
@@ -42,7 +43,7 @@ class RecordingBuffs : public engine::Component, public game::BuffHooks {
   std::vector<std::string>* log_;
 };
 
-class TestPlayer : public engine::Component, public game::PlayerCharacterRole {};
+class TestPlayer : public engine::Component, public game::PlayerMoveLink {};
 class TestShot : public engine::Component, public game::ShotEntityRole {};
 
 class TestSkills : public engine::Component, public game::SkillHandlerStacks {

@@ -5,6 +5,7 @@
 #include "game/combat/combat_types.h"
 #include "game/combat/damage_manager.h"
 #include "game/combat/entity.h"
+#include "game/core/uuid.h"
 #include "tests/game/combat/combat_test_support.h"
 #include "tests/engine/core/temp_assets.h"
 #include "tests/server/net_test_support.h"
@@ -22,6 +23,8 @@ using roomservice::testing::ServerThread;
 
 void SetUpCombat(World& world, NetworkService& service) {
   NetworkView::RegisterType(world.registry());
+  game::UUID::Register(world.registry());
+  service.RegisterRemoteCalls<game::UUID>();
   game::RegisterCombatTypes(world.registry());
   game::RegisterCombatRemoteCalls(service);
 }
@@ -39,7 +42,7 @@ struct EntitySync : ::testing::Test {
 
   void SetUp() override {
     assets.Write("Entity/Enemy/Synced.json", R"({"name": "Synced", "tag": "Entity", "components": [
-        {"type": "NetworkView"},
+        {"type": "NetworkView"}, {"type": "UUID"},
         {"type": "Entity", "fields": {"entityName": "Synced", "factionsType": "Hostile",
             "groupStats": {"baseStats": {"maxHp": 80, "attack": 7, "healing": 5}}}}]})");
     const engine::WorldOptions options{.assetsRoot = assets.root(), .logToStderr = false};
@@ -56,7 +59,10 @@ struct EntitySync : ::testing::Test {
       ASSERT_NE(o, nullptr);
       id = o->Get<NetworkView>().viewId();
     });
-    ASSERT_TRUE(bob->WaitWorld([&](World&, NetworkService& n) { return FindEntity(n, id) != nullptr; }));
+    ASSERT_TRUE(bob->WaitWorld([&](World&, NetworkService& n) {
+      Entity* e = FindEntity(n, id);
+      return e && !e->gameObject().Get<game::UUID>().ID().empty();
+    }));
   }
 };
 
@@ -124,17 +130,23 @@ TEST_F(EntitySync, AHitOnTheOtherWorldsEntityIsAppliedThereOnce) {
     copy->gameObject().Get<NetworkView>().RPC("SyncSubmitDamage", CallTarget::Others, std::string(), std::string(),
                                               engine::net::ValueMap{{"damage", engine::net::Value(50.0f)}},
                                               std::int32_t(2), true, std::string("{"), false);
-    game::DamageInfo hit({}, copy->gameObject().handle());  // the shooter is already gone
+    // Hurting itself: the creator is found on its own, though it is also the target.
+    game::DamageInfo hit(copy->gameObject().handle(), copy->gameObject().handle());
     hit.damage = 10;
     hit.damageComputeInfo.emplace();
     manager.OnDamage(hit, false);
+    game::DamageInfo orphan({}, copy->gameObject().handle());  // the shooter is already gone
+    orphan.damage = 5;
+    manager.OnDamage(orphan, false);
     EXPECT_EQ(copy->groupStats.currentStats.hp, 80);  // the copy waits for the owner's state
   });
   ASSERT_TRUE(alice->WaitWorld([&](World&, NetworkService& n) { return FindEntity(n, id)->groupStats.currentStats.hp < 80; }));
-  ASSERT_TRUE(bob->WaitWorld([&](World&, NetworkService& n) { return FindEntity(n, id)->groupStats.currentStats.hp == 70; }));
+  ASSERT_TRUE(bob->WaitWorld([&](World&, NetworkService& n) { return FindEntity(n, id)->groupStats.currentStats.hp == 65; }));
   alice->DoWorld([&](World&, NetworkService& n) {
-    EXPECT_EQ(FindEntity(n, id)->groupStats.currentStats.hp, 70);
-    EXPECT_EQ(applied, 1);
+    Entity* e = FindEntity(n, id);
+    EXPECT_EQ(e->groupStats.currentStats.hp, 65);
+    EXPECT_EQ(applied, 2);
+    EXPECT_EQ(e->entityThreat.lastDamageTarget, e->gameObject().handle());
   });
 }
 
