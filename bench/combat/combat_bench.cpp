@@ -48,9 +48,6 @@ class StubManagers : public engine::Component, public game::ArchiveManagerPort, 
  public:
   void AddGameStats(std::string_view, std::int32_t value) override { total += value; }
   void SetGameStats(std::string_view, std::string_view value, bool) override { benchmark::DoNotOptimize(value.size()); }
-  void SendDamageNumber(engine::Handle<engine::GameObject>, float damage, bool, std::string_view, float, float) override {
-    benchmark::DoNotOptimize(damage);
-  }
   std::vector<engine::Handle<engine::GameObject>> GetPlayers() const override { return {}; }
   std::int64_t total = 0;
 };

@@ -16,6 +16,7 @@
 #include "game/combat/damage_message.h"
 #include "game/combat/entity_roles.h"
 #include "game/combat/manager_ports.h"
+#include "game/core/network_manager.h"
 #include "game/core/uuid.h"
 #include "game/core/uuid_index.h"
 
@@ -270,8 +271,7 @@ bool Entity::OnDamageHandle(DamageInfo& info) {
   info.damage = d;
   if (info.hasDamageInfo) {
     const std::string color = info.damageComputeInfo ? info.damageComputeInfo->color : std::string("#FFFFFF");
-    if (auto* net = FindManagerPort<NetworkManagerPort>())
-      net->SendDamageNumber(gameObject().handle(), d, info.IsCrit(), color, info.position.x, info.position.y);
+    NetworkManager::SyncCreateUIDamageInfo(IdentityOf(gameObject()), d, info.IsCrit(), color, info.position.xy());
     if (d > 0.1f && IsPlayerCharacter() && IsMine())
       if (auto* ui = FindManagerPort<UIHitHandlerPort>()) ui->PlayOnHit();
   }

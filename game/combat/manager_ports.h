@@ -59,12 +59,10 @@ class UIHitHandlerPort {
   virtual void PlayOnHit() = 0;
 };
 
-/// The network manager's broadcast of a damage number (event 1) and its player list.
+/// The network manager's list of the other players, for the shared kill reward.
 class NetworkManagerPort {
  public:
   virtual ~NetworkManagerPort() = default;
-  virtual void SendDamageNumber(engine::Handle<engine::GameObject> target, float damage, bool isCrit,
-                                std::string_view color, float x, float y) = 0;
   /// The other active player characters.
   virtual std::vector<engine::Handle<engine::GameObject>> GetPlayers() const = 0;
 };

@@ -61,7 +61,6 @@ class TestManagers : public engine::Component,
                      public game::CharactersManagerPort,
                      public game::NetworkManagerPort {
  public:
-  explicit TestManagers(std::vector<std::string>* log) : log_(log) {}
   void AddGameStats(std::string_view key, std::int32_t value) override {
     sheet[std::string(key)] += value;
   }
@@ -81,10 +80,6 @@ class TestManagers : public engine::Component,
     rewards.push_back(who + " " + what + " " + (computeFromKilled ? "full" : std::to_string(static_cast<int>(amount))));
   }
   void MinePlayerDeath() override { ++deaths; }
-  void SendDamageNumber(engine::Handle<engine::GameObject>, float damage, bool isCrit, std::string_view color, float,
-                        float) override {
-    if (log_) log_->push_back("number " + std::to_string(static_cast<int>(damage)) + (isCrit ? " crit " : " ") + std::string(color));
-  }
   std::vector<engine::Handle<engine::GameObject>> GetPlayers() const override { return otherPlayers; }
 
   std::map<std::string, int> sheet;
@@ -92,9 +87,6 @@ class TestManagers : public engine::Component,
   std::vector<engine::Handle<engine::GameObject>> otherPlayers;
   int playerCount = 1;
   int deaths = 0;
-
- private:
-  std::vector<std::string>* log_;
 };
 
 /// A World with the combat types registered and helpers that make entities.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/net/network_service.h"
 #include "engine/physics/collider_2d.h"
 #include "engine/physics/physics_2d.h"
 #include "engine/physics/physics_types.h"
@@ -19,9 +20,25 @@ using game::Entity;
 
 namespace {
 
+// Damage numbers go out as broadcast event 1; an offline room loops them back into the log.
+bool RecordDamageNumbers(CombatWorld& cw) {
+  auto& service = cw.world.AddService<engine::net::NetworkService>(cw.world);
+  service.client().SetOfflineMode(true);
+  service.client().JoinRoom(engine::net::NetworkClient::kOfflineRoomName);
+  service.callbacks().onEvent = [&cw](std::uint8_t code, const engine::net::Value& payload, std::int32_t) {
+    const auto* a = payload.TryGet<engine::net::ValueArray>();
+    if (code != 1 || !a || a->size() < 4) return;
+    const float damage = *(*a)[1].TryGet<float>();
+    cw.log.push_back("number " + std::to_string(static_cast<int>(damage)) + (*(*a)[2].TryGet<bool>() ? " crit " : " ") +
+                     *(*a)[3].TryGet<std::string>());
+  };
+  return service.client().InRoom();
+}
+
 struct DamageManagerTest : ::testing::Test {
   CombatWorld cw;
-  TestManagers& managers = cw.world.CreateObject("Managers").AddComponent<TestManagers>(&cw.log);
+  bool offline = RecordDamageNumbers(cw);
+  TestManagers& managers = cw.world.CreateObject("Managers").AddComponent<TestManagers>();
   DamageManager& manager = managers.gameObject().AddComponent<DamageManager>();
   Entity& hero = MakePlayer("Hero");
   Entity& enemy = cw.MakeEntity("Enemy", 100);
@@ -301,7 +318,7 @@ TEST(ManagerPorts, FoundManagersAreRecheckedAndMissesRetriedNextFrame) {
   using game::ArchiveManagerPort;
   using game::FindManagerPort;
   EXPECT_EQ(FindManagerPort<ArchiveManagerPort>(), nullptr);
-  auto& m = cw.world.CreateObject("Managers").AddComponent<TestManagers>(&cw.log);
+  auto& m = cw.world.CreateObject("Managers").AddComponent<TestManagers>();
   EXPECT_EQ(FindManagerPort<ArchiveManagerPort>(), nullptr);  // this frame's miss stands
   cw.world.Tick();
   EXPECT_EQ(FindManagerPort<ArchiveManagerPort>(), static_cast<ArchiveManagerPort*>(&m));
