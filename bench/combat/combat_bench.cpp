@@ -1,0 +1,184 @@
+// Speed of the combat hot paths: stat recompute, a local hit, and an expression.
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "engine/core/world.h"
+#include "engine/net/byte_reader.h"
+#include "engine/net/byte_writer.h"
+#include "engine/net/value_codec.h"
+#include "game/combat/buff_hooks.h"
+#include "game/combat/buff_info.h"
+#include "game/combat/combat_types.h"
+#include "game/combat/damage_manager.h"
+#include "game/combat/entity.h"
+#include "game/core/entity_link.h"
+#include "game/combat/entity_state_sync.h"
+#include "game/combat/manager_ports.h"
+#include "game/combat/placeholder_manager.h"
+
+namespace {
+
+// A buff component holding ten buffs whose hook lists are all empty: a hook run copies the list
+// and walks it, as the buff component does.
+class EmptyHookBuffs : public engine::Component, public game::BuffHooks {
+ public:
+  struct Held {
+    game::BuffInfo info;
+    std::vector<int> hookLists[12];
+  };
+  EmptyHookBuffs() : buffs_(10) {}
+  void RunHook(game::BuffHook hook, game::DamageInfo* damageInfo) override {
+    std::vector<const Held*> copy;
+    copy.reserve(buffs_.size());
+    for (const Held& b : buffs_) copy.push_back(&b);
+    for (const Held* b : copy)
+      for (int module : b->hookLists[static_cast<int>(hook)]) benchmark::DoNotOptimize(module + (damageInfo != nullptr));
+  }
+  const game::BuffInfo* FindBuff(std::string_view) const override { return nullptr; }
+  void ResetForInitialize() override {}
+
+ private:
+  std::vector<Held> buffs_;
+};
+
+// Run sheet and damage-number stand-ins, so the hit goes through the manager lookups.
+class StubManagers : public engine::Component, public game::ArchiveManagerPort, public game::NetworkManagerPort {
+ public:
+  void AddGameStats(std::string_view, std::int32_t value) override { total += value; }
+  void SetGameStats(std::string_view, std::string_view value, bool) override { benchmark::DoNotOptimize(value.size()); }
+  std::vector<engine::Handle<engine::GameObject>> GetPlayers() const override { return {}; }
+  std::int64_t total = 0;
+};
+
+void BM_StatRecompute(benchmark::State& state) {
+  game::GroupStats g;
+  for (const auto& f : game::GetStatsFields()) f.Set(g.baseStats, 10);
+  for (int i = 0; i < 5; ++i) {
+    game::EntityStats flat, percent;
+    for (const auto& f : game::GetStatsFields()) {
+      f.Set(flat, float(i + 1));
+      f.Set(percent, float(5 * i));
+    }
+    g.modifiedStats["flat" + std::to_string(i)] = flat;
+    g.modifiedPercentStats["percent" + std::to_string(i)] = percent;
+  }
+  for (auto _ : state) {
+    g.TotalStatsCheck(7);
+    g.EntityStatsCheck();
+    g.CurrentStatsCheck();
+    benchmark::DoNotOptimize(g.entityStats);
+  }
+}
+BENCHMARK(BM_StatRecompute);
+
+void BM_LocalHit(benchmark::State& state) {
+  engine::World world{engine::WorldOptions{.logToStderr = false}};
+  game::RegisterCombatTypes(world.registry());
+  auto& manager = world.CreateObject("DamageManager").AddComponent<game::DamageManager>();
+  manager.gameObject().AddComponent<StubManagers>();
+  auto make = [&](const char* name) -> game::Entity& {
+    auto& o = world.CreateObject(name);
+    o.SetTag("Entity");
+    o.AddComponent<EmptyHookBuffs>();
+    auto& e = o.AddComponent<game::Entity>();
+    e.groupStats.baseStats.maxHp = 1e9f;
+    e.groupStats.baseStats.attack = 12;
+    e.groupStats.baseStats.criticalRate = 50;
+    e.groupStats.baseStats.criticalDamage = 200;
+    e.groupStats.baseStats.defense = 20;
+    e.Initialize({});
+    return e;
+  };
+  game::Entity& attacker = make("Attacker");
+  game::Entity& target = make("Target");
+  // The attacker is a player character, so its hits are written to the run sheet.
+  struct Player : engine::Component, game::PlayerMoveLink {};
+  attacker.gameObject().AddComponent<Player>();
+  for (auto _ : state) {
+    game::DamageInfo info(attacker.gameObject().handle(), target.gameObject().handle());
+    info.damage = attacker.groupStats.entityStats.attack;
+    info.criticalRate = attacker.groupStats.entityStats.criticalRate;
+    info.criticalDamage = attacker.groupStats.entityStats.criticalDamage;
+    manager.OnDamage(game::DamageManager::OperationalDamage(info), false);
+    target.groupStats.currentStats.hp = 1e9f;
+  }
+}
+BENCHMARK(BM_LocalHit);
+
+// The state-sync call's arguments written and read as the room service carries them, then
+// applied to a copy. The full message carries every stat, as the first and every tenth do; the
+// changed one only the health, the usual case for a fighting entity. `bytes` is the size of
+// the call's arguments on the wire.
+struct StateSyncBench {
+  engine::World world{engine::WorldOptions{.logToStderr = false}};
+  game::Entity& owner;
+  game::Entity& copy;
+  const std::string id = "3f2b8c1e-9a4d-4e6f-8b7a-1c2d3e4f5a6b";
+
+  StateSyncBench()
+      : owner(world.CreateObject("Owner").AddComponent<game::Entity>()),
+        copy(world.CreateObject("Copy").AddComponent<game::Entity>()) {
+    for (const auto& f : game::GetStatsFields()) f.Set(owner.groupStats.entityStats, 12.5f);
+    owner.entityName = "TestEnemy";
+  }
+  // Encodes, decodes and applies one message; returns its size.
+  std::size_t RoundTrip(const engine::net::ValueMap& stats) {
+    engine::net::ByteWriter out;
+    engine::net::WriteValue(out, engine::net::Value(engine::net::ValueArray{
+                                     engine::net::Value(id), engine::net::Value(owner.entityName),
+                                     engine::net::Value(stats), engine::net::Value(engine::net::ValueMap{})}));
+    engine::net::ByteReader in(out.bytes());
+    engine::net::Value back;
+    if (engine::net::ReadValue(in, back))
+      game::EntityStateSync::Apply(copy, *(*back.TryGet<engine::net::ValueArray>())[2].TryGet<engine::net::ValueMap>());
+    return out.bytes().size();
+  }
+};
+
+void BM_StateSyncFull(benchmark::State& state) {
+  StateSyncBench b;
+  engine::net::ValueMap stats;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    game::EntityStateSync sync;  // a first message is a full one
+    sync.Build(b.owner, stats);
+    bytes = b.RoundTrip(stats);
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_StateSyncFull);
+
+void BM_StateSyncChanged(benchmark::State& state) {
+  StateSyncBench b;
+  engine::net::ValueMap stats;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    game::EntityStateSync sync;
+    sync.Build(b.owner, stats);
+    b.owner.groupStats.currentStats.hp += 1;
+    state.ResumeTiming();
+    sync.Build(b.owner, stats);
+    bytes = b.RoundTrip(stats);
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_StateSyncChanged);
+
+void BM_Expression(benchmark::State& state) {
+  engine::World world{engine::WorldOptions{.logToStderr = false}};
+  game::RegisterCombatTypes(world.registry());
+  auto& e = world.CreateObject("Hero").AddComponent<game::Entity>();
+  e.groupStats.entityStats.attack = 12.5f;
+  game::BuffInfo buff;
+  buff.curStack = 3;
+  const game::PlaceholderType context(&e, &buff);
+  const std::string text = "({entity.attack}*1.5+{buff.stack})/2.0+1";  // 40 characters, 2 tokens
+  for (auto _ : state) benchmark::DoNotOptimize(game::PlaceholderManager::Expression(text, &context));
+  state.counters["chars"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_Expression);
+
+}  // namespace

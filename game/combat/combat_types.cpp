@@ -1,0 +1,57 @@
+#include "game/combat/combat_types.h"
+
+#include "engine/net/network_service.h"
+#include "engine/reflect/registry.h"
+#include "game/combat/combat_status.h"
+#include "game/combat/elite_info.h"
+#include "game/combat/entity.h"
+#include "game/combat/entity_level.h"
+#include "game/combat/factions_type.h"
+#include "game/combat/group_stats.h"
+
+namespace game {
+
+void RegisterCombatTypes(engine::reflect::Registry& registry) {
+  if (registry.Get<EntityStats>()) return;
+  RegisterEntityStats(registry);
+  registry.Record<CurrentStats>("CurrentStats", "game.CurrentStats")
+      .Field("hp", &CurrentStats::hp)
+      .Field("shield", &CurrentStats::shield)
+      .Field("tempHp", &CurrentStats::tempHp)
+      .Field("ammo", &CurrentStats::ammo)
+      .Field("money", &CurrentStats::money);
+  // The modifier maps are filled at run time only, so templates author the other layers.
+  registry.Record<GroupStats>("GroupStats", "game.GroupStats")
+      .Field("currentStats", &GroupStats::currentStats)
+      .Field("entityStats", &GroupStats::entityStats)
+      .Field("totalStats", &GroupStats::totalStats)
+      .Field("baseStats", &GroupStats::baseStats)
+      .Field("levelStats", &GroupStats::levelStats);
+  registry.Enum<LevelType>("LevelType", {{"Level", LevelType::Level}, {"World", LevelType::World}}, "game.LevelType");
+  registry.Record<EntityLevel>("EntityLevel", "game.EntityLevel")
+      .Field("levelType", &EntityLevel::levelType)
+      .Field("level", &EntityLevel::level)
+      .Field("exp", &EntityLevel::exp)
+      .Field("nextExp", &EntityLevel::nextExp);
+  registry.Enum<FactionsType>("FactionsType", {{"Friendly", FactionsType::Friendly}, {"Hostile", FactionsType::Hostile}},
+                              "game.FactionsType");
+  registry.Enum<CombatStatus>("CombatStatus",
+                              {{"CombatTrue", CombatStatus::CombatTrue}, {"CombatFalse", CombatStatus::CombatFalse}},
+                              "game.CombatStatus");
+  registry.Record<EliteInfo>("EliteInfo", "game.EliteInfo")
+      .Field("itemID", &EliteInfo::itemID)
+      .Field("costMultiple", &EliteInfo::costMultiple);
+  registry.Component<Entity>("Entity", "game.Entity")
+      .Field("entityName", &Entity::entityName)
+      .Field("factionsType", &Entity::factionsType)
+      .Field("groupStats", &Entity::groupStats)
+      .Field("entityLevel", &Entity::entityLevel);
+}
+
+}  // namespace game
+
+namespace game {
+
+void RegisterCombatRemoteCalls(engine::net::NetworkService& service) { service.RegisterRemoteCalls<Entity>(); }
+
+}  // namespace game

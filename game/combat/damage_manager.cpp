@@ -1,0 +1,144 @@
+#include "game/combat/damage_manager.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+#include "engine/net/network_service.h"
+#include "engine/net/network_view.h"
+#include "game/combat/buff_hooks.h"
+#include "game/combat/damage_formula.h"
+#include "game/combat/damage_message.h"
+#include "game/combat/entity.h"
+#include "game/combat/manager_ports.h"
+#include "game/core/uuid.h"
+
+namespace game {
+
+namespace {
+
+// The view of an object owned by another client, when there is a room to reach it through.
+engine::net::NetworkView* RemoteView(engine::GameObject& object) {
+  auto* view = object.TryGet<engine::net::NetworkView>();
+  auto* service = engine::net::NetworkService::Current();
+  return view && !view->isMine() && service && service->client().InRoom() ? view : nullptr;
+}
+
+std::string IdentityOf(engine::Handle<engine::GameObject> object) {
+  const engine::GameObject* o = object.Get();
+  const auto* id = o ? o->TryGet<UUID>() : nullptr;
+  return id ? id->ID() : std::string();
+}
+
+// The attacker's buff hooks and entity, when the attacker still exists.
+struct Attacker {
+  engine::GameObject* object = nullptr;
+  Entity* entity = nullptr;
+  BuffHooks* buffs = nullptr;
+
+  explicit Attacker(engine::Handle<engine::GameObject> h) : object(h.Get()) {
+    if (!object) return;
+    entity = object->TryGet<Entity>();
+    buffs = object->TryGet<BuffHooks>();
+  }
+  // The attacker's own hook runs on its owner, here or by remote call on the attacker's view;
+  // the entity there marks itself in combat.
+  void RunHook(BuffHook hook, std::string_view hookName, DamageInfo& info) {
+    if (!buffs) return;
+    if (entity && !entity->IsMine()) {
+      if (auto* view = RemoteView(*object))
+        view->RPC("SyncSubmitDamageAction", engine::net::CallTarget::All, IdentityOf(info.creator), IdentityOf(info.target),
+                  std::string(hookName), DamageHookMessage(info), static_cast<std::int32_t>(info.damageCause),
+                  info.hasDamageInfo, DamageComputeInfoToJson(info.damageComputeInfo));
+      return;
+    }
+    if (entity) entity->OnComBatStatus();
+    buffs->RunHook(hook, &info);
+  }
+};
+
+}  // namespace
+
+DamageManager* DamageManager::instance() {
+  engine::World* world = engine::World::Current();
+  return world ? world->FindObjectOfType<DamageManager>(true) : nullptr;
+}
+
+DamageInfo& DamageManager::OperationalDamage(DamageInfo& info) {
+  engine::GameObject* target = info.target.Get();
+  Entity* t = target ? target->TryGet<Entity>() : nullptr;
+  engine::World* world = engine::World::Current();
+  if (!t || !world) return info;
+  engine::GameObject* creator = info.creator.Get();
+  const Entity* a = creator ? creator->TryGet<Entity>() : nullptr;
+  const EntityStats none;
+  engine::Random& random = world->random();
+  ComputeDamage(info, a ? a->groupStats.entityStats : none, t->groupStats.entityStats, t->groupStats.currentStats,
+                [&random] { return random.Range(0.0f, 100.0f); });
+  return info;
+}
+
+void DamageManager::Awake() {
+  if (!world().FindService<ManagerPortCache>()) world().AddService<ManagerPortCache>();
+}
+
+void DamageManager::OnDamage(const DamageInfo& info, bool isQueue) {
+  if (engine::GameObject* target = info.target.Get()) {
+    const Entity* entity = target->TryGet<Entity>();
+    if (entity && !entity->IsMine()) {
+      // Only the target's owner applies the hit; every client hears it and the others drop it.
+      if (auto* view = RemoteView(*target))
+        view->RPC("SyncSubmitDamage", engine::net::CallTarget::All, IdentityOf(info.creator), IdentityOf(info.target),
+                  DamageHookMessage(info), static_cast<std::int32_t>(info.damageCause), info.hasDamageInfo,
+                  DamageComputeInfoToJson(info.damageComputeInfo), isQueue);
+      return;
+    }
+  }
+  if (isQueue) damageInfoQueue_.push_back(info);
+  else SubmitDamage(info);
+}
+
+void DamageManager::Update() {
+  if (damageInfoQueue_.empty()) {
+    queueBudget_ = 0;
+    return;
+  }
+  queueBudget_ += world().time().deltaTime * kQueuedHitsPerSecond;
+  int count = std::max(1, static_cast<int>(std::floor(queueBudget_)));
+  queueBudget_ = std::max(0.0f, queueBudget_ - static_cast<float>(count));
+  while (count-- > 0 && !damageInfoQueue_.empty()) {
+    DamageInfo info = std::move(damageInfoQueue_.front());
+    damageInfoQueue_.pop_front();
+    SubmitDamage(std::move(info));
+  }
+}
+
+void DamageManager::SubmitDamage(DamageInfo info) {
+  engine::GameObject* target = info.target.Get();
+  if (!target || !target->activeInHierarchy()) return;
+  Entity* victim = target->TryGet<Entity>();
+  if (!victim) return;
+  Attacker attacker(info.creator);
+  const bool lands = info.IsOnDamage();
+  if (lands) attacker.RunHook(BuffHook::OnHit, "OnHit", info);
+
+  BuffHooks* targetBuffs = target->TryGet<BuffHooks>();
+  if (!targetBuffs) return;
+  if (!lands) {
+    victim->isCanBeKill(info, true);
+    return;
+  }
+  targetBuffs->RunHook(BuffHook::OnBeHurt, &info);
+  victim->OnComBatStatus();
+  if (info.IsCrit()) attacker.RunHook(BuffHook::OnCrit, "OnCrit", info);
+  if (!victim->isCanBeKill(info, true)) return;
+
+  targetBuffs->RunHook(BuffHook::OnBeKill, &info);
+  // Reads the boss flag before the death handling parks the entity.
+  const bool isBoss = victim->groupStats.entityStats.isBoss > 0;
+  if (!victim->isCanBeKill(info, false)) return;
+  if (!isBoss) attacker.RunHook(BuffHook::OnKill, "OnKill", info);
+}
+
+}  // namespace game

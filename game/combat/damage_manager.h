@@ -1,0 +1,49 @@
+#pragma once
+#include <deque>
+
+#include "engine/core/component.h"
+#include "game/combat/damage_info.h"
+
+namespace game {
+
+/// Routes hits to the target's owner and applies them there, in a fixed order of hooks:
+/// the attacker's OnHit, the target's OnBeHurt, the attacker's OnCrit, the damage, the target's
+/// OnBeKill and, on a confirmed kill of a non-boss, the attacker's OnKill. One per World, on an
+/// object of the persistent scene.
+///
+/// A hit on an entity owned by another client goes to all clients as "SyncSubmitDamage" on the
+/// target's view and only its owner applies it; an attacker's hooks owned elsewhere go as
+/// "SyncSubmitDamageAction" on the attacker's view.
+class DamageManager : public engine::Component {
+ public:
+  /// Queued hits applied per second of game time; at least one per frame, so the queue drains
+  /// at the same pace at a low frame rate instead of falling behind.
+  static constexpr float kQueuedHitsPerSecond = 60.0f;
+
+  /// The manager of the current World, or null.
+  static DamageManager* instance();
+
+  /// The damage formula on a record whose target has an Entity, with this World's general
+  /// random source; a record whose attacker is gone is computed with empty attacker stats.
+  static DamageInfo& OperationalDamage(DamageInfo& info);
+
+  /// Hands a computed hit to the target's owner: here, queued with `isQueue` or applied at once;
+  /// elsewhere, by remote call.
+  void OnDamage(const DamageInfo& info, bool isQueue);
+  /// Applies a hit on the target's owner. Both ends are re-checked here: an inactive or destroyed
+  /// target drops the hit; without a creator the hit applies and only the attacker's hooks, the
+  /// run sheet and threat are skipped.
+  void SubmitDamage(DamageInfo info);
+
+  const std::deque<DamageInfo>& GetDamageInfoQueue() const { return damageInfoQueue_; }
+
+  /// Installs the World's manager-port cache.
+  void Awake() override;
+  void Update() override;
+
+ private:
+  std::deque<DamageInfo> damageInfoQueue_;
+  float queueBudget_ = 0;
+};
+
+}  // namespace game

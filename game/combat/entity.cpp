@@ -1,0 +1,367 @@
+#include "game/combat/entity.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+#include "engine/expr/numeric_cast.h"
+#include "engine/net/network_service.h"
+#include "engine/net/network_view.h"
+#include "engine/net/remote_call_table.h"
+#include "game/combat/buff_hooks.h"
+#include "game/combat/damage_info.h"
+#include "game/combat/damage_manager.h"
+#include "game/combat/damage_message.h"
+#include "game/combat/entity_roles.h"
+#include "game/combat/manager_ports.h"
+#include "game/core/network_manager.h"
+#include "game/core/uuid.h"
+#include "game/core/uuid_index.h"
+
+namespace game {
+
+namespace {
+
+constexpr float kStepsPerSecond = 50.0f;
+constexpr float kPlayerRecomputeInterval = 0.0f;
+constexpr float kRecomputeInterval = 0.5f;
+constexpr float kSyncInterval = 0.5f;
+// Above this a hit is an execute or a scripted kill, not a number worth recording.
+constexpr float kRecordedDamageLimit = 1e8f;
+// Longer names from a peer are cut: they only label bars and messages.
+constexpr std::size_t kMaxPeerNameBytes = 64;
+
+// The view to send on, when there is a room to send to.
+engine::net::NetworkView* SendingView(const engine::GameObject& object) {
+  auto* view = object.TryGet<engine::net::NetworkView>();
+  auto* service = engine::net::NetworkService::Current();
+  return view && view->isMine() && service && service->client().InRoom() ? view : nullptr;
+}
+
+std::string IdentityOf(const engine::GameObject& object) {
+  const auto* id = object.TryGet<UUID>();
+  return id ? id->ID() : std::string();
+}
+
+}  // namespace
+
+void Entity::RemoteCalls(engine::net::RemoteCallTable<Entity>& calls) {
+  calls.Add("SyncUpdateEntityStats", &Entity::SyncUpdateEntityStats)
+      .Add("SyncShowEntity", &Entity::SyncShowEntity)
+      .Add("SyncSubmitDamage", &Entity::SyncSubmitDamage)
+      .Add("SyncSubmitDamageAction", &Entity::SyncSubmitDamageAction)
+      .Add("SyncGiveExpOrGold", &Entity::SyncGiveExpOrGold);
+}
+
+bool Entity::IsMine() const {
+  const auto* view = gameObject().TryGet<engine::net::NetworkView>();
+  return !view || view->isMine();
+}
+
+void Entity::Start() { Initialize({0, 0, 0}); }
+
+// The spawner has placed the object already; a player character shows itself there.
+void Entity::Initialize([[maybe_unused]] engine::Vec3 position) {
+  if (!IsMine()) return;
+  entityThreat.Clear();
+  groupStats.modifiedStats.clear();
+  groupStats.modifiedPercentStats.clear();
+  if (auto* buffs = gameObject().TryGet<BuffHooks>()) buffs->ResetForInitialize();
+  TotalStatsCheck();
+  EntityStatsCheck();
+  LevelCheck();
+  CurrentStats& c = groupStats.currentStats;
+  c.hp = groupStats.baseStats.maxHp;
+  c.shield = groupStats.baseStats.maxShield;
+  c.ammo = groupStats.baseStats.maxAmmo;
+  if (IsPlayerCharacter()) SendShow(true);
+}
+
+void Entity::InitializeEntity() { Initialize(gameObject().Position()); }
+
+void Entity::SetEntityLevel(int level) { entityLevel.level = std::clamp(level, 1, EntityLevel::kMaxLevel); }
+
+void Entity::PushEntity() {
+  SendShow(false);
+  gameObject().SetActive(false);
+}
+
+void Entity::SendShow(bool isShow) {
+  if (auto* view = SendingView(gameObject()))
+    view->RPC("SyncShowEntity", engine::net::CallTarget::Others, IdentityOf(gameObject()), isShow, gameObject().Position());
+}
+
+void Entity::StatsSyncUpdate() {
+  auto* view = SendingView(gameObject());
+  if (!view) return;
+  engine::net::ValueMap stats;
+  stateSync_.Build(*this, stats);
+  // The buff map stays empty until entities carry their buff component.
+  view->RPC("SyncUpdateEntityStats", engine::net::CallTarget::Others, IdentityOf(gameObject()), entityName, stats,
+            engine::net::ValueMap{});
+}
+
+// The identity argument names the object the call's view already belongs to; the buff map
+// waits for the buff component that will show it.
+void Entity::SyncUpdateEntityStats(const engine::net::RemoteCallInfo& info, [[maybe_unused]] std::string uuid,
+                                   std::string name, engine::net::ValueMap stats,
+                                   [[maybe_unused]] engine::net::ValueMap buffs) {
+  if (IsMine()) return;
+  if (!info.senderControlsView) {
+    engine::LogWarning("[Entity] state of {} from actor {}, who does not own it: dropped", gameObject().Path(), info.sender);
+    return;
+  }
+  gameObject().SetActive(true);
+  if (name.size() > kMaxPeerNameBytes) name.resize(kMaxPeerNameBytes);
+  entityName = std::move(name);
+  if (const int skipped = EntityStateSync::Apply(*this, stats); skipped > 0)
+    engine::LogWarning("[Entity] state of {}: {} entries skipped", gameObject().Path(), skipped);
+}
+
+engine::Handle<engine::GameObject> Entity::FindEntityObject(const std::string& id) {
+  engine::World* world = engine::World::Current();
+  if (id.empty() || !world) return {};
+  engine::GameObject* found = UUIDIndex::Of(*world).FindAnyEntity(*world, id);
+  return found ? found->handle() : engine::Handle<engine::GameObject>();
+}
+
+void Entity::SyncSubmitDamage(std::string creatorId, [[maybe_unused]] std::string targetId, engine::net::ValueMap hook,
+                              std::int32_t cause, bool hasDamageInfo, std::string computeInfoJson, bool isQueue) {
+  if (!IsMine()) return;
+  DamageInfo info(FindEntityObject(creatorId), gameObject().handle());
+  std::string error;
+  if (!ReadDamageMessage(hook, cause, hasDamageInfo, computeInfoJson, info, error)) {
+    engine::LogWarning("[Entity] hit on {} dropped: {}", gameObject().Path(), error);
+    return;
+  }
+  if (auto* manager = DamageManager::instance()) manager->OnDamage(info, isQueue);
+}
+
+void Entity::SyncSubmitDamageAction([[maybe_unused]] std::string creatorId, std::string targetId, std::string hookName,
+                                    engine::net::ValueMap hook, std::int32_t cause, bool hasDamageInfo,
+                                    std::string computeInfoJson) {
+  if (!IsMine()) return;
+  const auto which = BuffHookFromName(hookName);
+  if (!which || (*which != BuffHook::OnHit && *which != BuffHook::OnBeHurt && *which != BuffHook::OnKill &&
+                 *which != BuffHook::OnBeKill && *which != BuffHook::OnCrit))
+    return;
+  DamageInfo info(gameObject().handle(), FindEntityObject(targetId));
+  std::string error;
+  if (!ReadDamageMessage(hook, cause, hasDamageInfo, computeInfoJson, info, error)) {
+    engine::LogWarning("[Entity] {} hook of {} dropped: {}", hookName, gameObject().Path(), error);
+    return;
+  }
+  OnComBatStatus();
+  if (auto* buffs = gameObject().TryGet<BuffHooks>()) buffs->RunHook(*which, &info);
+}
+
+void Entity::SyncGiveExpOrGold(std::string killedId, [[maybe_unused]] std::string receiverId, std::int32_t giveType,
+                               bool computeFromKilled, float value) {
+  if (!IsMine() || (giveType != static_cast<std::int32_t>(GiveType::Exp) && giveType != static_cast<std::int32_t>(GiveType::Gold)))
+    return;
+  const engine::GameObject* killed = FindEntityObject(killedId).Get();
+  ApplyExpOrGold(killed ? killed->TryGet<Entity>() : nullptr, static_cast<GiveType>(giveType), computeFromKilled, value);
+}
+
+void Entity::SyncShowEntity(const engine::net::RemoteCallInfo& info, [[maybe_unused]] std::string uuid, bool isShow,
+                            engine::Vec3 position) {
+  if (IsMine() || !info.senderControlsView) return;
+  engine::GameObject& o = gameObject();
+  if (isShow) {
+    if (std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(position.z)) o.SetPosition(position);
+    o.transform().localScale = {1, 1, 1};
+  } else {
+    o.transform().localScale = {0, 0, 0};
+  }
+  o.SetActive(isShow);
+}
+
+void Entity::FixedUpdate() {
+  if (!IsMine()) return;
+  const float dt = world().time().fixedDeltaTime;
+  if (updateTimer > 0) {
+    updateTimer -= dt;
+  } else {
+    if (gameObject().TryGet<ShotEntityRole>()) return;
+    updateTimer = IsPlayerCharacter() ? kPlayerRecomputeInterval : kRecomputeInterval;
+    TotalStatsCheck();
+    EntityStatsCheck();
+    LevelCheck();
+    ThreatUpdate();
+  }
+  CurrentStatsCheck();
+  if (syncUpdateTimer > 0) {
+    syncUpdateTimer -= dt;
+  } else {
+    syncUpdateTimer = kSyncInterval;
+    StatsSyncUpdate();
+  }
+  combatTimer += dt;
+  beHurtTimer += dt;
+  combatStatus = combatTimer >= kCombatTime ? CombatStatus::CombatFalse : CombatStatus::CombatTrue;
+  if (beHurtTimer >= groupStats.entityStats.shieldTimer + kShieldDelay) OnShieldRecovery();
+  OnHealingRecovery();
+}
+
+void Entity::TotalStatsCheck() { groupStats.TotalStatsCheck(entityLevel.level); }
+
+void Entity::EntityStatsCheck() { groupStats.EntityStatsCheck(); }
+
+void Entity::LevelCheck() {
+  entityLevel.Check([this] { RunLevelUpHooks(); });
+}
+
+void Entity::RunLevelUpHooks() {
+  if (auto* buffs = gameObject().TryGet<BuffHooks>()) buffs->RunHook(BuffHook::OnLevelUp, nullptr);
+}
+
+void Entity::ThreatUpdate() {
+  if (IsPlayerCharacter()) return;
+  entityThreat.Order();
+}
+
+void Entity::CurrentStatsCheck() { groupStats.CurrentStatsCheck(); }
+
+void Entity::OnShieldRecovery() { groupStats.currentStats.shield += groupStats.entityStats.maxShield * 0.5f / kStepsPerSecond; }
+
+void Entity::OnHealingRecovery() {
+  const EntityStats& m = groupStats.entityStats;
+  groupStats.currentStats.hp += m.healing / kStepsPerSecond * (1.0f + m.healingPercent / 100.0f);
+}
+
+bool Entity::IsMyFaction(const engine::GameObject* other) const {
+  const Entity* e = other ? other->TryGet<Entity>() : nullptr;
+  return e && e->factionsType == factionsType;
+}
+
+bool Entity::HasExist(const engine::GameObject* other) const {
+  return other && other->TryGet<Entity>() && entityThreat.Has(other->handle());
+}
+
+void Entity::AddThreat(const engine::GameObject* other, float value) {
+  if (other && other->TryGet<Entity>()) entityThreat.Add(other->handle(), value);
+}
+
+void Entity::TakeThreat(const engine::GameObject* other, float value) {
+  if (other && other->TryGet<Entity>()) entityThreat.Take(other->handle(), value);
+}
+
+void Entity::ApplyExpOrGold(const Entity* killed, GiveType type, bool computeFromKilled, float amount) {
+  std::int32_t reward = 0;
+  if (computeFromKilled) {
+    auto* coeff = FindManagerPort<CoeffManagerPort>();
+    if (!killed || !coeff) return;
+    const float value = killed->groupStats.entityStats.value;
+    reward = type == GiveType::Exp ? coeff->ComputeEnemyExpReward(value) : coeff->ComputeEnemyGoldReward(value);
+  } else {
+    reward = engine::expr::TruncateToInt32(amount);
+  }
+  if (reward <= 0) return;
+  if (type == GiveType::Exp) entityLevel.AddExp(reward);
+  else if (type == GiveType::Gold) groupStats.currentStats.money += static_cast<float>(reward);
+}
+
+bool Entity::IsPlayerCharacter() const { return gameObject().TryGet<PlayerMoveLink>() != nullptr; }
+
+bool Entity::OnDamageHandle(DamageInfo& info) {
+  // Neither a negative hit (healing through the damage path) nor NaN is applied.
+  const float d = std::isnan(info.damage) ? 0.0f : std::max(info.damage, 0.0f);
+  info.damage = d;
+  if (info.hasDamageInfo) {
+    const std::string color = info.damageComputeInfo ? info.damageComputeInfo->color : std::string("#FFFFFF");
+    NetworkManager::SyncCreateUIDamageInfo(IdentityOf(gameObject()), d, info.IsCrit(), color, info.position.xy());
+    if (d > 0.1f && IsPlayerCharacter() && IsMine())
+      if (auto* ui = FindManagerPort<UIHitHandlerPort>()) ui->PlayOnHit();
+  }
+  if (!info.IsOnDamage()) return false;
+
+  engine::GameObject* attacker = info.creator.Get();
+  Entity* attackerEntity = attacker ? attacker->TryGet<Entity>() : nullptr;
+  auto* sheet = FindManagerPort<ArchiveManagerPort>();
+  if (sheet && attackerEntity && attackerEntity->IsPlayerCharacter() && d <= kRecordedDamageLimit) {
+    const std::int32_t whole = engine::expr::TruncateToInt32(d);
+    sheet->AddGameStats("造成总伤害", whole);
+    sheet->SetGameStats("造成最高伤害", std::to_string(whole), true);
+  }
+  if (IsPlayerCharacter()) {
+    if (sheet) sheet->AddGameStats("受到伤害", engine::expr::TruncateToInt32(d));
+    if (auto* modifiers = gameObject().TryGet<ModifiedStatsHandlerPort>()) modifiers->AddModifiedStats("受击无敌帧");
+  } else if (attacker) {
+    // The attacker may already be gone (a shot landing after its shooter died): no threat then.
+    AddThreat(attacker, d);
+    entityThreat.lastDamageTarget = attacker->handle();
+  }
+  entityThreat.lastDamage = d;
+  beHurtTimer = 0;
+
+  CurrentStats& c = groupStats.currentStats;
+  const float t = c.tempHp - d;
+  if (t > 0) {
+    c.tempHp = t;
+    return false;
+  }
+  c.tempHp = 0;
+  const float s = c.shield - std::fabs(t);
+  if (s > 0) {
+    c.shield = s;
+    return false;
+  }
+  c.shield = 0;
+  const float h = c.hp - std::fabs(s);
+  if (h <= 0) {
+    c.hp = 0;
+    return true;
+  }
+  c.hp = h;
+  return false;
+}
+
+bool Entity::isCanBeKill(DamageInfo& info, bool isOnDamage) {
+  if (!IsMine() || !gameObject().activeInHierarchy()) return false;
+  if (isOnDamage) return OnDamageHandle(info);
+  // After the OnBeKill hooks: the damage is already taken, so the target is dead only if it is
+  // still at 0. (Subtracting the damage again would kill a target those hooks healed.)
+  const CurrentStats& c = groupStats.currentStats;
+  if (c.hp + (c.shield + c.tempHp) > 0) return false;
+  DeathHandling();
+  return true;
+}
+
+void Entity::DeathHandling() {
+  if (IsPlayerCharacter()) {
+    if (auto* characters = FindManagerPort<CharactersManagerPort>()) characters->MinePlayerDeath();
+    return;
+  }
+  if (groupStats.entityStats.isBoss > 0) return;
+  engine::Handle<engine::GameObject> killer = entityThreat.lastDamageTarget;
+  auto* coeff = FindManagerPort<CoeffManagerPort>();
+  if (coeff && killer) {
+    const engine::Handle<engine::GameObject> self = gameObject().handle();
+    if (coeff->PlayerCount() > 1) {
+      const float half = groupStats.entityStats.value * 0.5f;
+      auto giveHalf = [&](engine::Handle<engine::GameObject> receiver) {
+        coeff->GiveExpOrGold(self, receiver, GiveType::Exp, false, static_cast<float>(coeff->ComputeEnemyExpReward(half)));
+        coeff->GiveExpOrGold(self, receiver, GiveType::Gold, false, static_cast<float>(coeff->ComputeEnemyGoldReward(half)));
+      };
+      giveHalf(killer);
+      // The local player character first, then the other players.
+      for (auto* e : world().FindObjectsOfType<Entity>()) {
+        if (e->IsPlayerCharacter() && e->IsMine()) {
+          giveHalf(e->gameObject().handle());
+          break;
+        }
+      }
+      if (auto* net = FindManagerPort<NetworkManagerPort>())
+        for (auto p : net->GetPlayers()) giveHalf(p);
+    } else {
+      coeff->GiveExpOrGold(self, killer, GiveType::Exp, true, 0);
+      coeff->GiveExpOrGold(self, killer, GiveType::Gold, true, 0);
+    }
+  }
+  if (auto* sheet = FindManagerPort<ArchiveManagerPort>()) sheet->AddGameStats("击败怪物", 1);
+  PushEntity();
+}
+
+}  // namespace game

@@ -1,0 +1,145 @@
+#pragma once
+#include <string>
+
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+#include "game/combat/combat_status.h"
+#include "game/combat/entity_level.h"
+#include "game/combat/entity_state_sync.h"
+#include "game/combat/entity_threat.h"
+#include "game/combat/factions_type.h"
+#include "game/combat/group_stats.h"
+#include "game/combat/manager_ports.h"
+#include "game/core/entity_link.h"
+
+namespace engine {
+class GameObject;
+}
+namespace engine::net {
+struct RemoteCallInfo;
+template <class T>
+class RemoteCallTable;
+}  // namespace engine::net
+
+namespace game {
+
+struct DamageInfo;
+
+/// The component of every fighting object, bullet and area effect: stat layers, level, threat,
+/// faction and timers. On the client that owns it, it recomputes, clamps and regenerates every
+/// physics step (0.02 s; the per-step amounts assume 50 steps a second) and applies the hits that
+/// the damage manager hands it.
+///
+/// With a network view the view's owner runs it and sends its state to the others every 0.5 s;
+/// without one (a local object) this client runs it.
+class Entity : public engine::Component, public EntityLink {
+ public:
+  /// The receivers on the entity's own view: "SyncUpdateEntityStats", "SyncShowEntity",
+  /// "SyncSubmitDamage", "SyncSubmitDamageAction".
+  static void RemoteCalls(engine::net::RemoteCallTable<Entity>& calls);
+
+  /// Seconds out of combat after which `combatStatus` turns `CombatFalse`.
+  static constexpr float kCombatTime = 3.0f;
+  /// Seconds without damage before the shield regenerates, before `shieldTimer` is added.
+  static constexpr float kShieldDelay = 5.0f;
+
+  float updateTimer = 0;      ///< countdown to the next recomputation
+  float syncUpdateTimer = 0;  ///< countdown to the next state sync
+  std::string entityName;
+  FactionsType factionsType = FactionsType::Friendly;
+  EntityThreat entityThreat;
+  GroupStats groupStats;
+  EntityLevel entityLevel;
+  CombatStatus combatStatus = CombatStatus::CombatTrue;
+  float combatTimer = 0;  ///< seconds since the entity last dealt or took a hit
+  float beHurtTimer = 0;  ///< seconds since it last took damage
+
+  void Start() override;
+  void FixedUpdate() override;
+
+  /// (Re)initializes the entity at a spawn position: threat emptied, buffs reset through the buff
+  /// component, modifier maps cleared, stats recomputed, level checked, and hp, shield and ammo
+  /// set from the base block (so a new enemy starts from its level-1 health).
+  void Initialize(engine::Vec3 position);
+  /// Spawners: the level before `Initialize` (1 at least, the cap at most).
+  void SetEntityLevel(int level) override;
+  /// Spawners: `Initialize` where the object stands.
+  void InitializeEntity() override;
+  /// Parks the entity: hidden on the others, deactivated here until a spawner takes it again.
+  void PushEntity();
+  /// Sends the state to the others ("SyncUpdateEntityStats"): identity, name, the changed
+  /// stats (all of them every 5 s) and the buff map.
+  void StatsSyncUpdate();
+  /// Receiver of the state sync on the copies: applied only when the sender controls the view.
+  void SyncUpdateEntityStats(const engine::net::RemoteCallInfo& info, std::string uuid, std::string name,
+                             engine::net::ValueMap stats, engine::net::ValueMap buffs);
+  /// Receiver of a hit sent to the target's owner on the target's view: the target is this
+  /// entity and the creator is looked up by its identity on its own, so a hit whose shooter is
+  /// gone (or is its own target) still applies; only what needs the creator is skipped.
+  /// Malformed records are dropped with a log line.
+  void SyncSubmitDamage(std::string creatorId, std::string targetId, engine::net::ValueMap hook, std::int32_t cause,
+                        bool hasDamageInfo, std::string computeInfoJson, bool isQueue);
+  /// Receiver, on the attacker's owner, of one of the attacker's hooks ("OnHit", "OnBeHurt",
+  /// "OnKill", "OnBeKill", "OnCrit"; any other name runs nothing).
+  void SyncSubmitDamageAction(std::string creatorId, std::string targetId, std::string hookName,
+                              engine::net::ValueMap hook, std::int32_t cause, bool hasDamageInfo,
+                              std::string computeInfoJson);
+  /// Receiver of a kill reward on the receiver's view; acts on the receiver's owner. The flag
+  /// says whether to compute the full reward from the killed entity or give `value` as it is.
+  void SyncGiveExpOrGold(std::string killedId, std::string receiverId, std::int32_t giveType, bool computeFromKilled,
+                         float value);
+  /// The object of the entity with that identity, inactive ones included; null for none or "".
+  static engine::Handle<engine::GameObject> FindEntityObject(const std::string& id);
+  /// Receiver of the show and hide message on the copies.
+  void SyncShowEntity(const engine::net::RemoteCallInfo& info, std::string uuid, bool isShow, engine::Vec3 position);
+
+  void TotalStatsCheck();
+  void EntityStatsCheck();
+  /// Experience to levels; runs the buffs' OnLevelUp hooks on a level gained. Capped at 40.
+  void LevelCheck();
+  /// Orders the threat table, highest first; skipped for player characters.
+  void ThreatUpdate();
+  /// Clamps and decays the current values (one physics step).
+  void CurrentStatsCheck();
+  /// One physics step of shield regeneration (half of maxShield a second).
+  void OnShieldRecovery();
+  /// One physics step of health regeneration (healing a second, times the healing bonus).
+  void OnHealingRecovery();
+  EntityStats GetLevelStats() const { return groupStats.GetLevelStats(entityLevel.level); }
+
+  /// Whether the object has an Entity of this entity's faction.
+  bool IsMyFaction(const engine::GameObject* other) const;
+  /// Whether the object has an Entity and an entry in the threat table.
+  bool HasExist(const engine::GameObject* other) const;
+  void AddThreat(const engine::GameObject* other, float value);
+  void TakeThreat(const engine::GameObject* other, float value);
+  void OnComBatStatus() { combatTimer = 0; }
+
+  /// Receives a kill reward on its owner. With `computeFromKilled` the full reward is computed
+  /// from the killed entity's final `value` (nothing when it is gone or there is no run state);
+  /// otherwise `amount` is truncated and given, and an amount of 0 or less gives nothing.
+  /// Experience saturates; money is clamped at the next step.
+  void ApplyExpOrGold(const Entity* killed, GiveType type, bool computeFromKilled, float amount);
+
+  /// Whether this entity is a player character (its object has a player-character role).
+  bool IsPlayerCharacter() const;
+  /// Whether this client runs the entity: the owner of its network view, or any client for an
+  /// object without one.
+  bool IsMine() const;
+
+  /// Takes a hit: the damage number, the run sheet, threat, then temporary health, shield and
+  /// health in that order. The amount is taken as at least 0. True when health reached 0.
+  bool OnDamageHandle(DamageInfo& info);
+  /// Applies a hit (`isOnDamage`) or confirms a death after the OnBeKill hooks (not
+  /// `isOnDamage`); true when the entity dies. See DamageManager for the order around it.
+  bool isCanBeKill(DamageInfo& info, bool isOnDamage);
+
+ private:
+  void RunLevelUpHooks();
+  void DeathHandling();
+  void SendShow(bool isShow);
+
+  EntityStateSync stateSync_;
+};
+
+}  // namespace game

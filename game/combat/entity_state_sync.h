@@ -1,0 +1,36 @@
+#pragma once
+#include <string>
+
+#include "engine/net/value.h"
+#include "game/combat/current_stats.h"
+#include "game/combat/entity_stats.h"
+#include "game/combat/factions_type.h"
+
+namespace game {
+
+class Entity;
+
+/// The stats part of the state-sync message: a map from key to float with "hp", "shield",
+/// "tempHp", "money", "FactionsType" and the 42 stats under their field names. A missing key
+/// keeps the receiver's old value, so the sender writes only what changed since its last
+/// message, and everything on every `kFullEvery`-th one (every 5 s at one message per 0.5 s),
+/// which also completes a copy that joined late. Remote calls are reliable and ordered, so no
+/// change is lost in between.
+class EntityStateSync {
+ public:
+  static constexpr int kFullEvery = 10;
+
+  /// Fills `stats` (emptied first) from the entity's current values and final stats.
+  void Build(const Entity& entity, engine::net::ValueMap& stats);
+  /// Applies a received map to a copy: entries that are not finite floats are skipped, as are
+  /// keys that name nothing. Returns the number skipped.
+  static int Apply(Entity& entity, const engine::net::ValueMap& stats);
+
+ private:
+  int count_ = 0;
+  CurrentStats lastCurrent_;
+  EntityStats lastStats_;
+  FactionsType lastFaction_ = FactionsType::Friendly;
+};
+
+}  // namespace game

@@ -1,0 +1,170 @@
+// The entity's state sync between two client Worlds on two threads, against the real server.
+#include <gtest/gtest.h>
+
+#include "engine/net/network_view.h"
+#include "game/combat/combat_types.h"
+#include "game/combat/damage_manager.h"
+#include "game/combat/entity.h"
+#include "game/core/uuid.h"
+#include "tests/game/combat/combat_test_support.h"
+#include "tests/engine/core/temp_assets.h"
+#include "tests/server/net_test_support.h"
+
+namespace {
+
+using engine::GameObject;
+using engine::World;
+using engine::net::CallTarget;
+using engine::net::NetworkService;
+using engine::net::NetworkView;
+using game::Entity;
+using roomservice::testing::ClientThread;
+using roomservice::testing::ServerThread;
+
+void SetUpCombat(World& world, NetworkService& service) {
+  NetworkView::RegisterType(world.registry());
+  game::UUID::Register(world.registry());
+  service.RegisterRemoteCalls<game::UUID>();
+  game::RegisterCombatTypes(world.registry());
+  game::RegisterCombatRemoteCalls(service);
+}
+
+Entity* FindEntity(NetworkService& n, std::int32_t viewId) {
+  NetworkView* view = n.FindView(viewId);
+  return view ? view->gameObject().TryGet<Entity>() : nullptr;
+}
+
+struct EntitySync : ::testing::Test {
+  testing_support::TempAssets assets;
+  ServerThread server;
+  std::unique_ptr<ClientThread> alice, bob;
+  std::int32_t id = 0;
+
+  void SetUp() override {
+    assets.Write("Entity/Enemy/Synced.json", R"({"name": "Synced", "tag": "Entity", "components": [
+        {"type": "NetworkView"}, {"type": "UUID"},
+        {"type": "Entity", "fields": {"entityName": "Synced", "factionsType": "Hostile",
+            "groupStats": {"baseStats": {"maxHp": 80, "attack": 7, "healing": 5}}}}]})");
+    const engine::WorldOptions options{.assetsRoot = assets.root(), .logToStderr = false};
+    alice = std::make_unique<ClientThread>("alice", options, SetUpCombat);
+    bob = std::make_unique<ClientThread>("bob", options, SetUpCombat);
+    alice->ConnectToLobby(server.port());
+    bob->ConnectToLobby(server.port());
+    alice->Do([](engine::net::NetworkClient& c) { c.CreateRoom("r", roomservice::testing::GameRoom()); });
+    ASSERT_TRUE(alice->WaitFor("joinedRoom:r:actor1:master1"));
+    bob->Do([](engine::net::NetworkClient& c) { c.JoinRoom("r", "", {}); });
+    ASSERT_TRUE(bob->WaitFor("joinedRoom:r:actor2:master1"));
+    alice->DoWorld([&](World&, NetworkService& n) {
+      GameObject* o = n.Instantiate("Entity/Enemy/Synced", {2, 0, 0}, 0);
+      ASSERT_NE(o, nullptr);
+      id = o->Get<NetworkView>().viewId();
+    });
+    ASSERT_TRUE(bob->WaitWorld([&](World&, NetworkService& n) {
+      Entity* e = FindEntity(n, id);
+      return e && !e->gameObject().Get<game::UUID>().ID().empty();
+    }));
+  }
+};
+
+TEST_F(EntitySync, TheOwnersStateArrivesAndRebuildsTheCopy) {
+  alice->DoWorld([&](World&, NetworkService& n) {
+    Entity* e = FindEntity(n, id);
+    ASSERT_TRUE(e && e->IsMine());
+    e->groupStats.baseStats.attack = 9;
+    e->groupStats.baseStats.healing = 0;
+    e->groupStats.entityStats.healing = 0;  // no regeneration before the next recompute
+    e->groupStats.currentStats.hp = 33;
+    e->groupStats.currentStats.money = 12;
+  });
+  ASSERT_TRUE(bob->WaitWorld([&](World&, NetworkService& n) {
+    Entity* e = FindEntity(n, id);
+    return e && e->groupStats.entityStats.attack == 9 && e->groupStats.currentStats.hp == 33;
+  }));
+  bob->DoWorld([&](World&, NetworkService& n) {
+    Entity* e = FindEntity(n, id);
+    EXPECT_FALSE(e->IsMine());
+    EXPECT_EQ(e->entityName, "Synced");
+    EXPECT_EQ(e->factionsType, game::FactionsType::Hostile);
+    EXPECT_EQ(e->groupStats.entityStats.maxHp, 80);
+    EXPECT_EQ(e->groupStats.currentStats.money, 12);
+    // A state from a client that does not own the entity is ignored by the owner.
+    e->gameObject().Get<NetworkView>().RPC("SyncUpdateEntityStats", CallTarget::Others, std::string(), std::string("forged"),
+                                           engine::net::ValueMap{{"hp", engine::net::Value(1.0f)}}, engine::net::ValueMap{});
+  });
+  // Later messages still arrive, and the owner's values stand.
+  alice->DoWorld([&](World&, NetworkService& n) { FindEntity(n, id)->groupStats.currentStats.hp = 21; });
+  ASSERT_TRUE(bob->WaitWorld([&](World&, NetworkService& n) { return FindEntity(n, id)->groupStats.currentStats.hp == 21; }));
+  alice->DoWorld([&](World&, NetworkService& n) {
+    EXPECT_EQ(FindEntity(n, id)->entityName, "Synced");
+    EXPECT_EQ(FindEntity(n, id)->groupStats.currentStats.hp, 21);
+  });
+}
+
+TEST_F(EntitySync, ParkingHidesTheCopy) {
+  ASSERT_TRUE(bob->WaitWorld([&](World&, NetworkService& n) { return FindEntity(n, id)->groupStats.currentStats.hp == 80; }));
+  alice->DoWorld([&](World&, NetworkService& n) { FindEntity(n, id)->PushEntity(); });
+  ASSERT_TRUE(bob->WaitWorld([&](World&, NetworkService& n) {
+    NetworkView* view = n.FindView(id);
+    return view && !view->gameObject().activeSelf();
+  }));
+  bob->DoWorld([&](World&, NetworkService& n) {
+    EXPECT_EQ(n.FindView(id)->gameObject().transform().localScale, (engine::Vec3{0, 0, 0}));
+  });
+}
+
+TEST_F(EntitySync, AHitOnTheOtherWorldsEntityIsAppliedThereOnce) {
+  int applied = 0;
+  alice->DoWorld([&](World& w, NetworkService& n) {
+    w.CreateObject("DamageManager").AddComponent<game::DamageManager>();
+    Entity* e = FindEntity(n, id);
+    auto& buffs = e->gameObject().AddComponent<combat_test::RecordingBuffs>("Synced", nullptr);
+    buffs.actions[game::BuffHook::OnBeHurt] = [&applied](game::DamageInfo*) { ++applied; };
+    e->groupStats.baseStats.healing = 0;
+    e->groupStats.entityStats.healing = 0;
+  });
+  ASSERT_TRUE(alice->WaitWorld([&](World&, NetworkService& n) { return FindEntity(n, id)->groupStats.currentStats.hp == 80; }));
+  bob->DoWorld([&](World& w, NetworkService& n) {
+    auto& manager = w.CreateObject("DamageManager").AddComponent<game::DamageManager>();
+    Entity* copy = FindEntity(n, id);
+    // A malformed record from a peer is dropped; the next one still lands.
+    copy->gameObject().Get<NetworkView>().RPC("SyncSubmitDamage", CallTarget::Others, std::string(), std::string(),
+                                              engine::net::ValueMap{{"damage", engine::net::Value(50.0f)}},
+                                              std::int32_t(2), true, std::string("{"), false);
+    // Hurting itself: the creator is found on its own, though it is also the target.
+    game::DamageInfo hit(copy->gameObject().handle(), copy->gameObject().handle());
+    hit.damage = 10;
+    hit.damageComputeInfo.emplace();
+    manager.OnDamage(hit, false);
+    game::DamageInfo orphan({}, copy->gameObject().handle());  // the shooter is already gone
+    orphan.damage = 5;
+    manager.OnDamage(orphan, false);
+    EXPECT_EQ(copy->groupStats.currentStats.hp, 80);  // the copy waits for the owner's state
+  });
+  ASSERT_TRUE(alice->WaitWorld([&](World&, NetworkService& n) { return FindEntity(n, id)->groupStats.currentStats.hp < 80; }));
+  ASSERT_TRUE(bob->WaitWorld([&](World&, NetworkService& n) { return FindEntity(n, id)->groupStats.currentStats.hp == 65; }));
+  alice->DoWorld([&](World&, NetworkService& n) {
+    Entity* e = FindEntity(n, id);
+    EXPECT_EQ(e->groupStats.currentStats.hp, 65);
+    EXPECT_EQ(applied, 2);
+    EXPECT_EQ(e->entityThreat.lastDamageTarget, e->gameObject().handle());
+  });
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EntitySync, RewardsReachOnlyTheReceiversOwner) {
+  bob->DoWorld([&](World&, NetworkService& n) {
+    NetworkView& view = n.FindView(id)->gameObject().Get<NetworkView>();
+    view.RPC("SyncGiveExpOrGold", CallTarget::All, std::string(), std::string(), std::int32_t(2), false, 12.7f);
+    view.RPC("SyncGiveExpOrGold", CallTarget::All, std::string(), std::string(), std::int32_t(3), false, 5.0f);
+    view.RPC("SyncGiveExpOrGold", CallTarget::All, std::string(), std::string(), std::int32_t(4), false, 0.0f);
+    view.RPC("SyncGiveExpOrGold", CallTarget::All, std::string(), std::string(), std::int32_t(4), false, 3.0f);
+    EXPECT_EQ(FindEntity(n, id)->entityLevel.exp, 0);  // the copy gains nothing
+  });
+  ASSERT_TRUE(alice->WaitWorld([&](World&, NetworkService& n) { return FindEntity(n, id)->groupStats.currentStats.money == 3; }));
+  alice->DoWorld([&](World&, NetworkService& n) { EXPECT_EQ(FindEntity(n, id)->entityLevel.exp, 12); });
+}
+
+}  // namespace
