@@ -30,12 +30,12 @@ struct TemplateNode {
   int layer = 0;
   bool active = true;
   Transform transform;
-  struct ComponentSpec {
+  struct ComponentEntry {
     const reflect::Type* type = nullptr;
     nlohmann::ordered_json fields;
     std::string fieldPath;  // for messages: "children[0].components[1].fields"
   };
-  std::vector<ComponentSpec> components;
+  std::vector<ComponentEntry> components;
   std::vector<TemplateNode> children;
   std::string templatePath;  // set when the node instantiates another template
   bool hasTransform = false;

@@ -315,10 +315,10 @@ GameObject& World::Build(const TemplateNode& node, GameObject* parent, const std
   o.layer_ = node.layer;
   o.activeSelf_ = node.active;
   o.transform_ = node.transform;
-  for (const auto& spec : node.components) {
-    auto c = spec.type->createComponent();
-    reflect::ReadContext ctx{file, spec.fieldPath, true, {}};
-    registry_->ReadFields(*spec.type, c.get(), spec.fields, ctx);
+  for (const auto& entry : node.components) {
+    auto c = entry.type->createComponent();
+    reflect::ReadContext ctx{file, entry.fieldPath, true, {}};
+    registry_->ReadFields(*entry.type, c.get(), entry.fields, ctx);
     // The component moves into its object only after its fields are read; the pending
     // references point into it and stay valid because the component is heap-allocated.
     for (auto& r : ctx.refs) refs.emplace_back(o.self_, std::move(r));
