@@ -84,8 +84,9 @@ void CheckNodeRefs(const TemplateNode& root, const TemplateNode& node, const std
 }  // namespace
 
 TemplateNode ParseTemplateNode(const json& j, const std::string& file, const std::string& path,
-                               const reflect::Registry& registry, const LayerTable& layers) {
+                               const reflect::Registry& registry, const LayerTable& layers, int depth) {
   reflect::ReadContext ctx{file, path, false, {}};
+  if (depth > kMaxTemplateDepth) ctx.Fail("objects nest too deeply");
   if (!j.is_object()) ctx.Fail("expected an object");
   TemplateNode node;
   for (auto it = j.begin(); it != j.end(); ++it) {
@@ -139,7 +140,7 @@ TemplateNode ParseTemplateNode(const json& j, const std::string& file, const std
       if (!v.is_array()) ctx.Fail("expected an array");
       for (std::size_t i = 0; i < v.size(); ++i) {
         reflect::ReadContext::Scope si(ctx, "[" + std::to_string(i) + "]");
-        node.children.push_back(ParseTemplateNode(v[i], file, ctx.path, registry, layers));
+        node.children.push_back(ParseTemplateNode(v[i], file, ctx.path, registry, layers, depth + 1));
       }
     } else {
       ctx.Fail("unknown object entry");
