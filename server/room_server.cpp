@@ -325,6 +325,9 @@ void RoomServer::Handle(Client& c, net::CreateRoom&& m) {
   for (const auto& [key, value] : m.properties) {
     if (!ValidName(key)) return Fail(c, op, ErrorCode::InvalidRequest, "a property key is empty, too long or holds control characters");
   }
+  for (const auto& key : m.lobbyKeys) {
+    if (!ValidName(key)) return Fail(c, op, ErrorCode::InvalidRequest, "a lobby key is empty, too long or holds control characters");
+  }
   // A name in use is refused: creating never joins an existing room.
   if (rooms_.count(m.name) != 0) return Fail(c, op, ErrorCode::RoomNameTaken, "a room of that name exists");
   net::RoomInfo info;

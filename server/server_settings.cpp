@@ -57,7 +57,8 @@ std::variant<ParsedCommandLine, std::string> ParseCommandLine(const std::vector<
       appIdsGiven = true;
       s.appIds.push_back(value);
     } else if (option == "--max-users") {
-      if (!ParseInt(value, 1, 100000, n)) return "--max-users needs a number from 1 to 100000";
+      // ENet serves at most 4095 peers, and the server keeps spare slots to refuse the overflow.
+      if (!ParseInt(value, 1, 4000, n)) return "--max-users needs a number from 1 to 4000";
       s.maxUsers = static_cast<int>(n);
     } else if (option == "--rate") {
       if (!ParseInt(value, 1, 1000000, n)) return "--rate needs a number from 1 to 1000000";

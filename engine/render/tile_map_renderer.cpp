@@ -23,14 +23,16 @@ void TileMapRenderer::Draw(Renderer& renderer) {
   const Vec2 a = camera.ScreenToWorldPoint({0, 0});
   const Vec2 b = camera.ScreenToWorldPoint({static_cast<float>(camera.pixelWidth()),
                                             static_cast<float>(camera.pixelHeight())});
+  // A map scaled to nothing shows nothing; and cells are clamped into int range before the cast.
+  if (!(std::fabs(scale.x) > 1e-6f) || !(std::fabs(scale.y) > 1e-6f)) return;
   const float x0 = (a.x - origin.x) / scale.x;
   const float x1 = (b.x - origin.x) / scale.x;
   const float y0 = (a.y - origin.y) / scale.y;
   const float y1 = (b.y - origin.y) / scale.y;
-  tilemap::CellRect view{{static_cast<int>(std::floor(std::min(x0, x1))) - 1,
-                          static_cast<int>(std::floor(std::min(y0, y1))) - 1},
-                         {static_cast<int>(std::floor(std::max(x0, x1))) + 1,
-                          static_cast<int>(std::floor(std::max(y0, y1))) + 1}};
+  if (!std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(y0) || !std::isfinite(y1)) return;
+  auto cell = [](float v) { return static_cast<int>(std::clamp(std::floor(v), -1.0e9f, 1.0e9f)); };
+  tilemap::CellRect view{{cell(std::min(x0, x1)) - 1, cell(std::min(y0, y1)) - 1},
+                         {cell(std::max(x0, x1)) + 1, cell(std::max(y0, y1)) + 1}};
 
   SpriteDrawParams p;
   p.scale = {scale.x, scale.y};

@@ -114,7 +114,13 @@ void Entity::SyncUpdateEntityStats(const engine::net::RemoteCallInfo& info, [[ma
     return;
   }
   gameObject().SetActive(true);
-  if (name.size() > kMaxPeerNameBytes) name.resize(kMaxPeerNameBytes);
+  if (name.size() > kMaxPeerNameBytes) {
+    // Cut on a character boundary: half a UTF-8 character would make every later frame carrying
+    // the name invalid.
+    std::size_t cut = kMaxPeerNameBytes;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    name.resize(cut);
+  }
   entityName = std::move(name);
   if (const int skipped = EntityStateSync::Apply(*this, stats); skipped > 0)
     engine::LogWarning("[Entity] state of {}: {} entries skipped", gameObject().Path(), skipped);

@@ -29,7 +29,7 @@ TEST(ServerSettings, BadCommandLinesNameTheirFault) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{"--port", "65536"}, "--port needs a number from 0 to 65535"},
       {{"--port", "12ab"}, "--port needs a number from 0 to 65535"},
-      {{"--max-users", "0"}, "--max-users needs a number from 1 to 100000"},
+      {{"--max-users", "0"}, "--max-users needs a number from 1 to 4000"},
       {{"--log-level", "loud"}, "--log-level needs error, warn, info or debug"},
       {{"--app-id", ""}, "--app-id needs a non-empty id"},
       {{"--bind"}, "missing value after --bind"},
