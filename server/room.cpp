@@ -51,7 +51,7 @@ std::vector<std::int32_t> Room::RemoveMember(std::int32_t actor) {
     if (objects_.at(key).owner == actor) removed.push_back(key);
   }
   for (std::int32_t key : removed) RemoveObject(key);
-  buffer_.remove_if([actor](const Entry& e) { return e.caller == actor; });
+  Unbuffer([actor](const Entry& e) { return e.caller == actor; });
   if (master_ == actor) master_ = 0;
   return removed;
 }
@@ -83,12 +83,17 @@ const RoomObject* Room::FindObject(std::int32_t viewId) const {
   return it == viewToObject_.end() ? nullptr : &objects_.at(it->second);
 }
 
+void Room::Buffer(Entry entry) {
+  bufferBytes_ += entry.frame.size();
+  buffer_.push_back(std::move(entry));
+}
+
 void Room::AddObject(std::int32_t owner, std::vector<std::int32_t> viewIds, std::vector<std::uint8_t> frame) {
   const std::int32_t key = viewIds.front();
   for (std::int32_t id : viewIds) viewToObject_[id] = key;
   objects_[key] = RoomObject{owner, std::move(viewIds)};
   objectOrder_.push_back(key);
-  buffer_.push_back(Entry{key, 0, std::move(frame)});
+  Buffer(Entry{key, 0, std::move(frame)});
 }
 
 void Room::RemoveObject(std::int32_t viewId) {
@@ -99,14 +104,14 @@ void Room::RemoveObject(std::int32_t viewId) {
   for (std::int32_t id : object.viewIds) viewToObject_.erase(id);
   objects_.erase(key);
   std::erase(objectOrder_, key);
-  buffer_.remove_if([key](const Entry& e) { return e.object == key; });
+  Unbuffer([key](const Entry& e) { return e.object == key; });
 }
 
 void Room::SetOwner(std::int32_t viewId, std::int32_t owner, std::vector<std::uint8_t> frame) {
   auto found = viewToObject_.find(viewId);
   if (found == viewToObject_.end()) return;
   objects_.at(found->second).owner = owner;
-  buffer_.push_back(Entry{found->second, 0, std::move(frame)});
+  Buffer(Entry{found->second, 0, std::move(frame)});
 }
 
 void Room::BufferCall(std::int32_t sender, std::int32_t viewId, std::vector<std::uint8_t> frame) {
@@ -114,7 +119,7 @@ void Room::BufferCall(std::int32_t sender, std::int32_t viewId, std::vector<std:
   // A call on an object's view goes when the object goes; one on a scene view stays until its
   // caller leaves.
   const std::int32_t object = found == viewToObject_.end() ? 0 : found->second;
-  buffer_.push_back(Entry{object, sender, std::move(frame)});
+  Buffer(Entry{object, sender, std::move(frame)});
 }
 
 }  // namespace roomservice

@@ -29,6 +29,8 @@ class Room {
  public:
   /// Frames kept in the buffer at most; a buffered request beyond it is refused.
   static constexpr std::size_t kMaxBufferEntries = 4096;
+  /// Frames are up to 64 KiB each, so the bytes are bounded too: a room cannot hold 256 MiB.
+  static constexpr std::size_t kMaxBufferBytes = 8 * 1024 * 1024;
 
   Room(engine::net::RoomInfo info, std::string password);
 
@@ -59,7 +61,7 @@ class Room {
   void SetProperty(const std::string& key, engine::net::Value value);
   std::vector<engine::net::ActorInfo> Actors() const;
 
-  bool BufferFull() const { return buffer_.size() >= kMaxBufferEntries; }
+  bool BufferFull() const { return buffer_.size() >= kMaxBufferEntries || bufferBytes_ >= kMaxBufferBytes; }
   bool ViewIdInUse(std::int32_t viewId) const { return viewToObject_.count(viewId) != 0; }
   /// The object that has this view, or null.
   const RoomObject* FindObject(std::int32_t viewId) const;
@@ -95,6 +97,20 @@ class Room {
   std::map<std::int32_t, std::int32_t> viewToObject_;
   std::vector<std::int32_t> objectOrder_;
   std::list<Entry> buffer_;
+  std::size_t bufferBytes_ = 0;
+
+  void Buffer(Entry entry);
+  template <class Pred>
+  void Unbuffer(Pred pred) {
+    for (auto it = buffer_.begin(); it != buffer_.end();) {
+      if (pred(*it)) {
+        bufferBytes_ -= it->frame.size();
+        it = buffer_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
 };
 
 }  // namespace roomservice

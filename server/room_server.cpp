@@ -186,7 +186,7 @@ bool RoomServer::AllowRated(Client& c) {
   if (c.limiter.Allow(NowMs())) return true;
   ++stats_.rateLimited;
   if (c.limited++ == 0) {
-    log_.Write(LogLevel::Warn, "peer {} ({}): over {} calls and events per second, dropping the excess",
+    log_.Write(LogLevel::Warn, "peer {} ({}): over {} calls, events and object requests per second, dropping the excess",
                c.id, c.nickName, settings_.messagesPerSecond);
   }
   return false;
@@ -426,6 +426,8 @@ void RoomServer::Handle(Client& c, net::SetProperty&& m) {
 // ---- network objects, calls, events ----
 
 void RoomServer::Handle(Client& c, net::Instantiate&& m) {
+  // Objects and ownership changes fill the room buffer: they share the calls' rate limit.
+  if (!AllowRated(c)) return;
   const MessageId op = MessageId::Instantiate;
   Room* room = RoomOf(c);
   if (room == nullptr) return Fail(c, op, ErrorCode::NotInRoom, "not in a room");
@@ -479,6 +481,7 @@ void RoomServer::Handle(Client& c, net::Destroy&& m) {
 }
 
 void RoomServer::Handle(Client& c, net::TransferOwnership&& m) {
+  if (!AllowRated(c)) return;
   const MessageId op = MessageId::TransferOwnership;
   Room* room = RoomOf(c);
   if (room == nullptr) return Fail(c, op, ErrorCode::NotInRoom, "not in a room");
