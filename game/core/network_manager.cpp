@@ -366,7 +366,7 @@ engine::Routine NetworkManager::BackLobby() {
   run.isStart = false;
   run.TimeInSeconds = 0;
   if (net::NetworkView* view = GetMineView()) view->RPC("SyncPlayTransition", net::CallTarget::Others, std::string());
-  if (TransitionMenuHandler* menu = UIManager::GetTransitionMenu()) co_await menu->PlayArrowStart();
+  if (TransitionMenuHandler* menu = UIManager::GetTransitionMenu()) co_await TransitionMenuHandler::PlayArrowStart(menu->HandleAs<TransitionMenuHandler>());
   SceneLoadManager::OnLoadScene(SceneLoadManager::GetSceneData("WrenfieldScene"), true);
 }
 

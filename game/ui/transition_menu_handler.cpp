@@ -2,8 +2,8 @@
 
 namespace game {
 
-engine::Routine TransitionMenuHandler::PlayArrowStart() {
-  ++arrowStarts;
+engine::Routine TransitionMenuHandler::PlayArrowStart(engine::Handle<TransitionMenuHandler> menu) {
+  if (TransitionMenuHandler* m = menu.Get()) ++m->arrowStarts;
   co_return;
 }
 

@@ -11,8 +11,9 @@ class TransitionMenuHandler : public engine::Component {
   /// How many arrow wipe-ins have played (read by tests and the console).
   int arrowStarts = 0;
 
-  /// The arrow wipe-in that covers the screen.
-  engine::Routine PlayArrowStart();
+  /// The arrow wipe-in that covers the screen. Static with a handle, so that a menu destroyed
+  /// mid-wipe ends the wipe instead of leaving the routine a dangling menu.
+  static engine::Routine PlayArrowStart(engine::Handle<TransitionMenuHandler> menu);
 };
 
 }  // namespace game
