@@ -8,11 +8,17 @@ namespace game {
 /// callers wait for them as they will for the animated ones.
 class TransitionMenuHandler : public engine::Component {
  public:
-  /// How many arrow wipe-ins have played (read by tests and the console).
+  // How many of each transition have played (read by tests and the console).
   int arrowStarts = 0;
+  int arrowEnds = 0;
+  int exitMovieModes = 0;
 
   /// The arrow wipe-in that covers the screen.
   engine::Routine PlayArrowStart();
+  /// The arrow wipe-out that uncovers the screen; the UI mode ends with it.
+  engine::Routine PlayArrowEnd();
+  /// Takes the letterbox away over `waitTime` seconds; the UI mode ends with it.
+  void PlayExitMovieMode(float waitTime);
 };
 
 }  // namespace game
