@@ -37,6 +37,8 @@ class Room {
   bool IsLocked() const { return !password_.empty(); }
   bool PasswordMatches(const std::string& given) const { return password_ == given; }
   bool IsFull() const { return info_.maxPlayers != 0 && members_.size() >= info_.maxPlayers; }
+  /// Actor numbers are never reused within a room; past the highest one, nobody more joins.
+  bool ActorNumbersUsedUp() const { return nextActor_ > engine::net::kMaxActorNumber; }
   bool IsListedKey(const std::string& key) const;
   /// The entry the lobby shows: listed keys only, the lock flag, never the password.
   engine::net::RoomListEntry ListEntry() const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <stdexcept>
 #include <thread>
 
@@ -346,7 +347,7 @@ void RoomServer::Handle(Client& c, net::JoinRoom&& m) {
   if (it == rooms_.end()) return Fail(c, op, ErrorCode::RoomNotFound, "no room of that name");
   Room& room = it->second;
   if (!room.info().isOpen) return Fail(c, op, ErrorCode::RoomClosed, "the room is closed");
-  if (room.IsFull()) return Fail(c, op, ErrorCode::RoomFull, "the room is full");
+  if (room.IsFull() || room.ActorNumbersUsedUp()) return Fail(c, op, ErrorCode::RoomFull, "the room is full");
   for (const auto& [key, expected] : m.expected) {
     auto prop = room.info().properties.find(key);
     if (prop == room.info().properties.end() || !(prop->second == expected)) {
@@ -433,11 +434,17 @@ void RoomServer::Handle(Client& c, net::Instantiate&& m) {
   }
   for (std::size_t i = 0; i < m.viewIds.size(); ++i) {
     const std::int32_t id = m.viewIds[i];
-    if (id <= 0) return Fail(c, op, ErrorCode::InvalidRequest, "view ids are positive");
+    if (!net::ViewIdBelongsTo(id, c.actor)) {
+      return Fail(c, op, ErrorCode::InvalidRequest, "view id " + std::to_string(id) + " is not in the sender's range");
+    }
     if (room->ViewIdInUse(id) || std::find(m.viewIds.begin(), m.viewIds.begin() + static_cast<std::ptrdiff_t>(i), id) !=
                                      m.viewIds.begin() + static_cast<std::ptrdiff_t>(i)) {
       return Fail(c, op, ErrorCode::ViewIdInUse, "view id " + std::to_string(id) + " is in use");
     }
+  }
+  if (!std::isfinite(m.position.x) || !std::isfinite(m.position.y) || !std::isfinite(m.position.z) ||
+      !std::isfinite(m.rotation)) {
+    return Fail(c, op, ErrorCode::InvalidRequest, "the pose is not a finite number");
   }
   if (m.isRoomObject && !room->IsMaster(c.actor)) {
     return Fail(c, op, ErrorCode::NotAllowed, "only the master makes room objects");

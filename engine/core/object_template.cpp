@@ -54,11 +54,11 @@ const TemplateNode* FindNode(const TemplateNode& root, std::string_view path) {
 
 void CheckNodeRefs(const TemplateNode& root, const TemplateNode& node, const std::string& file,
                    const reflect::Registry& registry) {
-  for (const auto& spec : node.components) {
-    if (!spec.type->createComponent) continue;
-    auto scratch = spec.type->createComponent();
-    reflect::ReadContext ctx{file, spec.fieldPath, true, {}};
-    registry.ReadFields(*spec.type, scratch.get(), spec.fields, ctx);
+  for (const auto& entry : node.components) {
+    if (!entry.type->createComponent) continue;
+    auto scratch = entry.type->createComponent();
+    reflect::ReadContext ctx{file, entry.fieldPath, true, {}};
+    registry.ReadFields(*entry.type, scratch.get(), entry.fields, ctx);
     for (const auto& ref : ctx.refs) {
       reflect::ReadContext at{file, ref.fieldPath, true, {}};
       const TemplateNode* target = FindNode(root, ref.ref["ref"].get<std::string>());
@@ -84,8 +84,9 @@ void CheckNodeRefs(const TemplateNode& root, const TemplateNode& node, const std
 }  // namespace
 
 TemplateNode ParseTemplateNode(const json& j, const std::string& file, const std::string& path,
-                               const reflect::Registry& registry, const LayerTable& layers) {
+                               const reflect::Registry& registry, const LayerTable& layers, int depth) {
   reflect::ReadContext ctx{file, path, false, {}};
+  if (depth > kMaxTemplateDepth) ctx.Fail("objects nest too deeply");
   if (!j.is_object()) ctx.Fail("expected an object");
   TemplateNode node;
   for (auto it = j.begin(); it != j.end(); ++it) {
@@ -128,18 +129,18 @@ TemplateNode ParseTemplateNode(const json& j, const std::string& file, const std
           ctx.Fail("unknown component type '" + cj["type"].get<std::string>() + "'");
         }
         if (!type->createComponent) ctx.Fail("component type " + type->name + " cannot be made from a template");
-        TemplateNode::ComponentSpec spec;
-        spec.type = type;
-        spec.fields = cj.contains("fields") ? cj["fields"] : json::object();
+        TemplateNode::ComponentEntry entry;
+        entry.type = type;
+        entry.fields = cj.contains("fields") ? cj["fields"] : json::object();
         reflect::ReadContext::Scope sf(ctx, "fields");
-        spec.fieldPath = ctx.path;
-        node.components.push_back(std::move(spec));
+        entry.fieldPath = ctx.path;
+        node.components.push_back(std::move(entry));
       }
     } else if (key == "children") {
       if (!v.is_array()) ctx.Fail("expected an array");
       for (std::size_t i = 0; i < v.size(); ++i) {
         reflect::ReadContext::Scope si(ctx, "[" + std::to_string(i) + "]");
-        node.children.push_back(ParseTemplateNode(v[i], file, ctx.path, registry, layers));
+        node.children.push_back(ParseTemplateNode(v[i], file, ctx.path, registry, layers, depth + 1));
       }
     } else {
       ctx.Fail("unknown object entry");

@@ -30,12 +30,12 @@ struct TemplateNode {
   int layer = 0;
   bool active = true;
   Transform transform;
-  struct ComponentSpec {
+  struct ComponentEntry {
     const reflect::Type* type = nullptr;
     nlohmann::ordered_json fields;
     std::string fieldPath;  // for messages: "children[0].components[1].fields"
   };
-  std::vector<ComponentSpec> components;
+  std::vector<ComponentEntry> components;
   std::vector<TemplateNode> children;
   std::string templatePath;  // set when the node instantiates another template
   bool hasTransform = false;
@@ -48,10 +48,13 @@ struct ObjectTemplate {
   TemplateNode root;
 };
 
+/// How deep objects (and templates inside templates) may nest in one file.
+constexpr int kMaxTemplateDepth = 32;
+
 /// Parses one node (recursively) and checks every component type, field and reference it names.
 /// Throws AssetError naming the file and the field path.
 TemplateNode ParseTemplateNode(const nlohmann::ordered_json& json, const std::string& file, const std::string& path,
-                               const reflect::Registry& registry, const LayerTable& layers);
+                               const reflect::Registry& registry, const LayerTable& layers, int depth = 0);
 
 /// Checks that every reference in the tree names an object (and component) of that tree.
 void CheckTemplateRefs(const TemplateNode& root, const std::string& file, const reflect::Registry& registry);

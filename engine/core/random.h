@@ -5,7 +5,8 @@
 
 namespace engine {
 
-/// The general random generator of a World (PCG32). Seeded from the clock unless a test seeds it.
+/// The general random generator of a World (PCG32), seeded from `WorldOptions::randomSeed`
+/// (the game passes the clock; tests pass fixed seeds).
 class Random {
  public:
   explicit Random(std::uint64_t seed = 0x853c49e6748fea9bULL) { Seed(seed); }

@@ -60,7 +60,7 @@ void RoutineScheduler::SetWait(Routine::CoHandle leaf, WaitKind kind, double unt
   t.wait = kind;
   t.until = until;
   t.frame = World::Current()->time().frameCount;
-  t.predicate = std::move(predicate);
+  t.predicate = predicate ? std::make_shared<const std::function<bool()>>(std::move(predicate)) : nullptr;
 }
 
 void RoutineScheduler::Resume(std::size_t index) {
@@ -98,7 +98,10 @@ bool RoutineScheduler::Ready(const Task& t) const {
     case WaitKind::RealTime: return clock.realtimeSinceStartup + 1e-6 >= t.until;
     case WaitKind::NextFrame: return clock.frameCount > t.frame;
     case WaitKind::EndOfFrame: return false;
-    case WaitKind::Until: return t.predicate && t.predicate();
+    case WaitKind::Until: {
+      auto predicate = t.predicate;
+      return predicate && (*predicate)();
+    }
   }
   return false;
 }
@@ -119,6 +122,9 @@ void RoutineScheduler::ResumeAfterUpdate() {
       ready = Ready(t);
     } catch (const std::exception& e) {
       WriteLog(LogType::Exception, std::string("Exception in a routine's wait condition: ") + e.what());
+      tasks_[i].dead = anyDead_ = true;
+    } catch (...) {
+      WriteLog(LogType::Exception, "Exception in a routine's wait condition");
       tasks_[i].dead = anyDead_ = true;
     }
     if (ready) Resume(i);

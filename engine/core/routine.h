@@ -159,7 +159,9 @@ class RoutineScheduler {
     WaitKind wait = WaitKind::None;
     double until = 0;
     std::uint64_t frame = 0;
-    std::function<bool()> predicate;
+    // Shared so that the predicate stays put while it runs, even if it starts a routine and the
+    // task list grows.
+    std::shared_ptr<const std::function<bool()>> predicate;
     bool dead = false;
   };
   void Resume(std::size_t index);

@@ -11,7 +11,6 @@ namespace engine {
 namespace {
 thread_local World* tCurrent = nullptr;
 constexpr float kMaxFrameTime = 1.0f / 3.0f;
-constexpr int kMaxTemplateDepth = 32;
 }  // namespace
 
 GameObject* detail::ResolveObject(std::uint32_t index, std::uint32_t generation) {
@@ -315,10 +314,10 @@ GameObject& World::Build(const TemplateNode& node, GameObject* parent, const std
   o.layer_ = node.layer;
   o.activeSelf_ = node.active;
   o.transform_ = node.transform;
-  for (const auto& spec : node.components) {
-    auto c = spec.type->createComponent();
-    reflect::ReadContext ctx{file, spec.fieldPath, true, {}};
-    registry_->ReadFields(*spec.type, c.get(), spec.fields, ctx);
+  for (const auto& entry : node.components) {
+    auto c = entry.type->createComponent();
+    reflect::ReadContext ctx{file, entry.fieldPath, true, {}};
+    registry_->ReadFields(*entry.type, c.get(), entry.fields, ctx);
     // The component moves into its object only after its fields are read; the pending
     // references point into it and stay valid because the component is heap-allocated.
     for (auto& r : ctx.refs) refs.emplace_back(o.self_, std::move(r));
@@ -556,7 +555,7 @@ void World::Frame(float realSeconds) {
   const float simSeconds = std::min(realSeconds, kMaxFrameTime);
   time_.timeScale = std::max(0.0f, time_.timeScale);
 
-  for (auto& s : services_) s->BeginFrame();
+  ForEachService(&Service::BeginFrame);
 
   fixedAccumulator_ += double(simSeconds) * time_.timeScale;
   while (time_.timeScale > 0 && fixedAccumulator_ + 1e-9 >= time_.fixedDeltaTime) {
@@ -564,7 +563,7 @@ void World::Frame(float realSeconds) {
     time_.deltaTime = time_.fixedDeltaTime;
     RunPendingStarts();
     Dispatch(&Component::FixedUpdate, "FixedUpdate");
-    for (auto& s : services_) s->FixedStep();
+    ForEachService(&Service::FixedStep);
     time_.fixedTime += time_.fixedDeltaTime;
     fixedAccumulator_ -= time_.fixedDeltaTime;
     time_.inFixedStep = false;
@@ -576,15 +575,22 @@ void World::Frame(float realSeconds) {
   RunPendingStarts();
   Dispatch(&Component::Update, "Update");
   routines_->ResumeAfterUpdate();
-  for (auto& s : services_) s->Update();
+  ForEachService(&Service::Update);
   Dispatch(&Component::LateUpdate, "LateUpdate");
-  for (auto& s : services_) s->Render();
+  ForEachService(&Service::Render);
 
   FlushDestroys();
   ProcessSceneOps();
   routines_->ResumeEndOfFrame();
   FlushDestroys();
-  for (auto& s : services_) s->EndFrame();
+  ForEachService(&Service::EndFrame);
+}
+
+void World::ForEachService(void (Service::*hook)()) {
+  // By index: a hook may add a service (a component waking inside it asks for one), which
+  // grows the list; the new service joins from the next hook.
+  const std::size_t n = services_.size();
+  for (std::size_t i = 0; i < n; ++i) (services_[i].get()->*hook)();
 }
 
 void World::Tick(int frames) {

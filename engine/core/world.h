@@ -167,6 +167,7 @@ class World {
   void UpdateComponentState(Component& c, bool objectActive);
   void RunPendingStarts();
   void Dispatch(void (Component::*fn)(), const char* what);
+  void ForEachService(void (Service::*hook)());
   void FlushDestroys();
   void DestroyNow(GameObject& object);
   void ReleaseComponent(Component& component);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <fstream>
 
+#include "engine/core/log.h"
+
 namespace engine::input {
 
 namespace {
@@ -266,7 +268,15 @@ void InputActionAsset::Update(const InputDevices& devices) {
   for (auto& m : maps_) {
     for (const auto& a : m.actions()) {
       if (!a.startedThisFrame()) continue;
-      for (const auto& [id, listener] : listeners) listener(a, a.activeDevice());
+      for (const auto& [id, listener] : listeners) {
+        try {
+          listener(a, a.activeDevice());
+        } catch (const std::exception& e) {
+          LogError("[input] a listener of {} threw: {}", a.name(), e.what());
+        } catch (...) {
+          LogError("[input] a listener of {} threw", a.name());
+        }
+      }
     }
   }
 }

@@ -334,6 +334,7 @@ bool NetworkClient::CanControl(std::int32_t viewId) const {
 }
 
 std::int32_t NetworkClient::NextViewId() {
+  if (localActor_ <= 0 || localActor_ > net::kMaxActorNumber) return 0;
   for (std::int32_t tries = 0; tries < kViewIdsPerActor - 1; ++tries) {
     const std::int32_t id = localActor_ * kViewIdsPerActor + nextViewSerial_;
     nextViewSerial_ = nextViewSerial_ % (kViewIdsPerActor - 1) + 1;

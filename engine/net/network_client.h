@@ -84,7 +84,7 @@ struct NetworkCallbacks {
 class NetworkClient {
  public:
   /// View ids per actor: actor a allocates a*kViewIdsPerActor + 1 up.
-  static constexpr std::int32_t kViewIdsPerActor = 100000;
+  static constexpr std::int32_t kViewIdsPerActor = net::kViewIdsPerActor;
   /// The offline room's name.
   static constexpr const char* kOfflineRoomName = "Offline";
 

@@ -203,8 +203,13 @@ void NetworkService::OnDestroy(std::int32_t viewId, std::int32_t) {
   NetworkView* view = FindView(viewId);
   if (view == nullptr) return;
   // The instantiated object, not its root: a pooled or parented copy must not take its parent along.
+  // A scene object's view was never instantiated and is not the room's to destroy.
   GameObject* instance = view->instance_.Get();
-  GameObject& target = instance ? *instance : view->gameObject();
+  if (instance == nullptr) {
+    LogWarning("[net] ignored the destroy of view {}: {} is a scene object", viewId, view->gameObject().Path());
+    return;
+  }
+  GameObject& target = *instance;
   // Off the network now; the object itself goes at the end of the frame.
   for (NetworkView* v : ViewsOf(target)) {
     if (v->registered_) Unregister(*v);
@@ -238,6 +243,8 @@ void NetworkService::OnCall(std::int32_t viewId, const std::string& method, cons
       }
     } catch (const std::exception& e) {
       LogError("[net] remote call {} on {} threw: {}", method, view->gameObject().Path(), e.what());
+    } catch (...) {
+      LogError("[net] remote call {} on {} threw", method, view->gameObject().Path());
     }
     // A receiver may have destroyed the object or its view.
     if (objectHandle.Get() == nullptr || FindView(viewId) == nullptr) return;

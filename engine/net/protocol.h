@@ -26,6 +26,16 @@ constexpr std::size_t kMaxNameBytes = 64;
 constexpr std::size_t kMaxPathBytes = 256;
 
 /// The lobby every client joins.
+/// View ids per actor: actor a owns the ids a * kViewIdsPerActor + 1 to (a + 1) * kViewIdsPerActor - 1.
+constexpr std::int32_t kViewIdsPerActor = 100000;
+/// The highest actor number a room hands out, so that every actor's view ids fit in 32 bits.
+constexpr std::int32_t kMaxActorNumber = 21000;
+/// Whether `viewId` lies in the range of `actor`.
+constexpr bool ViewIdBelongsTo(std::int32_t viewId, std::int32_t actor) {
+  return actor > 0 && actor <= kMaxActorNumber && viewId > actor * kViewIdsPerActor &&
+         viewId < (actor + 1) * kViewIdsPerActor;
+}
+
 constexpr const char* kLobbyName = "Lobby";
 /// The only room-list filter the service answers: every visible room.
 constexpr const char* kAllRoomsFilter = "1";

@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 #include <map>
 #include <string>
 #include <type_traits>
@@ -47,6 +48,14 @@ template <class T>
 bool FromValue(const Value& v, T& out) {
   const T* held = v.TryGet<T>();
   if (held == nullptr) return false;
+  // A NaN or infinity from a peer is never a meaningful argument and breaks what it reaches.
+  if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>) {
+    if (!std::isfinite(*held)) return false;
+  } else if constexpr (std::is_same_v<T, Vec2>) {
+    if (!std::isfinite(held->x) || !std::isfinite(held->y)) return false;
+  } else if constexpr (std::is_same_v<T, Vec3>) {
+    if (!std::isfinite(held->x) || !std::isfinite(held->y) || !std::isfinite(held->z)) return false;
+  }
   out = *held;
   return true;
 }

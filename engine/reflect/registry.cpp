@@ -41,7 +41,11 @@ namespace {
 template <class I>
 void ReadInteger(void* dst, const json& j, ReadContext& ctx, const char* typeName) {
   std::int64_t v = 0;
-  if (j.is_number_integer()) {
+  if (j.is_number_unsigned()) {
+    if (j.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
+      ctx.Fail(std::string("number out of range for ") + typeName);
+    v = std::int64_t(j.get<std::uint64_t>());
+  } else if (j.is_number_integer()) {
     v = j.get<std::int64_t>();
   } else if (j.is_number_float() && std::isfinite(j.get<double>()) && std::floor(j.get<double>()) == j.get<double>() &&
              std::fabs(j.get<double>()) < 9.0e18) {
@@ -56,7 +60,10 @@ void ReadInteger(void* dst, const json& j, ReadContext& ctx, const char* typeNam
 
 float ReadFloat(const json& j, ReadContext& ctx) {
   if (!j.is_number()) ctx.Fail("expected a number");
-  return j.get<float>();
+  const double d = j.get<double>();
+  if (!std::isfinite(d) || std::fabs(d) > double(std::numeric_limits<float>::max()))
+    ctx.Fail("number out of range for Single");
+  return float(d);
 }
 
 int HexDigit(char c) {

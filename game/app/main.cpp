@@ -92,6 +92,9 @@ int main(int argc, char** argv) {
   try {
     engine::WorldOptions wo;
     wo.dataDir = options.dataDir;
+    // Each launch draws its own fresh seeds; tests seed their Worlds themselves.
+    wo.randomSeed = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                    static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
     engine::World world(wo);
     engine::LogInfo("game {} starting{}", engine::kAppVersion, options.headless ? " (headless)" : "");
 

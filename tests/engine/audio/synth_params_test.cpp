@@ -70,15 +70,15 @@ TEST(Synthesize, NoiseIsSeededAndBounded) {
 TEST(EncodeWav, GivesAFileSdlReads) {
   const std::vector<std::int16_t> samples = {0, 1000, -1000, 32767};
   const auto wav = EncodeWav(samples, kSynthSampleRate);
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec format{};
   Uint8* buffer = nullptr;
   Uint32 length = 0;
   ASSERT_TRUE(SDL_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1,
-                             &spec, &buffer, &length))
+                             &format, &buffer, &length))
       << SDL_GetError();
-  EXPECT_EQ(spec.freq, kSynthSampleRate);
-  EXPECT_EQ(spec.channels, 1);
-  EXPECT_EQ(spec.format, AUDIO_S16LSB);
+  EXPECT_EQ(format.freq, kSynthSampleRate);
+  EXPECT_EQ(format.channels, 1);
+  EXPECT_EQ(format.format, AUDIO_S16LSB);
   ASSERT_EQ(length, 8u);
   EXPECT_EQ(reinterpret_cast<const std::int16_t*>(buffer)[3], 32767);
   SDL_FreeWAV(buffer);

@@ -169,3 +169,37 @@ TEST_F(RoutineTest, WaitUntilAndRoutineStoppingItself) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Adder : Service {
+  bool added = false;
+  void BeginFrame() override {
+    // A hook that makes the World grow its service list while it walks it.
+    if (added) return;
+    added = true;
+    for (int i = 0; i < 64; ++i) World::Current()->AddService<Service>();
+  }
+};
+
+TEST(WorldServices, AHookMayAddServices) {
+  World world(WorldOptions{.logToStderr = false});
+  world.AddService<Adder>();
+  world.Tick(3);
+  EXPECT_TRUE(world.FindService<Adder>()->added);
+}
+
+TEST_F(RoutineTest, AWaitConditionMayStartRoutines) {
+  int started = 0;
+  host.StartRoutine([](Host& h, int& n) -> Routine {
+    co_await WaitUntil{[&h, &n] {
+      // Enough new routines to move the task list while this condition runs.
+      for (int i = 0; i < 64; ++i) h.StartRoutine([]() -> Routine { co_await NextFrame{}; }());
+      return ++n >= 2;
+    }};
+  }(host, started));
+  world.Tick(3);
+  EXPECT_EQ(started, 2);
+}
+
+}  // namespace

@@ -127,6 +127,10 @@ TEST_F(TemplateTest, LoadErrorsNameFileAndFieldPath) {
       {R"({"name": "X", "components": [{"type": "Body", "fields": {"path": [1, 2.5]}}]})",
        "Bad.json: components[0].fields.path[1]: expected an integer (Int32)"},
       {R"({"name": "X", "layer": "Nowhere"})", "Bad.json: layer: unknown layer"},
+      {R"({"name": "X", "components": [{"type": "Body", "fields": {"path": [18446744073709551615]}}]})",
+       "Bad.json: components[0].fields.path[0]: number out of range for Int32"},
+      {R"({"name": "X", "components": [{"type": "Body", "fields": {"speed": 1e300}}]})",
+       "Bad.json: components[0].fields.speed: number out of range for Single"},
       {R"({"name": "X", "colour": 1})", "Bad.json: colour: unknown object entry"},
       {R"({"name": "X", )", "Bad.json: not valid JSON"},
   };
@@ -143,6 +147,12 @@ TEST_F(TemplateTest, LoadErrorsNameFileAndFieldPath) {
       EXPECT_EQ(std::string(e.what()), expected);
     }
   }
+  std::string deep = R"({"name": "X")";
+  for (int d = 0; d < 5000; ++d) deep += R"(, "children": [{"name": "X")";
+  for (int d = 0; d < 5000; ++d) deep += "}]";
+  deep += "}";
+  assets.Write("Deep.json", deep);
+  EXPECT_THROW(world->Instantiate("Deep"), AssetError) << "deep nesting is refused, not a stack overflow";
   EXPECT_THROW(world->Instantiate("Missing/Thing"), AssetError);
   EXPECT_THROW(world->Instantiate("../../etc/passwd"), AssetError);
   EXPECT_TRUE(world->RootObjects(World::kPersistentScene).empty()) << "a failed load leaves nothing behind";
