@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "engine/core/game_object.h"
+#include "engine/core/hex_color.h"
 #include "engine/reflect/decimal.h"
 
 namespace engine::reflect {
@@ -66,12 +67,6 @@ float ReadFloat(const json& j, ReadContext& ctx) {
   return float(d);
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 }  // namespace
 
@@ -203,19 +198,6 @@ Registry::Registry() {
     if (!ParseHexColor(j.is_string() ? j.get<std::string>() : std::string(), c))
       ctx.Fail("expected a colour \"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b, a]");
   };
-}
-
-bool ParseHexColor(std::string_view text, Color& out) {
-  if (text.size() != 7 && text.size() != 9) return false;
-  if (text[0] != '#') return false;
-  float v[4] = {1, 1, 1, 1};
-  for (std::size_t i = 0; i * 2 + 1 < text.size(); ++i) {
-    int hi = HexDigit(text[1 + i * 2]), lo = HexDigit(text[2 + i * 2]);
-    if (hi < 0 || lo < 0) return false;
-    v[i] = float(hi * 16 + lo) / 255.0f;
-  }
-  out = {v[0], v[1], v[2], v[3]};
-  return true;
 }
 
 Type& Registry::Add(std::type_index id, std::string name, std::string fullName, Kind kind) {

@@ -40,8 +40,6 @@ template <class T> struct IsHandle<Handle<T>> : std::true_type { using Target = 
 
 class Registry;
 
-/// Parses "#RRGGBB" or "#RRGGBBAA" into a colour; false on anything else.
-bool ParseHexColor(std::string_view text, Color& out);
 
 /// Adds fields and marks to a type being registered: `reg.Record<Foo>("Foo").Field("a", &Foo::a);`
 template <class T>

@@ -7,18 +7,12 @@
 
 #include "engine/core/world.h"
 #include "engine/render/color.h"
+#include "engine/core/hex_color.h"
 #include "engine/render/render_service.h"
 
 namespace game {
 
 namespace {
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 int Channel(float v) {
   // nearbyint under the default rounding mode rounds halves to the even neighbour.
@@ -43,13 +37,13 @@ engine::Color ToolManager::HexToColor(std::string_view text) {
   if (text.empty() || text[0] != '#') return white;
   std::string_view digits = text.substr(1);
   for (char c : digits)
-    if (HexDigit(c) < 0) return white;
+    if (engine::HexDigit(c) < 0) return white;
   float ch[4] = {1, 1, 1, 1};
   if (digits.size() == 3 || digits.size() == 4) {
-    for (std::size_t i = 0; i < digits.size(); ++i) ch[i] = float(HexDigit(digits[i]) * 17) / 255.0f;
+    for (std::size_t i = 0; i < digits.size(); ++i) ch[i] = float(engine::HexDigit(digits[i]) * 17) / 255.0f;
   } else if (digits.size() == 6 || digits.size() == 8) {
     for (std::size_t i = 0; i < digits.size() / 2; ++i)
-      ch[i] = float(HexDigit(digits[2 * i]) * 16 + HexDigit(digits[2 * i + 1])) / 255.0f;
+      ch[i] = float(engine::HexDigit(digits[2 * i]) * 16 + engine::HexDigit(digits[2 * i + 1])) / 255.0f;
   } else {
     return white;
   }
@@ -58,7 +52,7 @@ engine::Color ToolManager::HexToColor(std::string_view text) {
 
 bool ToolManager::IsRgbHex(std::string_view text) {
   if (text.size() != 7 || text[0] != '#') return false;
-  return std::all_of(text.begin() + 1, text.end(), [](char c) { return HexDigit(c) >= 0; });
+  return std::all_of(text.begin() + 1, text.end(), [](char c) { return engine::HexDigit(c) >= 0; });
 }
 
 void ToolManager::DrawCircle(engine::Color color, engine::Vec3 position, float radius, float duration, int segments) {
