@@ -19,6 +19,7 @@
 #include "engine/render/sdl_render_backend.h"
 #include "game/app/test_scene.h"
 #include "game/core/core_managers.h"
+#include "game/core/network_manager.h"
 
 namespace {
 
@@ -116,12 +117,16 @@ int main(int argc, char** argv) {
     engine::render::RegisterRenderTypes(world.registry());
     engine::audio::RegisterAudioTypes(world.registry());
     game::AddCoreManagers(world);
+    game::AddGameManagers(world);
     if (!options.headless) {
       const char* font = std::getenv("GAME_FONT");
       render.OpenFont(font ? font : "");
       if (!options.screenshot.empty()) render.CaptureFrames();
       game::BuildTestScene(world);
     }
+
+    // Straight into the hub, until the title screen makes this choice.
+    game::NetworkManager::StartOfflineMode();
 
     engine::render::FramePacer pacer(60);
     using Clock = std::chrono::steady_clock;

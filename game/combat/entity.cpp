@@ -17,6 +17,7 @@
 #include "game/combat/entity_roles.h"
 #include "game/combat/manager_ports.h"
 #include "game/core/network_manager.h"
+#include "game/core/scene_load_manager.h"
 #include "game/core/uuid.h"
 #include "game/core/uuid_index.h"
 
@@ -52,7 +53,8 @@ void Entity::RemoteCalls(engine::net::RemoteCallTable<Entity>& calls) {
       .Add("SyncShowEntity", &Entity::SyncShowEntity)
       .Add("SyncSubmitDamage", &Entity::SyncSubmitDamage)
       .Add("SyncSubmitDamageAction", &Entity::SyncSubmitDamageAction)
-      .Add("SyncGiveExpOrGold", &Entity::SyncGiveExpOrGold);
+      .Add("SyncGiveExpOrGold", &Entity::SyncGiveExpOrGold)
+      .Add("SyncLoadScene", &Entity::SyncLoadScene);
 }
 
 bool Entity::IsMine() const {
@@ -124,6 +126,12 @@ void Entity::SyncUpdateEntityStats(const engine::net::RemoteCallInfo& info, [[ma
   entityName = std::move(name);
   if (const int skipped = EntityStateSync::Apply(*this, stats); skipped > 0)
     engine::LogWarning("[Entity] state of {}: {} entries skipped", gameObject().Path(), skipped);
+}
+
+// The identity names the sender's character, which the call's view already is.
+void Entity::SyncLoadScene(const engine::net::RemoteCallInfo& info, [[maybe_unused]] std::string uuid,
+                           std::string sceneID) {
+  SceneLoadManager::SyncLoadScene(info, sceneID);
 }
 
 engine::Handle<engine::GameObject> Entity::FindEntityObject(const std::string& id) {

@@ -35,7 +35,8 @@ struct DamageInfo;
 class Entity : public engine::Component, public EntityLink {
  public:
   /// The receivers on the entity's own view: "SyncUpdateEntityStats", "SyncShowEntity",
-  /// "SyncSubmitDamage", "SyncSubmitDamageAction".
+  /// "SyncSubmitDamage", "SyncSubmitDamageAction", "SyncGiveExpOrGold", and the
+  /// player-level relay "SyncLoadScene".
   static void RemoteCalls(engine::net::RemoteCallTable<Entity>& calls);
 
   /// Seconds out of combat after which `combatStatus` turns `CombatFalse`.
@@ -88,6 +89,9 @@ class Entity : public engine::Component, public EntityLink {
   /// says whether to compute the full reward from the killed entity or give `value` as it is.
   void SyncGiveExpOrGold(std::string killedId, std::string receiverId, std::int32_t giveType, bool computeFromKilled,
                          float value);
+  /// Receiver of the master's scene change on the sender's character: handed to
+  /// `SceneLoadManager.SyncLoadScene`, which checks that the sender is the master.
+  void SyncLoadScene(const engine::net::RemoteCallInfo& info, std::string uuid, std::string sceneID);
   /// The object of the entity with that identity, inactive ones included; null for none or "".
   static engine::Handle<engine::GameObject> FindEntityObject(const std::string& id);
   /// Receiver of the show and hide message on the copies.

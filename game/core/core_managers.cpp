@@ -1,11 +1,25 @@
 #include "game/core/core_managers.h"
 
 #include "engine/core/world.h"
+#include "engine/physics/physics_service.h"
+#include "engine/physics/physics_types.h"
+#include "game/combat/combat_types.h"
+#include "game/combat/item_manager.h"
 #include "game/core/archive_manager.h"
 #include "game/core/audio_manager.h"
+#include "game/core/camera_manager.h"
+#include "game/core/core_types.h"
 #include "game/core/input_control_manager.h"
 #include "game/core/manager_instances.h"
+#include "game/core/network_manager.h"
+#include "game/core/network_service_access.h"
 #include "game/core/random_manager.h"
+#include "game/core/scene_load_manager.h"
+#include "game/run/characters_manager.h"
+#include "game/run/coeff_manager.h"
+#include "game/run/random_room_manager.h"
+#include "game/run/scene_director_manager.h"
+#include "game/ui/ui_manager.h"
 
 namespace game {
 
@@ -18,6 +32,32 @@ void AddCoreManagers(engine::World& world) {
   world.CreateObject("ArchiveManager").AddComponent<ArchiveManager>();
   world.CreateObject("RandomManager").AddComponent<RandomManager>();
   world.CreateObject("AudioManager").AddComponent<AudioManager>();
+  world.SetActiveScene(active);
+}
+
+void AddGameManagers(engine::World& world) {
+  RegisterCoreTypes(world.registry());
+  RegisterCombatTypes(world.registry());
+  engine::physics::RegisterPhysicsTypes(world.registry());
+  // Services before the first frame and before any scene is built: the bodies of the
+  // characters and the scenes register with it as they wake.
+  if (!engine::physics::PhysicsService::Find(world)) world.AddService<engine::physics::PhysicsService>(world);
+  AddCoreServices(world);
+  RegisterCombatRemoteCalls(NetworkServiceOf(world));
+
+  const int active = world.activeScene();
+  world.SetActiveScene(engine::World::kPersistentScene);
+  world.CreateObject("UIManager").AddComponent<UIManager>();
+  world.CreateObject("CoeffManager").AddComponent<CoeffManager>();
+  // The one character authored so far, until the character choice exists.
+  world.CreateObject("CharactersManager").AddComponent<CharactersManager>().chosenCharacter = "TestHero";
+  world.CreateObject("SceneDirectorManager").AddComponent<SceneDirectorManager>();
+  world.CreateObject("RandomRoomManager").AddComponent<RandomRoomManager>();
+  world.CreateObject("ItemManager").AddComponent<ItemManager>();
+  world.CreateObject("CameraManager").AddComponent<CameraManager>();
+  world.CreateObject("SceneLoadManager").AddComponent<SceneLoadManager>();
+  // Last: its callbacks reach every manager above.
+  world.CreateObject("NetworkManager").AddComponent<NetworkManager>();
   world.SetActiveScene(active);
 }
 

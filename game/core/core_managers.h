@@ -13,4 +13,11 @@ namespace game {
 /// and the mixer when the managers start.
 void AddCoreManagers(engine::World& world);
 
+/// The rest of a running game's persistent scene, after AddCoreManagers: the core, combat and
+/// physics types, the physics service, the network client with the combat remote calls, and
+/// one object each for the UI hub, the run state, the character, the directors, the level
+/// generator, the items, the camera, scene loading and the network manager. Call once, before
+/// the first frame. Switching to offline mode then joins the room "Offline" and loads the hub.
+void AddGameManagers(engine::World& world);
+
 }  // namespace game

@@ -29,7 +29,8 @@ void RegisterCoreTypes(engine::reflect::Registry& registry) {
   registry.Component<NetworkManager>("NetworkManager")
       .Field("profileId", &NetworkManager::profileId)
       .Field("uiDamageInfoTemplate", &NetworkManager::uiDamageInfoTemplate);
-  registry.Component<SceneLoadManager>("SceneLoadManager");
+  SceneData::Register(registry);
+  registry.Component<SceneLoadManager>("SceneLoadManager").Field("firstLoadScene", &SceneLoadManager::firstLoadScene);
   registry.Component<CharactersManager>("CharactersManager").Field("chosenCharacter", &CharactersManager::chosenCharacter);
   registry.Component<CoeffManager>("CoeffManager");
   registry.Component<UIManager>("UIManager");

@@ -9,6 +9,9 @@ namespace game {
 /// World's `CoeffManager::Statics`; the static accessors read the current World's.
 class CoeffManager : public BoundManager<CoeffManager> {
  public:
+  /// Statue points of the current stage; the boss door opens at 3 or more.
+  int curStatue = 0;
+
   /// The run's static values of one World.
   struct Statics : engine::Service {
     bool isStart = false;  ///< the run clock runs while set

@@ -2,17 +2,33 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "game/ui/finish_menu_handler.h"
+#include "game/ui/message_bar_handler.h"
 #include "game/ui/transition_menu_handler.h"
+#include "game/ui/ui_custom_track.h"
+#include "game/ui/ui_hud_handler.h"
 
 namespace game {
 
+namespace {
+
+template <class T>
+void FindOrMakePanel(UIManager& hub, engine::Handle<T>& panel, const char* name) {
+  if (panel) return;
+  T* found = hub.gameObject().GetComponentInChildren<T>(true);
+  if (!found) found = &hub.world().CreateObject(name, &hub.gameObject()).AddComponent<T>();
+  panel = found->template HandleAs<T>();
+}
+
+}  // namespace
+
 void UIManager::Awake() {
   BoundManager<UIManager>::Awake();
-  if (!transitionMenu) {
-    auto* menu = gameObject().GetComponentInChildren<TransitionMenuHandler>(true);
-    if (!menu) menu = &world().CreateObject("Transition Menu", &gameObject()).AddComponent<TransitionMenuHandler>();
-    transitionMenu = menu->HandleAs<TransitionMenuHandler>();
-  }
+  FindOrMakePanel(*this, transitionMenu, "Transition Menu");
+  FindOrMakePanel(*this, hudHandler, "Hud");
+  FindOrMakePanel(*this, messageHandler, "Message Bar");
+  FindOrMakePanel(*this, customTrack, "Custom Track");
+  FindOrMakePanel(*this, finishMenu, "Finish Menu");
 }
 
 void UIManager::OpenPromptMenu(PromptType promptType, const std::string& message, PromptInputCallback promptInput,
@@ -36,6 +52,15 @@ bool UIManager::GetIsUIMode() {
 TransitionMenuHandler* UIManager::GetTransitionMenu() {
   UIManager* hub = instance();
   return hub ? hub->transitionMenu.Get() : nullptr;
+}
+
+FinishMenuHandler* UIManager::GetFinishMenu() {
+  UIManager* hub = instance();
+  return hub ? hub->finishMenu.Get() : nullptr;
+}
+
+void UIManager::PlayStopBlur() {
+  if (UIManager* hub = instance()) hub->blur = 0;
 }
 
 void UIManager::AnswerPrompt(bool yes, const std::string& typed) {

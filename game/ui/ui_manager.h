@@ -9,7 +9,11 @@
 
 namespace game {
 
+class FinishMenuHandler;
+class MessageBarHandler;
 class TransitionMenuHandler;
+class UICustomTrack;
+class UIHudHandler;
 
 /// The UI hub of the persistent scene: the prompt dialog, the UI mode and the panels that the
 /// other subsystems call. The dialog records what it shows; the player's answer comes through
@@ -26,8 +30,14 @@ class UIManager : public BoundManager<UIManager> {
   };
 
   bool isUIMode = false;
-  /// The screen-transition panel, found or made when the hub wakes.
+  /// Strength of the background blur, 0 (none) to 1.
+  float blur = 0;
+  // The panels, each found below the hub or made there when the hub wakes.
   engine::Handle<TransitionMenuHandler> transitionMenu;
+  engine::Handle<UIHudHandler> hudHandler;
+  engine::Handle<MessageBarHandler> messageHandler;
+  engine::Handle<UICustomTrack> customTrack;
+  engine::Handle<FinishMenuHandler> finishMenu;
 
   void Awake() override;
 
@@ -40,6 +50,10 @@ class UIManager : public BoundManager<UIManager> {
   static bool GetIsUIMode();
   /// The transition panel, or null without a hub.
   static TransitionMenuHandler* GetTransitionMenu();
+  /// The score screen, or null without a hub.
+  static FinishMenuHandler* GetFinishMenu();
+  /// Ends the background blur. Nothing without a hub.
+  static void PlayStopBlur();
 
   /// The player answers the open dialog: it closes, the typed text goes to the text callback
   /// (input dialogs), then the answer to the answer callback. Nothing while none is open.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "game/core/core_types.h"
+
 #include "engine/net/network_service.h"
 #include "engine/physics/collider_2d.h"
 #include "engine/physics/physics_2d.h"
@@ -252,6 +254,7 @@ namespace {
 // The authored test templates spawn in a headless World and take hits end to end.
 TEST(CombatTemplates, SpawnAndHitTheAuthoredEntities) {
   CombatWorld cw;
+  game::RegisterCoreTypes(cw.world.registry());
   engine::physics::RegisterPhysicsTypes(cw.world.registry());
   engine::render::RegisterRenderTypes(cw.world.registry());
   auto& manager = cw.world.CreateObject("DamageManager").AddComponent<DamageManager>();

@@ -296,6 +296,40 @@ TEST_F(Coop, TheFiveEventsReachBothClients) {
   host->Do([](World& w) { { auto& s = BroadcastSinks::Of(w); s.flashWhite = {}; s.playSound = {}; s.showEffect = {}; s.showParticle = {}; s.cameraImpulse = {}; } });
 }
 
+// The master's scene change reaches the guest, which changes without relaying; the guest's
+// own change stays its own, and a relay forged by the guest is refused by the host.
+TEST_F(Coop, TheMastersSceneChangeIsRelayedAndOnlyTheMastersIsObeyed) {
+  HostAndJoin("scenes", "", "");
+  auto arrived = [](WorldThread& w, const std::string& id, int n) {
+    return w.TickUntil([&w, id, n](World&) { return w.log().Count("到达场景: " + id) == n; }, id.c_str());
+  };
+  for (WorldThread* w : {host.get(), guest.get()})
+    ASSERT_TRUE(w->TickUntil([](World&) { return !SceneLoadManager::instance()->isLoading(); }, "in the hub"));
+  guest->TickUntil([](World&) { return NetworkManager::GetPlayers().size() == 1; }, "host on guest");
+  host->Do([](World&) { SceneLoadManager::OnLoadScene(SceneLoadManager::GetSceneData("LevelScene"), true); });
+  EXPECT_TRUE(arrived(*guest, "LevelScene", 1));
+  EXPECT_TRUE(arrived(*host, "LevelScene", 1));
+  guest->Do([](World& w) {
+    EXPECT_EQ(SceneLoadManager::GetCurrentScene()->id, "LevelScene");
+    EXPECT_NE(w.FindScene("LevelScene"), nullptr);
+    EXPECT_EQ(w.FindScene("WrenfieldScene"), nullptr);
+    EXPECT_EQ(NetworkManager::GetMinePlayer()->Position(), (Vec3{2, 2, 0}));
+    // Not the master: a change with relay stays on this client.
+    SceneLoadManager::OnLoadScene(SceneLoadManager::GetSceneData("Boss1Scene"), true);
+  });
+  EXPECT_TRUE(arrived(*guest, "Boss1Scene", 1));
+  guest->Do([](World&) {
+    NetworkManager::GetMineView()->RPC("SyncLoadScene", net::CallTarget::Others, MineId(), std::string("WrenfieldScene"));
+  });
+  EXPECT_TRUE(host->TickUntil(
+      [&](World&) { return host->log().Count("[Scene] SyncLoadScene from actor 2, not the master: dropped") == 1; },
+      "the guest's relay refused"));
+  host->TickFor(100);
+  host->Do([](World&) { EXPECT_EQ(SceneLoadManager::GetCurrentScene()->id, "LevelScene"); });
+  EXPECT_EQ(host->log().Count("到达场景: Boss1Scene"), 0);
+  EXPECT_EQ(host->log().Count("到达场景: LevelScene"), 1) << "the guest's change never echoes back";
+}
+
 TEST(CoopLimit, TheUserLimitFallsBackToOfflineAndSaysWhy) {
   testing_support::TempAssets assets;
   game_testing::WriteCoreTemplates(assets);

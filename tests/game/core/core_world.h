@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/world.h"
+#include "engine/net/remote_call_table.h"
 #include "game/core/core_types.h"
 #include "game/core/entity_link.h"
 #include "game/core/network_manager.h"
@@ -26,15 +27,37 @@
 
 namespace game_testing {
 
-/// Stands in for the combat subsystem's Entity.
+/// Stands in for the combat subsystem's Entity, with its player-level relay receiver.
 struct TestEntity : engine::Component, game::EntityLink {
   int level = 0;
   int initialized = 0;
   void SetEntityLevel(int l) override { level = l; }
   void InitializeEntity() override { ++initialized; }
+  void SyncLoadScene(const engine::net::RemoteCallInfo& info, std::string, std::string sceneID) {
+    game::SceneLoadManager::SyncLoadScene(info, sceneID);
+  }
+  static void RemoteCalls(engine::net::RemoteCallTable<TestEntity>& calls) {
+    calls.Add("SyncLoadScene", &TestEntity::SyncLoadScene);
+  }
 };
 /// Stands in for the player-movement component.
 struct TestPlayerMove : engine::Component, game::PlayerMoveLink {};
+
+/// The three scene records and their scenes, each scene a floor and its start location.
+inline void WriteSceneAssets(const testing_support::TempAssets& assets) {
+  const struct {
+    const char* id;
+    int x;
+  } scenes[] = {{"WrenfieldScene", 1}, {"LevelScene", 2}, {"Boss1Scene", 3}};
+  int order = 0;
+  for (const auto& s : scenes) {
+    const std::string id = s.id, x = std::to_string(s.x);
+    assets.Write("Data/Scene/" + std::to_string(++order) + id + ".json",
+                 R"({"id": ")" + id + R"(", "startLocation": [)" + x + R"(, 2], "BGAudio": ")" + id + R"("})");
+    assets.Write("Scenes/" + id + ".json", R"({"objects": [{"name": ")" + id + R"( Floor", "tag": "Ground"},
+      {"name": "Start Location", "transform": {"position": [)" + x + R"(, 2]}}]})");
+  }
+}
 
 /// Templates the network code takes by name.
 inline void WriteCoreTemplates(const testing_support::TempAssets& assets) {
@@ -47,6 +70,7 @@ inline void WriteCoreTemplates(const testing_support::TempAssets& assets) {
   assets.Write("Entity/Bullet/Misnamed.json", R"({"name": "Other", "components": [{"type": "UUID"}]})");
   assets.Write("UI/UIDamageInfo.json", R"({"name": "UIDamageInfo", "components": [{"type": "UIDamageInfo"}]})");
   assets.Write("Effect/Spark.json", R"({"name": "Spark"})");
+  WriteSceneAssets(assets);
 }
 
 /// Makes a World current on this thread with the managers in its persistent scene.
@@ -62,6 +86,7 @@ inline std::unique_ptr<engine::World> MakeCoreWorld(const std::filesystem::path&
   managers.AddComponent<game::CoeffManager>();
   managers.AddComponent<game::CharactersManager>();
   managers.AddComponent<game::NetworkManager>();
+  game::NetworkServiceOf(*world).RegisterRemoteCalls<TestEntity>();
   return world;
 }
 

@@ -21,6 +21,12 @@ struct OfflineTest : ::testing::Test {
     world = game_testing::MakeCoreWorld(assets.root());
     log = std::make_unique<game_testing::LogLines>(*world);
   }
+  // Ticks until one more arrival has run; a change takes a frame for each scene operation.
+  void TickUntilArrival() {
+    const int before = log->CountContaining("到达场景: ");
+    for (int i = 0; i < 20 && log->CountContaining("到达场景: ") == before; ++i) world->Tick();
+    ASSERT_EQ(log->CountContaining("到达场景: "), before + 1);
+  }
   std::vector<GameObject*> Characters() const {
     std::vector<GameObject*> out;
     for (GameObject* o : world->FindGameObjectsWithTag("Entity"))
@@ -31,7 +37,7 @@ struct OfflineTest : ::testing::Test {
 
 TEST_F(OfflineTest, OfflineRoadLeadsIntoTheHubWithOneCharacter) {
   NetworkManager::StartOfflineMode();
-  world->Tick();
+  TickUntilArrival();
   auto& client = NetworkServiceOf(*world).client();
   EXPECT_TRUE(client.InRoom());
   EXPECT_EQ(client.room().name, "Offline");
@@ -152,12 +158,13 @@ TEST_F(OfflineTest, TheRoomCacheMergesChangesAndTakesAFullListAsTheWholeTruth) {
 
 TEST_F(OfflineTest, BackLobbyResetsTheRunAndReturnsToTheHub) {
   NetworkManager::StartOfflineMode();
-  world->Tick();
+  TickUntilArrival();
   NetworkManager::UpdateRoomProperties("GameStatus", net::Value("Game"));
   CoeffManager::statics().isStart = true;
   CoeffManager::statics().TimeInSeconds = 42;
   CoeffManager::statics().StagesCompleted = 3;
   world->Find("Managers")->Get<NetworkManager>().StartRoutine(NetworkManager::BackLobby());
+  TickUntilArrival();
   auto& props = NetworkServiceOf(*world).client().room().properties;
   EXPECT_EQ(props.at("GameStatus"), net::Value("Lobby"));
   EXPECT_EQ(props.at("GameMode"), net::Value("大厅"));
