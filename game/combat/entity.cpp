@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/game_object.h"
+#include "engine/core/utf8_cut.h"
 #include "engine/core/world.h"
 #include "engine/expr/numeric_cast.h"
 #include "engine/net/network_service.h"
@@ -116,13 +117,8 @@ void Entity::SyncUpdateEntityStats(const engine::net::RemoteCallInfo& info, [[ma
     return;
   }
   gameObject().SetActive(true);
-  if (name.size() > kMaxPeerNameBytes) {
-    // Cut on a character boundary: half a UTF-8 character would make every later frame carrying
-    // the name invalid.
-    std::size_t cut = kMaxPeerNameBytes;
-    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
-    name.resize(cut);
-  }
+  // Half a UTF-8 character would make every later frame carrying the name invalid.
+  engine::CutUtf8(name, kMaxPeerNameBytes);
   entityName = std::move(name);
   if (const int skipped = EntityStateSync::Apply(*this, stats); skipped > 0)
     engine::LogWarning("[Entity] state of {}: {} entries skipped", gameObject().Path(), skipped);

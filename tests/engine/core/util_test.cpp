@@ -73,3 +73,26 @@ TEST(Log, ListenersGetKindMessageAndTraceForProblems) {
   EXPECT_EQ(std::get<1>(got[1]), LogType::Error);
   EXPECT_TRUE(std::get<2>(got[1]));
 }
+
+#include "engine/core/utf8_cut.h"
+
+TEST(Utf8Cut, NeverSplitsACharacter) {
+  struct Case {
+    std::string text;
+    std::size_t max;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"abcdef", 4, "abcd"},
+      {"abc", 8, "abc"},
+      {"士兵甲", 4, "士"},   // 3-byte characters: byte 4 is inside the second
+      {"士兵甲", 6, "士兵"},
+      {"a😀", 3, "a"},      // a 4-byte character is dropped whole
+      {"😀", 0, ""},
+  };
+  for (const auto& c : cases) {
+    std::string s = c.text;
+    CutUtf8(s, c.max);
+    EXPECT_EQ(s, c.expected) << c.text << " to " << c.max;
+  }
+}
