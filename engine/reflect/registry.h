@@ -92,6 +92,11 @@ class TypeBuilder {
   Type& type() { return type_; }
 
  private:
+  template <class M>
+  TypeBuilder& AddField(std::string name, std::function<void*(void*)> address, std::vector<Mark> marks, bool isStatic);
+  template <class D>
+  TypeBuilder& AddProperty(std::string name, std::function<std::any(void*)> get,
+                           std::function<void(void*, const std::any&)> set, std::vector<Mark> marks, bool isStatic);
   template <class R, class... A>
   TypeBuilder& AddMethod(std::string name, std::function<R(T&, A...)> call, std::vector<std::string> parameters,
                          std::vector<std::optional<std::any>> defaults, std::vector<Mark> marks);
@@ -187,13 +192,15 @@ class Registry {
 
 template <class T>
 template <class M>
-TypeBuilder<T>& TypeBuilder<T>::Field(std::string name, M T::*member, std::vector<Mark> marks) {
+TypeBuilder<T>& TypeBuilder<T>::AddField(std::string name, std::function<void*(void*)> address,
+                                         std::vector<Mark> marks, bool isStatic) {
   registry_.template EnsureType<M>();
   reflect::Field f;
   f.name = std::move(name);
   f.type = typeid(M);
-  f.address = [member](void* object) -> void* { return &(static_cast<T*>(object)->*member); };
+  f.address = std::move(address);
   f.marks = std::move(marks);
+  f.isStatic = isStatic;
   type_.members.push_back({MemberKind::Field, type_.fields.size()});
   type_.fields.push_back(std::move(f));
   return *this;
@@ -201,16 +208,33 @@ TypeBuilder<T>& TypeBuilder<T>::Field(std::string name, M T::*member, std::vecto
 
 template <class T>
 template <class M>
+TypeBuilder<T>& TypeBuilder<T>::Field(std::string name, M T::*member, std::vector<Mark> marks) {
+  return AddField<M>(
+      std::move(name), [member](void* object) -> void* { return &(static_cast<T*>(object)->*member); },
+      std::move(marks), false);
+}
+
+template <class T>
+template <class M>
 TypeBuilder<T>& TypeBuilder<T>::StaticField(std::string name, M* address, std::vector<Mark> marks) {
-  registry_.template EnsureType<M>();
-  reflect::Field f;
-  f.name = std::move(name);
-  f.type = typeid(M);
-  f.address = [address](void*) -> void* { return address; };
-  f.marks = std::move(marks);
-  f.isStatic = true;
-  type_.members.push_back({MemberKind::Field, type_.fields.size()});
-  type_.fields.push_back(std::move(f));
+  return AddField<M>(std::move(name), [address](void*) -> void* { return address; }, std::move(marks), true);
+}
+
+template <class T>
+template <class D>
+TypeBuilder<T>& TypeBuilder<T>::AddProperty(std::string name, std::function<std::any(void*)> get,
+                                            std::function<void(void*, const std::any&)> set,
+                                            std::vector<Mark> marks, bool isStatic) {
+  registry_.template EnsureType<D>();
+  reflect::Property p;
+  p.name = std::move(name);
+  p.type = typeid(D);
+  p.get = std::move(get);
+  p.set = std::move(set);
+  p.isStatic = isStatic;
+  p.marks = std::move(marks);
+  type_.members.push_back({MemberKind::Property, type_.properties.size()});
+  type_.properties.push_back(std::move(p));
   return *this;
 }
 
@@ -219,18 +243,11 @@ template <class V>
 TypeBuilder<T>& TypeBuilder<T>::Property(std::string name, std::function<V(const T&)> get,
                                          std::function<void(T&, V)> set, std::vector<Mark> marks) {
   using D = std::decay_t<V>;
-  registry_.template EnsureType<D>();
-  reflect::Property p;
-  p.name = std::move(name);
-  p.type = typeid(D);
-  if (get) p.get = [get](void* object) -> std::any { return std::any(D(get(*static_cast<const T*>(object)))); };
-  if (set) {
-    p.set = [set](void* object, const std::any& value) { set(*static_cast<T*>(object), std::any_cast<D>(value)); };
-  }
-  p.marks = std::move(marks);
-  type_.members.push_back({MemberKind::Property, type_.properties.size()});
-  type_.properties.push_back(std::move(p));
-  return *this;
+  std::function<std::any(void*)> getAny;
+  std::function<void(void*, const std::any&)> setAny;
+  if (get) getAny = [get](void* object) -> std::any { return std::any(D(get(*static_cast<const T*>(object)))); };
+  if (set) setAny = [set](void* object, const std::any& value) { set(*static_cast<T*>(object), std::any_cast<D>(value)); };
+  return AddProperty<D>(std::move(name), std::move(getAny), std::move(setAny), std::move(marks), false);
 }
 
 template <class T>
@@ -238,17 +255,11 @@ template <class V>
 TypeBuilder<T>& TypeBuilder<T>::StaticProperty(std::string name, std::function<V()> get, std::function<void(V)> set,
                                                std::vector<Mark> marks) {
   using D = std::decay_t<V>;
-  registry_.template EnsureType<D>();
-  reflect::Property p;
-  p.name = std::move(name);
-  p.type = typeid(D);
-  if (get) p.get = [get](void*) -> std::any { return std::any(D(get())); };
-  if (set) p.set = [set](void*, const std::any& value) { set(std::any_cast<D>(value)); };
-  p.isStatic = true;
-  p.marks = std::move(marks);
-  type_.members.push_back({MemberKind::Property, type_.properties.size()});
-  type_.properties.push_back(std::move(p));
-  return *this;
+  std::function<std::any(void*)> getAny;
+  std::function<void(void*, const std::any&)> setAny;
+  if (get) getAny = [get](void*) -> std::any { return std::any(D(get())); };
+  if (set) setAny = [set](void*, const std::any& value) { set(std::any_cast<D>(value)); };
+  return AddProperty<D>(std::move(name), std::move(getAny), std::move(setAny), std::move(marks), true);
 }
 
 template <class T>
