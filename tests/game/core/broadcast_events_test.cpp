@@ -31,16 +31,11 @@ struct SinkLog {
   }
 };
 
-struct EventsTest : ::testing::Test {
-  testing_support::TempAssets assets;
-  std::unique_ptr<World> world;
-  std::unique_ptr<game_testing::LogLines> log;
+struct EventsTest : game_testing::CoreWorldTest {
   SinkLog sinks;
 
   void SetUp() override {
-    game_testing::WriteCoreTemplates(assets);
-    world = game_testing::MakeCoreWorld(assets.root());
-    log = std::make_unique<game_testing::LogLines>(*world);
+    CoreWorldTest::SetUp();
     sinks.Install(*world);
     NetworkManager::StartOfflineMode();
     world->Tick();

@@ -225,4 +225,17 @@ class WorldThread {
   std::thread thread_;
 };
 
+/// A test with one offline-ready core World over the core templates, and its log lines.
+struct CoreWorldTest : ::testing::Test {
+  testing_support::TempAssets assets;
+  std::unique_ptr<engine::World> world;
+  std::unique_ptr<LogLines> log;
+
+  void SetUp() override {
+    WriteCoreTemplates(assets);
+    world = MakeCoreWorld(assets.root());
+    log = std::make_unique<LogLines>(*world);
+  }
+};
+
 }  // namespace game_testing

@@ -11,16 +11,7 @@ using game_testing::Prompts;
 
 namespace {
 
-struct OfflineTest : ::testing::Test {
-  testing_support::TempAssets assets;
-  std::unique_ptr<World> world;
-  std::unique_ptr<game_testing::LogLines> log;
-
-  void SetUp() override {
-    game_testing::WriteCoreTemplates(assets);
-    world = game_testing::MakeCoreWorld(assets.root());
-    log = std::make_unique<game_testing::LogLines>(*world);
-  }
+struct OfflineTest : game_testing::CoreWorldTest {
   // Ticks until one more arrival has run; a change takes a frame for each scene operation.
   void TickUntilArrival() {
     const int before = log->CountContaining("到达场景: ");

@@ -11,16 +11,7 @@ using namespace game;
 
 namespace {
 
-struct PoolTest : ::testing::Test {
-  testing_support::TempAssets assets;
-  std::unique_ptr<World> world;
-  std::unique_ptr<game_testing::LogLines> log;
-
-  void SetUp() override {
-    game_testing::WriteCoreTemplates(assets);
-    world = game_testing::MakeCoreWorld(assets.root());
-    log = std::make_unique<game_testing::LogLines>(*world);
-  }
+struct PoolTest : game_testing::CoreWorldTest {
   ObjectPool& pool() { return NetworkManager::instance()->objectPool; }
 };
 
