@@ -17,6 +17,7 @@
 #include "game/combat/damage_message.h"
 #include "game/combat/entity_roles.h"
 #include "game/combat/manager_ports.h"
+#include "game/combat/recovery_manager.h"
 #include "game/core/network_manager.h"
 #include "game/core/scene_load_manager.h"
 #include "game/core/uuid.h"
@@ -54,6 +55,7 @@ void Entity::RemoteCalls(engine::net::RemoteCallTable<Entity>& calls) {
       .Add("SyncShowEntity", &Entity::SyncShowEntity)
       .Add("SyncSubmitDamage", &Entity::SyncSubmitDamage)
       .Add("SyncSubmitDamageAction", &Entity::SyncSubmitDamageAction)
+      .Add("SyncSubmitRecovery", &Entity::SyncSubmitRecovery)
       .Add("SyncGiveExpOrGold", &Entity::SyncGiveExpOrGold)
       .Add("SyncLoadScene", &Entity::SyncLoadScene);
 }
@@ -165,6 +167,29 @@ void Entity::SyncSubmitDamageAction([[maybe_unused]] std::string creatorId, std:
   }
   OnComBatStatus();
   if (auto* buffs = gameObject().TryGet<BuffHooks>()) buffs->RunHook(*which, &info);
+}
+
+void Entity::SyncSubmitRecovery(const engine::net::RemoteCallInfo& info, std::string creatorId,
+                                [[maybe_unused]] std::string targetId, engine::net::ValueMap recovery,
+                                bool hasRecoveryInfo) {
+  if (!IsMine()) return;
+  const engine::GameObject* creator = FindEntityObject(creatorId).Get();
+  const auto* creatorView = creator ? creator->TryGet<engine::net::NetworkView>() : nullptr;
+  // Whoever sends a heal heals with an entity of its own: a room object is the master's.
+  const std::int32_t owner = creatorView ? creatorView->ownerActor() : 0;
+  if (!creatorView || (owner != 0 ? owner != info.sender : !info.senderIsMaster)) {
+    engine::LogWarning("[Entity] heal of {} from actor {} dropped: the healer is unknown or not the sender's",
+                       gameObject().Path(), info.sender);
+    return;
+  }
+  RecoveryInfo heal(creator->handle(), gameObject().handle());
+  heal.hasRecoveryInfo = hasRecoveryInfo;
+  std::string error;
+  if (!RecoveryManager::ReadRecoveryMessage(recovery, heal, error)) {
+    engine::LogWarning("[Entity] heal of {} dropped: {}", gameObject().Path(), error);
+    return;
+  }
+  RecoveryManager::SubmitRecovery(heal);
 }
 
 void Entity::SyncGiveExpOrGold(std::string killedId, [[maybe_unused]] std::string receiverId, std::int32_t giveType,

@@ -35,8 +35,8 @@ struct DamageInfo;
 class Entity : public engine::Component, public EntityLink {
  public:
   /// The receivers on the entity's own view: "SyncUpdateEntityStats", "SyncShowEntity",
-  /// "SyncSubmitDamage", "SyncSubmitDamageAction", "SyncGiveExpOrGold", and the
-  /// player-level relay "SyncLoadScene".
+  /// "SyncSubmitDamage", "SyncSubmitDamageAction", "SyncSubmitRecovery", "SyncGiveExpOrGold",
+  /// and the player-level relay "SyncLoadScene".
   static void RemoteCalls(engine::net::RemoteCallTable<Entity>& calls);
 
   /// Seconds out of combat after which `combatStatus` turns `CombatFalse`.
@@ -85,6 +85,12 @@ class Entity : public engine::Component, public EntityLink {
   void SyncSubmitDamageAction(std::string creatorId, std::string targetId, std::string hookName,
                               engine::net::ValueMap hook, std::int32_t cause, bool hasDamageInfo,
                               std::string computeInfoJson);
+  /// Receiver of a heal sent to the target's owner on the target's view: the target is this
+  /// entity and the healer is looked up by its identity on its own, so a self-heal finds both.
+  /// Dropped with a log line when the healer is unknown or not the sender's to heal with, or
+  /// the map is malformed.
+  void SyncSubmitRecovery(const engine::net::RemoteCallInfo& info, std::string creatorId, std::string targetId,
+                          engine::net::ValueMap recovery, bool hasRecoveryInfo);
   /// Receiver of a kill reward on the receiver's view; acts on the receiver's owner. The flag
   /// says whether to compute the full reward from the killed entity or give `value` as it is.
   void SyncGiveExpOrGold(std::string killedId, std::string receiverId, std::int32_t giveType, bool computeFromKilled,

@@ -5,6 +5,7 @@
 #include "engine/physics/physics_types.h"
 #include "game/combat/combat_types.h"
 #include "game/combat/item_manager.h"
+#include "game/combat/recovery_manager.h"
 #include "game/core/archive_manager.h"
 #include "game/core/audio_manager.h"
 #include "game/core/camera_manager.h"
@@ -54,6 +55,7 @@ void AddGameManagers(engine::World& world) {
   world.CreateObject("SceneDirectorManager").AddComponent<SceneDirectorManager>();
   world.CreateObject("RandomRoomManager").AddComponent<RandomRoomManager>();
   world.CreateObject("ItemManager").AddComponent<ItemManager>();
+  world.CreateObject("RecoveryManager").AddComponent<RecoveryManager>();
   world.CreateObject("CameraManager").AddComponent<CameraManager>();
   world.CreateObject("SceneLoadManager").AddComponent<SceneLoadManager>();
   // Last: its callbacks reach every manager above.

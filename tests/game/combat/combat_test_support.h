@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/world.h"
+#include "engine/net/network_service.h"
 #include "game/combat/buff_hooks.h"
 #include "game/combat/buff_info.h"
 #include "game/combat/combat_types.h"
@@ -109,5 +110,21 @@ struct CombatWorld {
   }
   static RecordingBuffs& Buffs(game::Entity& e) { return e.gameObject().Get<RecordingBuffs>(); }
 };
+
+/// Damage numbers go out as broadcast event 1; an offline room loops them back into the log as
+/// "number <whole amount> [crit ]<colour>". True when the World is in its offline room.
+inline bool RecordDamageNumbers(CombatWorld& cw) {
+  auto& service = cw.world.AddService<engine::net::NetworkService>(cw.world);
+  service.client().SetOfflineMode(true);
+  service.client().JoinRoom(engine::net::NetworkClient::kOfflineRoomName);
+  service.callbacks().onEvent = [&cw](std::uint8_t code, const engine::net::Value& payload, std::int32_t) {
+    const auto* a = payload.TryGet<engine::net::ValueArray>();
+    if (code != 1 || !a || a->size() < 4) return;
+    const float damage = *(*a)[1].TryGet<float>();
+    cw.log.push_back("number " + std::to_string(static_cast<int>(damage)) + (*(*a)[2].TryGet<bool>() ? " crit " : " ") +
+                     *(*a)[3].TryGet<std::string>());
+  };
+  return service.client().InRoom();
+}
 
 }  // namespace combat_test

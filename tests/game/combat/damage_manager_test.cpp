@@ -14,6 +14,7 @@
 #include "tests/game/combat/combat_test_support.h"
 
 using combat_test::CombatWorld;
+using combat_test::RecordDamageNumbers;
 using combat_test::TestManagers;
 using game::BuffHook;
 using game::DamageInfo;
@@ -21,21 +22,6 @@ using game::DamageManager;
 using game::Entity;
 
 namespace {
-
-// Damage numbers go out as broadcast event 1; an offline room loops them back into the log.
-bool RecordDamageNumbers(CombatWorld& cw) {
-  auto& service = cw.world.AddService<engine::net::NetworkService>(cw.world);
-  service.client().SetOfflineMode(true);
-  service.client().JoinRoom(engine::net::NetworkClient::kOfflineRoomName);
-  service.callbacks().onEvent = [&cw](std::uint8_t code, const engine::net::Value& payload, std::int32_t) {
-    const auto* a = payload.TryGet<engine::net::ValueArray>();
-    if (code != 1 || !a || a->size() < 4) return;
-    const float damage = *(*a)[1].TryGet<float>();
-    cw.log.push_back("number " + std::to_string(static_cast<int>(damage)) + (*(*a)[2].TryGet<bool>() ? " crit " : " ") +
-                     *(*a)[3].TryGet<std::string>());
-  };
-  return service.client().InRoom();
-}
 
 struct DamageManagerTest : ::testing::Test {
   CombatWorld cw;

@@ -5,6 +5,7 @@
 #include "game/combat/combat_types.h"
 #include "game/combat/damage_manager.h"
 #include "game/combat/entity.h"
+#include "game/combat/recovery_manager.h"
 #include "game/core/uuid.h"
 #include "tests/game/combat/combat_test_support.h"
 #include "tests/engine/core/temp_assets.h"
@@ -165,6 +166,51 @@ TEST_F(EntitySync, RewardsReachOnlyTheReceiversOwner) {
   });
   ASSERT_TRUE(alice->WaitWorld([&](World&, NetworkService& n) { return FindEntity(n, id)->groupStats.currentStats.money == 3; }));
   alice->DoWorld([&](World&, NetworkService& n) { EXPECT_EQ(FindEntity(n, id)->entityLevel.exp, 12); });
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EntitySync, AHealOnTheOtherWorldsEntityIsAppliedByItsOwnerOnly) {
+  std::int32_t healerId = 0;
+  bob->DoWorld([&](World& w, NetworkService& n) {
+    // Both Worlds start from one seed: a draw first keeps the healer's identity apart from
+    // the one alice made for her entity.
+    w.random().Range(0.0f, 1.0f);
+    GameObject* o = n.Instantiate("Entity/Enemy/Synced", {-2, 0, 0}, 0);
+    ASSERT_NE(o, nullptr);
+    healerId = o->Get<NetworkView>().viewId();
+  });
+  ASSERT_TRUE(alice->WaitWorld([&](World&, NetworkService& n) {
+    Entity* e = FindEntity(n, healerId);
+    return e && !e->gameObject().Get<game::UUID>().ID().empty();
+  }));
+  alice->DoWorld([&](World&, NetworkService& n) {
+    Entity* e = FindEntity(n, id);
+    e->groupStats.baseStats.healing = 0;
+    e->groupStats.entityStats.healing = 0;
+    e->groupStats.currentStats.hp = 40;
+  });
+  bob->DoWorld([&](World&, NetworkService& n) {
+    Entity* copy = FindEntity(n, id);
+    Entity* healer = FindEntity(n, healerId);
+    // Healing with an entity that is not the sender's own is refused by the owner.
+    game::RecoveryInfo forged(copy->gameObject().handle(), copy->gameObject().handle());
+    forged.hpRecovery = 30;
+    game::RecoveryManager::OnRecovery(forged);
+    // A malformed map is dropped; the heal after it still lands.
+    copy->gameObject().Get<NetworkView>().RPC(
+        "SyncSubmitRecovery", CallTarget::All, healer->gameObject().Get<game::UUID>().ID(), std::string(),
+        engine::net::ValueMap{{"hpRecovery", engine::net::Value(std::string("30"))}}, true);
+    game::RecoveryInfo heal(healer->gameObject().handle(), copy->gameObject().handle());
+    heal.hpRecovery = 25;
+    game::RecoveryManager::OnRecovery(heal);
+    EXPECT_EQ(copy->groupStats.currentStats.hp, 80);  // the copy waits for the owner's state
+  });
+  ASSERT_TRUE(alice->WaitWorld([&](World&, NetworkService& n) { return FindEntity(n, id)->groupStats.currentStats.hp != 40; }));
+  alice->DoWorld([&](World&, NetworkService& n) { EXPECT_EQ(FindEntity(n, id)->groupStats.currentStats.hp, 65); });
+  ASSERT_TRUE(bob->WaitWorld([&](World&, NetworkService& n) { return FindEntity(n, id)->groupStats.currentStats.hp == 65; }));
 }
 
 }  // namespace
