@@ -45,7 +45,8 @@ void RegisterCombatTypes(engine::reflect::Registry& registry) {
       .Field("entityName", &Entity::entityName)
       .Field("factionsType", &Entity::factionsType)
       .Field("groupStats", &Entity::groupStats)
-      .Field("entityLevel", &Entity::entityLevel);
+      .Field("entityLevel", &Entity::entityLevel)
+      .Field("beHitAudio", &Entity::beHitAudio);
 }
 
 }  // namespace game

@@ -18,6 +18,7 @@
 #include "game/combat/entity_roles.h"
 #include "game/combat/manager_ports.h"
 #include "game/combat/recovery_manager.h"
+#include "game/core/audio_manager.h"
 #include "game/core/network_manager.h"
 #include "game/core/scene_load_manager.h"
 #include "game/core/uuid.h"
@@ -355,7 +356,12 @@ bool Entity::OnDamageHandle(DamageInfo& info) {
 
 bool Entity::isCanBeKill(DamageInfo& info, bool isOnDamage) {
   if (!IsMine() || !gameObject().activeInHierarchy()) return false;
-  if (isOnDamage) return OnDamageHandle(info);
+  if (isOnDamage) {
+    const bool dead = OnDamageHandle(info);
+    if (!beHitAudio.empty())
+      if (auto* audio = AudioManager::instance()) audio->CreateAudio(gameObject().Position(), audio->FindSEAduio(beHitAudio));
+    return dead;
+  }
   // After the OnBeKill hooks: the damage is already taken, so the target is dead only if it is
   // still at 0. (Subtracting the damage again would kill a target those hooks healed.)
   const CurrentStats& c = groupStats.currentStats;

@@ -54,6 +54,8 @@ class Entity : public engine::Component, public EntityLink {
   CombatStatus combatStatus = CombatStatus::CombatTrue;
   float combatTimer = 0;  ///< seconds since the entity last dealt or took a hit
   float beHurtTimer = 0;  ///< seconds since it last took damage
+  /// Name of the effect clip played at the entity when it is hit; empty or unknown plays nothing.
+  std::string beHitAudio;
 
   void Start() override;
   void FixedUpdate() override;

@@ -111,14 +111,20 @@ struct CombatWorld {
   static RecordingBuffs& Buffs(game::Entity& e) { return e.gameObject().Get<RecordingBuffs>(); }
 };
 
-/// Damage numbers go out as broadcast event 1; an offline room loops them back into the log as
-/// "number <whole amount> [crit ]<colour>". True when the World is in its offline room.
+/// Damage numbers and sounds go out as broadcast events 1 and 2; an offline room loops them back
+/// into the log as "number <whole amount> [crit ]<colour>" and "sound <clip> at <whole x>". True
+/// when the World is in its offline room.
 inline bool RecordDamageNumbers(CombatWorld& cw) {
   auto& service = cw.world.AddService<engine::net::NetworkService>(cw.world);
   service.client().SetOfflineMode(true);
   service.client().JoinRoom(engine::net::NetworkClient::kOfflineRoomName);
   service.callbacks().onEvent = [&cw](std::uint8_t code, const engine::net::Value& payload, std::int32_t) {
     const auto* a = payload.TryGet<engine::net::ValueArray>();
+    if (code == 2 && a && a->size() == 2) {
+      const auto* at = (*a)[0].TryGet<engine::net::Vec3>();
+      cw.log.push_back("sound " + *(*a)[1].TryGet<std::string>() + " at " + std::to_string(static_cast<int>(at->x)));
+      return;
+    }
     if (code != 1 || !a || a->size() < 4) return;
     const float damage = *(*a)[1].TryGet<float>();
     cw.log.push_back("number " + std::to_string(static_cast<int>(damage)) + (*(*a)[2].TryGet<bool>() ? " crit " : " ") +

@@ -10,7 +10,9 @@
 #include "engine/physics/physics_types.h"
 #include "engine/render/render_service.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/audio/audio_service.h"
 #include "game/combat/damage_manager.h"
+#include "game/core/audio_manager.h"
 #include "tests/game/combat/combat_test_support.h"
 
 using combat_test::CombatWorld;
@@ -314,6 +316,26 @@ TEST(ManagerPorts, FoundManagersAreRecheckedAndMissesRetriedNextFrame) {
   cw.world.Destroy(m.gameObject());
   cw.world.Tick();
   EXPECT_EQ(FindManagerPort<ArchiveManagerPort>(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DamageManagerTest, TheHitSoundPlaysAtTheTargetLandedOrNot) {
+  cw.world.AddService<engine::audio::AudioService>(false);
+  cw.world.CreateObject("AudioManager").AddComponent<game::AudioManager>();
+  cw.world.Tick();
+  enemy.gameObject().SetPosition({7, 0, 0});
+  enemy.beHitAudio = "Be Hit";
+  Take();
+  manager.SubmitDamage(Hit(hero, enemy, 5));
+  manager.SubmitDamage(Hit(hero, enemy, 0, false, false));
+  EXPECT_EQ(Take(), (std::vector<std::string>{"Hero.OnHit", "Enemy.OnBeHurt", "number 5 #FFFFFF", "sound Be Hit at 7",
+                                              "number 0 #FFFFFF", "sound Be Hit at 7"}));
+  enemy.beHitAudio = "No Such Clip";
+  manager.SubmitDamage(Hit(hero, enemy, 5));
+  EXPECT_EQ(Take(), (std::vector<std::string>{"Hero.OnHit", "Enemy.OnBeHurt", "number 5 #FFFFFF"}));
 }
 
 }  // namespace
