@@ -8,6 +8,7 @@
 #include "game/combat/entity_level.h"
 #include "game/combat/factions_type.h"
 #include "game/combat/group_stats.h"
+#include "game/ui/entity_ui_handler.h"
 
 namespace game {
 
@@ -47,6 +48,7 @@ void RegisterCombatTypes(engine::reflect::Registry& registry) {
       .Field("groupStats", &Entity::groupStats)
       .Field("entityLevel", &Entity::entityLevel)
       .Field("beHitAudio", &Entity::beHitAudio);
+  registry.Component<EntityUIHandler>("EntityUIHandler", "game.EntityUIHandler").Field("showTimer", &EntityUIHandler::showTimer);
 }
 
 }  // namespace game

@@ -23,6 +23,7 @@
 #include "game/core/scene_load_manager.h"
 #include "game/core/uuid.h"
 #include "game/core/uuid_index.h"
+#include "game/ui/entity_ui_handler.h"
 
 namespace game {
 
@@ -82,6 +83,8 @@ void Entity::Initialize([[maybe_unused]] engine::Vec3 position) {
   c.hp = groupStats.baseStats.maxHp;
   c.shield = groupStats.baseStats.maxShield;
   c.ammo = groupStats.baseStats.maxAmmo;
+  if (engine::GameObject* ui = gameObject().FindChild("UI"))
+    if (auto* bar = ui->TryGet<EntityUIHandler>()) bar->showTimer = 1;
   if (IsPlayerCharacter()) SendShow(true);
 }
 
@@ -207,6 +210,8 @@ void Entity::SyncShowEntity(const engine::net::RemoteCallInfo& info, [[maybe_unu
   engine::GameObject& o = gameObject();
   if (isShow) {
     if (std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(position.z)) o.SetPosition(position);
+    if (engine::GameObject* ui = o.FindChild("UI"))
+      if (auto* bar = ui->TryGet<EntityUIHandler>()) bar->showTimer = 1;
     o.transform().localScale = {1, 1, 1};
   } else {
     o.transform().localScale = {0, 0, 0};
