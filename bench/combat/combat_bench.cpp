@@ -15,8 +15,8 @@
 #include "game/combat/entity.h"
 #include "game/core/entity_link.h"
 #include "game/combat/entity_state_sync.h"
-#include "game/combat/manager_ports.h"
 #include "game/combat/placeholder_manager.h"
+#include "game/core/archive_manager.h"
 
 namespace {
 
@@ -41,15 +41,6 @@ class EmptyHookBuffs : public engine::Component, public game::BuffHooks {
 
  private:
   std::vector<Held> buffs_;
-};
-
-// Run sheet and damage-number stand-ins, so the hit goes through the manager lookups.
-class StubManagers : public engine::Component, public game::ArchiveManagerPort, public game::NetworkManagerPort {
- public:
-  void AddGameStats(std::string_view, std::int32_t value) override { total += value; }
-  void SetGameStats(std::string_view, std::string_view value, bool) override { benchmark::DoNotOptimize(value.size()); }
-  std::vector<engine::Handle<engine::GameObject>> GetPlayers() const override { return {}; }
-  std::int64_t total = 0;
 };
 
 void BM_StatRecompute(benchmark::State& state) {
@@ -77,7 +68,9 @@ void BM_LocalHit(benchmark::State& state) {
   engine::World world{engine::WorldOptions{.logToStderr = false}};
   game::RegisterCombatTypes(world.registry());
   auto& manager = world.CreateObject("DamageManager").AddComponent<game::DamageManager>();
-  manager.gameObject().AddComponent<StubManagers>();
+  // The run sheet of the game, with the rows a player's hit writes.
+  auto& archive = manager.gameObject().AddComponent<game::ArchiveManager>();
+  archive.gameStats.statsDatas = {{"造成总伤害", "0", 0.01f}, {"造成最高伤害", "0", 0.1f}};
   auto make = [&](const char* name) -> game::Entity& {
     auto& o = world.CreateObject(name);
     o.SetTag("Entity");

@@ -11,7 +11,6 @@
 #include "game/combat/damage_formula.h"
 #include "game/combat/damage_message.h"
 #include "game/combat/entity.h"
-#include "game/combat/manager_ports.h"
 #include "game/core/uuid.h"
 
 namespace game {
@@ -77,10 +76,6 @@ DamageInfo& DamageManager::OperationalDamage(DamageInfo& info) {
   ComputeDamage(info, a ? a->groupStats.entityStats : none, t->groupStats.entityStats, t->groupStats.currentStats,
                 [&random] { return random.Range(0.0f, 100.0f); });
   return info;
-}
-
-void DamageManager::Awake() {
-  if (!world().FindService<ManagerPortCache>()) world().AddService<ManagerPortCache>();
 }
 
 void DamageManager::OnDamage(const DamageInfo& info, bool isQueue) {

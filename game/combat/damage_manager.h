@@ -37,8 +37,6 @@ class DamageManager : public engine::Component {
 
   const std::deque<DamageInfo>& GetDamageInfoQueue() const { return damageInfoQueue_; }
 
-  /// Installs the World's manager-port cache.
-  void Awake() override;
   void Update() override;
 
  private:

@@ -18,12 +18,19 @@
 #include "game/combat/entity_roles.h"
 #include "game/combat/manager_ports.h"
 #include "game/combat/recovery_manager.h"
+#include "game/core/archive_manager.h"
 #include "game/core/audio_manager.h"
 #include "game/core/network_manager.h"
 #include "game/core/scene_load_manager.h"
 #include "game/core/uuid.h"
 #include "game/core/uuid_index.h"
+#include "game/run/characters_manager.h"
+#include "game/run/coeff_manager.h"
 #include "game/ui/entity_ui_handler.h"
+#include "game/ui/finish_menu_handler.h"
+#include "game/ui/message_bar_handler.h"
+#include "game/ui/ui_hit_handler.h"
+#include "game/ui/ui_manager.h"
 
 namespace game {
 
@@ -59,6 +66,8 @@ void Entity::RemoteCalls(engine::net::RemoteCallTable<Entity>& calls) {
       .Add("SyncSubmitDamageAction", &Entity::SyncSubmitDamageAction)
       .Add("SyncSubmitRecovery", &Entity::SyncSubmitRecovery)
       .Add("SyncGiveExpOrGold", &Entity::SyncGiveExpOrGold)
+      .Add("SyncSendMessages", &Entity::SyncSendMessages)
+      .Add("SyncDeathMenu", &Entity::SyncDeathMenu)
       .Add("SyncLoadScene", &Entity::SyncLoadScene);
 }
 
@@ -204,6 +213,18 @@ void Entity::SyncGiveExpOrGold(std::string killedId, [[maybe_unused]] std::strin
   ApplyExpOrGold(killed ? killed->TryGet<Entity>() : nullptr, static_cast<GiveType>(giveType), computeFromKilled, value);
 }
 
+void Entity::SyncSendMessages(const engine::net::RemoteCallInfo& info, std::string message) {
+  if (!info.senderControlsView) return;
+  engine::CutUtf8(message, MessageBarHandler::kMaxPeerMessageBytes);
+  if (UIManager* ui = UIManager::instance())
+    if (MessageBarHandler* bar = ui->messageHandler.Get()) bar->SendSyncMessages(message);
+}
+
+void Entity::SyncDeathMenu(const engine::net::RemoteCallInfo& info) {
+  if (!info.senderControlsView) return;
+  if (FinishMenuHandler* finish = UIManager::GetFinishMenu()) finish->PlayOpenFinshAnimation();
+}
+
 void Entity::SyncShowEntity(const engine::net::RemoteCallInfo& info, [[maybe_unused]] std::string uuid, bool isShow,
                             engine::Vec3 position) {
   if (IsMine() || !info.senderControlsView) return;
@@ -292,10 +313,9 @@ void Entity::TakeThreat(const engine::GameObject* other, float value) {
 void Entity::ApplyExpOrGold(const Entity* killed, GiveType type, bool computeFromKilled, float amount) {
   std::int32_t reward = 0;
   if (computeFromKilled) {
-    auto* coeff = FindManagerPort<CoeffManagerPort>();
-    if (!killed || !coeff) return;
+    if (!killed) return;
     const float value = killed->groupStats.entityStats.value;
-    reward = type == GiveType::Exp ? coeff->ComputeEnemyExpReward(value) : coeff->ComputeEnemyGoldReward(value);
+    reward = type == GiveType::Exp ? CoeffManager::ComputeEnemyExpReward(value) : CoeffManager::ComputeEnemyGoldReward(value);
   } else {
     reward = engine::expr::TruncateToInt32(amount);
   }
@@ -314,13 +334,14 @@ bool Entity::OnDamageHandle(DamageInfo& info) {
     const std::string color = info.damageComputeInfo ? info.damageComputeInfo->color : std::string("#FFFFFF");
     NetworkManager::SyncCreateUIDamageInfo(IdentityOf(gameObject()), d, info.IsCrit(), color, info.position.xy());
     if (d > 0.1f && IsPlayerCharacter() && IsMine())
-      if (auto* ui = FindManagerPort<UIHitHandlerPort>()) ui->PlayOnHit();
+      if (UIManager* ui = UIManager::instance())
+        if (UIHitHandler* overlay = ui->uiHitHandler.Get()) overlay->PlayOnHit();
   }
   if (!info.IsOnDamage()) return false;
 
   engine::GameObject* attacker = info.creator.Get();
   Entity* attackerEntity = attacker ? attacker->TryGet<Entity>() : nullptr;
-  auto* sheet = FindManagerPort<ArchiveManagerPort>();
+  ArchiveManager* sheet = ArchiveManager::instance();
   if (sheet && attackerEntity && attackerEntity->IsPlayerCharacter() && d <= kRecordedDamageLimit) {
     const std::int32_t whole = engine::expr::TruncateToInt32(d);
     sheet->AddGameStats("造成总伤害", whole);
@@ -377,36 +398,31 @@ bool Entity::isCanBeKill(DamageInfo& info, bool isOnDamage) {
 
 void Entity::DeathHandling() {
   if (IsPlayerCharacter()) {
-    if (auto* characters = FindManagerPort<CharactersManagerPort>()) characters->MinePlayerDeath();
+    CharactersManager::MinePlayerDeath();
     return;
   }
   if (groupStats.entityStats.isBoss > 0) return;
-  engine::Handle<engine::GameObject> killer = entityThreat.lastDamageTarget;
-  auto* coeff = FindManagerPort<CoeffManagerPort>();
-  if (coeff && killer) {
-    const engine::Handle<engine::GameObject> self = gameObject().handle();
-    if (coeff->PlayerCount() > 1) {
+  engine::GameObject* killer = entityThreat.lastDamageTarget.Get();
+  if (killer) {
+    const engine::GameObject& self = gameObject();
+    if (CoeffManager::PlayerCount() > 1) {
       const float half = groupStats.entityStats.value * 0.5f;
-      auto giveHalf = [&](engine::Handle<engine::GameObject> receiver) {
-        coeff->GiveExpOrGold(self, receiver, GiveType::Exp, false, static_cast<float>(coeff->ComputeEnemyExpReward(half)));
-        coeff->GiveExpOrGold(self, receiver, GiveType::Gold, false, static_cast<float>(coeff->ComputeEnemyGoldReward(half)));
+      auto giveHalf = [&](engine::GameObject& receiver) {
+        CoeffManager::GiveExpOrGold(self, receiver, GiveType::Exp, false,
+                                    static_cast<float>(CoeffManager::ComputeEnemyExpReward(half)));
+        CoeffManager::GiveExpOrGold(self, receiver, GiveType::Gold, false,
+                                    static_cast<float>(CoeffManager::ComputeEnemyGoldReward(half)));
       };
-      giveHalf(killer);
+      giveHalf(*killer);
       // The local player character first, then the other players.
-      for (auto* e : world().FindObjectsOfType<Entity>()) {
-        if (e->IsPlayerCharacter() && e->IsMine()) {
-          giveHalf(e->gameObject().handle());
-          break;
-        }
-      }
-      if (auto* net = FindManagerPort<NetworkManagerPort>())
-        for (auto p : net->GetPlayers()) giveHalf(p);
+      if (engine::GameObject* mine = NetworkManager::GetMinePlayer()) giveHalf(*mine);
+      for (engine::GameObject* p : NetworkManager::GetPlayers()) giveHalf(*p);
     } else {
-      coeff->GiveExpOrGold(self, killer, GiveType::Exp, true, 0);
-      coeff->GiveExpOrGold(self, killer, GiveType::Gold, true, 0);
+      CoeffManager::GiveExpOrGold(self, *killer, GiveType::Exp, true, 0);
+      CoeffManager::GiveExpOrGold(self, *killer, GiveType::Gold, true, 0);
     }
   }
-  if (auto* sheet = FindManagerPort<ArchiveManagerPort>()) sheet->AddGameStats("击败怪物", 1);
+  if (ArchiveManager* sheet = ArchiveManager::instance()) sheet->AddGameStats("击败怪物", 1);
   PushEntity();
 }
 

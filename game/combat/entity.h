@@ -9,8 +9,8 @@
 #include "game/combat/entity_threat.h"
 #include "game/combat/factions_type.h"
 #include "game/combat/group_stats.h"
-#include "game/combat/manager_ports.h"
 #include "game/core/entity_link.h"
+#include "game/run/coeff_manager.h"
 
 namespace engine {
 class GameObject;
@@ -36,7 +36,7 @@ class Entity : public engine::Component, public EntityLink {
  public:
   /// The receivers on the entity's own view: "SyncUpdateEntityStats", "SyncShowEntity",
   /// "SyncSubmitDamage", "SyncSubmitDamageAction", "SyncSubmitRecovery", "SyncGiveExpOrGold",
-  /// and the player-level relay "SyncLoadScene".
+  /// and on a player's character "SyncSendMessages", "SyncDeathMenu" and the relay "SyncLoadScene".
   static void RemoteCalls(engine::net::RemoteCallTable<Entity>& calls);
 
   /// Seconds out of combat after which `combatStatus` turns `CombatFalse`.
@@ -97,6 +97,10 @@ class Entity : public engine::Component, public EntityLink {
   /// says whether to compute the full reward from the killed entity or give `value` as it is.
   void SyncGiveExpOrGold(std::string killedId, std::string receiverId, std::int32_t giveType, bool computeFromKilled,
                          float value);
+  /// Receiver of a message-bar line sent on the sender's character: queued on this client's bar.
+  void SyncSendMessages(const engine::net::RemoteCallInfo& info, std::string message);
+  /// Receiver of the end of the run, sent on the sender's character: the score screen opens.
+  void SyncDeathMenu(const engine::net::RemoteCallInfo& info);
   /// Receiver of the master's scene change on the sender's character: handed to
   /// `SceneLoadManager.SyncLoadScene`, which checks that the sender is the master.
   void SyncLoadScene(const engine::net::RemoteCallInfo& info, std::string uuid, std::string sceneID);

@@ -4,8 +4,13 @@
 #include "engine/core/world.h"
 #include "game/core/network_manager.h"
 #include "engine/net/network_service.h"
+#include "engine/net/network_view.h"
 #include "game/core/network_service_access.h"
 #include "game/core/scene_load_manager.h"
+#include "game/core/uuid.h"
+#include "game/ui/finish_menu_handler.h"
+#include "game/ui/message_bar_handler.h"
+#include "game/ui/ui_manager.h"
 
 namespace game {
 
@@ -30,6 +35,28 @@ void CharactersManager::ReloadCharacter() {
     character->SetPosition({first->startLocation.x, first->startLocation.y, 0});
   self->playerDeath = PlayerDeath::Normal;
   engine::LogInfo("重新生成角色");
+}
+
+void CharactersManager::MinePlayerDeath() {
+  engine::GameObject* mine = NetworkManager::GetMinePlayer();
+  if (!mine) return;
+  auto* session = engine::net::NetworkService::Current();
+  engine::net::NetworkView* view = NetworkManager::GetMineView();
+  const bool online = view && session && session->client().InRoom();
+  if (online) {
+    const auto* id = mine->TryGet<UUID>();
+    view->RPC("SyncShowEntity", engine::net::CallTarget::Others, id ? id->ID() : std::string(), false, mine->Position());
+  }
+  mine->SetActive(false);
+  NetworkManager* network = NetworkManager::instance();
+  const std::string name = network ? network->profileId : std::string();
+  if (UIManager* ui = UIManager::instance())
+    if (MessageBarHandler* bar = ui->messageHandler.Get()) bar->SendMessages("<color=#cc5460>" + name + "倒下了...</color>", true);
+  if (CharactersManager* self = instance()) self->playerDeath = PlayerDeath::Death;
+  if (!NetworkManager::GetPlayers().empty()) return;
+  engine::LogInfo("游戏结束");
+  if (online) view->RPC("SyncDeathMenu", engine::net::CallTarget::All);
+  else if (FinishMenuHandler* finish = UIManager::GetFinishMenu()) finish->PlayOpenFinshAnimation();
 }
 
 CharactersManager::PlayerDeath CharactersManager::GetPlayerDeath() {

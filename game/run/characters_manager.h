@@ -19,6 +19,12 @@ class CharactersManager : public BoundManager<CharactersManager> {
   /// "@Mine Player" and puts it at the first scene's start location. Logs "重新生成角色".
   /// Nothing without a bound instance or outside a room.
   static void ReloadCharacter();
+  /// The local player goes down: its copies hide ("SyncShowEntity" to the others), it is
+  /// deactivated, everybody reads "<user id>倒下了..." on the message bar and the local state
+  /// becomes `Death`. When no other player is up either, logs "游戏结束" and sends
+  /// "SyncDeathMenu" to all clients (outside a room the score screen opens here). Nothing
+  /// without a local character.
+  static void MinePlayerDeath();
   /// The local state; `Normal` without an instance.
   static PlayerDeath GetPlayerDeath();
 };

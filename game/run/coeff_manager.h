@@ -1,7 +1,13 @@
 #pragma once
+#include <cstdint>
+
 #include "engine/core/service.h"
 #include "engine/core/world.h"
 #include "game/core/manager_instances.h"
+
+namespace engine {
+class GameObject;
+}
 
 namespace game {
 
@@ -9,8 +15,16 @@ namespace game {
 /// World's `CoeffManager::Statics`; the static accessors read the current World's.
 class CoeffManager : public BoundManager<CoeffManager> {
  public:
+  /// Kill and skill rewards, as remote calls carry them.
+  enum class GiveType : std::int32_t { Exp = 2, Gold = 4 };
+
+  /// Seconds between two counts of the players.
+  static constexpr float kPlayerCountInterval = 1.0f;
+
   /// Statue points of the current stage; the boss door opens at 3 or more.
   int curStatue = 0;
+  /// The swarming extension: enemies come in pairs and each pays half.
+  bool extendSwarming = false;
 
   /// The run's static values of one World.
   struct Statics : engine::Service {
@@ -20,6 +34,7 @@ class CoeffManager : public BoundManager<CoeffManager> {
     float DifficultyValue = 1;
     float EnemyLevel = 1;
     float Coeff = 1;
+    /// 1 + the other active player characters; a player who is down drops out within a second.
     float PlayerCount = 1;
   };
 
@@ -29,6 +44,28 @@ class CoeffManager : public BoundManager<CoeffManager> {
     if (auto* s = world.FindService<Statics>()) return *s;
     return world.AddService<Statics>();
   }
+  static float PlayerCount() { return statics().PlayerCount; }
+
+  /// `Coeff` x value, halved under the swarming extension, truncated toward zero and
+  /// saturated to the 32-bit range (NaN gives 0).
+  static std::int32_t ComputeEnemyExpReward(float value);
+  static std::int32_t ComputeEnemyGoldReward(float value);
+  /// Gives experience or gold to `target` on the client that owns it: "SyncGiveExpOrGold"
+  /// (creator ID, target ID, type, computeFromKilled, value) to all clients on the target's
+  /// view. With `computeFromKilled` the receiver computes the full reward from the creator's
+  /// `value` stat and `value` is unused; otherwise `value` is given as it is, so a half share of
+  /// 0 stays 0. A target without a view is a local object: it is given the reward here.
+  static void GiveExpOrGold(const engine::GameObject& creator, engine::GameObject& target, GiveType giveType,
+                            bool computeFromKilled, float value);
+
+  /// Counts the players once a second.
+  void FixedUpdate() override;
+
+ private:
+  float playerCountTimer_ = 0;
 };
+
+/// Combat names the reward kinds without the manager.
+using GiveType = CoeffManager::GiveType;
 
 }  // namespace game

@@ -14,6 +14,13 @@ class MessageBarHandler : public engine::Component {
 
   std::deque<std::string> messages;
 
+  /// Longest line taken from a peer, in bytes; longer ones are cut on a character boundary.
+  static constexpr std::size_t kMaxPeerMessageBytes = 512;
+
+  /// With `isSync` clear queues the rich-text line here only; with it set sends
+  /// "SyncSendMessages" (the line) to all clients, this one included, on the local character's
+  /// view. Without a character or a room the line is queued here.
+  void SendMessages(const std::string& message, bool isSync);
   /// Queues a line on this client's bar, dropping the oldest when full.
   void SendSyncMessages(const std::string& message) {
     messages.push_back(message);

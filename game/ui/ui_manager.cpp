@@ -6,6 +6,7 @@
 #include "game/ui/message_bar_handler.h"
 #include "game/ui/transition_menu_handler.h"
 #include "game/ui/ui_custom_track.h"
+#include "game/ui/ui_hit_handler.h"
 #include "game/ui/ui_hud_handler.h"
 
 namespace game {
@@ -28,6 +29,7 @@ void UIManager::Awake() {
   FindOrMakePanel(*this, hudHandler, "Hud");
   FindOrMakePanel(*this, messageHandler, "Message Bar");
   FindOrMakePanel(*this, customTrack, "Custom Track");
+  FindOrMakePanel(*this, uiHitHandler, "Hit Overlay");
   FindOrMakePanel(*this, finishMenu, "Finish Menu");
 }
 

@@ -13,6 +13,7 @@ class FinishMenuHandler;
 class MessageBarHandler;
 class TransitionMenuHandler;
 class UICustomTrack;
+class UIHitHandler;
 class UIHudHandler;
 
 /// The UI hub of the persistent scene: the prompt dialog, the UI mode and the panels that the
@@ -37,6 +38,7 @@ class UIManager : public BoundManager<UIManager> {
   engine::Handle<UIHudHandler> hudHandler;
   engine::Handle<MessageBarHandler> messageHandler;
   engine::Handle<UICustomTrack> customTrack;
+  engine::Handle<UIHitHandler> uiHitHandler;
   engine::Handle<FinishMenuHandler> finishMenu;
 
   void Awake() override;

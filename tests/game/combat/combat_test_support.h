@@ -13,8 +13,14 @@
 #include "game/combat/damage_info.h"
 #include "game/combat/entity.h"
 #include "game/combat/entity_roles.h"
-#include "game/combat/manager_ports.h"
+#include "game/core/archive_manager.h"
 #include "game/core/entity_link.h"
+#include "game/core/network_manager.h"
+#include "game/core/network_service_access.h"
+#include "game/run/characters_manager.h"
+#include "game/run/coeff_manager.h"
+#include "game/ui/ui_manager.h"
+#include "tests/engine/core/temp_assets.h"
 
 namespace combat_test {
 
@@ -55,45 +61,11 @@ class TestSkills : public engine::Component, public game::SkillHandlerStacks {
   }
 };
 
-/// Run sheet, rewards, deaths and damage numbers of a test World, recorded as text lines.
-class TestManagers : public engine::Component,
-                     public game::ArchiveManagerPort,
-                     public game::CoeffManagerPort,
-                     public game::CharactersManagerPort,
-                     public game::NetworkManagerPort {
- public:
-  void AddGameStats(std::string_view key, std::int32_t value) override {
-    sheet[std::string(key)] += value;
-  }
-  void SetGameStats(std::string_view key, std::string_view value, bool isSize) override {
-    auto& row = sheet[std::string(key)];
-    const int v = std::stoi(std::string(value));
-    if (!isSize || v >= row) row = v;
-  }
-  std::int32_t PlayerCount() const override { return playerCount; }
-  std::int32_t ComputeEnemyExpReward(float value) const override { return static_cast<std::int32_t>(value * 2); }
-  std::int32_t ComputeEnemyGoldReward(float value) const override { return static_cast<std::int32_t>(value * 3); }
-  void GiveExpOrGold(engine::Handle<engine::GameObject> killed, engine::Handle<engine::GameObject> receiver,
-                     game::GiveType type, bool computeFromKilled, float amount) override {
-    (void)killed;
-    const std::string who = receiver.Get() ? receiver.Get()->name() : "?";
-    const std::string what = type == game::GiveType::Exp ? "exp" : "gold";
-    rewards.push_back(who + " " + what + " " + (computeFromKilled ? "full" : std::to_string(static_cast<int>(amount))));
-  }
-  void MinePlayerDeath() override { ++deaths; }
-  std::vector<engine::Handle<engine::GameObject>> GetPlayers() const override { return otherPlayers; }
-
-  std::map<std::string, int> sheet;
-  std::vector<std::string> rewards;
-  std::vector<engine::Handle<engine::GameObject>> otherPlayers;
-  int playerCount = 1;
-  int deaths = 0;
-};
-
 /// A World with the combat types registered and helpers that make entities.
 struct CombatWorld {
-  std::vector<std::string> log;  // outlives the World
-  engine::World world{engine::WorldOptions{.logToStderr = false}};
+  std::vector<std::string> log;     // outlives the World
+  testing_support::TempAssets data;  // the data folder, for managers that write files
+  engine::World world{engine::WorldOptions{.dataDir = data.root(), .logToStderr = false}};
 
   CombatWorld() { game::RegisterCombatTypes(world.registry()); }
 
@@ -111,14 +83,10 @@ struct CombatWorld {
   static RecordingBuffs& Buffs(game::Entity& e) { return e.gameObject().Get<RecordingBuffs>(); }
 };
 
-/// Damage numbers and sounds go out as broadcast events 1 and 2; an offline room loops them back
-/// into the log as "number <whole amount> [crit ]<colour>" and "sound <clip> at <whole x>". True
-/// when the World is in its offline room.
-inline bool RecordDamageNumbers(CombatWorld& cw) {
-  auto& service = cw.world.AddService<engine::net::NetworkService>(cw.world);
-  service.client().SetOfflineMode(true);
-  service.client().JoinRoom(engine::net::NetworkClient::kOfflineRoomName);
-  service.callbacks().onEvent = [&cw](std::uint8_t code, const engine::net::Value& payload, std::int32_t) {
+/// Damage numbers and sounds go out as broadcast events 1 and 2; in an offline room they loop
+/// back into the log as "number <whole amount> [crit ]<colour>" and "sound <clip> at <whole x>".
+inline void RecordEvents(CombatWorld& cw) {
+  game::NetworkServiceOf(cw.world).callbacks().onEvent = [&cw](std::uint8_t code, const engine::net::Value& payload, std::int32_t) {
     const auto* a = payload.TryGet<engine::net::ValueArray>();
     if (code == 2 && a && a->size() == 2) {
       const auto* at = (*a)[0].TryGet<engine::net::Vec3>();
@@ -130,7 +98,36 @@ inline bool RecordDamageNumbers(CombatWorld& cw) {
     cw.log.push_back("number " + std::to_string(static_cast<int>(damage)) + (*(*a)[2].TryGet<bool>() ? " crit " : " ") +
                      *(*a)[3].TryGet<std::string>());
   };
+}
+
+/// Joins the offline room and records its events (RecordEvents). True when in the room.
+inline bool RecordDamageNumbers(CombatWorld& cw) {
+  auto& service = game::NetworkServiceOf(cw.world);
+  service.client().SetOfflineMode(true);
+  service.client().JoinRoom(engine::net::NetworkClient::kOfflineRoomName);
+  RecordEvents(cw);
   return service.client().InRoom();
+}
+
+/// The managers combat calls, as the game has them, on one object: the run sheet (holding the
+/// rows combat writes), the run state, the characters, the UI hub and the network manager.
+/// Added once the World is in its room, since the network manager takes the event callback,
+/// which this gives back to RecordEvents.
+inline void AddManagers(CombatWorld& cw) {
+  engine::GameObject& o = cw.world.CreateObject("Managers");
+  o.AddComponent<game::ArchiveManager>().gameStats.statsDatas = {
+      {"击败怪物", "0", 10}, {"造成总伤害", "0", 0.01f}, {"造成最高伤害", "0", 0.1f}, {"受到伤害", "0", 0}};
+  o.AddComponent<game::CoeffManager>();
+  o.AddComponent<game::CharactersManager>();
+  o.AddComponent<game::UIManager>();
+  o.AddComponent<game::NetworkManager>();
+  RecordEvents(cw);
+}
+
+/// The integer value of a row of the run sheet; -1 when there is none.
+inline int SheetRow(std::string_view key) {
+  const game::GameStatsData* row = game::ArchiveManager::instance()->GetGameStats().Find(key);
+  return row ? std::stoi(row->value) : -1;
 }
 
 }  // namespace combat_test

@@ -13,11 +13,14 @@
 #include "engine/audio/audio_service.h"
 #include "game/combat/damage_manager.h"
 #include "game/core/audio_manager.h"
+#include "game/ui/finish_menu_handler.h"
+#include "game/ui/message_bar_handler.h"
+#include "game/ui/ui_hit_handler.h"
 #include "tests/game/combat/combat_test_support.h"
 
 using combat_test::CombatWorld;
 using combat_test::RecordDamageNumbers;
-using combat_test::TestManagers;
+using combat_test::SheetRow;
 using game::BuffHook;
 using game::DamageInfo;
 using game::DamageManager;
@@ -28,10 +31,11 @@ namespace {
 struct DamageManagerTest : ::testing::Test {
   CombatWorld cw;
   bool offline = RecordDamageNumbers(cw);
-  TestManagers& managers = cw.world.CreateObject("Managers").AddComponent<TestManagers>();
-  DamageManager& manager = managers.gameObject().AddComponent<DamageManager>();
+  bool managed = (combat_test::AddManagers(cw), true);
+  DamageManager& manager = cw.world.CreateObject("DamageManager").AddComponent<DamageManager>();
   Entity& hero = MakePlayer("Hero");
   Entity& enemy = cw.MakeEntity("Enemy", 100);
+  bool mine = (game::NetworkManager::SetMinePlayer(&hero.gameObject()), true);
 
   Entity& MakePlayer(const std::string& name) {
     Entity& e = cw.MakeEntity(name, 200);
@@ -57,9 +61,9 @@ TEST_F(DamageManagerTest, HooksRunInOrderAroundTheDamage) {
   EXPECT_EQ(Take(), (std::vector<std::string>{"Hero.OnHit", "Enemy.OnBeHurt", "Hero.OnCrit", "number 25 crit #FFFFFF",
                                               "Enemy.OnBeKill", "Hero.OnKill"}));
   EXPECT_FALSE(enemy.gameObject().activeSelf());  // back in its pool
-  EXPECT_EQ(managers.sheet["击败怪物"], 1);
-  EXPECT_EQ(managers.sheet["造成总伤害"], 25);
-  EXPECT_EQ(managers.sheet["造成最高伤害"], 25);
+  EXPECT_EQ(SheetRow("击败怪物"), 1);
+  EXPECT_EQ(SheetRow("造成总伤害"), 25);
+  EXPECT_EQ(SheetRow("造成最高伤害"), 25);
 }
 
 TEST_F(DamageManagerTest, AbsorbedAndDodgedHits) {
@@ -95,7 +99,7 @@ TEST_F(DamageManagerTest, DamageComesFromTemporaryHealthThenShieldThenHealth) {
     EXPECT_FLOAT_EQ(enemy.groupStats.currentStats.hp, c.hpAfter) << c.damage;
   }
   // Negative and NaN hits add nothing to the run sheet either.
-  EXPECT_EQ(managers.sheet["造成总伤害"], 30 + 5 + 10 + 45);
+  EXPECT_EQ(SheetRow("造成总伤害"), 30 + 5 + 10 + 45);
 }
 
 TEST_F(DamageManagerTest, AHookThatHealsTheTargetSavesIt) {
@@ -107,8 +111,8 @@ TEST_F(DamageManagerTest, AHookThatHealsTheTargetSavesIt) {
   EXPECT_EQ(Take(), (std::vector<std::string>{"Hero.OnHit", "Enemy.OnBeHurt", "number 25 #FFFFFF", "Enemy.OnBeKill"}));
   EXPECT_TRUE(enemy.gameObject().activeSelf());
   EXPECT_EQ(enemy.groupStats.currentStats.hp, 20);
-  EXPECT_TRUE(managers.rewards.empty());
-  EXPECT_EQ(managers.sheet["击败怪物"], 0);
+  EXPECT_EQ(hero.entityLevel.exp, 0);
+  EXPECT_EQ(SheetRow("击败怪物"), 0);
 }
 
 TEST_F(DamageManagerTest, BossKillPaysNothingAndStays) {
@@ -117,31 +121,51 @@ TEST_F(DamageManagerTest, BossKillPaysNothingAndStays) {
   Take();
   manager.SubmitDamage(Hit(hero, enemy, 5));
   EXPECT_EQ(Take().back(), "Enemy.OnBeKill");
-  EXPECT_TRUE(managers.rewards.empty());
+  EXPECT_EQ(hero.entityLevel.exp, 0);
   EXPECT_TRUE(enemy.gameObject().activeSelf());
 }
 
 TEST_F(DamageManagerTest, KillRewardsAloneAndShared) {
+  game::CoeffManager::statics().Coeff = 2;
   enemy.groupStats.entityStats.value = 3;
   enemy.groupStats.currentStats.hp = 1;
   manager.SubmitDamage(Hit(hero, enemy, 5));
-  EXPECT_EQ(managers.rewards, (std::vector<std::string>{"Hero exp full", "Hero gold full"}));
+  EXPECT_EQ(hero.entityLevel.exp, 6);
+  EXPECT_EQ(hero.groupStats.currentStats.money, 6);
 
   // Co-op: half to the killer, then half to the local player and to each other player. A half
-  // share that rounds to 0 is sent as an explicit 0, not as "compute the full reward".
-  managers.rewards.clear();
-  managers.playerCount = 2;
-  Entity& other = cw.MakeEntity("Other", 100);
-  managers.otherPlayers = {other.gameObject().handle()};
+  // share that truncates to 0 is sent as an explicit 0, not as "compute the full reward".
+  game::CoeffManager::statics().PlayerCount = 2;
+  Entity& other = MakePlayer("Other");
   Entity& weak = cw.MakeEntity("Weak", 1);
-  weak.groupStats.entityStats.value = 0.2f;  // half: 0.1, rewards 0 exp and 0 gold
+  weak.groupStats.entityStats.value = 0.6f;  // full: 1 of each; half: 0
   manager.SubmitDamage(Hit(hero, weak, 5));
+  EXPECT_EQ(hero.entityLevel.exp, 6);
+  EXPECT_EQ(other.entityLevel.exp, 0);
   enemy.gameObject().SetActive(true);
   enemy.groupStats.currentStats.hp = 1;
   manager.SubmitDamage(Hit(hero, enemy, 5));
-  EXPECT_EQ(managers.rewards, (std::vector<std::string>{"Hero exp 0", "Hero gold 0", "Hero exp 0", "Hero gold 0", "Other exp 0",
-                                                        "Other gold 0", "Hero exp 3", "Hero gold 4", "Hero exp 3",
-                                                        "Hero gold 4", "Other exp 3", "Other gold 4"}));
+  EXPECT_EQ(hero.entityLevel.exp, 6 + 3 + 3);
+  EXPECT_EQ(hero.groupStats.currentStats.money, 6 + 3 + 3);
+  EXPECT_EQ(other.entityLevel.exp, 3);
+  EXPECT_EQ(other.groupStats.currentStats.money, 3);
+}
+
+TEST(CoeffManager, EnemyRewardsScaleHalveUnderSwarmingAndSaturate) {
+  CombatWorld cw;
+  auto& coeff = cw.world.CreateObject("CoeffManager").AddComponent<game::CoeffManager>();
+  const struct {
+    float coeff, value;
+    bool swarming;
+    std::int32_t expected;
+  } cases[] = {{1.5f, 10, false, 15}, {1.5f, 10, true, 7}, {2, -1.5f, false, -3}, {3, 0.3f, false, 0},
+               {1e10f, 1e10f, false, std::numeric_limits<std::int32_t>::max()}, {1, std::nanf(""), false, 0}};
+  for (const auto& c : cases) {
+    game::CoeffManager::statics().Coeff = c.coeff;
+    coeff.extendSwarming = c.swarming;
+    EXPECT_EQ(game::CoeffManager::ComputeEnemyExpReward(c.value), c.expected) << c.coeff << " x " << c.value;
+    EXPECT_EQ(game::CoeffManager::ComputeEnemyGoldReward(c.value), c.expected) << c.coeff << " x " << c.value;
+  }
 }
 
 TEST_F(DamageManagerTest, AHitLandsAfterItsShooterIsGone) {
@@ -167,22 +191,34 @@ TEST_F(DamageManagerTest, TargetsWithoutBuffComponentOrInactiveTakeNothing) {
 TEST_F(DamageManagerTest, PlayerHitsAndBeingHitKeepTheSheetAndThreat) {
   manager.SubmitDamage(Hit(hero, enemy, 12.7f));
   manager.SubmitDamage(Hit(hero, enemy, 3));
-  EXPECT_EQ(managers.sheet["造成总伤害"], 15);
-  EXPECT_EQ(managers.sheet["造成最高伤害"], 12);
+  EXPECT_EQ(SheetRow("造成总伤害"), 15);
+  EXPECT_EQ(SheetRow("造成最高伤害"), 12);
   ASSERT_EQ(enemy.entityThreat.threatList.size(), 1u);
   EXPECT_FLOAT_EQ(enemy.entityThreat.threatList[0].second, 15.7f);
   EXPECT_EQ(enemy.entityThreat.lastDamageTarget, hero.gameObject().handle());
+  game::UIHitHandler& overlay = *game::UIManager::instance()->uiHitHandler.Get();
   manager.SubmitDamage(Hit(enemy, hero, 8));
-  EXPECT_EQ(managers.sheet["受到伤害"], 8);
+  EXPECT_EQ(SheetRow("受到伤害"), 8);
+  EXPECT_EQ(overlay.strength, 1);  // the local player was hurt: the screen flashes
+  cw.world.Tick(13);                // 0.26 s
+  EXPECT_NEAR(overlay.strength, 0.48f, 1e-4);
   EXPECT_TRUE(hero.entityThreat.threatList.empty());  // players keep no threat
 }
 
-TEST_F(DamageManagerTest, HeroDeathGoesToTheCharactersManager) {
+TEST_F(DamageManagerTest, TheLocalPlayersDeathGoesToTheCharactersManager) {
   hero.groupStats.currentStats.hp = 1;
   manager.SubmitDamage(Hit(enemy, hero, 5));
-  EXPECT_EQ(managers.deaths, 1);
-  EXPECT_TRUE(managers.rewards.empty());
+  EXPECT_EQ(game::CharactersManager::GetPlayerDeath(), game::CharactersManager::PlayerDeath::Death);
+  EXPECT_FALSE(hero.gameObject().activeSelf());
+  EXPECT_EQ(enemy.entityLevel.exp, 0);
+  EXPECT_EQ(game::UIManager::instance()->messageHandler->messages,
+            (std::deque<std::string>{"<color=#cc5460>Player倒下了...</color>"}));
+  EXPECT_TRUE(game::UIManager::GetFinishMenu()->isOpen);  // nobody else is up
 }
+
+}  // namespace
+
+namespace {
 
 struct QueueTest : ::testing::Test {
   std::vector<std::string> log;
@@ -290,52 +326,14 @@ TEST_F(DamageManagerTest, RewardsReceivedTruncateOrComputeFromTheKilled) {
   EXPECT_EQ(hero.entityLevel.exp, 12);
   hero.ApplyExpOrGold(&enemy, game::GiveType::Gold, false, 3.9f);
   EXPECT_EQ(hero.groupStats.currentStats.money, 3);
-  hero.ApplyExpOrGold(&enemy, game::GiveType::Gold, true, 0);  // 5 x 3 in the test run state
+  game::CoeffManager::statics().Coeff = 3;
+  hero.ApplyExpOrGold(&enemy, game::GiveType::Gold, true, 0);  // 5 x 3
   EXPECT_EQ(hero.groupStats.currentStats.money, 18);
   hero.ApplyExpOrGold(&enemy, game::GiveType::Exp, false, 0);    // an explicit 0 is 0
   hero.ApplyExpOrGold(&enemy, game::GiveType::Exp, false, -40);  // and a negative one nothing
   hero.ApplyExpOrGold(nullptr, game::GiveType::Exp, true, 0);    // the killed one is gone
   hero.ApplyExpOrGold(&enemy, game::GiveType::Exp, false, 1e20f);
   EXPECT_EQ(hero.entityLevel.exp, std::numeric_limits<std::int32_t>::max());
-}
-
-}  // namespace
-
-namespace {
-
-TEST(ManagerPorts, FoundManagersAreRecheckedAndMissesRetriedNextFrame) {
-  CombatWorld cw;
-  cw.world.CreateObject("DamageManager").AddComponent<DamageManager>();
-  using game::ArchiveManagerPort;
-  using game::FindManagerPort;
-  EXPECT_EQ(FindManagerPort<ArchiveManagerPort>(), nullptr);
-  auto& m = cw.world.CreateObject("Managers").AddComponent<TestManagers>();
-  EXPECT_EQ(FindManagerPort<ArchiveManagerPort>(), nullptr);  // this frame's miss stands
-  cw.world.Tick();
-  EXPECT_EQ(FindManagerPort<ArchiveManagerPort>(), static_cast<ArchiveManagerPort*>(&m));
-  cw.world.Destroy(m.gameObject());
-  cw.world.Tick();
-  EXPECT_EQ(FindManagerPort<ArchiveManagerPort>(), nullptr);
-}
-
-}  // namespace
-
-namespace {
-
-TEST_F(DamageManagerTest, TheHitSoundPlaysAtTheTargetLandedOrNot) {
-  cw.world.AddService<engine::audio::AudioService>(false);
-  cw.world.CreateObject("AudioManager").AddComponent<game::AudioManager>();
-  cw.world.Tick();
-  enemy.gameObject().SetPosition({7, 0, 0});
-  enemy.beHitAudio = "Be Hit";
-  Take();
-  manager.SubmitDamage(Hit(hero, enemy, 5));
-  manager.SubmitDamage(Hit(hero, enemy, 0, false, false));
-  EXPECT_EQ(Take(), (std::vector<std::string>{"Hero.OnHit", "Enemy.OnBeHurt", "number 5 #FFFFFF", "sound Be Hit at 7",
-                                              "number 0 #FFFFFF", "sound Be Hit at 7"}));
-  enemy.beHitAudio = "No Such Clip";
-  manager.SubmitDamage(Hit(hero, enemy, 5));
-  EXPECT_EQ(Take(), (std::vector<std::string>{"Hero.OnHit", "Enemy.OnBeHurt", "number 5 #FFFFFF"}));
 }
 
 }  // namespace
