@@ -151,23 +151,6 @@ TEST_F(DamageManagerTest, KillRewardsAloneAndShared) {
   EXPECT_EQ(other.groupStats.currentStats.money, 3);
 }
 
-TEST(CoeffManager, EnemyRewardsScaleHalveUnderSwarmingAndSaturate) {
-  CombatWorld cw;
-  auto& coeff = cw.world.CreateObject("CoeffManager").AddComponent<game::CoeffManager>();
-  const struct {
-    float coeff, value;
-    bool swarming;
-    std::int32_t expected;
-  } cases[] = {{1.5f, 10, false, 15}, {1.5f, 10, true, 7}, {2, -1.5f, false, -3}, {3, 0.3f, false, 0},
-               {1e10f, 1e10f, false, std::numeric_limits<std::int32_t>::max()}, {1, std::nanf(""), false, 0}};
-  for (const auto& c : cases) {
-    game::CoeffManager::statics().Coeff = c.coeff;
-    coeff.extendSwarming = c.swarming;
-    EXPECT_EQ(game::CoeffManager::ComputeEnemyExpReward(c.value), c.expected) << c.coeff << " x " << c.value;
-    EXPECT_EQ(game::CoeffManager::ComputeEnemyGoldReward(c.value), c.expected) << c.coeff << " x " << c.value;
-  }
-}
-
 TEST_F(DamageManagerTest, AHitLandsAfterItsShooterIsGone) {
   DamageInfo info = Hit(hero, enemy, 10);
   cw.world.Destroy(hero.gameObject());

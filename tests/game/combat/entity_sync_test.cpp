@@ -162,10 +162,12 @@ TEST_F(EntitySync, RewardsReachOnlyTheReceiversOwner) {
     view.RPC("SyncGiveExpOrGold", CallTarget::All, std::string(), std::string(), std::int32_t(3), false, 5.0f);
     view.RPC("SyncGiveExpOrGold", CallTarget::All, std::string(), std::string(), std::int32_t(4), false, 0.0f);
     view.RPC("SyncGiveExpOrGold", CallTarget::All, std::string(), std::string(), std::int32_t(4), false, 3.0f);
+    // The run state's call goes the same way.
+    game::CoeffManager::GiveExpOrGold(view.gameObject(), view.gameObject(), game::GiveType::Exp, false, 7.0f);
     EXPECT_EQ(FindEntity(n, id)->entityLevel.exp, 0);  // the copy gains nothing
   });
-  ASSERT_TRUE(alice->WaitWorld([&](World&, NetworkService& n) { return FindEntity(n, id)->groupStats.currentStats.money == 3; }));
-  alice->DoWorld([&](World&, NetworkService& n) { EXPECT_EQ(FindEntity(n, id)->entityLevel.exp, 12); });
+  ASSERT_TRUE(alice->WaitWorld([&](World&, NetworkService& n) { return FindEntity(n, id)->entityLevel.exp == 19; }));
+  alice->DoWorld([&](World&, NetworkService& n) { EXPECT_EQ(FindEntity(n, id)->groupStats.currentStats.money, 3); });
 }
 
 }  // namespace
