@@ -16,6 +16,7 @@
 #include "game/core/entity_link.h"
 #include "game/combat/entity_state_sync.h"
 #include "game/combat/placeholder_manager.h"
+#include "game/combat/recovery_manager.h"
 #include "game/core/archive_manager.h"
 
 namespace {
@@ -99,6 +100,28 @@ void BM_LocalHit(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LocalHit);
+
+// A heal of all three kinds on an entity owned here, numbers hidden, under excess recovery.
+void BM_LocalHeal(benchmark::State& state) {
+  engine::World world{engine::WorldOptions{.logToStderr = false}};
+  game::RegisterCombatTypes(world.registry());
+  auto& o = world.CreateObject("Target");
+  auto& e = o.AddComponent<game::Entity>();
+  e.groupStats.baseStats.maxHp = 1e9f;
+  e.groupStats.baseStats.healingPercent = 25;
+  e.groupStats.baseStats.excessRecover = 1;
+  e.Initialize({});
+  for (auto _ : state) {
+    game::RecoveryInfo heal(o.handle(), o.handle());
+    heal.hpRecovery = 12;
+    heal.shieldRecovery = 3;
+    heal.tempHpRecovery = 2;
+    heal.hasRecoveryInfo = false;
+    game::RecoveryManager::OnRecovery(heal);
+    e.groupStats.currentStats = {.hp = 1e9f};
+  }
+}
+BENCHMARK(BM_LocalHeal);
 
 // The state-sync call's arguments written and read as the room service carries them, then
 // applied to a copy. The full message carries every stat, as the first and every tenth do; the

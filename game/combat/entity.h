@@ -132,7 +132,7 @@ class Entity : public engine::Component, public EntityLink {
   void OnComBatStatus() { combatTimer = 0; }
 
   /// Receives a kill reward on its owner. With `computeFromKilled` the full reward is computed
-  /// from the killed entity's final `value` (nothing when it is gone or there is no run state);
+  /// from the killed entity's final `value` through the run state (nothing when it is gone);
   /// otherwise `amount` is truncated and given, and an amount of 0 or less gives nothing.
   /// Experience saturates; money is clamped at the next step.
   void ApplyExpOrGold(const Entity* killed, GiveType type, bool computeFromKilled, float amount);
