@@ -7,6 +7,9 @@
 #include "game/combat/entity.h"
 #include "game/combat/recovery_manager.h"
 #include "game/core/uuid.h"
+#include "game/ui/finish_menu_handler.h"
+#include "game/ui/message_bar_handler.h"
+#include "game/ui/ui_manager.h"
 #include "tests/game/combat/combat_test_support.h"
 #include "tests/engine/core/temp_assets.h"
 #include "tests/server/net_test_support.h"
@@ -28,6 +31,7 @@ void SetUpCombat(World& world, NetworkService& service) {
   service.RegisterRemoteCalls<game::UUID>();
   game::RegisterCombatTypes(world.registry());
   game::RegisterCombatRemoteCalls(service);
+  world.CreateObject("UIManager").AddComponent<game::UIManager>();
 }
 
 Entity* FindEntity(NetworkService& n, std::int32_t viewId) {
@@ -213,6 +217,32 @@ TEST_F(EntitySync, AHealOnTheOtherWorldsEntityIsAppliedByItsOwnerOnly) {
   ASSERT_TRUE(alice->WaitWorld([&](World&, NetworkService& n) { return FindEntity(n, id)->groupStats.currentStats.hp != 40; }));
   alice->DoWorld([&](World&, NetworkService& n) { EXPECT_EQ(FindEntity(n, id)->groupStats.currentStats.hp, 65); });
   ASSERT_TRUE(bob->WaitWorld([&](World&, NetworkService& n) { return FindEntity(n, id)->groupStats.currentStats.hp == 65; }));
+}
+
+}  // namespace
+
+namespace {
+
+std::deque<std::string> BarLines() { return game::UIManager::instance()->messageHandler->messages; }
+
+TEST_F(EntitySync, MessagesAndTheScoreScreenComeOnlyFromTheViewsOwner) {
+  // The other client cannot speak for alice's entity.
+  bob->DoWorld([&](World&, NetworkService& n) {
+    NetworkView& view = n.FindView(id)->gameObject().Get<NetworkView>();
+    view.RPC("SyncSendMessages", CallTarget::All, std::string("forged"));
+    view.RPC("SyncDeathMenu", CallTarget::All);
+  });
+  alice->DoWorld([&](World&, NetworkService& n) {
+    NetworkView& view = n.FindView(id)->gameObject().Get<NetworkView>();
+    view.RPC("SyncSendMessages", CallTarget::All, std::string("<color=#cc5460>alice倒下了...</color>"));
+    view.RPC("SyncDeathMenu", CallTarget::All);
+    EXPECT_EQ(BarLines(), (std::deque<std::string>{"<color=#cc5460>alice倒下了...</color>"}));
+  });
+  ASSERT_TRUE(bob->WaitWorld([&](World&, NetworkService&) { return game::UIManager::GetFinishMenu()->isOpen; }));
+  bob->DoWorld([&](World&, NetworkService&) {
+    EXPECT_EQ(BarLines(), (std::deque<std::string>{"<color=#cc5460>alice倒下了...</color>"}));
+  });
+  alice->DoWorld([&](World&, NetworkService&) { EXPECT_TRUE(game::UIManager::GetFinishMenu()->isOpen); });
 }
 
 }  // namespace
