@@ -3,6 +3,7 @@
 #include "engine/anim/sprite_animator.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/utf8_cut.h"
 #include "engine/core/world.h"
 #include "engine/reflect/registry.h"
 #include "game/combat/effect_auto_destroy.h"
@@ -40,6 +41,8 @@ constexpr EffectName kEffectNames[] = {
     {EffectType::EntityChestEffect1, "Effect_Chest Effect1"},
     {EffectType::EntityChestEffect2, "Effect_Chest Effect2"},
 };
+
+constexpr std::size_t kMaxLoggedNameBytes = 64;
 
 }  // namespace
 
@@ -88,7 +91,10 @@ void EffectManager::ShowLocalEffect(const std::string& stateName, engine::Vec3 p
   auto* animator = destroy ? destroy->animator.Get() : nullptr;
   // A state this template lacks would leave the object out of its pool for good.
   if (!animator || !animator->Play(stateName)) {
-    engine::LogWarning("[Effect] {} has no state \"{}\"", effectGameobject, stateName);
+    std::string shown = stateName;
+    // The name comes from a peer; a message needs no more of it than this.
+    engine::CutUtf8(shown, kMaxLoggedNameBytes);
+    engine::LogWarning("[Effect] {} has no state \"{}\"", effectGameobject, shown);
     NetworkManager::PushObject(*effect);
   }
 }

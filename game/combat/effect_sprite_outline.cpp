@@ -60,6 +60,8 @@ void EffectSpriteOutline::SetFlash(float amount) {
 }
 
 void EffectSpriteOutline::FlashWhite() {
+  // No routine runs on a parked object, so nothing would put the flash out again.
+  if (!isActiveAndEnabled()) return;
   if (currentFlashCoroutine) {
     world().routines().Stop(currentFlashCoroutine);
     ClearFlash();
