@@ -1,9 +1,6 @@
 // Two client Worlds on two threads against the real room server on loopback.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "engine/core/app_info.h"
 #include "engine/net/network_view.h"
 #include "game/combat/effect_auto_destroy.h"
@@ -11,6 +8,7 @@
 #include "game/core/broadcast_sinks.h"
 #include "game/core/uuid.h"
 #include "game/ui/ui_damage_info.h"
+#include "tests/game/combat/effect_world.h"
 #include "tests/game/core/core_world.h"
 #include "tests/server/net_test_support.h"
 
@@ -304,10 +302,7 @@ TEST_F(Coop, TheFiveEventsReachBothClients) {
 // A sprite effect from one client plays on both, the sender included; a type that names no
 // effect shows nothing anywhere.
 TEST_F(Coop, ASpriteEffectPlaysOnBothClientsTurnedAndMirrored) {
-  std::ifstream in(std::string(GAME_ASSETS_DIR) + "/Effect/EffectObject.json");
-  std::stringstream effectTemplate;
-  effectTemplate << in.rdbuf();
-  assets.Write("Effect/EffectObject.json", effectTemplate.str());
+  assets.Write("Effect/EffectObject.json", combat_test::ReadAsset("Effect/EffectObject.json"));
   HostAndJoin("fx", "", "");
   for (WorldThread* w : {host.get(), guest.get()}) {
     w->Do([](World& world) {
