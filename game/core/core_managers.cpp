@@ -4,6 +4,7 @@
 #include "engine/physics/physics_service.h"
 #include "engine/physics/physics_types.h"
 #include "game/combat/combat_types.h"
+#include "game/combat/effect_manager.h"
 #include "game/combat/item_manager.h"
 #include "game/combat/recovery_manager.h"
 #include "game/core/archive_manager.h"
@@ -57,6 +58,7 @@ void AddGameManagers(engine::World& world) {
   world.CreateObject("ItemManager").AddComponent<ItemManager>();
   world.CreateObject("RecoveryManager").AddComponent<RecoveryManager>();
   world.CreateObject("CameraManager").AddComponent<CameraManager>();
+  world.CreateObject("EffectManager").AddComponent<EffectManager>();
   world.CreateObject("SceneLoadManager").AddComponent<SceneLoadManager>();
   // Last: its callbacks reach every manager above.
   world.CreateObject("NetworkManager").AddComponent<NetworkManager>();
