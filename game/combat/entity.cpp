@@ -11,12 +11,14 @@
 #include "engine/net/network_service.h"
 #include "engine/net/network_view.h"
 #include "engine/net/remote_call_table.h"
-#include "game/combat/buff_hooks.h"
+#include "game/combat/buff_handler.h"
 #include "game/combat/damage_info.h"
 #include "game/combat/damage_manager.h"
 #include "game/combat/damage_message.h"
 #include "game/combat/entity_roles.h"
 #include "game/combat/manager_ports.h"
+#include "game/combat/modified_stats_handler.h"
+#include "game/combat/sync_buff_info.h"
 #include "game/core/network_manager.h"
 #include "game/core/scene_load_manager.h"
 #include "game/core/uuid.h"
@@ -69,9 +71,10 @@ void Entity::Start() { Initialize({0, 0, 0}); }
 void Entity::Initialize([[maybe_unused]] engine::Vec3 position) {
   if (!IsMine()) return;
   entityThreat.Clear();
+  if (auto* modifiers = gameObject().TryGet<ModifiedStatsHandler>()) modifiers->ClearModifiedStats();
   groupStats.modifiedStats.clear();
   groupStats.modifiedPercentStats.clear();
-  if (auto* buffs = gameObject().TryGet<BuffHooks>()) buffs->ResetForInitialize();
+  if (auto* buffs = gameObject().TryGet<BuffHandler>()) buffs->ResetForInitialize();
   TotalStatsCheck();
   EntityStatsCheck();
   LevelCheck();
@@ -101,16 +104,14 @@ void Entity::StatsSyncUpdate() {
   if (!view) return;
   engine::net::ValueMap stats;
   stateSync_.Build(*this, stats);
-  // The buff map stays empty until entities carry their buff component.
+  const auto* buffs = gameObject().TryGet<BuffHandler>();
   view->RPC("SyncUpdateEntityStats", engine::net::CallTarget::Others, IdentityOf(gameObject()), entityName, stats,
-            engine::net::ValueMap{});
+            buffs ? SyncBuffInfo::BuildBuffMap(*buffs) : engine::net::ValueMap{});
 }
 
-// The identity argument names the object the call's view already belongs to; the buff map
-// waits for the buff component that will show it.
+// The identity argument names the object the call's view already belongs to.
 void Entity::SyncUpdateEntityStats(const engine::net::RemoteCallInfo& info, [[maybe_unused]] std::string uuid,
-                                   std::string name, engine::net::ValueMap stats,
-                                   [[maybe_unused]] engine::net::ValueMap buffs) {
+                                   std::string name, engine::net::ValueMap stats, engine::net::ValueMap buffs) {
   if (IsMine()) return;
   if (!info.senderControlsView) {
     engine::LogWarning("[Entity] state of {} from actor {}, who does not own it: dropped", gameObject().Path(), info.sender);
@@ -122,6 +123,9 @@ void Entity::SyncUpdateEntityStats(const engine::net::RemoteCallInfo& info, [[ma
   entityName = std::move(name);
   if (const int skipped = EntityStateSync::Apply(*this, stats); skipped > 0)
     engine::LogWarning("[Entity] state of {}: {} entries skipped", gameObject().Path(), skipped);
+  if (auto* handler = gameObject().TryGet<BuffHandler>())
+    if (const int skipped = SyncBuffInfo::ApplyBuffMap(*handler, buffs); skipped > 0)
+      engine::LogWarning("[Entity] state of {}: {} buff entries skipped", gameObject().Path(), skipped);
 }
 
 // The identity names the sender's character, which the call's view already is.
@@ -164,7 +168,7 @@ void Entity::SyncSubmitDamageAction([[maybe_unused]] std::string creatorId, std:
     return;
   }
   OnComBatStatus();
-  if (auto* buffs = gameObject().TryGet<BuffHooks>()) buffs->RunHook(*which, &info);
+  if (auto* buffs = gameObject().TryGet<BuffHandler>()) buffs->RunHook(*which, &info);
 }
 
 void Entity::SyncGiveExpOrGold(std::string killedId, [[maybe_unused]] std::string receiverId, std::int32_t giveType,
@@ -224,7 +228,7 @@ void Entity::LevelCheck() {
 }
 
 void Entity::RunLevelUpHooks() {
-  if (auto* buffs = gameObject().TryGet<BuffHooks>()) buffs->RunHook(BuffHook::OnLevelUp, nullptr);
+  if (auto* buffs = gameObject().TryGet<BuffHandler>()) buffs->RunHook(BuffHook::OnLevelUp, nullptr);
 }
 
 void Entity::ThreatUpdate() {
@@ -297,7 +301,7 @@ bool Entity::OnDamageHandle(DamageInfo& info) {
   }
   if (IsPlayerCharacter()) {
     if (sheet) sheet->AddGameStats("受到伤害", engine::expr::TruncateToInt32(d));
-    if (auto* modifiers = gameObject().TryGet<ModifiedStatsHandlerPort>()) modifiers->AddModifiedStats("受击无敌帧");
+    if (auto* modifiers = gameObject().TryGet<ModifiedStatsHandler>()) modifiers->AddModifiedStatsById("受击无敌帧");
   } else if (attacker) {
     // The attacker may already be gone (a shot landing after its shooter died): no threat then.
     AddThreat(attacker, d);

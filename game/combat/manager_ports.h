@@ -67,14 +67,6 @@ class NetworkManagerPort {
   virtual std::vector<engine::Handle<engine::GameObject>> GetPlayers() const = 0;
 };
 
-/// An entity object's stat-modifier component (`ModifiedStatsHandler`).
-class ModifiedStatsHandlerPort {
- public:
-  virtual ~ModifiedStatsHandlerPort() = default;
-  /// Adds the modifier of that registry id with no buff.
-  virtual void AddModifiedStats(std::string_view modifiedStatsId) = 0;
-};
-
 /// Remembers which manager component implements each port, so a hit does not scan the World.
 /// A found manager is re-checked through its handle on every use; a missing one is looked for
 /// again at most once a frame. The damage manager installs it when it wakes (services are never

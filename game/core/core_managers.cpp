@@ -3,7 +3,9 @@
 #include "engine/core/world.h"
 #include "engine/physics/physics_service.h"
 #include "engine/physics/physics_types.h"
+#include "game/combat/buff_manager.h"
 #include "game/combat/combat_types.h"
+#include "game/combat/entity_stats_manager.h"
 #include "game/combat/item_manager.h"
 #include "game/core/archive_manager.h"
 #include "game/core/audio_manager.h"
@@ -54,6 +56,8 @@ void AddGameManagers(engine::World& world) {
   world.CreateObject("SceneDirectorManager").AddComponent<SceneDirectorManager>();
   world.CreateObject("RandomRoomManager").AddComponent<RandomRoomManager>();
   world.CreateObject("ItemManager").AddComponent<ItemManager>();
+  world.CreateObject("EntityStatsManager").AddComponent<EntityStatsManager>();
+  world.CreateObject("BuffManager").AddComponent<BuffManager>();
   world.CreateObject("CameraManager").AddComponent<CameraManager>();
   world.CreateObject("SceneLoadManager").AddComponent<SceneLoadManager>();
   // Last: its callbacks reach every manager above.

@@ -27,6 +27,7 @@ void SetUpCombat(World& world, NetworkService& service) {
   service.RegisterRemoteCalls<game::UUID>();
   game::RegisterCombatTypes(world.registry());
   game::RegisterCombatRemoteCalls(service);
+  combat_test::AddBuffRegistries(world);
 }
 
 Entity* FindEntity(NetworkService& n, std::int32_t viewId) {
@@ -42,7 +43,7 @@ struct EntitySync : ::testing::Test {
 
   void SetUp() override {
     assets.Write("Entity/Enemy/Synced.json", R"({"name": "Synced", "tag": "Entity", "components": [
-        {"type": "NetworkView"}, {"type": "UUID"},
+        {"type": "NetworkView"}, {"type": "UUID"}, {"type": "BuffHandler"}, {"type": "ModifiedStatsHandler"},
         {"type": "Entity", "fields": {"entityName": "Synced", "factionsType": "Hostile",
             "groupStats": {"baseStats": {"maxHp": 80, "attack": 7, "healing": 5}}}}]})");
     const engine::WorldOptions options{.assetsRoot = assets.root(), .logToStderr = false};
@@ -117,8 +118,10 @@ TEST_F(EntitySync, AHitOnTheOtherWorldsEntityIsAppliedThereOnce) {
   alice->DoWorld([&](World& w, NetworkService& n) {
     w.CreateObject("DamageManager").AddComponent<game::DamageManager>();
     Entity* e = FindEntity(n, id);
-    auto& buffs = e->gameObject().AddComponent<combat_test::RecordingBuffs>("Synced", nullptr);
-    buffs.actions[game::BuffHook::OnBeHurt] = [&applied](game::DamageInfo*) { ++applied; };
+    auto& recorder = e->gameObject().AddComponent<combat_test::HookRecorder>("Synced", nullptr);
+    recorder.actions[game::BuffHook::OnBeHurt] = [&applied](game::DamageInfo*) { ++applied; };
+    e->gameObject().Get<game::BuffHandler>().AddBuff(
+        game::BuffInfo(game::BuffManager::GetBuffData(combat_test::kRecorderBuff), e->gameObject().handle(), e->gameObject().handle()));
     e->groupStats.baseStats.healing = 0;
     e->groupStats.entityStats.healing = 0;
   });
