@@ -42,6 +42,7 @@ struct EntitySync : ::testing::Test {
   std::int32_t id = 0;
 
   void SetUp() override {
+    assets.Write("Data/Buff/shown.json", R"({"id": "Shown", "iconPriority": 6, "maxStack": 3, "isForever": true})");
     assets.Write("Entity/Enemy/Synced.json", R"({"name": "Synced", "tag": "Entity", "components": [
         {"type": "NetworkView"}, {"type": "UUID"}, {"type": "BuffHandler"}, {"type": "ModifiedStatsHandler"},
         {"type": "Entity", "fields": {"entityName": "Synced", "factionsType": "Hostile",
@@ -76,11 +77,23 @@ TEST_F(EntitySync, TheOwnersStateArrivesAndRebuildsTheCopy) {
     e->groupStats.entityStats.healing = 0;  // no regeneration before the next recompute
     e->groupStats.currentStats.hp = 33;
     e->groupStats.currentStats.money = 12;
+    auto& buffs = e->gameObject().Get<game::BuffHandler>();
+    const auto self = e->gameObject().handle();
+    buffs.AddBuff(game::BuffInfo(game::BuffManager::GetBuffData("Shown"), self, self));
+    buffs.AddBuff(game::BuffInfo(game::BuffManager::GetBuffData("Shown"), self, self));
   });
   ASSERT_TRUE(bob->WaitWorld([&](World&, NetworkService& n) {
     Entity* e = FindEntity(n, id);
-    return e && e->groupStats.entityStats.attack == 9 && e->groupStats.currentStats.hp == 33;
+    return e && e->groupStats.entityStats.attack == 9 && e->groupStats.currentStats.hp == 33 &&
+           !e->gameObject().Get<game::BuffHandler>().buffList.empty();
   }));
+  // The copy shows the owner's buffs, with the definitions of its own registry.
+  bob->DoWorld([&](World&, NetworkService& n) {
+    const auto& list = FindEntity(n, id)->gameObject().Get<game::BuffHandler>().buffList;
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0]->buffData, game::BuffManager::GetBuffData("Shown"));
+    EXPECT_EQ(list[0]->curStack, 2);
+  });
   bob->DoWorld([&](World&, NetworkService& n) {
     Entity* e = FindEntity(n, id);
     EXPECT_FALSE(e->IsMine());
