@@ -31,6 +31,10 @@ enum class BuffRemoveStackUpdateEnum : std::int32_t {
 /// An authored buff, from "Data/Buff". Every field is a marked stat field of the record.
 /// The hook lists name their modules as {"type": kind, "id": record id} (see ActionModuleResolver).
 struct BuffData {
+  // Not an aggregate: g++ 12 misreads the aggregate initialization of the nested sprite as
+  // reading uninitialized text.
+  BuffData() = default;
+
   std::string id;
   std::string buffName;     ///< the token "buff.name"
   std::string description;  ///< shown by the interface; may hold tokens and expression blocks
