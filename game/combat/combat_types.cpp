@@ -6,6 +6,7 @@
 #include "game/combat/buff_handler.h"
 #include "game/combat/buff_manager.h"
 #include "game/combat/combat_status.h"
+#include "game/combat/effect_manager.h"
 #include "game/combat/elite_info.h"
 #include "game/combat/entity.h"
 #include "game/combat/entity_level.h"
@@ -20,6 +21,7 @@ namespace game {
 void RegisterCombatTypes(engine::reflect::Registry& registry) {
   if (registry.Get<EntityStats>()) return;
   RegisterEntityStats(registry);
+  RegisterEffectTypes(registry);
   registry.Record<CurrentStats>("CurrentStats", "game.CurrentStats")
       .Field("hp", &CurrentStats::hp)
       .Field("shield", &CurrentStats::shield)

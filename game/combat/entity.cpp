@@ -15,6 +15,7 @@
 #include "game/combat/damage_info.h"
 #include "game/combat/damage_manager.h"
 #include "game/combat/damage_message.h"
+#include "game/combat/effect_sprite_outline.h"
 #include "game/combat/entity_roles.h"
 #include "game/combat/manager_ports.h"
 #include "game/combat/modified_stats_handler.h"
@@ -69,8 +70,14 @@ void Entity::Start() { Initialize({0, 0, 0}); }
 
 // The spawner has placed the object already; a player character shows itself there.
 void Entity::Initialize([[maybe_unused]] engine::Vec3 position) {
+  auto* outline = gameObject().TryGet<EffectSpriteOutline>();
+  if (outline && !(IsPlayerCharacter() && IsMine())) outline->SinkSortingOrders();
   if (!IsMine()) return;
   entityThreat.Clear();
+  if (outline) {
+    outline->outline = false;
+    outline->ClearFlash();
+  }
   if (auto* modifiers = gameObject().TryGet<ModifiedStatsHandler>()) modifiers->ClearModifiedStats();
   groupStats.modifiedStats.clear();
   groupStats.modifiedPercentStats.clear();
@@ -189,6 +196,7 @@ void Entity::SyncShowEntity(const engine::net::RemoteCallInfo& info, [[maybe_unu
   } else {
     o.transform().localScale = {0, 0, 0};
   }
+  if (auto* outline = o.TryGet<EffectSpriteOutline>()) outline->ClearFlash();
   o.SetActive(isShow);
 }
 

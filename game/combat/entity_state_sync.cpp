@@ -3,6 +3,8 @@
 #include <cmath>
 #include <string_view>
 
+#include "engine/core/game_object.h"
+#include "game/combat/effect_sprite_outline.h"
 #include "game/combat/entity.h"
 
 namespace game {
@@ -16,6 +18,13 @@ struct CurrentField {
 constexpr CurrentField kCurrentFields[] = {
     {"hp", &CurrentStats::hp}, {"shield", &CurrentStats::shield}, {"tempHp", &CurrentStats::tempHp}, {"money", &CurrentStats::money}};
 constexpr std::string_view kFactionKey = "FactionsType";
+constexpr std::string_view kOutlineKey = "outline";
+struct ColorField {
+  std::string_view key;
+  float engine::Color::*member;
+};
+constexpr ColorField kColorFields[] = {
+    {"colorR", &engine::Color::r}, {"colorG", &engine::Color::g}, {"colorB", &engine::Color::b}, {"colorA", &engine::Color::a}};
 
 // A finite float from the map, or null.
 const float* FiniteFloat(const engine::net::ValueMap& map, std::string_view key) {
@@ -34,6 +43,13 @@ void EntityStateSync::Build(const Entity& entity, engine::net::ValueMap& stats) 
   const CurrentStats& c = entity.groupStats.currentStats;
   for (const CurrentField& f : kCurrentFields)
     if (full || c.*f.member != lastCurrent_.*f.member) stats.emplace(std::string(f.key), c.*f.member);
+  if (const auto* outline = entity.gameObject().TryGet<EffectSpriteOutline>()) {
+    if (full || outline->outline != lastOutline_) stats.emplace(std::string(kOutlineKey), outline->outline ? 1.0f : 0.0f);
+    for (const ColorField& f : kColorFields)
+      if (full || outline->color.*f.member != lastColor_.*f.member) stats.emplace(std::string(f.key), outline->color.*f.member);
+    lastOutline_ = outline->outline;
+    lastColor_ = outline->color;
+  }
   if (full || entity.factionsType != lastFaction_) stats.emplace(std::string(kFactionKey), FactionToSync(entity.factionsType));
   const EntityStats& m = entity.groupStats.entityStats;
   for (const StatsField& f : GetStatsFields())
@@ -50,6 +66,18 @@ int EntityStateSync::Apply(Entity& entity, const engine::net::ValueMap& stats) {
     if (const float* v = FiniteFloat(stats, f.key)) {
       c.*f.member = *v;
       ++applied;
+    }
+  }
+  if (auto* outline = entity.gameObject().TryGet<EffectSpriteOutline>()) {
+    if (const float* v = FiniteFloat(stats, kOutlineKey)) {
+      outline->outline = *v > 0;
+      ++applied;
+    }
+    for (const ColorField& f : kColorFields) {
+      if (const float* v = FiniteFloat(stats, f.key)) {
+        outline->color.*f.member = *v;
+        ++applied;
+      }
     }
   }
   if (const float* v = FiniteFloat(stats, kFactionKey)) {

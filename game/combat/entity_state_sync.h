@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "engine/core/math.h"
 #include "engine/net/value.h"
 #include "game/combat/current_stats.h"
 #include "game/combat/entity_stats.h"
@@ -11,7 +12,8 @@ namespace game {
 class Entity;
 
 /// The stats part of the state-sync message: a map from key to float with "hp", "shield",
-/// "tempHp", "money", "FactionsType" and the 42 stats under their field names. A missing key
+/// "tempHp", "money", the outline's "outline" and "colorR", "colorG", "colorB", "colorA" when
+/// the object has one, "FactionsType" and the 42 stats under their field names. A missing key
 /// keeps the receiver's old value, so the sender writes only what changed since its last
 /// message, and everything on every `kFullEvery`-th one (every 5 s at one message per 0.5 s),
 /// which also completes a copy that joined late. Remote calls are reliable and ordered, so no
@@ -31,6 +33,8 @@ class EntityStateSync {
   CurrentStats lastCurrent_;
   EntityStats lastStats_;
   FactionsType lastFaction_ = FactionsType::Friendly;
+  bool lastOutline_ = false;
+  engine::Color lastColor_;
 };
 
 }  // namespace game

@@ -5,6 +5,7 @@
 #include "engine/physics/physics_types.h"
 #include "game/combat/buff_manager.h"
 #include "game/combat/combat_types.h"
+#include "game/combat/effect_manager.h"
 #include "game/combat/entity_stats_manager.h"
 #include "game/combat/item_manager.h"
 #include "game/core/archive_manager.h"
@@ -59,6 +60,7 @@ void AddGameManagers(engine::World& world) {
   world.CreateObject("EntityStatsManager").AddComponent<EntityStatsManager>();
   world.CreateObject("BuffManager").AddComponent<BuffManager>();
   world.CreateObject("CameraManager").AddComponent<CameraManager>();
+  world.CreateObject("EffectManager").AddComponent<EffectManager>();
   world.CreateObject("SceneLoadManager").AddComponent<SceneLoadManager>();
   // Last: its callbacks reach every manager above.
   world.CreateObject("NetworkManager").AddComponent<NetworkManager>();

@@ -3,9 +3,12 @@
 
 #include "engine/core/app_info.h"
 #include "engine/net/network_view.h"
+#include "game/combat/effect_auto_destroy.h"
+#include "game/combat/effect_manager.h"
 #include "game/core/broadcast_sinks.h"
 #include "game/core/uuid.h"
 #include "game/ui/ui_damage_info.h"
+#include "tests/game/combat/effect_world.h"
 #include "tests/game/core/core_world.h"
 #include "tests/server/net_test_support.h"
 
@@ -294,6 +297,38 @@ TEST_F(Coop, TheFiveEventsReachBothClients) {
     { auto& s = BroadcastSinks::Of(w); s.flashWhite = {}; s.playSound = {}; s.showEffect = {}; s.showParticle = {}; s.cameraImpulse = {}; }
   });
   host->Do([](World& w) { { auto& s = BroadcastSinks::Of(w); s.flashWhite = {}; s.playSound = {}; s.showEffect = {}; s.showParticle = {}; s.cameraImpulse = {}; } });
+}
+
+// A sprite effect from one client plays on both, the sender included; a type that names no
+// effect shows nothing anywhere.
+TEST_F(Coop, ASpriteEffectPlaysOnBothClientsTurnedAndMirrored) {
+  assets.Write("Effect/EffectObject.json", combat_test::ReadAsset("Effect/EffectObject.json"));
+  HostAndJoin("fx", "", "");
+  for (WorldThread* w : {host.get(), guest.get()}) {
+    w->Do([](World& world) {
+      RegisterEffectTypes(world.registry());
+      world.CreateObject("EffectManager").AddComponent<EffectManager>();
+    });
+    w->TickUntil([](World& world) { return bool(BroadcastSinks::Of(world).showEffect); }, "effect manager started");
+  }
+  host->Do([](World&) {
+    EffectManager::CreateEffect({3, 4, 0}, EffectType::None);
+    EffectManager::CreateEffect({3, 4, 0}, static_cast<EffectType>(96));
+    EffectManager::CreateEffect({3, 4, 0}, EffectType::EntityHit, 90, true);
+  });
+  for (WorldThread* w : {host.get(), guest.get()}) {
+    EXPECT_TRUE(w->TickUntil([](World& world) { return !world.FindObjectsOfType<EffectAutoDestroy>(true).empty(); },
+                             "effect shown"));
+    w->Do([](World& world) {
+      auto effects = world.FindObjectsOfType<EffectAutoDestroy>(true);
+      ASSERT_EQ(effects.size(), 1u);
+      const GameObject& o = effects[0]->gameObject();
+      EXPECT_EQ(effects[0]->animator.Get()->currentState()->name, "Effect_Entity Hit");
+      EXPECT_EQ(o.Position(), (Vec3{3, 4, 0}));
+      EXPECT_EQ(o.Rotation(), 90);
+      EXPECT_EQ(o.transform().localScale, (Vec3{-1, 1, 1}));
+    });
+  }
 }
 
 // The master's scene change reaches the guest, which changes without relaying; the guest's

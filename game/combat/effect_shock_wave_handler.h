@@ -1,0 +1,33 @@
+#pragma once
+#include "engine/core/component.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/tween/tween.h"
+
+namespace game {
+
+/// A shock wave on its object's sprite: each time the object is enabled, "_Size" is set and
+/// "_WaveDistanceFromCenter" runs from -0.1 to 1 over `duration` s of game time; then `creator`
+/// goes back to its pool. The parameters are the renderer's own, so a pooled copy never
+/// changes another.
+class EffectShockWaveHandler : public engine::Component {
+ public:
+  static constexpr float kStartDelay = 0.01f;
+  static constexpr float kStartDistance = -0.1f;
+
+  void Start() override;
+  void OnEnable() override;
+  void Update() override;
+
+  /// The object returned to its pool when the wave ends; unset means this object.
+  engine::Handle<engine::GameObject> creator;
+  float size = 1;
+  float duration = 1;
+  /// The renderer whose parameters the wave writes, found at start.
+  engine::Handle<engine::render::SpriteRenderer> tempMaterial;
+  engine::Tween sequence;
+
+  /// Sets the start values and runs the wave; the enable routine calls it after its delay.
+  void BeginWave();
+};
+
+}  // namespace game

@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include "engine/anim/sprite_animator.h"
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+#include "engine/render/sprite_renderer.h"
+
+using namespace engine;
+using engine::anim::SpriteAnimation;
+using engine::anim::SpriteAnimator;
+
+namespace {
+
+SpriteAnimation Strip(std::string name, int frames, bool loop) {
+  SpriteAnimation a{std::move(name), {}, 10, loop};
+  for (int i = 0; i < frames; ++i) a.frames.push_back(render::Sprite{.size = {float(i + 1), 1}});
+  return a;
+}
+
+struct SpriteAnimatorTest : ::testing::Test {
+  World world{WorldOptions{.logToStderr = false}};
+  render::SpriteRenderer* renderer = nullptr;
+  SpriteAnimator* animator = nullptr;
+
+  void SetUp() override {
+    GameObject& o = world.CreateObject("Sprite");
+    renderer = &o.AddComponent<render::SpriteRenderer>();
+    animator = &o.AddComponent<SpriteAnimator>();
+    animator->states = {Strip("Once", 4, false), Strip("Loop", 2, true)};
+    animator->speed = 0;  // advanced by hand
+  }
+};
+
+TEST_F(SpriteAnimatorTest, PlaysNamedStatesAndCountsPassesInNormalizedTime) {
+  EXPECT_FALSE(animator->Play("Missing"));
+  EXPECT_EQ(animator->currentState(), nullptr);
+  ASSERT_TRUE(animator->Play("Once"));
+  EXPECT_EQ(animator->normalizedTime(), 0);
+  EXPECT_EQ(renderer->sprite.size.x, 1);
+  animator->Advance(0.25f);
+  EXPECT_FLOAT_EQ(animator->normalizedTime(), 0.625f);
+  EXPECT_EQ(renderer->sprite.size.x, 3);
+  animator->Advance(0.5f);
+  EXPECT_GT(animator->normalizedTime(), 1);
+  EXPECT_EQ(animator->frameIndex(), 3) << "a state that does not loop holds its last frame";
+
+  ASSERT_TRUE(animator->Play("Loop"));
+  EXPECT_EQ(animator->normalizedTime(), 0) << "a new state starts from its beginning";
+  animator->Advance(0.25f);
+  EXPECT_EQ(animator->frameIndex(), 0);
+  EXPECT_FLOAT_EQ(animator->normalizedTime(), 1.25f);
+}
+
+TEST_F(SpriteAnimatorTest, AdvancesWithGameTimeEachFrame) {
+  animator->speed = 1;
+  animator->Play("Once");
+  world.Tick(7);  // about 0.13 s
+  EXPECT_EQ(animator->frameIndex(), 1);
+}
+
+}  // namespace
