@@ -228,6 +228,25 @@ TEST_F(BuffHandlerTest, HookRunnersWalkACopyOfTheList) {
   EXPECT_EQ(Ids(), (std::vector<std::string>{"First"}));
 }
 
+TEST_F(BuffHandlerTest, ABuffThatRemovesItselfOnTickIsRemovedOnce) {
+  struct RemoveSelf : game::BaseActionModule {
+    engine::Handle<BuffHandler> handler;
+    void Apply(const std::vector<engine::Handle<engine::GameObject>>&, const BuffInfo* buff, game::DamageInfo*) const override {
+      handler.Get()->RemoveBuff(buff);
+    }
+  };
+  auto d = Def("Once");
+  d->duration = "0";  // its own expiry is due in the same pass
+  d->tickTime = 1;
+  auto module = std::make_shared<RemoveSelf>();
+  module->handler = buffs.HandleAs<BuffHandler>();
+  d->OnTick.insert(d->OnTick.begin(), module);
+  buffs.AddBuff(Info(d));
+  Pass();
+  EXPECT_TRUE(buffs.buffList.empty());
+  EXPECT_EQ(cw.log, (std::vector<std::string>{"Once.OnCreate:1", "Once.OnRemove:1", "Once.OnTick:1"}));
+}
+
 TEST_F(BuffHandlerTest, PassesStartOnTheFirstStepThenEveryUpdateTick) {
   auto d = Def("P");
   d->duration = "10";
