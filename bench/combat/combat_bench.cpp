@@ -8,7 +8,7 @@
 #include "engine/net/byte_reader.h"
 #include "engine/net/byte_writer.h"
 #include "engine/net/value_codec.h"
-#include "game/combat/buff_hooks.h"
+#include "game/combat/buff_handler.h"
 #include "game/combat/buff_info.h"
 #include "game/combat/combat_types.h"
 #include "game/combat/damage_manager.h"
@@ -21,27 +21,24 @@
 
 namespace {
 
-// A buff component holding ten buffs whose hook lists are all empty: a hook run copies the list
-// and walks it, as the buff component does.
-class EmptyHookBuffs : public engine::Component, public game::BuffHooks {
- public:
-  struct Held {
-    game::BuffInfo info;
-    std::vector<int> hookLists[12];
-  };
-  EmptyHookBuffs() : buffs_(10) {}
-  void RunHook(game::BuffHook hook, game::DamageInfo* damageInfo) override {
-    std::vector<const Held*> copy;
-    copy.reserve(buffs_.size());
-    for (const Held& b : buffs_) copy.push_back(&b);
-    for (const Held* b : copy)
-      for (int module : b->hookLists[static_cast<int>(hook)]) benchmark::DoNotOptimize(module + (damageInfo != nullptr));
+// Ten held buffs whose hook lists are all empty, on a real buff component: a hook run copies
+// the list and walks it.
+void AddEmptyBuffs(game::BuffHandler& buffs, int count) {
+  for (int i = 0; i < count; ++i) {
+    auto d = std::make_shared<game::BuffData>();
+    d->id = "Buff" + std::to_string(i);
+    d->isForever = true;
+    buffs.AddBuff(game::BuffInfo(d, buffs.gameObject().handle(), buffs.gameObject().handle()));
   }
-  const game::BuffInfo* FindBuff(std::string_view) const override { return nullptr; }
-  void ResetForInitialize() override {}
+}
 
- private:
-  std::vector<Held> buffs_;
+// Counts its runs, as the cheapest module a hook list can hold.
+class CountingModule : public game::BaseActionModule {
+ public:
+  void Apply(const std::vector<engine::Handle<engine::GameObject>>& targets, const game::BuffInfo*,
+             game::DamageInfo*) const override {
+    benchmark::DoNotOptimize(targets.size());
+  }
 };
 
 void BM_StatRecompute(benchmark::State& state) {
@@ -75,7 +72,7 @@ void BM_LocalHit(benchmark::State& state) {
   auto make = [&](const char* name) -> game::Entity& {
     auto& o = world.CreateObject(name);
     o.SetTag("Entity");
-    o.AddComponent<EmptyHookBuffs>();
+    auto& buffs = o.AddComponent<game::BuffHandler>();
     auto& e = o.AddComponent<game::Entity>();
     e.groupStats.baseStats.maxHp = 1e9f;
     e.groupStats.baseStats.attack = 12;
@@ -83,6 +80,7 @@ void BM_LocalHit(benchmark::State& state) {
     e.groupStats.baseStats.criticalDamage = 200;
     e.groupStats.baseStats.defense = 20;
     e.Initialize({});
+    AddEmptyBuffs(buffs, 10);
     return e;
   };
   game::Entity& attacker = make("Attacker");
@@ -196,5 +194,51 @@ void BM_Expression(benchmark::State& state) {
   state.counters["chars"] = static_cast<double>(text.size());
 }
 BENCHMARK(BM_Expression);
+
+// One tick pass over 20 buffs, each with one OnTick module (run every other pass) and a
+// duration counting down. The World steps 0.05 s a frame, one buff a frame, so the figure is
+// 20 frames of a World that holds only this entity.
+void BM_TickPass20(benchmark::State& state) {
+  engine::World world{engine::WorldOptions{.manualFrameTime = 0.05f, .logToStderr = false}};
+  game::RegisterCombatTypes(world.registry());
+  auto& o = world.CreateObject("Hero");
+  auto& buffs = o.AddComponent<game::BuffHandler>();
+  auto tick = std::make_shared<CountingModule>();
+  for (int i = 0; i < 20; ++i) {
+    auto d = std::make_shared<game::BuffData>();
+    d->id = "Buff" + std::to_string(i);
+    d->duration = "1e9";
+    d->tickTime = 0.01f;
+    d->OnTick.push_back(tick);
+    buffs.AddBuff(game::BuffInfo(d, o.handle(), o.handle()));
+  }
+  world.Tick();
+  buffs.updateTimer = 1e30f;  // passes only as the benchmark starts them
+  for (auto _ : state) {
+    buffs.StartRoutine(game::BuffHandler::TickPass(buffs.HandleAs<game::BuffHandler>()));
+    world.Tick(20);
+  }
+  state.counters["buffs"] = 20;
+}
+BENCHMARK(BM_TickPass20);
+
+// Applying a buff already held: a stack up to the limit, then the timer re-set from its
+// duration expression (one token).
+void BM_AddBuffHeld(benchmark::State& state) {
+  engine::World world{engine::WorldOptions{.logToStderr = false}};
+  game::RegisterCombatTypes(world.registry());
+  auto& o = world.CreateObject("Hero");
+  auto& buffs = o.AddComponent<game::BuffHandler>();
+  AddEmptyBuffs(buffs, 9);
+  auto d = std::make_shared<game::BuffData>();
+  d->id = "Held";
+  d->maxStack = 5;
+  d->duration = "2+{buff.stack}";
+  d->buffUpdateTime = game::BuffUpdateTimeEnum::Replace;
+  buffs.AddBuff(game::BuffInfo(d, o.handle(), o.handle()));
+  for (auto _ : state) buffs.AddBuff(game::BuffInfo(d, o.handle(), o.handle()));
+  benchmark::DoNotOptimize(buffs.FindBuff("Held")->durationTimer);
+}
+BENCHMARK(BM_AddBuffHeld);
 
 }  // namespace

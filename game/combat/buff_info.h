@@ -1,9 +1,10 @@
 #pragma once
 #include <cstdint>
 #include <memory>
-#include <string>
+#include <vector>
 
 #include "engine/core/handle.h"
+#include "game/combat/buff_data.h"
 
 namespace engine {
 class GameObject;
@@ -11,22 +12,20 @@ class GameObject;
 
 namespace game {
 
-/// The fields of a buff definition that combat and placeholders read. The buff system's
-/// definition record extends this one with its hook lists and timing.
-struct BuffData {
-  std::string id;
-  std::string buffName;
-  std::int32_t iconPriority = 0;
-  std::int32_t priority = 0;
-  std::int32_t maxStack = 1;
-};
-
-/// One applied buff, as combat and placeholders read it.
+/// One applied buff, owned by its handler's list.
 struct BuffInfo {
   std::shared_ptr<const BuffData> buffData;
-  engine::Handle<engine::GameObject> creator;
-  engine::Handle<engine::GameObject> target;
+  engine::Handle<engine::GameObject> creator;  ///< who applied it first
+  engine::Handle<engine::GameObject> target;   ///< the entity that holds it
+  float durationTimer = 0;  ///< seconds left, set when applied
+  float tickTimer = 0;      ///< seconds to the next OnTick
   std::int32_t curStack = 1;
+  std::vector<engine::Handle<engine::GameObject>> stackCreator;  ///< the creator of each stack, oldest first
+
+  BuffInfo() = default;
+  BuffInfo(std::shared_ptr<const BuffData> buffData_, engine::Handle<engine::GameObject> creator_,
+           engine::Handle<engine::GameObject> target_)
+      : buffData(std::move(buffData_)), creator(creator_), target(target_) {}
 };
 
 }  // namespace game

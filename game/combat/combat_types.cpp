@@ -2,6 +2,9 @@
 
 #include "engine/net/network_service.h"
 #include "engine/reflect/registry.h"
+#include "game/combat/buff_data.h"
+#include "game/combat/buff_handler.h"
+#include "game/combat/buff_manager.h"
 #include "game/combat/combat_status.h"
 #include "game/combat/effect_manager.h"
 #include "game/combat/elite_info.h"
@@ -10,6 +13,9 @@
 #include "game/combat/factions_type.h"
 #include "game/combat/group_stats.h"
 #include "game/ui/entity_ui_handler.h"
+#include "game/combat/modified_stats_data.h"
+#include "game/combat/modified_stats_handler.h"
+#include "game/combat/entity_stats_manager.h"
 
 namespace game {
 
@@ -51,12 +57,25 @@ void RegisterCombatTypes(engine::reflect::Registry& registry) {
       .Field("entityLevel", &Entity::entityLevel)
       .Field("beHitAudio", &Entity::beHitAudio);
   registry.Component<EntityUIHandler>("EntityUIHandler", "game.EntityUIHandler").Field("showTimer", &EntityUIHandler::showTimer);
+  ModifiedStats::Register(registry);
+  ModifiedStatsData::Register(registry);
+  BuffData::Register(registry);
+  registry.Component<BuffHandler>("BuffHandler", "game.BuffHandler")
+      .Field("spawnBuffList", &BuffHandler::spawnBuffList)
+      .Field("updateTick", &BuffHandler::updateTick);
+  registry.Component<ModifiedStatsHandler>("ModifiedStatsHandler", "game.ModifiedStatsHandler");
+  registry.Component<BuffManager>("BuffManager", "game.BuffManager");
+  registry.Component<EntityStatsManager>("EntityStatsManager", "game.EntityStatsManager");
 }
 
 }  // namespace game
 
 namespace game {
 
-void RegisterCombatRemoteCalls(engine::net::NetworkService& service) { service.RegisterRemoteCalls<Entity>(); }
+void RegisterCombatRemoteCalls(engine::net::NetworkService& service) {
+  service.RegisterRemoteCalls<Entity>();
+  service.RegisterRemoteCalls<BuffHandler>();
+  service.RegisterRemoteCalls<ModifiedStatsHandler>();
+}
 
 }  // namespace game

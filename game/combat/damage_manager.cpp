@@ -7,7 +7,7 @@
 #include "engine/core/world.h"
 #include "engine/net/network_service.h"
 #include "engine/net/network_view.h"
-#include "game/combat/buff_hooks.h"
+#include "game/combat/buff_handler.h"
 #include "game/combat/damage_formula.h"
 #include "game/combat/damage_message.h"
 #include "game/combat/entity.h"
@@ -34,12 +34,12 @@ std::string IdentityOf(engine::Handle<engine::GameObject> object) {
 struct Attacker {
   engine::GameObject* object = nullptr;
   Entity* entity = nullptr;
-  BuffHooks* buffs = nullptr;
+  BuffHandler* buffs = nullptr;
 
   explicit Attacker(engine::Handle<engine::GameObject> h) : object(h.Get()) {
     if (!object) return;
     entity = object->TryGet<Entity>();
-    buffs = object->TryGet<BuffHooks>();
+    buffs = object->TryGet<BuffHandler>();
   }
   // The attacker's own hook runs on its owner, here or by remote call on the attacker's view;
   // the entity there marks itself in combat.
@@ -58,11 +58,6 @@ struct Attacker {
 };
 
 }  // namespace
-
-DamageManager* DamageManager::instance() {
-  engine::World* world = engine::World::Current();
-  return world ? world->FindObjectOfType<DamageManager>(true) : nullptr;
-}
 
 DamageInfo& DamageManager::OperationalDamage(DamageInfo& info) {
   engine::GameObject* target = info.target.Get();
@@ -118,7 +113,7 @@ void DamageManager::SubmitDamage(DamageInfo info) {
   const bool lands = info.IsOnDamage();
   if (lands) attacker.RunHook(BuffHook::OnHit, "OnHit", info);
 
-  BuffHooks* targetBuffs = target->TryGet<BuffHooks>();
+  BuffHandler* targetBuffs = target->TryGet<BuffHandler>();
   if (!targetBuffs) return;
   if (!lands) {
     victim->isCanBeKill(info, true);

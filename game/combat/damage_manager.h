@@ -3,6 +3,7 @@
 
 #include "engine/core/component.h"
 #include "game/combat/damage_info.h"
+#include "game/core/manager_instances.h"
 
 namespace game {
 
@@ -14,14 +15,11 @@ namespace game {
 /// A hit on an entity owned by another client goes to all clients as "SyncSubmitDamage" on the
 /// target's view and only its owner applies it; an attacker's hooks owned elsewhere go as
 /// "SyncSubmitDamageAction" on the attacker's view.
-class DamageManager : public engine::Component {
+class DamageManager : public BoundManager<DamageManager> {
  public:
   /// Queued hits applied per second of game time; at least one per frame, so the queue drains
   /// at the same pace at a low frame rate instead of falling behind.
   static constexpr float kQueuedHitsPerSecond = 60.0f;
-
-  /// The manager of the current World, or null.
-  static DamageManager* instance();
 
   /// The damage formula on a record whose target has an Entity, with this World's general
   /// random source; a record whose attacker is gone is computed with empty attacker stats.

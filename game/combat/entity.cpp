@@ -11,14 +11,15 @@
 #include "engine/net/network_service.h"
 #include "engine/net/network_view.h"
 #include "engine/net/remote_call_table.h"
-#include "game/combat/buff_hooks.h"
+#include "game/combat/buff_handler.h"
 #include "game/combat/damage_info.h"
 #include "game/combat/damage_manager.h"
 #include "game/combat/damage_message.h"
 #include "game/combat/effect_sprite_outline.h"
 #include "game/combat/entity_roles.h"
-#include "game/combat/manager_ports.h"
+#include "game/combat/modified_stats_handler.h"
 #include "game/combat/recovery_manager.h"
+#include "game/combat/sync_buff_info.h"
 #include "game/core/archive_manager.h"
 #include "game/core/audio_manager.h"
 #include "game/core/network_manager.h"
@@ -89,9 +90,10 @@ void Entity::Initialize([[maybe_unused]] engine::Vec3 position) {
     outline->outline = false;
     outline->ClearFlash();
   }
+  if (auto* modifiers = gameObject().TryGet<ModifiedStatsHandler>()) modifiers->ClearModifiedStats();
   groupStats.modifiedStats.clear();
   groupStats.modifiedPercentStats.clear();
-  if (auto* buffs = gameObject().TryGet<BuffHooks>()) buffs->ResetForInitialize();
+  if (auto* buffs = gameObject().TryGet<BuffHandler>()) buffs->ResetForInitialize();
   TotalStatsCheck();
   EntityStatsCheck();
   LevelCheck();
@@ -123,16 +125,14 @@ void Entity::StatsSyncUpdate() {
   if (!view) return;
   engine::net::ValueMap stats;
   stateSync_.Build(*this, stats);
-  // The buff map stays empty until entities carry their buff component.
+  const auto* buffs = gameObject().TryGet<BuffHandler>();
   view->RPC("SyncUpdateEntityStats", engine::net::CallTarget::Others, IdentityOf(gameObject()), entityName, stats,
-            engine::net::ValueMap{});
+            buffs ? SyncBuffInfo::BuildBuffMap(*buffs) : engine::net::ValueMap{});
 }
 
-// The identity argument names the object the call's view already belongs to; the buff map
-// waits for the buff component that will show it.
+// The identity argument names the object the call's view already belongs to.
 void Entity::SyncUpdateEntityStats(const engine::net::RemoteCallInfo& info, [[maybe_unused]] std::string uuid,
-                                   std::string name, engine::net::ValueMap stats,
-                                   [[maybe_unused]] engine::net::ValueMap buffs) {
+                                   std::string name, engine::net::ValueMap stats, engine::net::ValueMap buffs) {
   if (IsMine()) return;
   if (!info.senderControlsView) {
     engine::LogWarning("[Entity] state of {} from actor {}, who does not own it: dropped", gameObject().Path(), info.sender);
@@ -144,6 +144,9 @@ void Entity::SyncUpdateEntityStats(const engine::net::RemoteCallInfo& info, [[ma
   entityName = std::move(name);
   if (const int skipped = EntityStateSync::Apply(*this, stats); skipped > 0)
     engine::LogWarning("[Entity] state of {}: {} entries skipped", gameObject().Path(), skipped);
+  if (auto* handler = gameObject().TryGet<BuffHandler>())
+    if (const int skipped = SyncBuffInfo::ApplyBuffMap(*handler, buffs); skipped > 0)
+      engine::LogWarning("[Entity] state of {}: {} buff entries skipped", gameObject().Path(), skipped);
 }
 
 // The identity names the sender's character, which the call's view already is.
@@ -186,7 +189,7 @@ void Entity::SyncSubmitDamageAction([[maybe_unused]] std::string creatorId, std:
     return;
   }
   OnComBatStatus();
-  if (auto* buffs = gameObject().TryGet<BuffHooks>()) buffs->RunHook(*which, &info);
+  if (auto* buffs = gameObject().TryGet<BuffHandler>()) buffs->RunHook(*which, &info);
 }
 
 void Entity::SyncSubmitRecovery(const engine::net::RemoteCallInfo& info, std::string creatorId,
@@ -284,7 +287,7 @@ void Entity::LevelCheck() {
 }
 
 void Entity::RunLevelUpHooks() {
-  if (auto* buffs = gameObject().TryGet<BuffHooks>()) buffs->RunHook(BuffHook::OnLevelUp, nullptr);
+  if (auto* buffs = gameObject().TryGet<BuffHandler>()) buffs->RunHook(BuffHook::OnLevelUp, nullptr);
 }
 
 void Entity::ThreatUpdate() {
@@ -357,7 +360,7 @@ bool Entity::OnDamageHandle(DamageInfo& info) {
   }
   if (IsPlayerCharacter()) {
     if (sheet) sheet->AddGameStats("受到伤害", engine::expr::TruncateToInt32(d));
-    if (auto* modifiers = gameObject().TryGet<ModifiedStatsHandlerPort>()) modifiers->AddModifiedStats("受击无敌帧");
+    if (auto* modifiers = gameObject().TryGet<ModifiedStatsHandler>()) modifiers->AddModifiedStatsById("受击无敌帧");
   } else if (attacker) {
     // The attacker may already be gone (a shot landing after its shooter died): no threat then.
     AddThreat(attacker, d);

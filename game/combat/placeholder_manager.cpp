@@ -7,7 +7,7 @@
 #include "engine/core/world.h"
 #include "engine/expr/number_format.h"
 #include "engine/expr/numeric_cast.h"
-#include "game/combat/buff_hooks.h"
+#include "game/combat/buff_handler.h"
 #include "game/combat/buff_info.h"
 #include "game/combat/entity.h"
 #include "game/combat/entity_roles.h"
@@ -108,7 +108,7 @@ std::string PlaceholderManager::GetEntityPlaceholders(std::string_view token, co
     return FormatInt(v);
   }
   if (token.find("entity.getbuffstack.") != std::string_view::npos) {
-    const auto* buffs = entity.gameObject().TryGet<BuffHooks>();
+    const auto* buffs = entity.gameObject().TryGet<BuffHandler>();
     if (const BuffInfo* held = buffs ? buffs->FindBuff(ThirdPart(token)) : nullptr) return FormatInt(held->curStack);
     // Descriptions read in the hub (the codex) compute with one stack.
     return FormatInt(InHub(entity.world()) ? 1 : 0);

@@ -3,8 +3,11 @@
 #include "engine/core/world.h"
 #include "engine/physics/physics_service.h"
 #include "engine/physics/physics_types.h"
+#include "game/combat/buff_manager.h"
 #include "game/combat/combat_types.h"
+#include "game/combat/damage_manager.h"
 #include "game/combat/effect_manager.h"
+#include "game/combat/entity_stats_manager.h"
 #include "game/combat/item_manager.h"
 #include "game/combat/recovery_manager.h"
 #include "game/core/archive_manager.h"
@@ -56,7 +59,10 @@ void AddGameManagers(engine::World& world) {
   world.CreateObject("SceneDirectorManager").AddComponent<SceneDirectorManager>();
   world.CreateObject("RandomRoomManager").AddComponent<RandomRoomManager>();
   world.CreateObject("ItemManager").AddComponent<ItemManager>();
+  world.CreateObject("DamageManager").AddComponent<DamageManager>();
   world.CreateObject("RecoveryManager").AddComponent<RecoveryManager>();
+  world.CreateObject("EntityStatsManager").AddComponent<EntityStatsManager>();
+  world.CreateObject("BuffManager").AddComponent<BuffManager>();
   world.CreateObject("CameraManager").AddComponent<CameraManager>();
   world.CreateObject("EffectManager").AddComponent<EffectManager>();
   world.CreateObject("SceneLoadManager").AddComponent<SceneLoadManager>();

@@ -7,12 +7,16 @@
 
 #include "engine/core/world.h"
 #include "engine/net/network_service.h"
-#include "game/combat/buff_hooks.h"
+#include "game/combat/base_action_module.h"
+#include "game/combat/buff_handler.h"
 #include "game/combat/buff_info.h"
+#include "game/combat/buff_manager.h"
 #include "game/combat/combat_types.h"
 #include "game/combat/damage_info.h"
 #include "game/combat/entity.h"
 #include "game/combat/entity_roles.h"
+#include "game/combat/entity_stats_manager.h"
+#include "game/combat/modified_stats_handler.h"
 #include "game/core/archive_manager.h"
 #include "game/core/entity_link.h"
 #include "game/core/network_manager.h"
@@ -24,31 +28,46 @@
 
 namespace combat_test {
 
-/// A buff component that records the hooks it runs ("<name>.OnHit") and can act in them.
-class RecordingBuffs : public engine::Component, public game::BuffHooks {
+/// Records the hooks that reach its object's buffs ("<name>.OnHit") and can act in them.
+class HookRecorder : public engine::Component {
  public:
-  RecordingBuffs(std::string name, std::vector<std::string>* log) : name_(std::move(name)), log_(log) {}
-  void RunHook(game::BuffHook hook, game::DamageInfo* info) override {
-    static const char* kNames[] = {"OnCreate", "OnRemove", "OnTick", "OnHit", "OnBeHurt", "OnKill",
-                                   "OnBeKill", "OnCrit", "OnLevelUp", "OnMissile", "OnSkill", "OnReloadAmmo"};
-    if (log_) log_->push_back(name_ + "." + kNames[static_cast<int>(hook)]);
+  HookRecorder(std::string name, std::vector<std::string>* log) : name_(std::move(name)), log_(log) {}
+  void Record(game::BuffHook hook, game::DamageInfo* info) {
+    if (log_) log_->push_back(name_ + "." + std::string(game::BuffHookName(hook)));
     if (auto it = actions.find(hook); it != actions.end()) it->second(info);
   }
-  const game::BuffInfo* FindBuff(std::string_view id) const override {
-    for (const auto& b : held)
-      if (b.buffData && b.buffData->id == id) return &b;
-    return nullptr;
-  }
-  void ResetForInitialize() override { ++resets; }
-
   std::map<game::BuffHook, std::function<void(game::DamageInfo*)>> actions;
-  std::vector<game::BuffInfo> held;
-  int resets = 0;
 
  private:
   std::string name_;
   std::vector<std::string>* log_;
 };
+
+/// An action module that hands its hook to the target's recorder.
+class RecordingModule : public game::BaseActionModule {
+ public:
+  explicit RecordingModule(game::BuffHook hook) : hook_(hook) {}
+  void Apply(const std::vector<engine::Handle<engine::GameObject>>& targets, const game::BuffInfo*,
+             game::DamageInfo* damageInfo) const override {
+    for (auto t : targets)
+      if (auto* recorder = t.Get() ? t.Get()->TryGet<HookRecorder>() : nullptr) recorder->Record(hook_, damageInfo);
+  }
+
+ private:
+  game::BuffHook hook_;
+};
+
+/// The id of the forever buff whose every hook but OnCreate records into the holder's recorder.
+inline constexpr const char* kRecorderBuff = "TestRecorder";
+
+inline std::shared_ptr<game::BuffData> RecorderBuffData() {
+  auto data = std::make_shared<game::BuffData>();
+  data->id = kRecorderBuff;
+  data->isForever = true;
+  for (int i = 1; i < game::kBuffHookCount; ++i)
+    data->Hook(static_cast<game::BuffHook>(i)).push_back(std::make_shared<RecordingModule>(static_cast<game::BuffHook>(i)));
+  return data;
+}
 
 class TestPlayer : public engine::Component, public game::PlayerMoveLink {};
 class TestShot : public engine::Component, public game::ShotEntityRole {};
@@ -61,26 +80,45 @@ class TestSkills : public engine::Component, public game::SkillHandlerStacks {
   }
 };
 
-/// A World with the combat types registered and helpers that make entities.
+/// The modifier and buff registries on objects of `world`, the recorder buff among the definitions.
+inline void AddBuffRegistries(engine::World& world) {
+  world.CreateObject("EntityStatsManager").AddComponent<game::EntityStatsManager>();
+  world.CreateObject("BuffManager").AddComponent<game::BuffManager>().BuffDatasList.push_back(RecorderBuffData());
+}
+
+/// The buff and modifier components, with the recorder buff in the spawn list logging as `name`.
+inline void AddRecordedBuffs(engine::GameObject& o, const std::string& name, std::vector<std::string>* log) {
+  o.AddComponent<HookRecorder>(name, log);
+  o.AddComponent<game::BuffHandler>().spawnBuffList = {kRecorderBuff};
+  o.AddComponent<game::ModifiedStatsHandler>();
+}
+
+/// A World with the combat types, the buff and modifier registries (the authored records plus
+/// the recorder buff), and helpers that make entities.
 struct CombatWorld {
   std::vector<std::string> log;     // outlives the World
   testing_support::TempAssets data;  // the data folder, for managers that write files
   engine::World world{engine::WorldOptions{.dataDir = data.root(), .logToStderr = false}};
 
-  CombatWorld() { game::RegisterCombatTypes(world.registry()); }
+  CombatWorld() {
+    game::RegisterCombatTypes(world.registry());
+    AddBuffRegistries(world);
+  }
 
-  /// An active entity object with a recording buff component unless `withBuffs` is false.
+  /// An active entity object with the buff and modifier components; unless `withBuffs` is false
+  /// its spawn list holds the recorder buff, which logs the hooks that reach it.
   game::Entity& MakeEntity(const std::string& name, float maxHp, bool withBuffs = true) {
     engine::GameObject& o = world.CreateObject(name);
     o.SetTag("Entity");
-    if (withBuffs) o.AddComponent<RecordingBuffs>(name, &log);
+    if (withBuffs) AddRecordedBuffs(o, name, &log);
     auto& e = o.AddComponent<game::Entity>();
     e.entityName = name;
     e.groupStats.baseStats.maxHp = maxHp;
     e.Initialize({0, 0, 0});
     return e;
   }
-  static RecordingBuffs& Buffs(game::Entity& e) { return e.gameObject().Get<RecordingBuffs>(); }
+  static HookRecorder& Recorder(game::Entity& e) { return e.gameObject().Get<HookRecorder>(); }
+  static game::BuffHandler& Buffs(game::Entity& e) { return e.gameObject().Get<game::BuffHandler>(); }
 };
 
 /// Damage numbers and sounds go out as broadcast events 1 and 2; in an offline room they loop

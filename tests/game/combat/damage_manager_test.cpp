@@ -105,7 +105,7 @@ TEST_F(DamageManagerTest, DamageComesFromTemporaryHealthThenShieldThenHealth) {
 TEST_F(DamageManagerTest, AHookThatHealsTheTargetSavesIt) {
   enemy.groupStats.currentStats.hp = 10;
   // Healed to 20, below the 25 just taken: counting the damage a second time would kill it.
-  CombatWorld::Buffs(enemy).actions[BuffHook::OnBeKill] = [this](DamageInfo*) { enemy.groupStats.currentStats.hp = 20; };
+  CombatWorld::Recorder(enemy).actions[BuffHook::OnBeKill] = [this](DamageInfo*) { enemy.groupStats.currentStats.hp = 20; };
   Take();
   manager.SubmitDamage(Hit(hero, enemy, 25));
   EXPECT_EQ(Take(), (std::vector<std::string>{"Hero.OnHit", "Enemy.OnBeHurt", "number 25 #FFFFFF", "Enemy.OnBeKill"}));
@@ -209,10 +209,11 @@ struct QueueTest : ::testing::Test {
   void Make(float frameTime) {
     world = std::make_unique<engine::World>(engine::WorldOptions{.manualFrameTime = frameTime, .logToStderr = false});
     game::RegisterCombatTypes(world->registry());
+    combat_test::AddBuffRegistries(*world);
   }
   Entity& Target(const std::string& name) {
     auto& o = world->CreateObject(name);
-    o.AddComponent<combat_test::RecordingBuffs>(name, &log);
+    combat_test::AddRecordedBuffs(o, name, &log);
     auto& e = o.AddComponent<Entity>();
     e.groupStats.baseStats.maxHp = 100;
     e.Initialize({});
@@ -268,8 +269,10 @@ TEST(CombatTemplates, SpawnAndHitTheAuthoredEntities) {
   engine::GameObject& hero = cw.world.Instantiate("Character/TestHero");
   engine::GameObject& enemy = cw.world.Instantiate("Entity/Enemy/TestEnemy", {3, 0, 0}, 0);
   engine::GameObject& dummy = cw.world.Instantiate("Entity/Enemy/TestDummy", {-4, 0, 0}, 0);
-  // The buff component comes with the buff system; until then the test gives each its hooks.
-  for (auto* o : {&hero, &enemy, &dummy}) o->AddComponent<combat_test::RecordingBuffs>(o->name(), &cw.log);
+  for (auto* o : {&hero, &enemy, &dummy}) {
+    ASSERT_NE(o->TryGet<game::BuffHandler>(), nullptr) << o->name();
+    ASSERT_NE(o->TryGet<game::ModifiedStatsHandler>(), nullptr) << o->name();
+  }
   cw.world.Tick();
   Entity& h = hero.Get<Entity>();
   Entity& e = enemy.Get<Entity>();

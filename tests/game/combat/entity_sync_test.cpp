@@ -32,6 +32,7 @@ void SetUpCombat(World& world, NetworkService& service) {
   game::RegisterCombatTypes(world.registry());
   game::RegisterCombatRemoteCalls(service);
   world.CreateObject("UIManager").AddComponent<game::UIManager>();
+  combat_test::AddBuffRegistries(world);
 }
 
 Entity* FindEntity(NetworkService& n, std::int32_t viewId) {
@@ -46,8 +47,9 @@ struct EntitySync : ::testing::Test {
   std::int32_t id = 0;
 
   void SetUp() override {
+    assets.Write("Data/Buff/shown.json", R"({"id": "Shown", "iconPriority": 6, "maxStack": 3, "isForever": true})");
     assets.Write("Entity/Enemy/Synced.json", R"({"name": "Synced", "tag": "Entity", "components": [
-        {"type": "NetworkView"}, {"type": "UUID"},
+        {"type": "NetworkView"}, {"type": "UUID"}, {"type": "BuffHandler"}, {"type": "ModifiedStatsHandler"},
         {"type": "Entity", "fields": {"entityName": "Synced", "factionsType": "Hostile",
             "groupStats": {"baseStats": {"maxHp": 80, "attack": 7, "healing": 5}}}}]})");
     const engine::WorldOptions options{.assetsRoot = assets.root(), .logToStderr = false};
@@ -80,11 +82,23 @@ TEST_F(EntitySync, TheOwnersStateArrivesAndRebuildsTheCopy) {
     e->groupStats.entityStats.healing = 0;  // no regeneration before the next recompute
     e->groupStats.currentStats.hp = 33;
     e->groupStats.currentStats.money = 12;
+    auto& buffs = e->gameObject().Get<game::BuffHandler>();
+    const auto self = e->gameObject().handle();
+    buffs.AddBuff(game::BuffInfo(game::BuffManager::GetBuffData("Shown"), self, self));
+    buffs.AddBuff(game::BuffInfo(game::BuffManager::GetBuffData("Shown"), self, self));
   });
   ASSERT_TRUE(bob->WaitWorld([&](World&, NetworkService& n) {
     Entity* e = FindEntity(n, id);
-    return e && e->groupStats.entityStats.attack == 9 && e->groupStats.currentStats.hp == 33;
+    return e && e->groupStats.entityStats.attack == 9 && e->groupStats.currentStats.hp == 33 &&
+           !e->gameObject().Get<game::BuffHandler>().buffList.empty();
   }));
+  // The copy shows the owner's buffs, with the definitions of its own registry.
+  bob->DoWorld([&](World&, NetworkService& n) {
+    const auto& list = FindEntity(n, id)->gameObject().Get<game::BuffHandler>().buffList;
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0]->buffData, game::BuffManager::GetBuffData("Shown"));
+    EXPECT_EQ(list[0]->curStack, 2);
+  });
   bob->DoWorld([&](World&, NetworkService& n) {
     Entity* e = FindEntity(n, id);
     EXPECT_FALSE(e->IsMine());
@@ -122,8 +136,10 @@ TEST_F(EntitySync, AHitOnTheOtherWorldsEntityIsAppliedThereOnce) {
   alice->DoWorld([&](World& w, NetworkService& n) {
     w.CreateObject("DamageManager").AddComponent<game::DamageManager>();
     Entity* e = FindEntity(n, id);
-    auto& buffs = e->gameObject().AddComponent<combat_test::RecordingBuffs>("Synced", nullptr);
-    buffs.actions[game::BuffHook::OnBeHurt] = [&applied](game::DamageInfo*) { ++applied; };
+    auto& recorder = e->gameObject().AddComponent<combat_test::HookRecorder>("Synced", nullptr);
+    recorder.actions[game::BuffHook::OnBeHurt] = [&applied](game::DamageInfo*) { ++applied; };
+    e->gameObject().Get<game::BuffHandler>().AddBuff(
+        game::BuffInfo(game::BuffManager::GetBuffData(combat_test::kRecorderBuff), e->gameObject().handle(), e->gameObject().handle()));
     e->groupStats.baseStats.healing = 0;
     e->groupStats.entityStats.healing = 0;
   });

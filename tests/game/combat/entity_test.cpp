@@ -26,7 +26,9 @@ TEST_F(EntityTest, InitializeStartsFromTheBaseBlockAndResets) {
   EXPECT_EQ(e.groupStats.currentStats.shield, 20);
   EXPECT_EQ(e.groupStats.entityStats.attack, 0);
   EXPECT_TRUE(e.entityThreat.threatList.empty());
-  EXPECT_EQ(CombatWorld::Buffs(e).resets, 2);  // MakeEntity and here
+  // The buff list holds the spawn list again, once.
+  ASSERT_EQ(CombatWorld::Buffs(e).buffList.size(), 1u);
+  EXPECT_EQ(CombatWorld::Buffs(e).buffList[0]->buffData->id, combat_test::kRecorderBuff);
   // It regenerates from there.
   e.groupStats.baseStats.healing = 50;
   cw.world.Tick(26);

@@ -64,7 +64,7 @@ TEST_F(PlaceholderTest, TokensResolveAgainstTheirContext) {
 TEST_F(PlaceholderTest, BuffStackTokensReadHeldBuffsOrTheHubDefault) {
   const PlaceholderType ctx(&entity);
   EXPECT_EQ(Resolve("{entity.getbuffstack.火焰}", ctx), "0");
-  combat_test::CombatWorld::Buffs(entity).held.push_back(buff);
+  combat_test::CombatWorld::Buffs(entity).buffList.push_back(std::make_shared<game::BuffInfo>(buff));
   EXPECT_EQ(Resolve("{entity.getbuffstack.火焰}", ctx), "3");
 }
 

@@ -1,0 +1,242 @@
+#include "game/combat/buff_handler.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/net/network_view.h"
+#include "engine/net/remote_call_table.h"
+#include "game/combat/buff_manager.h"
+#include "game/combat/entity.h"
+#include "game/combat/placeholder_manager.h"
+#include "game/combat/placeholder_type.h"
+
+namespace game {
+
+namespace {
+
+const Entity* EntityOf(engine::Handle<engine::GameObject> object) {
+  const engine::GameObject* o = object.Get();
+  return o ? o->TryGet<Entity>() : nullptr;
+}
+
+std::optional<float> Duration(const BuffInfo& buff, const Entity* entity) {
+  const PlaceholderType context(entity, &buff);
+  return PlaceholderManager::Expression(buff.buffData->duration, &context);
+}
+
+}  // namespace
+
+void BuffHandler::RemoteCalls(engine::net::RemoteCallTable<BuffHandler>& calls) {
+  calls.Add("SyncAddBuff", &BuffHandler::SyncAddBuff)
+      .Add("SyncRemoveBuff", &BuffHandler::SyncRemoveBuff)
+      .Add("SyncRemoveAllBuff", &BuffHandler::SyncRemoveAllBuff);
+}
+
+bool BuffHandler::IsMine() const {
+  if (const auto* entity = gameObject().TryGet<Entity>()) return entity->IsMine();
+  const auto* view = gameObject().TryGet<engine::net::NetworkView>();
+  return !view || view->isMine();
+}
+
+std::vector<std::shared_ptr<BuffInfo>>::iterator BuffHandler::Held(const BuffInfo* buffInfo) {
+  return std::find_if(buffList.begin(), buffList.end(), [buffInfo](const auto& b) { return b.get() == buffInfo; });
+}
+
+BuffInfo* BuffHandler::FindBuff(std::string_view buffDataID) const {
+  for (const auto& b : buffList)
+    if (b->buffData && b->buffData->id == buffDataID) return b.get();
+  return nullptr;
+}
+
+void BuffHandler::InsertionSort(std::vector<std::shared_ptr<BuffInfo>>& list) {
+  auto priority = [](const std::shared_ptr<BuffInfo>& b) { return b->buffData ? b->buffData->priority : 0; };
+  for (std::size_t i = 1; i < list.size(); ++i)
+    for (std::size_t j = i; j > 0 && priority(list[j]) < priority(list[j - 1]); --j) std::swap(list[j], list[j - 1]);
+}
+
+void BuffHandler::RunModules(BuffHook hook, BuffInfo& buff, DamageInfo* damageInfo) {
+  if (!buff.buffData) return;
+  const std::vector<engine::Handle<engine::GameObject>> targets{buff.target};
+  // The definition is shared and immutable, so its list can be walked while modules run.
+  const std::shared_ptr<const BuffData> data = buff.buffData;
+  for (const auto& module : data->Hook(hook))
+    if (module) module->Apply(targets, &buff, damageInfo);
+}
+
+void BuffHandler::AddBuff(BuffInfo buffInfo) {
+  if (!buffInfo.buffData) return;
+  if (BuffInfo* held = FindBuff(buffInfo.buffData->id)) {
+    const BuffData& data = *held->buffData;
+    if (held->curStack < data.maxStack) {
+      ++held->curStack;
+      held->stackCreator.push_back(buffInfo.creator);
+    }
+    if (data.buffUpdateTime == BuffUpdateTimeEnum::Keep) return;
+    const auto duration = Duration(*held, EntityOf(held->creator));
+    if (!duration) return;
+    if (data.buffUpdateTime == BuffUpdateTimeEnum::Add) held->durationTimer += *duration;
+    else held->durationTimer = *duration;
+    return;
+  }
+  auto buff = std::make_shared<BuffInfo>(std::move(buffInfo));
+  const auto duration = Duration(*buff, EntityOf(buff->creator));
+  if (!duration) {
+    engine::LogWarning("[Buff] {} on {}: the duration does not evaluate, not applied", buff->buffData->id,
+                       gameObject().Path());
+    return;
+  }
+  buff->durationTimer = *duration;
+  RunModules(BuffHook::OnCreate, *buff, nullptr);
+  buff->stackCreator.push_back(buff->creator);
+  buffList.push_back(std::move(buff));
+  InsertionSort(buffList);
+}
+
+void BuffHandler::SetBuff(BuffInfo buffInfo) {
+  if (!buffInfo.buffData) return;
+  const Entity* own = gameObject().TryGet<Entity>();
+  auto contextEntity = [own](const BuffInfo& b) { return b.creator ? EntityOf(b.creator) : own; };
+  if (BuffInfo* held = FindBuff(buffInfo.buffData->id)) {
+    if (held->curStack < held->buffData->maxStack) {
+      held->curStack = buffInfo.curStack;
+      held->stackCreator.assign(static_cast<std::size_t>(std::max(buffInfo.curStack, 0)), buffInfo.creator);
+    }
+    if (const auto duration = Duration(*held, contextEntity(*held))) held->durationTimer = *duration;
+    return;
+  }
+  auto buff = std::make_shared<BuffInfo>(std::move(buffInfo));
+  const auto duration = Duration(*buff, contextEntity(*buff));
+  if (!duration) {
+    engine::LogWarning("[Buff] {} on {}: the duration does not evaluate, not applied", buff->buffData->id,
+                       gameObject().Path());
+    return;
+  }
+  buff->durationTimer = *duration;
+  RunModules(BuffHook::OnCreate, *buff, nullptr);
+  buff->stackCreator.push_back(buff->creator);
+  buffList.push_back(std::move(buff));
+  InsertionSort(buffList);
+}
+
+void BuffHandler::RemoveBuff(const BuffInfo* buffInfo) {
+  auto it = Held(buffInfo);
+  if (it == buffList.end()) return;
+  // Held here, so the record outlives its removal from the list while OnRemove runs.
+  const std::shared_ptr<BuffInfo> buff = *it;
+  auto takeOut = [this, &buff] {
+    if (auto at = Held(buff.get()); at != buffList.end()) buffList.erase(at);
+  };
+  if (!buff->buffData || buff->buffData->buffRemoveStackUpdate == BuffRemoveStackUpdateEnum::Clear) {
+    RunModules(BuffHook::OnRemove, *buff, nullptr);
+    takeOut();
+    return;
+  }
+  if (buff->curStack > 1) {
+    --buff->curStack;
+    if (!buff->stackCreator.empty()) buff->stackCreator.pop_back();
+    RunModules(BuffHook::OnRemove, *buff, nullptr);
+    if (const auto duration = Duration(*buff, EntityOf(buff->creator))) buff->durationTimer = *duration;
+    return;
+  }
+  buff->curStack = 0;
+  RunModules(BuffHook::OnRemove, *buff, nullptr);
+  takeOut();
+}
+
+void BuffHandler::RunHook(BuffHook hook, DamageInfo* damageInfo) {
+  const std::vector<std::shared_ptr<BuffInfo>> copy = buffList;
+  for (const auto& buff : copy) RunModules(hook, *buff, damageInfo);
+}
+
+void BuffHandler::ResetForInitialize() {
+  buffList.clear();
+  const engine::Handle<engine::GameObject> self = gameObject().handle();
+  for (const std::string& id : spawnBuffList) {
+    auto data = BuffManager::GetBuffData(id);
+    if (!data) {
+      engine::LogWarning("[Buff] spawn buff {} of {} is not defined", id, gameObject().Path());
+      continue;
+    }
+    AddBuff(BuffInfo(std::move(data), self, self));
+  }
+}
+
+void BuffHandler::FixedUpdate() {
+  if (!IsMine()) return;
+  updateTimer -= world().time().fixedDeltaTime;
+  if (updateTimer >= 0) return;
+  updateTimer = updateTick;
+  StartRoutine(TickPass(HandleAs<BuffHandler>()));
+}
+
+engine::Routine BuffHandler::TickPass(engine::Handle<BuffHandler> self) {
+  BuffHandler* handler = self.Get();
+  if (!handler || handler->buffList.empty()) co_return;
+  std::shared_ptr<BuffInfo> current = handler->buffList.front();
+  while (current) {
+    co_await engine::WaitForSeconds{kTickStep};
+    handler = self.Get();
+    if (!handler) co_return;
+    auto it = handler->Held(current.get());
+    if (it == handler->buffList.end()) co_return;
+    std::shared_ptr<BuffInfo> next = std::next(it) != handler->buffList.end() ? *std::next(it) : nullptr;
+    handler->TickBuff(current);
+    current = std::move(next);
+  }
+}
+
+void BuffHandler::TickBuff(const std::shared_ptr<BuffInfo>& buff) {
+  const BuffData& data = *buff->buffData;
+  if (!data.OnTick.empty() && data.tickTime > 0) {
+    if (buff->tickTimer <= 0) {
+      RunModules(BuffHook::OnTick, *buff, nullptr);
+      buff->tickTimer = data.tickTime;
+    } else {
+      buff->tickTimer -= updateTick;
+    }
+  }
+  if (data.isForever) return;
+  // An OnTick module may have removed the buff already.
+  if (Held(buff.get()) == buffList.end()) return;
+  if (buff->durationTimer <= 0) RemoveBuff(buff.get());
+  else buff->durationTimer -= updateTick;
+}
+
+void BuffHandler::SyncAddBuff(std::string buffId, std::string creatorId, std::string targetId) {
+  const engine::Handle<engine::GameObject> creator = Entity::FindEntityObject(creatorId);
+  engine::GameObject* target = Entity::FindEntityObject(targetId).Get();
+  if (!creator || !target) return;
+  const Entity* entity = target->TryGet<Entity>();
+  auto* buffs = target->TryGet<BuffHandler>();
+  if (!entity || !entity->IsMine() || !buffs) return;
+  auto data = BuffManager::GetBuffData(buffId);
+  if (!data) {
+    engine::LogInfo("[Buff] no buff {}: not added to {}", buffId, target->Path());
+    return;
+  }
+  buffs->AddBuff(BuffInfo(std::move(data), creator, target->handle()));
+}
+
+void BuffHandler::SyncRemoveBuff(std::string buffId, std::string targetId) {
+  engine::GameObject* target = Entity::FindEntityObject(targetId).Get();
+  if (!target) return;
+  const Entity* entity = target->TryGet<Entity>();
+  auto* buffs = target->TryGet<BuffHandler>();
+  if (!entity || !entity->IsMine() || !buffs) return;
+  buffs->RemoveBuff(buffs->FindBuff(buffId));
+}
+
+void BuffHandler::SyncRemoveAllBuff(std::string targetId) {
+  engine::GameObject* target = Entity::FindEntityObject(targetId).Get();
+  if (!target) return;
+  const Entity* entity = target->TryGet<Entity>();
+  auto* buffs = target->TryGet<BuffHandler>();
+  if (!entity || !entity->IsMine() || !buffs) return;
+  const std::vector<std::shared_ptr<BuffInfo>> copy = buffs->buffList;
+  for (const auto& b : copy) buffs->RemoveBuff(b.get());
+}
+
+}  // namespace game

@@ -1,0 +1,77 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/routine.h"
+#include "game/combat/buff_hook.h"
+#include "game/combat/buff_info.h"
+
+namespace engine::net {
+template <class T>
+class RemoteCallTable;
+}
+
+namespace game {
+
+struct DamageInfo;
+
+/// The buffs applied to an entity, in ascending `priority` (equal priorities in the order they
+/// came). On the entity's owner it stacks, re-times, ticks and expires them and runs their hooks;
+/// the other clients hold display copies that the entity's state sync replaces.
+class BuffHandler : public engine::Component {
+ public:
+  /// The receivers "SyncAddBuff", "SyncRemoveBuff" and "SyncRemoveAllBuff" on the entity's view.
+  static void RemoteCalls(engine::net::RemoteCallTable<BuffHandler>& calls);
+
+  /// Seconds of game time between two buffs of one tick pass.
+  static constexpr float kTickStep = 0.05f;
+
+  std::vector<std::string> spawnBuffList;  ///< ids added by the entity's initialization
+  /// Applied buffs. Shared so that a tick pass and a hook runner can hold a record across a
+  /// removal and then see that it left.
+  std::vector<std::shared_ptr<BuffInfo>> buffList;
+  float updateTick = 0.5f;  ///< seconds between tick passes, and what each pass takes off the timers
+  float updateTimer = 0;    ///< countdown to the next tick pass
+
+  /// Applies a buff: a new one gets its duration, runs OnCreate (before it is in the list) and is
+  /// sorted in; a held one gains a stack up to `maxStack` and is re-timed by `buffUpdateTime`.
+  /// No definition, or a new buff whose duration does not evaluate: nothing.
+  void AddBuff(BuffInfo buffInfo);
+  /// Applies a buff with the record's `curStack`; a held one below `maxStack` takes that stack
+  /// (not capped) and every held one restarts its timer.
+  void SetBuff(BuffInfo buffInfo);
+  /// One removal step of a held buff (by `buffRemoveStackUpdate`); null or not held: nothing.
+  void RemoveBuff(const BuffInfo* buffInfo);
+  /// The first held buff with that definition id, or null; valid until the list changes.
+  BuffInfo* FindBuff(std::string_view buffDataID) const;
+  /// Stable sort by ascending `priority`.
+  static void InsertionSort(std::vector<std::shared_ptr<BuffInfo>>& list);
+
+  /// Runs hook list `hook` of every held buff, over a copy of the list taken now, each with the
+  /// target list [the buff's target], the buff and `damageInfo` (null when there is no hit).
+  void RunHook(BuffHook hook, DamageInfo* damageInfo);
+  /// Initialization of the entity on its owner: the list is emptied without hooks, then every id
+  /// of `spawnBuffList` is added with the entity as creator and target.
+  void ResetForInitialize();
+
+  /// On the owner: starts a tick pass every `updateTick` seconds.
+  void FixedUpdate() override;
+  /// One tick pass: each buff in turn, `kTickStep` apart, has its tick and duration counted
+  /// down by `updateTick`; a buff that left the list during the wait ends the pass.
+  static engine::Routine TickPass(engine::Handle<BuffHandler> self);
+
+  void SyncAddBuff(std::string buffId, std::string creatorId, std::string targetId);
+  void SyncRemoveBuff(std::string buffId, std::string targetId);
+  void SyncRemoveAllBuff(std::string targetId);
+
+ private:
+  bool IsMine() const;
+  void TickBuff(const std::shared_ptr<BuffInfo>& buff);
+  void RunModules(BuffHook hook, BuffInfo& buff, DamageInfo* damageInfo);
+  std::vector<std::shared_ptr<BuffInfo>>::iterator Held(const BuffInfo* buffInfo);
+};
+
+}  // namespace game

@@ -1,0 +1,44 @@
+#include "game/combat/modified_stats_data.h"
+
+#include "engine/core/game_object.h"
+#include "engine/net/network_service.h"
+#include "engine/net/network_view.h"
+#include "engine/reflect/registry.h"
+#include "game/combat/buff_info.h"
+#include "game/combat/entity.h"
+#include "game/combat/entity_stats_manager.h"
+#include "game/combat/modified_stats_handler.h"
+#include "game/core/uuid.h"
+
+namespace game {
+
+void ModifiedStatsData::Apply(const std::vector<engine::Handle<engine::GameObject>>& targets, const BuffInfo* buffInfo,
+                              DamageInfo*) const {
+  const std::string buffId = buffInfo && buffInfo->buffData ? buffInfo->buffData->id : std::string();
+  for (auto handle : targets) {
+    engine::GameObject* target = handle.Get();
+    if (!target || !target->TryGet<Entity>()) continue;
+    const auto* uuid = target->TryGet<UUID>();
+    const std::string targetId = uuid ? uuid->ID() : std::string();
+    auto* view = target->TryGet<engine::net::NetworkView>();
+    auto* service = engine::net::NetworkService::Current();
+    if (view && service && service->client().InRoom()) {
+      view->RPC("SyncAddModifiedStats", engine::net::CallTarget::All, targetId, id, buffId);
+    } else if (auto* handler = target->TryGet<ModifiedStatsHandler>(); handler && target->TryGet<Entity>()->IsMine()) {
+      // No room to carry the call: this client is the only one, and the owner.
+      if (auto data = EntityStatsManager::GetModifiedStatsData(id))
+        handler->AddModifiedStats(ModifiedStatsInfo(std::move(data), handle, buffId));
+    }
+  }
+}
+
+void ModifiedStatsData::Register(engine::reflect::Registry& registry) {
+  registry.Record<ModifiedStatsData>("ModifiedStatsData", "game.ModifiedStatsData")
+      .Field("id", &ModifiedStatsData::id)
+      .Field("statsName", &ModifiedStatsData::statsName)
+      .Field("isForever", &ModifiedStatsData::isForever)
+      .Field("duration", &ModifiedStatsData::duration)
+      .Field("modifiedStats", &ModifiedStatsData::modifiedStats);
+}
+
+}  // namespace game

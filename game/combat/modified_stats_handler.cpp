@@ -1,0 +1,183 @@
+#include "game/combat/modified_stats_handler.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/net/remote_call_table.h"
+#include "game/combat/buff_handler.h"
+#include "game/combat/entity.h"
+#include "game/combat/entity_stats_manager.h"
+#include "game/combat/placeholder_manager.h"
+#include "game/combat/placeholder_type.h"
+
+namespace game {
+
+void ModifiedStatsHandler::RemoteCalls(engine::net::RemoteCallTable<ModifiedStatsHandler>& calls) {
+  calls.Add("SyncAddModifiedStats", &ModifiedStatsHandler::SyncAddModifiedStats)
+      .Add("SyncCreateModifiedStats", &ModifiedStatsHandler::SyncCreateModifiedStats);
+}
+
+bool ModifiedStatsHandler::IsMine() const {
+  const auto* entity = gameObject().TryGet<Entity>();
+  return entity && entity->IsMine();
+}
+
+std::optional<float> ModifiedStatsHandler::Duration(const ModifiedStatsData& data) const {
+  const PlaceholderType context(gameObject().TryGet<Entity>());
+  return PlaceholderManager::Expression(data.duration, &context);
+}
+
+void ModifiedStatsHandler::AddModifiedStats(ModifiedStatsInfo info) {
+  if (!info.statsData) return;
+  const auto duration = Duration(*info.statsData);
+  if (!duration) {
+    engine::LogWarning("[Modifier] {} on {}: the duration does not evaluate, not added", info.statsData->id,
+                       gameObject().Path());
+    return;
+  }
+  if (ModifiedStatsInfo* existing = FindModifiedStats(info.statsData->id)) {
+    AddEntityStats(*existing);
+    existing->durationTimer = *duration;
+    return;
+  }
+  if (!AddEntityStats(info)) return;
+  info.durationTimer = *duration;
+  statsList.push_back(std::move(info));
+}
+
+ModifiedStatsInfo* ModifiedStatsHandler::FindModifiedStats(std::string_view id) {
+  for (auto& m : statsList)
+    if (m.statsData && m.statsData->id == id) return &m;
+  return nullptr;
+}
+
+void ModifiedStatsHandler::RemoveModifiedStats(const ModifiedStatsInfo* info) {
+  if (!info) return;
+  auto it = std::find_if(statsList.begin(), statsList.end(), [info](const ModifiedStatsInfo& m) { return &m == info; });
+  if (it == statsList.end()) return;
+  RemoveEntityStats(*it);
+  statsList.erase(it);
+}
+
+bool ModifiedStatsHandler::AddEntityStats(const ModifiedStatsInfo& info) {
+  engine::GameObject* target = info.target.Get();
+  Entity* entity = target ? target->TryGet<Entity>() : nullptr;
+  if (!entity || !info.statsData) return false;
+  const BuffHandler* buffs = gameObject().TryGet<BuffHandler>();
+  const BuffInfo* buff = buffs && !info.buffInfo.empty() ? buffs->FindBuff(info.buffInfo) : nullptr;
+  const PlaceholderType context(gameObject().TryGet<Entity>(), buff);
+  // Every block is made before any is written, so a failing expression leaves the maps as they were.
+  std::vector<EntityStats> blocks;
+  blocks.reserve(info.statsData->modifiedStats.size());
+  for (const ModifiedStats& e : info.statsData->modifiedStats) {
+    EntityStats block = e.entityStats;
+    if (!e.expression.empty()) {
+      const auto v = PlaceholderManager::Expression(e.expression, &context);
+      if (!v) {
+        engine::LogWarning("[Modifier] {} on {}: entry {} does not evaluate, nothing written", info.statsData->id,
+                           gameObject().Path(), e.key);
+        return false;
+      }
+      for (const StatsField& f : GetStatsFields()) f.Set(block, f.Get(block) > 0 ? *v : 0.0f);
+    }
+    blocks.push_back(block);
+  }
+  GroupStats& g = entity->groupStats;
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    const ModifiedStats& e = info.statsData->modifiedStats[i];
+    StatsBlocks& map = e.statsType == ModifiedStatsType::Percent ? g.modifiedPercentStats : g.modifiedStats;
+    map.insert_or_assign(e.key, blocks[i]);
+  }
+  return true;
+}
+
+void ModifiedStatsHandler::RemoveEntityStats(const ModifiedStatsInfo& info) {
+  engine::GameObject* target = info.target.Get();
+  Entity* entity = target ? target->TryGet<Entity>() : nullptr;
+  if (!entity || !info.statsData) return;
+  GroupStats& g = entity->groupStats;
+  for (const ModifiedStats& e : info.statsData->modifiedStats) {
+    StatsBlocks& map = e.statsType == ModifiedStatsType::Percent ? g.modifiedPercentStats : g.modifiedStats;
+    if (auto it = map.find(e.key); it != map.end()) map.erase(it);
+  }
+}
+
+void ModifiedStatsHandler::AddModifiedStatsById(std::string_view id) {
+  if (auto data = EntityStatsManager::GetModifiedStatsData(id))
+    AddModifiedStats(ModifiedStatsInfo(std::move(data), gameObject().handle(), std::string()));
+}
+
+void ModifiedStatsHandler::FixedUpdate() {
+  if (!IsMine() || statsList.empty()) return;
+  const float dt = world().time().fixedDeltaTime;
+  std::vector<bool> expired(statsList.size(), false);
+  bool anyExpired = false;
+  for (std::size_t i = 0; i < statsList.size(); ++i) {
+    ModifiedStatsInfo& m = statsList[i];
+    if (m.statsData->isForever) continue;
+    if (m.durationTimer < 0) expired[i] = anyExpired = true;
+    else m.durationTimer -= dt;
+  }
+  if (!anyExpired) return;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < statsList.size(); ++i) {
+    if (expired[i]) RemoveEntityStats(statsList[i]);
+    else statsList[kept++] = std::move(statsList[i]);
+  }
+  statsList.resize(kept);
+}
+
+void ModifiedStatsHandler::SyncAddModifiedStats(std::string targetId, std::string modifierId, std::string buffId) {
+  engine::GameObject* target = Entity::FindEntityObject(targetId).Get();
+  if (!target) return;
+  const Entity* entity = target->TryGet<Entity>();
+  auto* handler = target->TryGet<ModifiedStatsHandler>();
+  if (!entity || !entity->IsMine() || !handler) return;
+  auto data = EntityStatsManager::GetModifiedStatsData(modifierId);
+  if (!data) {
+    engine::LogInfo("[Modifier] no modifier {}: not added to {}", modifierId, target->Path());
+    return;
+  }
+  handler->AddModifiedStats(ModifiedStatsInfo(std::move(data), target->handle(), std::move(buffId)));
+}
+
+void ModifiedStatsHandler::SyncCreateModifiedStats(std::string targetId, std::string key, std::string duration,
+                                                   std::int32_t type, std::string expression,
+                                                   engine::net::ValueMap values) {
+  engine::GameObject* target = Entity::FindEntityObject(targetId).Get();
+  if (!target) return;
+  Entity* entity = target->TryGet<Entity>();
+  auto* handler = target->TryGet<ModifiedStatsHandler>();
+  if (!entity || !entity->IsMine() || !handler) return;
+  if (type != static_cast<std::int32_t>(ModifiedStatsType::Float) &&
+      type != static_cast<std::int32_t>(ModifiedStatsType::Percent)) {
+    engine::LogWarning("[Modifier] created modifier {} for {}: {} is not a modifier type", key, target->Path(), type);
+    return;
+  }
+  ModifiedStats entry;
+  entry.key = key;
+  entry.statsType = static_cast<ModifiedStatsType>(type);
+  entry.expression = std::move(expression);
+  for (const auto& [name, value] : values) {
+    const StatsField* field = FindStatsField(name);
+    const float* v = value.TryGet<float>();
+    if (!field || !v || !std::isfinite(*v)) {
+      engine::LogWarning("[Modifier] created modifier {} for {}: entry {} is not a finite stat value, skipped", key,
+                         target->Path(), name);
+      continue;
+    }
+    field->Set(entry.entityStats, *v);
+  }
+  auto data = std::make_shared<ModifiedStatsData>();
+  data->id = key;
+  data->duration = std::move(duration);
+  data->modifiedStats.push_back(std::move(entry));
+  handler->AddModifiedStats(ModifiedStatsInfo(std::move(data), target->handle(), std::string()));
+  entity->TotalStatsCheck();
+  entity->EntityStatsCheck();
+}
+
+}  // namespace game

@@ -1,0 +1,66 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/net/value.h"
+#include "game/combat/modified_stats_info.h"
+
+namespace engine::net {
+template <class T>
+class RemoteCallTable;
+}
+
+namespace game {
+
+class Entity;
+
+/// The active stat modifiers of an entity, kept and counted down on the entity's owner only.
+/// Each modifier writes its blocks into the entity's modifier maps; the entity's next
+/// recomputation folds them into its final stats.
+class ModifiedStatsHandler : public engine::Component {
+ public:
+  /// The receivers "SyncAddModifiedStats" and "SyncCreateModifiedStats" on the entity's view.
+  static void RemoteCalls(engine::net::RemoteCallTable<ModifiedStatsHandler>& calls);
+
+  /// Active modifiers, oldest first.
+  std::vector<ModifiedStatsInfo> statsList;
+
+  /// Adds a modifier, or refreshes the active one of the same data id: its blocks are written
+  /// again and its timer restarts at the new record's duration (the new record is not kept).
+  /// A duration or expression that does not evaluate changes nothing (logged).
+  void AddModifiedStats(ModifiedStatsInfo info);
+  /// The first active modifier with that data id, or null; valid until the list changes.
+  ModifiedStatsInfo* FindModifiedStats(std::string_view id);
+  /// Removes the modifier's blocks and the modifier; null or a record not in the list does nothing.
+  void RemoveModifiedStats(const ModifiedStatsInfo* info);
+  /// Writes the modifier's blocks into the target's maps; false (logged, nothing written) when
+  /// an entry's expression does not evaluate.
+  bool AddEntityStats(const ModifiedStatsInfo& info);
+  /// Removes the keys of the modifier's entries from the target's maps.
+  void RemoveEntityStats(const ModifiedStatsInfo& info);
+  /// Initialization of the entity: the list is emptied (the entity clears its maps itself).
+  void ClearModifiedStats() { statsList.clear(); }
+  /// Adds the registry's modifier of that id with no buff; none for an unknown id.
+  void AddModifiedStatsById(std::string_view id);
+
+  /// Expiry, one physics step, on the owner: a modifier whose timer is already below 0 goes,
+  /// the others lose the step's time, so a modifier lasts one step longer than its duration.
+  void FixedUpdate() override;
+
+  /// Adds the registry's modifier to the target, when the target is owned here.
+  void SyncAddModifiedStats(std::string targetId, std::string modifierId, std::string buffId);
+  /// Adds a modifier made from the arguments (one entry under `key`, id = key, not forever) to
+  /// the target owned here and recomputes its stats at once. A bad type, or a value that is not
+  /// a finite float or names no stat, is refused with a log line.
+  void SyncCreateModifiedStats(std::string targetId, std::string key, std::string duration, std::int32_t type,
+                               std::string expression, engine::net::ValueMap values);
+
+ private:
+  bool IsMine() const;
+  std::optional<float> Duration(const ModifiedStatsData& data) const;
+};
+
+}  // namespace game

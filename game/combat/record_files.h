@@ -1,0 +1,38 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/reflect/asset_error.h"
+#include "engine/reflect/read_context.h"
+
+namespace game {
+
+/// Every record of assets/Data/<kind>/, one file at a time in path order: `read(json, record,
+/// ctx)` fills a record from its file. A file that fails (its AssetError names the file and the
+/// field) is logged under `tag` and skipped, so one bad record costs only itself.
+template <class T, class Read>
+std::vector<std::shared_ptr<const T>> LoadRecordFiles(engine::World& world, std::string_view kind, std::string_view tag,
+                                                      Read read) {
+  std::vector<std::shared_ptr<const T>> out;
+  for (const auto& file : world.assets().DataFiles(kind)) {
+    try {
+      auto json = world.assets().ReadJson(file);
+      engine::reflect::ReadContext ctx{file, "", false, {}};
+      if (!json.is_object() || !json.contains("id") || !json["id"].is_string()) ctx.Fail("a record needs a text \"id\"");
+      auto record = std::make_shared<T>();
+      read(json, *record, ctx);
+      out.push_back(std::move(record));
+    } catch (const engine::AssetError& e) {
+      engine::LogError("[{}] record not loaded: {}", tag, e.what());
+    }
+  }
+  return out;
+}
+
+}  // namespace game
