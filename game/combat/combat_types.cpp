@@ -16,6 +16,8 @@
 #include "game/combat/modified_stats_data.h"
 #include "game/combat/modified_stats_handler.h"
 #include "game/combat/entity_stats_manager.h"
+#include "game/combat/summon_handler.h"
+#include "game/combat/summons_manager.h"
 
 namespace game {
 
@@ -66,6 +68,13 @@ void RegisterCombatTypes(engine::reflect::Registry& registry) {
   registry.Component<ModifiedStatsHandler>("ModifiedStatsHandler", "game.ModifiedStatsHandler");
   registry.Component<BuffManager>("BuffManager", "game.BuffManager");
   registry.Component<EntityStatsManager>("EntityStatsManager", "game.EntityStatsManager");
+  registry.Component<SummonHandler>("SummonHandler", "game.SummonHandler")
+      .Field("inheritHp", &SummonHandler::inheritHp)
+      .Field("inheritAttack", &SummonHandler::inheritAttack)
+      .Field("maxAmount", &SummonHandler::maxAmount)
+      .Field("isInheritLevel", &SummonHandler::isInheritLevel)
+      .Field("isInheritItem", &SummonHandler::isInheritItem);
+  registry.Component<SummonsManager>("SummonsManager", "game.SummonsManager");
 }
 
 }  // namespace game
@@ -76,6 +85,7 @@ void RegisterCombatRemoteCalls(engine::net::NetworkService& service) {
   service.RegisterRemoteCalls<Entity>();
   service.RegisterRemoteCalls<BuffHandler>();
   service.RegisterRemoteCalls<ModifiedStatsHandler>();
+  service.RegisterRemoteCalls<SummonHandler>();
 }
 
 }  // namespace game

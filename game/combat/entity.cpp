@@ -19,6 +19,7 @@
 #include "game/combat/entity_roles.h"
 #include "game/combat/modified_stats_handler.h"
 #include "game/combat/recovery_manager.h"
+#include "game/combat/summon_handler.h"
 #include "game/combat/sync_buff_info.h"
 #include "game/core/archive_manager.h"
 #include "game/core/audio_manager.h"
@@ -90,6 +91,7 @@ void Entity::Initialize([[maybe_unused]] engine::Vec3 position) {
     outline->outline = false;
     outline->ClearFlash();
   }
+  summonDictionary.clear();
   if (auto* modifiers = gameObject().TryGet<ModifiedStatsHandler>()) modifiers->ClearModifiedStats();
   groupStats.modifiedStats.clear();
   groupStats.modifiedPercentStats.clear();
@@ -112,7 +114,10 @@ void Entity::SetEntityLevel(int level) { entityLevel.level = std::clamp(level, 1
 
 void Entity::PushEntity() {
   SendShow(false);
+  if (NetworkManager::instance()) NetworkManager::PushObject(gameObject());
+  // Also when the pool refuses it (an object it already holds, activated by hand).
   gameObject().SetActive(false);
+  if (auto* summon = gameObject().TryGet<SummonHandler>()) summon->RecycleSummon();
 }
 
 void Entity::SendShow(bool isShow) {
@@ -414,6 +419,8 @@ void Entity::DeathHandling() {
   }
   if (groupStats.entityStats.isBoss > 0) return;
   engine::GameObject* killer = entityThreat.lastDamageTarget.Get();
+  // A summon's kill is its creator's; a copy whose creator is unknown pays nobody.
+  if (const auto* summon = killer ? killer->TryGet<SummonHandler>() : nullptr) killer = summon->creator.Get();
   if (killer) {
     const engine::GameObject& self = gameObject();
     if (CoeffManager::PlayerCount() > 1) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <map>
 #include <string>
 
 #include "engine/core/component.h"
@@ -9,6 +10,7 @@
 #include "game/combat/entity_threat.h"
 #include "game/combat/factions_type.h"
 #include "game/combat/group_stats.h"
+#include "game/combat/summon_info.h"
 #include "game/core/entity_link.h"
 #include "game/run/coeff_manager.h"
 
@@ -56,6 +58,8 @@ class Entity : public engine::Component, public EntityLink {
   float beHurtTimer = 0;  ///< seconds since it last took damage
   /// Name of the effect clip played at the entity when it is hit; empty or unknown plays nothing.
   std::string beHitAudio;
+  /// This entity's live summons by summon name (the summons' `entityName`); emptied by `Initialize`.
+  std::map<std::string, SummonInfo> summonDictionary;
 
   void Start() override;
   void FixedUpdate() override;
@@ -68,7 +72,8 @@ class Entity : public engine::Component, public EntityLink {
   void SetEntityLevel(int level) override;
   /// Spawners: `Initialize` where the object stands.
   void InitializeEntity() override;
-  /// Parks the entity: hidden on the others, deactivated here until a spawner takes it again.
+  /// Parks the entity: hidden on the others, back in the network pool here until a spawner
+  /// takes it again; a summon leaves its creator's list.
   void PushEntity();
   /// Sends the state to the others ("SyncUpdateEntityStats"): identity, name, the changed
   /// stats (all of them every 5 s) and the buff map.

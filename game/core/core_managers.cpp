@@ -10,6 +10,7 @@
 #include "game/combat/entity_stats_manager.h"
 #include "game/combat/item_manager.h"
 #include "game/combat/recovery_manager.h"
+#include "game/combat/summons_manager.h"
 #include "game/core/archive_manager.h"
 #include "game/core/audio_manager.h"
 #include "game/core/camera_manager.h"
@@ -61,6 +62,7 @@ void AddGameManagers(engine::World& world) {
   world.CreateObject("ItemManager").AddComponent<ItemManager>();
   world.CreateObject("DamageManager").AddComponent<DamageManager>();
   world.CreateObject("RecoveryManager").AddComponent<RecoveryManager>();
+  world.CreateObject("SummonsManager").AddComponent<SummonsManager>();
   world.CreateObject("EntityStatsManager").AddComponent<EntityStatsManager>();
   world.CreateObject("BuffManager").AddComponent<BuffManager>();
   world.CreateObject("CameraManager").AddComponent<CameraManager>();
