@@ -12,6 +12,7 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/audio/audio_service.h"
 #include "game/combat/damage_manager.h"
+#include "game/combat/summon_handler.h"
 #include "game/core/audio_manager.h"
 #include "game/ui/finish_menu_handler.h"
 #include "game/ui/message_bar_handler.h"
@@ -320,6 +321,42 @@ TEST_F(DamageManagerTest, RewardsReceivedTruncateOrComputeFromTheKilled) {
   hero.ApplyExpOrGold(nullptr, game::GiveType::Exp, true, 0);    // the killed one is gone
   hero.ApplyExpOrGold(&enemy, game::GiveType::Exp, false, 1e20f);
   EXPECT_EQ(hero.entityLevel.exp, std::numeric_limits<std::int32_t>::max());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DamageManagerTest, KillRewardsOfASummonGoToItsCreator) {
+  game::CoeffManager::statics().Coeff = 2;
+  enemy.groupStats.entityStats.value = 3;
+  Entity& wisp = cw.MakeEntity("Wisp", 30);
+  auto& link = wisp.gameObject().AddComponent<game::SummonHandler>();
+  link.creator = hero.gameObject().handle();
+  enemy.groupStats.currentStats.hp = 1;
+  manager.SubmitDamage(Hit(wisp, enemy, 5));
+  EXPECT_EQ(hero.entityLevel.exp, 6);
+  EXPECT_EQ(hero.groupStats.currentStats.money, 6);
+  EXPECT_EQ(wisp.entityLevel.exp, 0);
+
+  // Co-op: the creator takes the killer's half share and its own as a listed player.
+  game::CoeffManager::statics().PlayerCount = 2;
+  Entity& other = MakePlayer("Other");
+  enemy.gameObject().SetActive(true);
+  enemy.groupStats.currentStats.hp = 1;
+  manager.SubmitDamage(Hit(wisp, enemy, 5));
+  EXPECT_EQ(hero.entityLevel.exp, 6 + 3 + 3);
+  EXPECT_EQ(other.entityLevel.exp, 3);
+  EXPECT_EQ(wisp.entityLevel.exp, 0);
+
+  // A summon whose creator is unknown (its creator left) pays nobody, itself least of all.
+  link.creator = {};
+  enemy.gameObject().SetActive(true);
+  enemy.groupStats.currentStats.hp = 1;
+  manager.SubmitDamage(Hit(wisp, enemy, 5));
+  EXPECT_EQ(hero.entityLevel.exp, 12);
+  EXPECT_EQ(wisp.entityLevel.exp, 0);
+  EXPECT_EQ(SheetRow("击败怪物"), 3);
 }
 
 }  // namespace
