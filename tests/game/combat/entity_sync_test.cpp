@@ -6,6 +6,7 @@
 #include "game/combat/damage_manager.h"
 #include "game/combat/entity.h"
 #include "game/combat/recovery_manager.h"
+#include "game/combat/summon_handler.h"
 #include "game/core/uuid.h"
 #include "game/ui/finish_menu_handler.h"
 #include "game/ui/message_bar_handler.h"
@@ -259,6 +260,76 @@ TEST_F(EntitySync, MessagesAndTheScoreScreenComeOnlyFromTheViewsOwner) {
     EXPECT_EQ(BarLines(), (std::deque<std::string>{"<color=#cc5460>alice倒下了...</color>"}));
   });
   alice->DoWorld([&](World&, NetworkService&) { EXPECT_TRUE(game::UIManager::GetFinishMenu()->isOpen); });
+}
+
+}  // namespace
+
+namespace {
+
+// bob's entity summons on bob; alice owns the enemy (the fixture's) that the summon kills.
+TEST_F(EntitySync, ASummonsCreatorReachesTheOtherWorldAndItsKillPaysTheCreator) {
+  const std::string networked = R"({"type": "NetworkView"}, {"type": "UUID"}, {"type": "BuffHandler"},
+      {"type": "ModifiedStatsHandler"}, )";
+  assets.Write("Character/Caller.json", R"({"name": "Caller", "tag": "Entity", "components": [)" + networked +
+                                            R"({"type": "Entity", "fields": {"entityName": "Caller",
+          "groupStats": {"baseStats": {"maxHp": 200}}}}]})");
+  assets.Write("Entity/Summon/Wisp.json", R"({"name": "Wisp", "tag": "Entity", "components": [)" + networked +
+                                              R"({"type": "Entity", "fields": {"entityName": "Wisp",
+          "groupStats": {"baseStats": {"maxHp": 30}}}}, {"type": "SummonHandler"}]})");
+  std::int32_t callerId = 0, wispId = 0;
+  bob->DoWorld([&](World& w, NetworkService& n) {
+    w.random().Range(0.0f, 1.0f);  // bob's identities apart from alice's (one seed)
+    GameObject* caller = n.Instantiate("Character/Caller", {0, 0, 0}, 0);
+    ASSERT_NE(caller, nullptr);
+    callerId = caller->Get<NetworkView>().viewId();
+  });
+  ASSERT_TRUE(alice->WaitWorld([&](World&, NetworkService& n) {
+    Entity* e = FindEntity(n, callerId);
+    return e && !e->gameObject().Get<game::UUID>().ID().empty();
+  }));
+  bob->DoWorld([&](World&, NetworkService& n) {
+    GameObject* wisp = n.Instantiate("Entity/Summon/Wisp", {1, 0, 0}, 0);
+    ASSERT_NE(wisp, nullptr);
+    wispId = wisp->Get<NetworkView>().viewId();
+    auto& link = wisp->Get<game::SummonHandler>();
+    link.creator = FindEntity(n, callerId)->gameObject().handle();
+    link.Initialize();
+  });
+  auto creatorOnAlice = [&](NetworkService& n) -> GameObject* {
+    Entity* wisp = FindEntity(n, wispId);
+    return wisp ? wisp->gameObject().Get<game::SummonHandler>().creator.Get() : nullptr;
+  };
+  ASSERT_TRUE(alice->WaitWorld([&](World&, NetworkService& n) {
+    return creatorOnAlice(n) && creatorOnAlice(n) == &FindEntity(n, callerId)->gameObject();
+  }));
+  alice->DoWorld([&](World& w, NetworkService& n) {
+    // The copy's creator is not alice's to change.
+    FindEntity(n, wispId)->gameObject().Get<NetworkView>().RPC("SyncSummonCreator", CallTarget::All,
+                                                                FindEntity(n, id)->gameObject().Get<game::UUID>().ID());
+    EXPECT_EQ(creatorOnAlice(n), &FindEntity(n, callerId)->gameObject());
+    w.CreateObject("DamageManager").AddComponent<game::DamageManager>();
+    game::CoeffManager::statics().PlayerCount = 2;
+    Entity* enemy = FindEntity(n, id);
+    enemy->groupStats.baseStats.healing = 0;
+    enemy->groupStats.entityStats.healing = 0;
+    enemy->groupStats.baseStats.value = 8;
+    enemy->groupStats.entityStats.value = 8;
+    enemy->groupStats.currentStats.hp = 1;
+  });
+  bob->DoWorld([&](World& w, NetworkService& n) {
+    auto& manager = w.CreateObject("DamageManager").AddComponent<game::DamageManager>();
+    game::DamageInfo hit(FindEntity(n, wispId)->gameObject().handle(), FindEntity(n, id)->gameObject().handle());
+    hit.damage = 5;
+    hit.damageComputeInfo.emplace();
+    manager.OnDamage(hit, false);
+  });
+  // In co-op the killer's half share goes to the creator: 8 x 0.5 of each.
+  ASSERT_TRUE(bob->WaitWorld([&](World&, NetworkService& n) { return FindEntity(n, callerId)->entityLevel.exp == 4; }));
+  bob->DoWorld([&](World&, NetworkService& n) {
+    EXPECT_EQ(FindEntity(n, callerId)->groupStats.currentStats.money, 4);
+    EXPECT_EQ(FindEntity(n, wispId)->entityLevel.exp, 0);
+  });
+  alice->DoWorld([&](World&, NetworkService& n) { EXPECT_FALSE(FindEntity(n, id)->gameObject().activeSelf()); });
 }
 
 }  // namespace
