@@ -44,6 +44,7 @@ void SummonHandler::Start() {
 }
 
 void SummonHandler::Initialize() {
+  if (!IsMine()) return;
   Entity* own = gameObject().TryGet<Entity>();
   if (!own) {
     engine::LogError("[Summon] {} has no Entity", gameObject().Path());
