@@ -145,6 +145,8 @@ TEST_F(EntitySync, AHitOnTheOtherWorldsEntityIsAppliedThereOnce) {
     e->groupStats.entityStats.healing = 0;
   });
   ASSERT_TRUE(alice->WaitWorld([&](World&, NetworkService& n) { return FindEntity(n, id)->groupStats.currentStats.hp == 80; }));
+  // The copy shows the owner's health only once the first state has arrived.
+  ASSERT_TRUE(bob->WaitWorld([&](World&, NetworkService& n) { return FindEntity(n, id)->groupStats.currentStats.hp == 80; }));
   bob->DoWorld([&](World& w, NetworkService& n) {
     auto& manager = w.CreateObject("DamageManager").AddComponent<game::DamageManager>();
     Entity* copy = FindEntity(n, id);
