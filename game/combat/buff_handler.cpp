@@ -1,6 +1,7 @@
 #include "game/combat/buff_handler.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "engine/core/game_object.h"
@@ -22,9 +23,16 @@ const Entity* EntityOf(engine::Handle<engine::GameObject> object) {
   return o ? o->TryGet<Entity>() : nullptr;
 }
 
+// NaN or an infinity (a division by a zero stat) would never count down to 0: such a buff
+// would stay for good without being `isForever`, so it counts as not evaluating.
 std::optional<float> Duration(const BuffInfo& buff, const Entity* entity) {
   const PlaceholderType context(entity, &buff);
-  return PlaceholderManager::Expression(buff.buffData->duration, &context);
+  const auto duration = PlaceholderManager::Expression(buff.buffData->duration, &context);
+  if (duration && !std::isfinite(*duration)) {
+    engine::LogError("[Buff] {}: the duration is not a finite number", buff.buffData->id);
+    return std::nullopt;
+  }
+  return duration;
 }
 
 }  // namespace

@@ -25,9 +25,16 @@ bool ModifiedStatsHandler::IsMine() const {
   return entity && entity->IsMine();
 }
 
+// NaN or an infinity never counts down below 0, so the modifier would stay for good without
+// being `isForever`; a peer's duration text could ask for that too.
 std::optional<float> ModifiedStatsHandler::Duration(const ModifiedStatsData& data) const {
   const PlaceholderType context(gameObject().TryGet<Entity>());
-  return PlaceholderManager::Expression(data.duration, &context);
+  const auto duration = PlaceholderManager::Expression(data.duration, &context);
+  if (duration && !std::isfinite(*duration)) {
+    engine::LogError("[Modifier] {}: the duration is not a finite number", data.id);
+    return std::nullopt;
+  }
+  return duration;
 }
 
 void ModifiedStatsHandler::AddModifiedStats(ModifiedStatsInfo info) {

@@ -178,6 +178,13 @@ TEST_F(BuffHandlerTest, NoDefinitionOrABadDurationAppliesNothing) {
   bad->duration = "1 +";
   buffs.AddBuff(Info(bad));
   buffs.SetBuff(Info(bad, 2));
+  // A division by zero never counts down: the buff would stay for good.
+  for (const char* endless : {"1.0 / 0", "0.0 / 0"}) {
+    auto d = Def(endless);
+    d->duration = endless;
+    buffs.AddBuff(Info(d));
+    buffs.SetBuff(Info(d, 2));
+  }
   EXPECT_TRUE(buffs.buffList.empty());
   EXPECT_TRUE(cw.log.empty());  // not even OnCreate
 }

@@ -104,6 +104,8 @@ TEST_F(ModifierTest, APercentEntryScalesTheTotal) {
 
 TEST_F(ModifierTest, FailingTextsAndRemovalsChangeNothing) {
   Add(Data("D", "d", "oops"));
+  Add(Data("Inf", "inf", "1.0 / 0"));  // would never expire
+  Add(Data("NaN", "nan", "0.0 / 0"));
   auto e = Data("X", "x");
   e->modifiedStats.push_back(e->modifiedStats[0]);
   e->modifiedStats[0].key = "first";
