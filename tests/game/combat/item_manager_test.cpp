@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/net/remote_call_table.h"
 #include "engine/reflect/registry.h"
 #include "game/combat/item_manager.h"
 #include "game/core/tool_manager.h"
@@ -109,6 +110,26 @@ TEST_F(ItemManagerTest, TheEnemySequenceIsTwoWhiteTwoYellowOneMiracleAndCyclesTh
   ItemManager::InitializeEnemyItems();
   EXPECT_TRUE(items.enemyItems.empty());
   EXPECT_EQ(items.enemyItemIndex, 0);
+}
+
+TEST_F(ItemManagerTest, TheEnemyItemTableIsTakenFromTheMasterOnly) {
+  items.ItemDatasList = {Item("A", ItemRarity::White), Item("B", ItemRarity::Yellow)};
+  items.enemyItems = {{items.ItemDatasList[0], 1}};
+  const engine::net::ValueMap table{{"A", engine::net::Value(std::int32_t{3})},
+                                    {"B", engine::net::Value(std::int32_t{2000000000})},
+                                    {"C", engine::net::Value(std::int32_t{1})},
+                                    {"D", engine::net::Value(std::int32_t{0})}};
+  ItemManager::SyncEnemyItems(engine::net::RemoteCallInfo{.sender = 2, .senderControlsView = true}, table);
+  ASSERT_EQ(items.enemyItems.size(), 1u);
+  EXPECT_EQ(items.enemyItems[0].amount, 1);
+  ItemManager::SyncEnemyItems(
+      engine::net::RemoteCallInfo{.sender = 1, .senderControlsView = true, .senderIsMaster = true}, table);
+  ASSERT_EQ(items.enemyItems.size(), 2u);
+  EXPECT_EQ(items.enemyItems[0].amount, 3);
+  EXPECT_EQ(items.enemyItems[1].itemData->id, "B");
+  EXPECT_EQ(items.enemyItems[1].amount, ItemManager::kMaxPeerAmount);
+  EXPECT_EQ(items.EnemyItemsMessage(), (engine::net::ValueMap{{"A", engine::net::Value(std::int32_t{3})},
+                                                              {"B", engine::net::Value(ItemManager::kMaxPeerAmount)}}));
 }
 
 TEST_F(ItemManagerTest, ShortListsYieldFewerEnemyItems) {
