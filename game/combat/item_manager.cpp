@@ -17,6 +17,7 @@
 #include "game/core/network_manager.h"
 #include "game/core/tool_manager.h"
 #include "game/run/coeff_manager.h"
+#include "game/ui/game_menu_handler.h"
 #include "game/ui/message_bar_handler.h"
 #include "game/ui/ui_manager.h"
 
@@ -177,6 +178,8 @@ void ItemManager::UnLookItem(const ItemData& itemData) {
   UIManager::OpenPromptMenu(PromptType::Prompt, fmt::format("你成功解锁了 <color={0}>{1}",
                                                             ToolManager::ColorToHex(GetUIRarityColor(itemData.rarity)),
                                                             itemData.itemName));
+  if (UIManager* ui = UIManager::instance())
+    if (GameMenuHandler* book = ui->bookMenu.Get()) book->UpdateCodexItemList();
   PlayUnlookAudio(instance());
 }
 

@@ -24,6 +24,8 @@ class ItemManager : public BoundManager<ItemManager> {
   static constexpr std::string_view kDataKind = "Item";
   /// Marks the items of the enemy item table.
   static constexpr const char* kEvolveTag = "进化扩展";
+  /// Marks the items that must be unlocked before they are offered.
+  static constexpr const char* kUnlockTag = "解锁限制";
   /// The counts of one enemy item table entry taken from the master are cut to this.
   static constexpr std::int32_t kMaxPeerAmount = 99999;
 

@@ -1,5 +1,6 @@
 #include <fstream>
 #include <iterator>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include "engine/reflect/registry.h"
 #include "game/combat/item_manager.h"
 #include "game/core/tool_manager.h"
+#include "game/ui/game_menu_handler.h"
 #include "game/ui/message_bar_handler.h"
 #include "tests/game/combat/combat_test_support.h"
 
@@ -171,6 +173,29 @@ TEST_F(ItemManagerTest, UnlockingPaysByRarityOrIsRefused) {
   for (const auto& p : game::UIManager::instance()->prompts()) prompts.push_back(p.message);
   EXPECT_EQ(prompts, (std::vector<std::string>{"你成功解锁了 <color=#C05DFF>M名", "你成功解锁了 <color=#81A0F3>W名",
                                                "你持有的衡晶碎片不足以解锁这个物品!"}));
+}
+
+TEST_F(ItemManagerTest, TheCodexShowsFoundItemsLocksRestrictedOnesAndAlwaysShowsEnemyItems) {
+  game::ArchiveData& profile = Profile();
+  profile.point = 2;
+  const char* lock = ItemManager::kUnlockTag;
+  items.ItemDatasList = {Item("Found", ItemRarity::White), Item("Unseen", ItemRarity::White),
+                         Item("Locked", ItemRarity::Yellow, {lock}), Item("Monster", ItemRarity::Monster)};
+  ItemManager::FoundItem(*items.ItemDatasList[0]);
+  // The unlock refreshes the page.
+  ItemManager::UnLookItem(*Item("Other", ItemRarity::White));
+  const game::GameMenuHandler& book = *game::UIManager::instance()->bookMenu.Get();
+  EXPECT_EQ(book.textValue, "持有衡晶碎片: 1");
+  using Entry = std::tuple<std::string, std::string, bool, bool>;
+  std::vector<Entry> shown;
+  for (const auto& e : book.codexItems) shown.emplace_back(e.id, e.title, e.isFound, e.isLook);
+  EXPECT_EQ(shown, (std::vector<Entry>{{"Found", "Found名", true, false},
+                                       {"Unseen", "未发现", false, false},
+                                       {"Locked", "未解锁", false, true},
+                                       {"Monster", "Monster名", true, false}}));
+  ItemManager::UnLookItem(*items.ItemDatasList[2]);
+  EXPECT_EQ(book.codexItems[2].title, "Locked名");
+  EXPECT_EQ(book.textValue, "持有衡晶碎片: 0");
 }
 
 TEST(ItemManagerAssets, TheAuthoredItemsLoadSortedAndNameBuffsThatExist) {
