@@ -422,9 +422,11 @@ bool Entity::isCanBeKill(DamageInfo& info, bool isOnDamage) {
 
 bool Entity::Revive() {
   auto* items = gameObject().TryGet<ItemHandler>();
-  const ItemInfo* stone = items ? items->FindItem(kReviveItem) : nullptr;
-  if (!stone) return false;
-  items->TakeItem(*stone, 1);
+  const ItemInfo* held = items ? items->FindItem(kReviveItem) : nullptr;
+  if (!held) return false;
+  // A copy: taking the last one frees the held record.
+  const ItemInfo stone = *held;
+  items->TakeItem(stone, 1);
   const engine::Handle<engine::GameObject> self = gameObject().handle();
   if (auto* buffs = gameObject().TryGet<BuffHandler>()) buffs->AddBuff(BuffInfo(BuffManager::GetBuffData(kReviveBuff), self, self));
   groupStats.currentStats.hp = 0.5f;
