@@ -1,5 +1,6 @@
 #include "engine/anim/sprite_animator.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/game_object.h"
@@ -48,10 +49,13 @@ float SpriteAnimator::normalizedTime() const {
 int SpriteAnimator::frameIndex() const {
   const SpriteAnimation* s = currentState();
   if (!s || s->frames.empty()) return -1;
-  const int count = static_cast<int>(s->frames.size());
-  const int index = static_cast<int>(std::floor(time_ * s->frameRate));
-  if (s->loop) return index % count;
-  return index < count ? index : count - 1;
+  // Counted in double and bounded before the cast: an authored rate of 0, below 0, not finite
+  // or huge (or a state left playing for very long) must neither wrap nor index outside.
+  const double count = static_cast<double>(s->frames.size());
+  const double passed = std::floor(static_cast<double>(time_) * static_cast<double>(s->frameRate));
+  if (!(passed > 0)) return 0;
+  if (s->loop) return static_cast<int>(std::isfinite(passed) ? std::fmod(passed, count) : 0);
+  return static_cast<int>(std::min(passed, count - 1));
 }
 
 void SpriteAnimator::ShowFrame() {

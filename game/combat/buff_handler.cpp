@@ -1,10 +1,12 @@
 #include "game/combat/buff_handler.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/utf8_cut.h"
 #include "engine/core/world.h"
 #include "engine/net/network_view.h"
 #include "engine/net/remote_call_table.h"
@@ -22,9 +24,29 @@ const Entity* EntityOf(engine::Handle<engine::GameObject> object) {
   return o ? o->TryGet<Entity>() : nullptr;
 }
 
+// NaN or an infinity (a division by a zero stat) would never count down to 0: such a buff
+// would stay for good without being `isForever`, so it counts as not evaluating.
 std::optional<float> Duration(const BuffInfo& buff, const Entity* entity) {
   const PlaceholderType context(entity, &buff);
-  return PlaceholderManager::Expression(buff.buffData->duration, &context);
+  const auto duration = PlaceholderManager::Expression(buff.buffData->duration, &context);
+  if (duration && !std::isfinite(*duration)) {
+    engine::LogError("[Buff] {}: the duration is not a finite number", buff.buffData->id);
+    return std::nullopt;
+  }
+  return duration;
+}
+
+// A peer's text as a log line shows it: long enough to tell, and cut on a character boundary.
+std::string Shown(std::string text) {
+  engine::CutUtf8(text, 64);
+  return text;
+}
+
+// The entity object of a peer's identity, or null with a log line naming the call.
+engine::GameObject* Named(std::string_view call, const std::string& id, std::string_view role) {
+  engine::GameObject* o = Entity::FindEntityObject(id).Get();
+  if (!o) engine::LogInfo("[Buff] {}: no entity has the {} id \"{}\"", call, role, Shown(id));
+  return o;
 }
 
 }  // namespace
@@ -206,22 +228,22 @@ void BuffHandler::TickBuff(const std::shared_ptr<BuffInfo>& buff) {
 }
 
 void BuffHandler::SyncAddBuff(std::string buffId, std::string creatorId, std::string targetId) {
-  const engine::Handle<engine::GameObject> creator = Entity::FindEntityObject(creatorId);
-  engine::GameObject* target = Entity::FindEntityObject(targetId).Get();
+  const engine::GameObject* creator = Named("SyncAddBuff", creatorId, "creator");
+  engine::GameObject* target = Named("SyncAddBuff", targetId, "target");
   if (!creator || !target) return;
   const Entity* entity = target->TryGet<Entity>();
   auto* buffs = target->TryGet<BuffHandler>();
   if (!entity || !entity->IsMine() || !buffs) return;
   auto data = BuffManager::GetBuffData(buffId);
   if (!data) {
-    engine::LogInfo("[Buff] no buff {}: not added to {}", buffId, target->Path());
+    engine::LogInfo("[Buff] no buff {}: not added to {}", Shown(buffId), target->Path());
     return;
   }
-  buffs->AddBuff(BuffInfo(std::move(data), creator, target->handle()));
+  buffs->AddBuff(BuffInfo(std::move(data), creator->handle(), target->handle()));
 }
 
 void BuffHandler::SyncRemoveBuff(std::string buffId, std::string targetId) {
-  engine::GameObject* target = Entity::FindEntityObject(targetId).Get();
+  engine::GameObject* target = Named("SyncRemoveBuff", targetId, "target");
   if (!target) return;
   const Entity* entity = target->TryGet<Entity>();
   auto* buffs = target->TryGet<BuffHandler>();
@@ -230,7 +252,7 @@ void BuffHandler::SyncRemoveBuff(std::string buffId, std::string targetId) {
 }
 
 void BuffHandler::SyncRemoveAllBuff(std::string targetId) {
-  engine::GameObject* target = Entity::FindEntityObject(targetId).Get();
+  engine::GameObject* target = Named("SyncRemoveAllBuff", targetId, "target");
   if (!target) return;
   const Entity* entity = target->TryGet<Entity>();
   auto* buffs = target->TryGet<BuffHandler>();

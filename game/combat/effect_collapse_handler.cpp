@@ -56,6 +56,9 @@ void EffectCollapseHandler::BeginRecovery() {
 
 void EffectCollapseHandler::Update() { sequence.Advance(world().time().deltaTime); }
 
+// Left running, an earlier use's recovery would write "_a" over the next use's hold.
+void EffectCollapseHandler::OnDisable() { sequence.Kill(); }
+
 void EffectCollapseHandler::OnDestroy() {
   if (!temporaryRenderTexture) return;
   if (auto* render = world().FindService<engine::render::RenderService>())

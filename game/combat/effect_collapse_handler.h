@@ -17,6 +17,8 @@ class EffectCollapseHandler : public engine::Component {
   void Start() override;
   void OnEnable() override;
   void Update() override;
+  /// Stops the recovery where it is; the next enable starts its own.
+  void OnDisable() override;
   void OnDestroy() override;
 
   float collapseStart = 4;

@@ -44,4 +44,8 @@ void EffectShockWaveHandler::BeginWave() {
 // would stop a routine from inside its own step.
 void EffectShockWaveHandler::Update() { sequence.Advance(world().time().deltaTime); }
 
+// A wave cut short by parking would otherwise finish in the first frames of the next use, before
+// that use's own wave starts, and push the object it was just taken for.
+void EffectShockWaveHandler::OnDisable() { sequence.Kill(); }
+
 }  // namespace game

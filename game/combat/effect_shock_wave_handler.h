@@ -17,6 +17,8 @@ class EffectShockWaveHandler : public engine::Component {
   void Start() override;
   void OnEnable() override;
   void Update() override;
+  /// Stops the wave where it is, so a pooled copy taken again is not sent back by the old one.
+  void OnDisable() override;
 
   /// The object returned to its pool when the wave ends; unset means this object.
   engine::Handle<engine::GameObject> creator;

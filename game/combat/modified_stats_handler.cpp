@@ -5,6 +5,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/utf8_cut.h"
 #include "engine/core/world.h"
 #include "engine/net/remote_call_table.h"
 #include "game/combat/buff_handler.h"
@@ -14,6 +15,23 @@
 #include "game/combat/placeholder_type.h"
 
 namespace game {
+
+namespace {
+
+// A peer's text as a log line shows it: long enough to tell, and cut on a character boundary.
+std::string Shown(std::string text) {
+  engine::CutUtf8(text, 64);
+  return text;
+}
+
+// The entity object of a peer's target id, or null with a log line naming the call.
+engine::GameObject* Target(std::string_view call, const std::string& id) {
+  engine::GameObject* o = Entity::FindEntityObject(id).Get();
+  if (!o) engine::LogInfo("[Modifier] {}: no entity has the target id \"{}\"", call, Shown(id));
+  return o;
+}
+
+}  // namespace
 
 void ModifiedStatsHandler::RemoteCalls(engine::net::RemoteCallTable<ModifiedStatsHandler>& calls) {
   calls.Add("SyncAddModifiedStats", &ModifiedStatsHandler::SyncAddModifiedStats)
@@ -25,9 +43,16 @@ bool ModifiedStatsHandler::IsMine() const {
   return entity && entity->IsMine();
 }
 
+// NaN or an infinity never counts down below 0, so the modifier would stay for good without
+// being `isForever`; a peer's duration text could ask for that too.
 std::optional<float> ModifiedStatsHandler::Duration(const ModifiedStatsData& data) const {
   const PlaceholderType context(gameObject().TryGet<Entity>());
-  return PlaceholderManager::Expression(data.duration, &context);
+  const auto duration = PlaceholderManager::Expression(data.duration, &context);
+  if (duration && !std::isfinite(*duration)) {
+    engine::LogError("[Modifier] {}: the duration is not a finite number", data.id);
+    return std::nullopt;
+  }
+  return duration;
 }
 
 void ModifiedStatsHandler::AddModifiedStats(ModifiedStatsInfo info) {
@@ -131,14 +156,14 @@ void ModifiedStatsHandler::FixedUpdate() {
 }
 
 void ModifiedStatsHandler::SyncAddModifiedStats(std::string targetId, std::string modifierId, std::string buffId) {
-  engine::GameObject* target = Entity::FindEntityObject(targetId).Get();
+  engine::GameObject* target = Target("SyncAddModifiedStats", targetId);
   if (!target) return;
   const Entity* entity = target->TryGet<Entity>();
   auto* handler = target->TryGet<ModifiedStatsHandler>();
   if (!entity || !entity->IsMine() || !handler) return;
   auto data = EntityStatsManager::GetModifiedStatsData(modifierId);
   if (!data) {
-    engine::LogInfo("[Modifier] no modifier {}: not added to {}", modifierId, target->Path());
+    engine::LogInfo("[Modifier] no modifier {}: not added to {}", Shown(modifierId), target->Path());
     return;
   }
   handler->AddModifiedStats(ModifiedStatsInfo(std::move(data), target->handle(), std::move(buffId)));
@@ -147,14 +172,14 @@ void ModifiedStatsHandler::SyncAddModifiedStats(std::string targetId, std::strin
 void ModifiedStatsHandler::SyncCreateModifiedStats(std::string targetId, std::string key, std::string duration,
                                                    std::int32_t type, std::string expression,
                                                    engine::net::ValueMap values) {
-  engine::GameObject* target = Entity::FindEntityObject(targetId).Get();
+  engine::GameObject* target = Target("SyncCreateModifiedStats", targetId);
   if (!target) return;
   Entity* entity = target->TryGet<Entity>();
   auto* handler = target->TryGet<ModifiedStatsHandler>();
   if (!entity || !entity->IsMine() || !handler) return;
   if (type != static_cast<std::int32_t>(ModifiedStatsType::Float) &&
       type != static_cast<std::int32_t>(ModifiedStatsType::Percent)) {
-    engine::LogWarning("[Modifier] created modifier {} for {}: {} is not a modifier type", key, target->Path(), type);
+    engine::LogWarning("[Modifier] created modifier {} for {}: {} is not a modifier type", Shown(key), target->Path(), type);
     return;
   }
   ModifiedStats entry;
@@ -165,8 +190,8 @@ void ModifiedStatsHandler::SyncCreateModifiedStats(std::string targetId, std::st
     const StatsField* field = FindStatsField(name);
     const float* v = value.TryGet<float>();
     if (!field || !v || !std::isfinite(*v)) {
-      engine::LogWarning("[Modifier] created modifier {} for {}: entry {} is not a finite stat value, skipped", key,
-                         target->Path(), name);
+      engine::LogWarning("[Modifier] created modifier {} for {}: entry {} is not a finite stat value, skipped", Shown(key),
+                         target->Path(), Shown(name));
       continue;
     }
     field->Set(entry.entityStats, *v);

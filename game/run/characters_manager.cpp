@@ -2,9 +2,10 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
-#include "game/core/network_manager.h"
 #include "engine/net/network_service.h"
 #include "engine/net/network_view.h"
+#include "game/combat/entity.h"
+#include "game/core/network_manager.h"
 #include "game/core/network_service_access.h"
 #include "game/core/scene_load_manager.h"
 #include "game/core/uuid.h"
@@ -23,6 +24,9 @@ void CharactersManager::ReloadCharacter() {
   engine::GameObject* character = session->Instantiate("Character/" + self->chosenCharacter, {}, 0);
   if (!character) return;
   NetworkManager::SetMinePlayer(character);
+  // Its bars and the copies on the other clients (through the state sync) show the player's name.
+  if (auto* entity = character->TryGet<Entity>())
+    if (const NetworkManager* network = NetworkManager::instance()) entity->entityName = network->profileId;
   engine::GameObject* holder = world.Find("@Mine Player");
   if (!holder) {
     const int scene = world.activeScene();

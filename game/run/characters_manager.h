@@ -15,8 +15,9 @@ class CharactersManager : public BoundManager<CharactersManager> {
   PlayerDeath playerDeath = PlayerDeath::Normal;
 
   /// Destroys the current local character on the network, instantiates "Character/" + the
-  /// chosen template there, registers it with `NetworkManager.SetMinePlayer`, parents it below
-  /// "@Mine Player" and puts it at the first scene's start location. Logs "重新生成角色".
+  /// chosen template there, registers it with `NetworkManager.SetMinePlayer`, names its entity
+  /// after the profile, parents it below "@Mine Player" and puts it at the first scene's start
+  /// location. Logs "重新生成角色".
   /// Nothing without a bound instance or outside a room.
   static void ReloadCharacter();
   /// The local player goes down: its copies hide ("SyncShowEntity" to the others), it is

@@ -1,3 +1,5 @@
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "engine/anim/sprite_animator.h"
@@ -59,3 +61,20 @@ TEST_F(SpriteAnimatorTest, AdvancesWithGameTimeEachFrame) {
 }
 
 }  // namespace
+
+// An authored rate comes from a file: whatever it holds, the frame shown is one of the state's.
+TEST_F(SpriteAnimatorTest, AnyFrameRateShowsAFrameOfTheState) {
+  const float rates[] = {0, -10, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 1e30f};
+  for (const bool loop : {false, true}) {
+    for (const float rate : rates) {
+      SpriteAnimation state = Strip("Odd", 3, loop);
+      state.frameRate = rate;
+      animator->states = {state};
+      ASSERT_TRUE(animator->Play("Odd"));
+      animator->Advance(2.5f);
+      const int index = animator->frameIndex();
+      EXPECT_GE(index, 0) << rate << (loop ? " loop" : "");
+      EXPECT_LT(index, 3) << rate << (loop ? " loop" : "");
+    }
+  }
+}

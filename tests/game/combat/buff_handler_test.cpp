@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <utf8.h>
 
 #include "game/combat/buff_handler.h"
 #include "game/core/uuid.h"
@@ -178,6 +179,13 @@ TEST_F(BuffHandlerTest, NoDefinitionOrABadDurationAppliesNothing) {
   bad->duration = "1 +";
   buffs.AddBuff(Info(bad));
   buffs.SetBuff(Info(bad, 2));
+  // A division by zero never counts down: the buff would stay for good.
+  for (const char* endless : {"1.0 / 0", "0.0 / 0"}) {
+    auto d = Def(endless);
+    d->duration = endless;
+    buffs.AddBuff(Info(d));
+    buffs.SetBuff(Info(d, 2));
+  }
   EXPECT_TRUE(buffs.buffList.empty());
   EXPECT_TRUE(cw.log.empty());  // not even OnCreate
 }
@@ -204,6 +212,23 @@ TEST_F(BuffHandlerTest, RemoteCallsFindTheirEntitiesByIdentity) {
   buffs.SyncRemoveBuff("R", uuid.ID());
   buffs.SyncRemoveBuff("R", uuid.ID());
   EXPECT_TRUE(buffs.buffList.empty());
+}
+
+TEST_F(BuffHandlerTest, UnknownIdentitiesFromAPeerAreLoggedShortAndWhole) {
+  std::vector<std::string> lines;
+  cw.world.log().AddListener([&](std::string_view m, engine::LogType, std::string_view) { lines.emplace_back(m); });
+  std::string longId;
+  for (int i = 0; i < 100; ++i) longId += "无";  // 300 bytes
+  buffs.SyncAddBuff("R", "nobody", longId);
+  buffs.SyncRemoveBuff("R", longId);
+  buffs.SyncRemoveAllBuff(longId);
+  ASSERT_EQ(lines.size(), 4u);  // the missing creator and the missing target of the first call
+  const char* calls[] = {"SyncAddBuff", "SyncAddBuff", "SyncRemoveBuff", "SyncRemoveAllBuff"};
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_NE(lines[i].find(calls[i]), std::string::npos) << lines[i];
+    EXPECT_LT(lines[i].size(), 160u) << lines[i];
+    EXPECT_TRUE(utf8::is_valid(lines[i].begin(), lines[i].end())) << lines[i];
+  }
 }
 
 TEST_F(BuffHandlerTest, HookRunnersWalkACopyOfTheList) {

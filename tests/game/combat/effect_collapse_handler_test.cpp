@@ -28,4 +28,20 @@ TEST(EffectCollapseHandler, HoldsThenRecoversToZeroOnItsOwnRenderer) {
   EXPECT_EQ(r.properties.GetFloat("_a"), 0);
 }
 
+TEST(EffectCollapseHandler, ARecoveryCutShortDoesNotRunOverTheNextHold) {
+  World world(WorldOptions{.logToStderr = false});
+  game::RegisterCombatTypes(world.registry());
+  GameObject& o = world.CreateObject("Collapse");
+  auto& r = o.AddComponent<SpriteRenderer>();
+  auto& c = o.AddComponent<game::EffectCollapseHandler>();
+  c.timeWaiting = 0.1f;
+  c.timeRecover = 1;
+  world.Tick(8);  // into the recovery
+  ASSERT_LT(r.properties.GetFloat("_a"), 1);
+  o.SetActive(false);
+  o.SetActive(true);
+  world.Tick(3);
+  EXPECT_EQ(r.properties.GetFloat("_a"), 4) << "held, not written by the earlier recovery";
+}
+
 }  // namespace

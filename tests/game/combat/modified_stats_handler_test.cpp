@@ -2,6 +2,7 @@
 #include <limits>
 
 #include <gtest/gtest.h>
+#include <utf8.h>
 
 #include "game/combat/damage_manager.h"
 #include "game/combat/entity_stats_manager.h"
@@ -104,6 +105,8 @@ TEST_F(ModifierTest, APercentEntryScalesTheTotal) {
 
 TEST_F(ModifierTest, FailingTextsAndRemovalsChangeNothing) {
   Add(Data("D", "d", "oops"));
+  Add(Data("Inf", "inf", "1.0 / 0"));  // would never expire
+  Add(Data("NaN", "nan", "0.0 / 0"));
   auto e = Data("X", "x");
   e->modifiedStats.push_back(e->modifiedStats[0]);
   e->modifiedStats[0].key = "first";
@@ -163,6 +166,23 @@ TEST_F(ModifierTest, TheAuthoredInvincibilityModifiers) {
   cw.world.Tick();
   EXPECT_GT(hero.groupStats.entityStats.invincible, 0);
   EXPECT_NE(game::EntityStatsManager::GetModifiedStatsData("换弹时间"), nullptr);
+}
+
+TEST_F(ModifierTest, UnknownTargetsFromAPeerAreLoggedShortAndWhole) {
+  std::vector<std::string> lines;
+  cw.world.log().AddListener([&](std::string_view m, engine::LogType, std::string_view) { lines.emplace_back(m); });
+  std::string longId;
+  for (int i = 0; i < 100; ++i) longId += "无";  // 300 bytes
+  modifiers.SyncAddModifiedStats(longId, "受击无敌帧", "");
+  modifiers.SyncCreateModifiedStats(longId, "clip", "2", 0, "", {});
+  ASSERT_EQ(lines.size(), 2u);
+  const char* calls[] = {"SyncAddModifiedStats", "SyncCreateModifiedStats"};
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_NE(lines[i].find(calls[i]), std::string::npos) << lines[i];
+    EXPECT_LT(lines[i].size(), 160u) << lines[i];
+    EXPECT_TRUE(utf8::is_valid(lines[i].begin(), lines[i].end())) << lines[i];
+  }
+  EXPECT_TRUE(modifiers.statsList.empty());
 }
 
 TEST_F(ModifierTest, RemoteModifiersActOnlyOnTheOwnerWithValidArguments) {
