@@ -12,6 +12,9 @@
 #include "game/combat/entity_level.h"
 #include "game/combat/factions_type.h"
 #include "game/combat/group_stats.h"
+#include "game/combat/item_data.h"
+#include "game/combat/item_handler.h"
+#include "game/combat/item_manager.h"
 #include "game/ui/entity_ui_handler.h"
 #include "game/combat/modified_stats_data.h"
 #include "game/combat/modified_stats_handler.h"
@@ -68,6 +71,9 @@ void RegisterCombatTypes(engine::reflect::Registry& registry) {
   registry.Component<ModifiedStatsHandler>("ModifiedStatsHandler", "game.ModifiedStatsHandler");
   registry.Component<BuffManager>("BuffManager", "game.BuffManager");
   registry.Component<EntityStatsManager>("EntityStatsManager", "game.EntityStatsManager");
+  ItemData::Register(registry);
+  registry.Component<ItemHandler>("ItemHandler", "game.ItemHandler").Field("spawnItemList", &ItemHandler::spawnItemList);
+  registry.Component<ItemManager>("ItemManager", "game.ItemManager").Field("unlookAudio", &ItemManager::unlookAudio);
   registry.Component<SummonHandler>("SummonHandler", "game.SummonHandler")
       .Field("inheritHp", &SummonHandler::inheritHp)
       .Field("inheritAttack", &SummonHandler::inheritAttack)
@@ -85,6 +91,7 @@ void RegisterCombatRemoteCalls(engine::net::NetworkService& service) {
   service.RegisterRemoteCalls<Entity>();
   service.RegisterRemoteCalls<BuffHandler>();
   service.RegisterRemoteCalls<ModifiedStatsHandler>();
+  service.RegisterRemoteCalls<ItemHandler>();
   service.RegisterRemoteCalls<SummonHandler>();
 }
 

@@ -12,11 +12,14 @@
 #include "engine/net/network_view.h"
 #include "engine/net/remote_call_table.h"
 #include "game/combat/buff_handler.h"
+#include "game/combat/buff_manager.h"
 #include "game/combat/damage_info.h"
 #include "game/combat/damage_manager.h"
 #include "game/combat/damage_message.h"
 #include "game/combat/effect_sprite_outline.h"
 #include "game/combat/entity_roles.h"
+#include "game/combat/item_handler.h"
+#include "game/combat/item_manager.h"
 #include "game/combat/modified_stats_handler.h"
 #include "game/combat/recovery_manager.h"
 #include "game/combat/summon_handler.h"
@@ -71,7 +74,8 @@ void Entity::RemoteCalls(engine::net::RemoteCallTable<Entity>& calls) {
       .Add("SyncGiveExpOrGold", &Entity::SyncGiveExpOrGold)
       .Add("SyncSendMessages", &Entity::SyncSendMessages)
       .Add("SyncDeathMenu", &Entity::SyncDeathMenu)
-      .Add("SyncLoadScene", &Entity::SyncLoadScene);
+      .Add("SyncLoadScene", &Entity::SyncLoadScene)
+      .Add("SyncEnemyItems", &Entity::SyncEnemyItems);
 }
 
 bool Entity::IsMine() const {
@@ -92,6 +96,9 @@ void Entity::Initialize([[maybe_unused]] engine::Vec3 position) {
     outline->ClearFlash();
   }
   summonDictionary.clear();
+  // Items first: the buff reset below drops their buffs, and the re-set routine puts them back.
+  auto* items = gameObject().TryGet<ItemHandler>();
+  if (items) items->ResetForInitialize();
   if (auto* modifiers = gameObject().TryGet<ModifiedStatsHandler>()) modifiers->ClearModifiedStats();
   groupStats.modifiedStats.clear();
   groupStats.modifiedPercentStats.clear();
@@ -103,6 +110,7 @@ void Entity::Initialize([[maybe_unused]] engine::Vec3 position) {
   c.hp = groupStats.baseStats.maxHp;
   c.shield = groupStats.baseStats.maxShield;
   c.ammo = groupStats.baseStats.maxAmmo;
+  if (items) items->StartUpdateItemBuff();
   if (engine::GameObject* ui = gameObject().FindChild("UI"))
     if (auto* bar = ui->TryGet<EntityUIHandler>()) bar->showTimer = 1;
   if (IsPlayerCharacter()) SendShow(true);
@@ -158,6 +166,10 @@ void Entity::SyncUpdateEntityStats(const engine::net::RemoteCallInfo& info, [[ma
 void Entity::SyncLoadScene(const engine::net::RemoteCallInfo& info, [[maybe_unused]] std::string uuid,
                            std::string sceneID) {
   SceneLoadManager::SyncLoadScene(info, sceneID);
+}
+
+void Entity::SyncEnemyItems(const engine::net::RemoteCallInfo& info, engine::net::ValueMap items) {
+  ItemManager::SyncEnemyItems(info, items);
 }
 
 engine::Handle<engine::GameObject> Entity::FindEntityObject(const std::string& id) {
@@ -402,13 +414,31 @@ bool Entity::isCanBeKill(DamageInfo& info, bool isOnDamage) {
     const bool dead = OnDamageHandle(info);
     if (!beHitAudio.empty())
       if (auto* audio = AudioManager::instance()) audio->CreateAudio(gameObject().Position(), audio->FindSEAduio(beHitAudio));
-    return dead;
+    return dead && !Revive();
   }
   // After the OnBeKill hooks: the damage is already taken, so the target is dead only if it is
   // still at 0. (Subtracting the damage again would kill a target those hooks healed.)
   const CurrentStats& c = groupStats.currentStats;
   if (c.hp + (c.shield + c.tempHp) > 0) return false;
+  if (Revive()) return false;
   DeathHandling();
+  return true;
+}
+
+bool Entity::Revive() {
+  auto* items = gameObject().TryGet<ItemHandler>();
+  const ItemInfo* held = items ? items->FindItem(kReviveItem) : nullptr;
+  if (!held) return false;
+  // A copy: taking the last one frees the held record.
+  const ItemInfo stone = *held;
+  items->TakeItem(stone, 1);
+  const engine::Handle<engine::GameObject> self = gameObject().handle();
+  if (auto* buffs = gameObject().TryGet<BuffHandler>()) buffs->AddBuff(BuffInfo(BuffManager::GetBuffData(kReviveBuff), self, self));
+  groupStats.currentStats.hp = 0.5f;
+  RecoveryInfo heal(self, self);
+  heal.position = gameObject().Position();
+  heal.hpRecovery = groupStats.entityStats.maxHp * 0.4f;
+  RecoveryManager::SubmitRecovery(heal);
   return true;
 }
 

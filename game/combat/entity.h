@@ -109,6 +109,9 @@ class Entity : public engine::Component, public EntityLink {
   /// Receiver of the master's scene change on the sender's character: handed to
   /// `SceneLoadManager.SyncLoadScene`, which checks that the sender is the master.
   void SyncLoadScene(const engine::net::RemoteCallInfo& info, std::string uuid, std::string sceneID);
+  /// Receiver of the master's enemy item table on the sender's character: handed to
+  /// `ItemManager.SyncEnemyItems`, which checks that the sender is the master.
+  void SyncEnemyItems(const engine::net::RemoteCallInfo& info, engine::net::ValueMap items);
   /// The object of the entity with that identity, inactive ones included; null for none or "".
   static engine::Handle<engine::GameObject> FindEntityObject(const std::string& id);
   /// Receiver of the show and hide message on the copies.
@@ -155,9 +158,16 @@ class Entity : public engine::Component, public EntityLink {
   /// `isOnDamage`); true when the entity dies. See DamageManager for the order around it.
   bool isCanBeKill(DamageInfo& info, bool isOnDamage);
 
+  /// The revive item, and the buff a revival gives.
+  static constexpr const char* kReviveItem = "复苏的岚缇湖神秘石";
+  static constexpr const char* kReviveBuff = "复苏的岚缇湖神秘石_无敌";
+
  private:
   void RunLevelUpHooks();
   void DeathHandling();
+  /// A lethal hit on a holder of the revive item: one is used, the revive buff added, and
+  /// health set to 0.5 and healed by 0.4 of maxHp at once. False without the item.
+  bool Revive();
   void SendShow(bool isShow);
 
   EntityStateSync stateSync_;

@@ -25,6 +25,8 @@ class CoeffManager : public BoundManager<CoeffManager> {
   int curStatue = 0;
   /// The swarming extension: enemies come in pairs and each pays half.
   bool extendSwarming = false;
+  /// The evolve extension: enemies gain the run's enemy items as the enemy level rises.
+  bool extendEvolve = false;
 
   /// The run's static values of one World.
   struct Statics : engine::Service {

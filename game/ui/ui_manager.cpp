@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "game/ui/finish_menu_handler.h"
+#include "game/ui/game_menu_handler.h"
 #include "game/ui/message_bar_handler.h"
 #include "game/ui/transition_menu_handler.h"
 #include "game/ui/ui_custom_track.h"
@@ -31,6 +32,7 @@ void UIManager::Awake() {
   FindOrMakePanel(*this, customTrack, "Custom Track");
   FindOrMakePanel(*this, uiHitHandler, "Hit Overlay");
   FindOrMakePanel(*this, finishMenu, "Finish Menu");
+  FindOrMakePanel(*this, bookMenu, "Book Menu");
 }
 
 void UIManager::OpenPromptMenu(PromptType promptType, const std::string& message, PromptInputCallback promptInput,

@@ -10,6 +10,7 @@
 namespace game {
 
 class FinishMenuHandler;
+class GameMenuHandler;
 class MessageBarHandler;
 class TransitionMenuHandler;
 class UICustomTrack;
@@ -40,6 +41,8 @@ class UIManager : public BoundManager<UIManager> {
   engine::Handle<UICustomTrack> customTrack;
   engine::Handle<UIHitHandler> uiHitHandler;
   engine::Handle<FinishMenuHandler> finishMenu;
+  /// The book menu's handler, with its codex page.
+  engine::Handle<GameMenuHandler> bookMenu;
 
   void Awake() override;
 

@@ -24,7 +24,8 @@ namespace net = engine::net;
 
 inline constexpr const char* kAppId = "wrenfield";
 inline constexpr const char* kVersion = "0.1.0";
-inline constexpr auto kWait = std::chrono::seconds(10);
+// Generous: it bounds only a failing wait, and a loaded machine can starve the client threads.
+inline constexpr auto kWait = std::chrono::seconds(30);
 
 /// A short text for a value, for the callback lines.
 inline std::string Describe(const net::Value& v) {

@@ -12,6 +12,8 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/audio/audio_service.h"
 #include "game/combat/damage_manager.h"
+#include "game/combat/item_handler.h"
+#include "game/combat/item_manager.h"
 #include "game/combat/summon_handler.h"
 #include "game/core/audio_manager.h"
 #include "game/ui/finish_menu_handler.h"
@@ -114,6 +116,41 @@ TEST_F(DamageManagerTest, AHookThatHealsTheTargetSavesIt) {
   EXPECT_EQ(enemy.groupStats.currentStats.hp, 20);
   EXPECT_EQ(hero.entityLevel.exp, 0);
   EXPECT_EQ(SheetRow("击败怪物"), 0);
+}
+
+TEST_F(DamageManagerTest, ALethalHitOnAHolderOfTheReviveItemUsesOneAndHealsInstead) {
+  cw.world.CreateObject("ItemManager").AddComponent<game::ItemManager>();
+  cw.world.Tick();  // the registries load the authored items and buffs
+  const struct {
+    Entity* target;
+    Entity* attacker;
+    int stones;
+    std::vector<std::string> log;
+    float hpAfter;
+  } cases[] = {
+      {&enemy, &hero, 2, {"Hero.OnHit", "Enemy.OnBeHurt", "number 25 #FFFFFF", "number 40 #b4ee00"}, 40.5f},
+      {&hero, &enemy, 1, {"Enemy.OnHit", "Hero.OnBeHurt", "number 25 #FFFFFF", "number 80 #b4ee00"}, 80.5f},
+      {&enemy, &hero, 0, {"Hero.OnHit", "Enemy.OnBeHurt", "number 25 #FFFFFF", "Enemy.OnBeKill", "Hero.OnKill"}, 0},
+  };
+  for (const auto& c : cases) {
+    auto& items = c.target->gameObject().TryGet<game::ItemHandler>()
+                      ? c.target->gameObject().Get<game::ItemHandler>()
+                      : c.target->gameObject().AddComponent<game::ItemHandler>();
+    items.itemList.clear();
+    game::BuffHandler& buffs = CombatWorld::Buffs(*c.target);
+    buffs.RemoveBuff(buffs.FindBuff(Entity::kReviveBuff));
+    const game::ItemInfo stone(game::ItemManager::GetItemData(Entity::kReviveItem), c.target->gameObject().handle());
+    if (c.stones > 0) items.GiveItem(stone, c.stones);
+    c.target->groupStats.currentStats = {.hp = 10};
+    Take();
+    manager.SubmitDamage(Hit(*c.attacker, *c.target, 25));
+    EXPECT_EQ(Take(), c.log) << c.target->entityName << " with " << c.stones;
+    EXPECT_FLOAT_EQ(c.target->groupStats.currentStats.hp, c.hpAfter) << c.target->entityName;
+    const game::ItemInfo* left = items.FindItem(Entity::kReviveItem);
+    EXPECT_EQ(left ? left->curAmount : 0, std::max(c.stones - 1, 0)) << c.target->entityName;
+    EXPECT_EQ(CombatWorld::Buffs(*c.target).FindBuff(Entity::kReviveBuff) != nullptr, c.stones > 0) << c.target->entityName;
+    EXPECT_EQ(c.target->gameObject().activeSelf(), c.stones > 0) << c.target->entityName;
+  }
 }
 
 TEST_F(DamageManagerTest, BossKillPaysNothingAndStays) {

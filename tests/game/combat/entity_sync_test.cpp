@@ -5,6 +5,8 @@
 #include "game/combat/combat_types.h"
 #include "game/combat/damage_manager.h"
 #include "game/combat/entity.h"
+#include "game/combat/item_handler.h"
+#include "game/combat/item_manager.h"
 #include "game/combat/recovery_manager.h"
 #include "game/combat/summon_handler.h"
 #include "game/core/uuid.h"
@@ -34,6 +36,7 @@ void SetUpCombat(World& world, NetworkService& service) {
   game::RegisterCombatRemoteCalls(service);
   world.CreateObject("UIManager").AddComponent<game::UIManager>();
   combat_test::AddBuffRegistries(world);
+  world.CreateObject("ItemManager").AddComponent<game::ItemManager>();
 }
 
 Entity* FindEntity(NetworkService& n, std::int32_t viewId) {
@@ -49,8 +52,10 @@ struct EntitySync : ::testing::Test {
 
   void SetUp() override {
     assets.Write("Data/Buff/shown.json", R"({"id": "Shown", "iconPriority": 6, "maxStack": 3, "isForever": true})");
+    assets.Write("Data/Item/alpha.json", R"({"id": "Alpha", "buffID": "Shown"})");
+    assets.Write("Data/Item/zeta.json", R"({"id": "Zeta", "buffID": "NoSuchBuff"})");
     assets.Write("Entity/Enemy/Synced.json", R"({"name": "Synced", "tag": "Entity", "components": [
-        {"type": "NetworkView"}, {"type": "UUID"}, {"type": "BuffHandler"}, {"type": "ModifiedStatsHandler"},
+        {"type": "NetworkView"}, {"type": "UUID"}, {"type": "BuffHandler"}, {"type": "ModifiedStatsHandler"}, {"type": "ItemHandler"},
         {"type": "Entity", "fields": {"entityName": "Synced", "factionsType": "Hostile",
             "groupStats": {"baseStats": {"maxHp": 80, "attack": 7, "healing": 5}}}}]})");
     const engine::WorldOptions options{.assetsRoot = assets.root(), .logToStderr = false};
@@ -262,6 +267,53 @@ TEST_F(EntitySync, MessagesAndTheScoreScreenComeOnlyFromTheViewsOwner) {
     EXPECT_EQ(BarLines(), (std::deque<std::string>{"<color=#cc5460>alice倒下了...</color>"}));
   });
   alice->DoWorld([&](World&, NetworkService&) { EXPECT_TRUE(game::UIManager::GetFinishMenu()->isOpen); });
+}
+
+TEST_F(EntitySync, TheItemListArrivesOnTheOtherWorldInTheOwnersOrder) {
+  auto give = [&](const char* item, int amount) {
+    alice->DoWorld([&](World&, NetworkService& n) {
+      GameObject& o = FindEntity(n, id)->gameObject();
+      o.Get<game::ItemHandler>().GiveItem(game::ItemInfo(game::ItemManager::GetItemData(item), o.handle()), amount);
+    });
+  };
+  auto copyItems = [&](World&, NetworkService& n) {
+    std::vector<std::pair<std::string, int>> out;
+    for (const auto& item : FindEntity(n, id)->gameObject().Get<game::ItemHandler>().itemList)
+      out.emplace_back(item->itemData->id, item->curAmount);
+    return out;
+  };
+  using Items = std::vector<std::pair<std::string, int>>;
+  give("Zeta", 1);
+  give("Alpha", 2);
+  give("Zeta", 3);
+  // The map sorts its keys, but the copy keeps the order in which the owner gained the items.
+  ASSERT_TRUE(bob->WaitWorld([&](World& w, NetworkService& n) { return copyItems(w, n) == Items{{"Zeta", 4}, {"Alpha", 2}}; }));
+
+  alice->DoWorld([&](World&, NetworkService& n) {
+    GameObject& o = FindEntity(n, id)->gameObject();
+    auto& items = o.Get<game::ItemHandler>();
+    items.TakeItem(*items.FindItem("Zeta"), 4);
+  });
+  ASSERT_TRUE(bob->WaitWorld([&](World& w, NetworkService& n) { return copyItems(w, n) == Items{{"Alpha", 2}}; }));
+
+  bob->DoWorld([&](World& w, NetworkService& n) {
+    auto& items = FindEntity(n, id)->gameObject().Get<game::ItemHandler>();
+    const engine::net::ValueMap peer{{"Alpha", engine::net::Value(2.5f)},
+                                     {"Nope", engine::net::Value(std::int32_t{3})},
+                                     {"Zeta", engine::net::Value(std::int32_t{1000000000})}};
+    // Only the view's controller speaks for the entity.
+    items.SyncUpdateEntityItem(engine::net::RemoteCallInfo{.sender = 2, .senderControlsView = false}, peer);
+    EXPECT_EQ(copyItems(w, n), (Items{{"Alpha", 2}}));
+    // Unknown ids and counts that are not whole are skipped; a huge count is cut.
+    items.SyncUpdateEntityItem(engine::net::RemoteCallInfo{.sender = 1, .senderControlsView = true}, peer);
+    EXPECT_EQ(copyItems(w, n), (Items{{"Zeta", game::ItemHandler::kMaxPeerAmount}}));
+  });
+  // The owner's list is its own.
+  alice->DoWorld([&](World&, NetworkService& n) {
+    auto& items = FindEntity(n, id)->gameObject().Get<game::ItemHandler>();
+    ASSERT_EQ(items.itemList.size(), 1u);
+    EXPECT_EQ(items.itemList[0]->itemData->id, "Alpha");
+  });
 }
 
 }  // namespace

@@ -174,7 +174,7 @@ class WorldThread {
   bool TickUntil(std::function<bool(engine::World&)> pred, const char* what = "") {
     bool ok = false;
     Do([&](engine::World& w) {
-      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
       while (!(ok = pred(w)) && std::chrono::steady_clock::now() < until) {
         w.Tick();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

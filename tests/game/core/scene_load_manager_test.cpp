@@ -90,7 +90,7 @@ TEST_F(SceneLoad, TheHubArrivalResetsTheRunBeforeTheWipeOut) {
   ui->messageHandler->SendSyncMessages("旧消息");
   ui->blur = 1;
   SceneDirectorManager::instance()->isEnemyDirector = true;
-  ItemManager::instance()->enemyItems = {"某物品"};
+  ItemManager::instance()->enemyItems = {{std::make_shared<ItemData>("某物品", "某物品", "", ItemRarity::White), 1}};
   StartARun();
   bool checked = false;
   world->log().AddListener([&](std::string_view line, LogType, std::string_view) {
