@@ -1,5 +1,10 @@
 #include "game/combat/summon_handler.h"
 
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -7,6 +12,8 @@
 #include "engine/net/network_view.h"
 #include "engine/net/remote_call_table.h"
 #include "game/combat/entity.h"
+#include "game/combat/item_handler.h"
+#include "game/combat/item_manager.h"
 #include "game/combat/placeholder_manager.h"
 #include "game/combat/placeholder_type.h"
 #include "game/core/uuid.h"
@@ -59,6 +66,8 @@ void SummonHandler::Initialize() {
   }
   InheritStats(*creatorEntity, *own);
   if (isInheritLevel) own->entityLevel.level = creatorEntity->entityLevel.level;
+  world().routines().Stop(inheritItemRoutine_);
+  inheritItemRoutine_ = StartRoutine(InheritItem(HandleAs<SummonHandler>()));
   AddSummon();
   auto* view = gameObject().TryGet<engine::net::NetworkView>();
   auto* service = engine::net::NetworkService::Current();
@@ -83,6 +92,28 @@ void SummonHandler::InheritStats(const Entity& from, Entity& to) {
   // The entity took its health from the base block before it changed here; a re-used summon
   // would otherwise start from its previous creator's inheritance.
   stats.currentStats.hp = stats.baseStats.maxHp;
+}
+
+engine::Routine SummonHandler::InheritItem(engine::Handle<SummonHandler> self) {
+  co_await engine::WaitForSeconds{kInheritItemDelay};
+  SummonHandler* handler = self.Get();
+  if (!handler || !handler->isInheritItem) co_return;
+  const engine::GameObject* from = LiveObject(handler->creator);
+  const auto* source = from ? from->TryGet<ItemHandler>() : nullptr;
+  if (!source) co_return;
+  // Ids and counts, not the records: the creator's list may change during the walk.
+  std::vector<std::pair<std::string, std::int32_t>> items;
+  for (const auto& item : source->itemList)
+    if (item->itemData && item->itemData->rarity != ItemRarity::Monster)
+      items.emplace_back(item->itemData->id, item->curAmount);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) co_await engine::WaitForSeconds{kInheritItemStep};
+    handler = self.Get();
+    auto* target = handler ? handler->gameObject().TryGet<ItemHandler>() : nullptr;
+    if (!target) co_return;
+    if (auto data = ItemManager::GetItemData(items[i].first))
+      target->GiveItem(ItemInfo(std::move(data), handler->gameObject().handle()), items[i].second);
+  }
 }
 
 void SummonHandler::AddSummon() {

@@ -29,6 +29,9 @@ class SummonHandler : public engine::Component {
   /// Seconds between two creator checks.
   static constexpr float kCreatorCheckInterval = 1.0f;
   static constexpr std::int32_t kDefaultMaxAmount = 1;
+  /// Seconds after the link before the items are copied, and between two copied items.
+  static constexpr float kInheritItemDelay = 0.25f;
+  static constexpr float kInheritItemStep = 0.025f;
 
   engine::Handle<engine::GameObject> creator;  ///< the entity that summoned it; null for none
   /// Expression with the creator's entity as context: above 0, the factor on the creator's base
@@ -45,6 +48,10 @@ class SummonHandler : public engine::Component {
   /// On the owner: links the summon to `creator` and inherits from it; without a creator the
   /// summon is parked at once. Current health starts at the base maxHp it ends up with.
   void Initialize();
+  /// After `kInheritItemDelay`, with `isInheritItem`: gives the summon, one per
+  /// `kInheritItemStep`, the creator's items other than `Monster` ones, each with the creator's
+  /// count, from the list as it stood when the walk began. Stops when either side is gone.
+  static engine::Routine InheritItem(engine::Handle<SummonHandler> self);
   /// Appends this summon to the creator's list under the summon's `entityName`.
   void AddSummon();
   /// Takes this summon out of the creator's list, when the creator is still there.
@@ -70,6 +77,7 @@ class SummonHandler : public engine::Component {
   };
   bool hasAuthored_ = false;
   Authored authored_;
+  engine::RoutineHandle inheritItemRoutine_;
 };
 
 }  // namespace game

@@ -8,6 +8,8 @@
 
 #include "engine/physics/physics_types.h"
 #include "engine/render/render_service.h"
+#include "game/combat/item_handler.h"
+#include "game/combat/item_manager.h"
 #include "game/combat/summon_handler.h"
 #include "game/core/core_types.h"
 #include "game/core/pooled_object.h"
@@ -148,6 +150,47 @@ TEST_F(Summons, ASummonWithoutACreatorIsParked) {
   cw.world.Destroy(creator.gameObject());
   cw.world.Tick(50);
   EXPECT_TRUE(Parked(*orphan));
+}
+
+TEST_F(Summons, TheCreatorsItemsButMonsterOnesAreCopiedOneByOneAfterAQuarterSecond) {
+  auto& registry = cw.world.CreateObject("ItemManager").AddComponent<game::ItemManager>();
+  using Items = std::vector<std::pair<std::string, int>>;
+  const Items given{{"Ring", 2}, {"Fang", 1}, {"Bell", 3}, {"Cape", 1}};
+  for (const auto& [id, amount] : given) {
+    registry.ItemDatasList.push_back(std::make_shared<game::ItemData>(
+        id, id, "", id == "Fang" ? game::ItemRarity::Monster : game::ItemRarity::Yellow));
+  }
+  auto& held = creator.gameObject().AddComponent<game::ItemHandler>();
+  for (const auto& [id, amount] : given)
+    held.GiveItem(game::ItemInfo(game::ItemManager::GetItemData(id), creator.gameObject().handle()), amount);
+
+  GameObject* summon = Summon();
+  ASSERT_TRUE(summon);
+  auto copied = [&] {
+    Items out;
+    for (const auto& item : summon->Get<game::ItemHandler>().itemList) {
+      EXPECT_EQ(item->creator, summon->handle());
+      out.emplace_back(item->itemData->id, item->curAmount);
+    }
+    return out;
+  };
+  // Frames of 0.02 s: the first at 0.26 s, then at least 0.025 s apart.
+  cw.world.Tick(12);
+  EXPECT_EQ(copied(), Items{});
+  cw.world.Tick(1);
+  EXPECT_EQ(copied(), (Items{{"Ring", 2}}));
+  held.GiveItem(game::ItemInfo(game::ItemManager::GetItemData("Cape"), creator.gameObject().handle()), 5);
+  cw.world.Tick(1);
+  EXPECT_EQ(copied(), (Items{{"Ring", 2}}));
+  cw.world.Tick(10);
+  EXPECT_EQ(copied(), (Items{{"Ring", 2}, {"Bell", 3}, {"Cape", 1}}));
+
+  // Without isInheritItem a re-used summon starts and stays empty.
+  summon->Get<SummonHandler>().isInheritItem = false;
+  summon->Get<Entity>().PushEntity();
+  ASSERT_EQ(Summon(), summon);
+  cw.world.Tick(30);
+  EXPECT_EQ(copied(), Items{});
 }
 
 }  // namespace
