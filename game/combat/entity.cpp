@@ -63,6 +63,15 @@ std::string IdentityOf(const engine::GameObject& object) {
   return id ? id->ID() : std::string();
 }
 
+// Whether the sender of a call may act for `object`: it owns the object's view, or the object
+// belongs to the room and the sender is the master.
+bool SenderSpeaksFor(const engine::net::RemoteCallInfo& info, const engine::GameObject* object) {
+  const auto* view = object ? object->TryGet<engine::net::NetworkView>() : nullptr;
+  if (!view) return false;
+  const std::int32_t owner = view->ownerActor();
+  return owner != 0 ? owner == info.sender : info.senderIsMaster;
+}
+
 }  // namespace
 
 void Entity::RemoteCalls(engine::net::RemoteCallTable<Entity>& calls) {
@@ -214,10 +223,8 @@ void Entity::SyncSubmitRecovery(const engine::net::RemoteCallInfo& info, std::st
                                 bool hasRecoveryInfo) {
   if (!IsMine()) return;
   const engine::GameObject* creator = FindEntityObject(creatorId).Get();
-  const auto* creatorView = creator ? creator->TryGet<engine::net::NetworkView>() : nullptr;
-  // Whoever sends a heal heals with an entity of its own: a room object is the master's.
-  const std::int32_t owner = creatorView ? creatorView->ownerActor() : 0;
-  if (!creatorView || (owner != 0 ? owner != info.sender : !info.senderIsMaster)) {
+  // Whoever sends a heal heals with an entity of its own.
+  if (!SenderSpeaksFor(info, creator)) {
     engine::LogWarning("[Entity] heal of {} from actor {} dropped: the healer is unknown or not the sender's",
                        gameObject().Path(), info.sender);
     return;
@@ -232,11 +239,18 @@ void Entity::SyncSubmitRecovery(const engine::net::RemoteCallInfo& info, std::st
   RecoveryManager::SubmitRecovery(heal);
 }
 
-void Entity::SyncGiveExpOrGold(std::string killedId, [[maybe_unused]] std::string receiverId, std::int32_t giveType,
-                               bool computeFromKilled, float value) {
+void Entity::SyncGiveExpOrGold(const engine::net::RemoteCallInfo& info, std::string killedId,
+                               [[maybe_unused]] std::string receiverId, std::int32_t giveType, bool computeFromKilled,
+                               float value) {
   if (!IsMine() || (giveType != static_cast<std::int32_t>(GiveType::Exp) && giveType != static_cast<std::int32_t>(GiveType::Gold)))
     return;
   const engine::GameObject* killed = FindEntityObject(killedId).Get();
+  // A reward is paid by the client that owns the killed or giving entity, never by any peer.
+  if (!SenderSpeaksFor(info, killed)) {
+    engine::LogWarning("[Entity] reward for {} from actor {} dropped: the giver is unknown or not the sender's",
+                       gameObject().Path(), info.sender);
+    return;
+  }
   ApplyExpOrGold(killed ? killed->TryGet<Entity>() : nullptr, static_cast<GiveType>(giveType), computeFromKilled, value);
 }
 

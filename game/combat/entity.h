@@ -100,8 +100,9 @@ class Entity : public engine::Component, public EntityLink {
                           engine::net::ValueMap recovery, bool hasRecoveryInfo);
   /// Receiver of a kill reward on the receiver's view; acts on the receiver's owner. The flag
   /// says whether to compute the full reward from the killed entity or give `value` as it is.
-  void SyncGiveExpOrGold(std::string killedId, std::string receiverId, std::int32_t giveType, bool computeFromKilled,
-                         float value);
+  /// Only the owner of the killed or giving entity may pay (the master for a room object).
+  void SyncGiveExpOrGold(const engine::net::RemoteCallInfo& info, std::string killedId, std::string receiverId,
+                         std::int32_t giveType, bool computeFromKilled, float value);
   /// Receiver of a message-bar line sent on the sender's character: queued on this client's bar.
   void SyncSendMessages(const engine::net::RemoteCallInfo& info, std::string message);
   /// Receiver of the end of the run, sent on the sender's character: the score screen opens.

@@ -183,15 +183,33 @@ TEST_F(EntitySync, AHitOnTheOtherWorldsEntityIsAppliedThereOnce) {
 
 namespace {
 
-TEST_F(EntitySync, RewardsReachOnlyTheReceiversOwner) {
+TEST_F(EntitySync, RewardsReachOnlyTheReceiversOwnerAndComeOnlyFromTheGiversOwner) {
+  std::int32_t giverView = 0;
+  std::string giverId, aliceOwnId;
+  bob->DoWorld([&](World& w, NetworkService& n) {
+    w.random().Range(0.0f, 1.0f);  // keeps the giver's identity apart from alice's entity's
+    GameObject* o = n.Instantiate("Entity/Enemy/Synced", {-2, 0, 0}, 0);
+    ASSERT_NE(o, nullptr);
+    giverView = o->Get<NetworkView>().viewId();
+    giverId = o->Get<game::UUID>().ID();
+  });
+  ASSERT_TRUE(alice->WaitWorld([&](World&, NetworkService& n) {
+    Entity* e = FindEntity(n, giverView);
+    return e && e->gameObject().Get<game::UUID>().ID() == giverId;
+  }));
+  alice->DoWorld([&](World&, NetworkService& n) { aliceOwnId = FindEntity(n, id)->gameObject().Get<game::UUID>().ID(); });
   bob->DoWorld([&](World&, NetworkService& n) {
     NetworkView& view = n.FindView(id)->gameObject().Get<NetworkView>();
-    view.RPC("SyncGiveExpOrGold", CallTarget::All, std::string(), std::string(), std::int32_t(2), false, 12.7f);
-    view.RPC("SyncGiveExpOrGold", CallTarget::All, std::string(), std::string(), std::int32_t(3), false, 5.0f);
-    view.RPC("SyncGiveExpOrGold", CallTarget::All, std::string(), std::string(), std::int32_t(4), false, 0.0f);
-    view.RPC("SyncGiveExpOrGold", CallTarget::All, std::string(), std::string(), std::int32_t(4), false, 3.0f);
+    // Paid in the name of an entity bob does not own, or of none: dropped.
+    view.RPC("SyncGiveExpOrGold", CallTarget::All, aliceOwnId, std::string(), std::int32_t(2), false, 1000.0f);
+    view.RPC("SyncGiveExpOrGold", CallTarget::All, std::string(), std::string(), std::int32_t(2), false, 1000.0f);
+    view.RPC("SyncGiveExpOrGold", CallTarget::All, giverId, std::string(), std::int32_t(2), false, 12.7f);
+    view.RPC("SyncGiveExpOrGold", CallTarget::All, giverId, std::string(), std::int32_t(3), false, 5.0f);
+    view.RPC("SyncGiveExpOrGold", CallTarget::All, giverId, std::string(), std::int32_t(4), false, 0.0f);
+    view.RPC("SyncGiveExpOrGold", CallTarget::All, giverId, std::string(), std::int32_t(4), false, 3.0f);
     // The run state's call goes the same way.
-    game::CoeffManager::GiveExpOrGold(view.gameObject(), view.gameObject(), game::GiveType::Exp, false, 7.0f);
+    game::CoeffManager::GiveExpOrGold(n.FindView(giverView)->gameObject(), view.gameObject(), game::GiveType::Exp, false,
+                                      7.0f);
     EXPECT_EQ(FindEntity(n, id)->entityLevel.exp, 0);  // the copy gains nothing
   });
   ASSERT_TRUE(alice->WaitWorld([&](World&, NetworkService& n) { return FindEntity(n, id)->entityLevel.exp == 19; }));
