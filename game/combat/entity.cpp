@@ -463,26 +463,25 @@ void Entity::DeathHandling() {
   }
   if (groupStats.entityStats.isBoss > 0) return;
   engine::GameObject* killer = entityThreat.lastDamageTarget.Get();
-  // A summon's kill is its creator's; a copy whose creator is unknown pays nobody.
+  // A summon's kill is its creator's. A killer that is gone (or a summon whose creator is
+  // unknown here) forfeits its own share only; in co-op the players are still paid.
   if (const auto* summon = killer ? killer->TryGet<SummonHandler>() : nullptr) killer = summon->creator.Get();
-  if (killer) {
-    const engine::GameObject& self = gameObject();
-    if (CoeffManager::PlayerCount() > 1) {
-      const float half = groupStats.entityStats.value * 0.5f;
-      auto giveHalf = [&](engine::GameObject& receiver) {
-        CoeffManager::GiveExpOrGold(self, receiver, GiveType::Exp, false,
-                                    static_cast<float>(CoeffManager::ComputeEnemyExpReward(half)));
-        CoeffManager::GiveExpOrGold(self, receiver, GiveType::Gold, false,
-                                    static_cast<float>(CoeffManager::ComputeEnemyGoldReward(half)));
-      };
-      giveHalf(*killer);
-      // The local player character first, then the other players.
-      if (engine::GameObject* mine = NetworkManager::GetMinePlayer()) giveHalf(*mine);
-      for (engine::GameObject* p : NetworkManager::GetPlayers()) giveHalf(*p);
-    } else {
-      CoeffManager::GiveExpOrGold(self, *killer, GiveType::Exp, true, 0);
-      CoeffManager::GiveExpOrGold(self, *killer, GiveType::Gold, true, 0);
-    }
+  const engine::GameObject& self = gameObject();
+  if (CoeffManager::PlayerCount() > 1) {
+    const float half = groupStats.entityStats.value * 0.5f;
+    auto giveHalf = [&](engine::GameObject& receiver) {
+      CoeffManager::GiveExpOrGold(self, receiver, GiveType::Exp, false,
+                                  static_cast<float>(CoeffManager::ComputeEnemyExpReward(half)));
+      CoeffManager::GiveExpOrGold(self, receiver, GiveType::Gold, false,
+                                  static_cast<float>(CoeffManager::ComputeEnemyGoldReward(half)));
+    };
+    if (killer) giveHalf(*killer);
+    // The local player character first, then the other players.
+    if (engine::GameObject* mine = NetworkManager::GetMinePlayer()) giveHalf(*mine);
+    for (engine::GameObject* p : NetworkManager::GetPlayers()) giveHalf(*p);
+  } else if (killer) {
+    CoeffManager::GiveExpOrGold(self, *killer, GiveType::Exp, true, 0);
+    CoeffManager::GiveExpOrGold(self, *killer, GiveType::Gold, true, 0);
   }
   if (ArchiveManager* sheet = ArchiveManager::instance()) sheet->AddGameStats("击败怪物", 1);
   PushEntity();

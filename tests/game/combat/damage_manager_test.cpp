@@ -187,6 +187,24 @@ TEST_F(DamageManagerTest, KillRewardsAloneAndShared) {
   EXPECT_EQ(hero.groupStats.currentStats.money, 6 + 3 + 3);
   EXPECT_EQ(other.entityLevel.exp, 3);
   EXPECT_EQ(other.groupStats.currentStats.money, 3);
+
+  // A killer that is gone forfeits only its own share; the players are still paid.
+  Entity& ghost = cw.MakeEntity("Ghost", 10);
+  enemy.gameObject().SetActive(true);
+  enemy.groupStats.currentStats.hp = 10;
+  manager.SubmitDamage(Hit(ghost, enemy, 5));
+  cw.world.Destroy(ghost.gameObject());
+  cw.world.Tick();
+  // The tick recounted the players and recomputed the stats.
+  game::CoeffManager::statics().PlayerCount = 2;
+  enemy.groupStats.entityStats.value = 3;
+  enemy.groupStats.currentStats.hp = 1;
+  DamageInfo orphan = Hit(hero, enemy, 5);
+  orphan.creator = {};
+  manager.SubmitDamage(orphan);
+  EXPECT_FALSE(enemy.gameObject().activeSelf());
+  EXPECT_EQ(hero.entityLevel.exp, 6 + 3 + 3 + 3);
+  EXPECT_EQ(other.entityLevel.exp, 3 + 3);
 }
 
 TEST_F(DamageManagerTest, AHitLandsAfterItsShooterIsGone) {
@@ -386,12 +404,14 @@ TEST_F(DamageManagerTest, KillRewardsOfASummonGoToItsCreator) {
   EXPECT_EQ(other.entityLevel.exp, 3);
   EXPECT_EQ(wisp.entityLevel.exp, 0);
 
-  // A summon whose creator is unknown (its creator left) pays nobody, itself least of all.
+  // A summon whose creator is unknown (its creator left) forfeits the killer's share and is
+  // never paid itself; the players still get theirs.
   link.creator = {};
   enemy.gameObject().SetActive(true);
   enemy.groupStats.currentStats.hp = 1;
   manager.SubmitDamage(Hit(wisp, enemy, 5));
-  EXPECT_EQ(hero.entityLevel.exp, 12);
+  EXPECT_EQ(hero.entityLevel.exp, 12 + 3);
+  EXPECT_EQ(other.entityLevel.exp, 3 + 3);
   EXPECT_EQ(wisp.entityLevel.exp, 0);
   EXPECT_EQ(SheetRow("击败怪物"), 3);
 }
