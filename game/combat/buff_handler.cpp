@@ -103,18 +103,8 @@ void BuffHandler::AddBuff(BuffInfo buffInfo) {
     else held->durationTimer = *duration;
     return;
   }
-  auto buff = std::make_shared<BuffInfo>(std::move(buffInfo));
-  const auto duration = Duration(*buff, EntityOf(buff->creator));
-  if (!duration) {
-    engine::LogWarning("[Buff] {} on {}: the duration does not evaluate, not applied", buff->buffData->id,
-                       gameObject().Path());
-    return;
-  }
-  buff->durationTimer = *duration;
-  RunModules(BuffHook::OnCreate, *buff, nullptr);
-  buff->stackCreator.push_back(buff->creator);
-  buffList.push_back(std::move(buff));
-  InsertionSort(buffList);
+  const Entity* context = EntityOf(buffInfo.creator);
+  AddNewBuff(std::move(buffInfo), context);
 }
 
 void BuffHandler::SetBuff(BuffInfo buffInfo) {
@@ -129,14 +119,20 @@ void BuffHandler::SetBuff(BuffInfo buffInfo) {
     if (const auto duration = Duration(*held, contextEntity(*held))) held->durationTimer = *duration;
     return;
   }
+  const Entity* context = contextEntity(buffInfo);
+  AddNewBuff(std::move(buffInfo), context);
+}
+
+void BuffHandler::AddNewBuff(BuffInfo buffInfo, const Entity* context) {
   auto buff = std::make_shared<BuffInfo>(std::move(buffInfo));
-  const auto duration = Duration(*buff, contextEntity(*buff));
+  const auto duration = Duration(*buff, context);
   if (!duration) {
     engine::LogWarning("[Buff] {} on {}: the duration does not evaluate, not applied", buff->buffData->id,
                        gameObject().Path());
     return;
   }
   buff->durationTimer = *duration;
+  // OnCreate runs before the buff is in the list.
   RunModules(BuffHook::OnCreate, *buff, nullptr);
   buff->stackCreator.push_back(buff->creator);
   buffList.push_back(std::move(buff));

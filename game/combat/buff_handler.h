@@ -17,6 +17,7 @@ class RemoteCallTable;
 namespace game {
 
 struct DamageInfo;
+class Entity;
 
 /// The buffs applied to an entity, in ascending `priority` (equal priorities in the order they
 /// came). On the entity's owner it stacks, re-times, ticks and expires them and runs their hooks;
@@ -68,6 +69,8 @@ class BuffHandler : public engine::Component {
   void SyncRemoveAllBuff(std::string targetId);
 
  private:
+  /// A buff not held yet: timed with `context` as the expression's entity, OnCreate, then listed.
+  void AddNewBuff(BuffInfo buffInfo, const Entity* context);
   bool IsMine() const;
   void TickBuff(const std::shared_ptr<BuffInfo>& buff);
   void RunModules(BuffHook hook, BuffInfo& buff, DamageInfo* damageInfo);
