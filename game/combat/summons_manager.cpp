@@ -7,6 +7,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/expr/numeric_cast.h"
 #include "engine/reflect/registry.h"
 #include "game/combat/entity.h"
 #include "game/combat/summon_handler.h"
@@ -59,7 +60,8 @@ engine::GameObject* SummonsManager::CreateSummon(engine::GameObject* creator, st
     return nullptr;
   }
   summon->SetPosition(location);
-  entity->SetEntityLevel(static_cast<int>(CoeffManager::statics().EnemyLevel));
+  // The enemy level grows without bound over a long run; a plain cast past the int range is undefined.
+  entity->SetEntityLevel(engine::expr::TruncateToInt32(CoeffManager::statics().EnemyLevel));
   entity->Initialize(location);
   handler->creator = creator->handle();
   handler->Initialize();

@@ -5,6 +5,7 @@
 #include "engine/core/app_info.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/expr/numeric_cast.h"
 #include "engine/net/network_service.h"
 #include "engine/net/network_view.h"
 #include "game/core/broadcast_sinks.h"
@@ -404,7 +405,7 @@ void NetworkManager::SpawnAtMinePlayer(const std::string& templatePath) {
   if (!spawned) return;
   spawned->SetPosition(at);
   if (auto* entity = spawned->TryGet<EntityLink>()) {
-    entity->SetEntityLevel(int(CoeffManager::statics().EnemyLevel));
+    entity->SetEntityLevel(engine::expr::TruncateToInt32(CoeffManager::statics().EnemyLevel));
     entity->InitializeEntity();
   }
 }

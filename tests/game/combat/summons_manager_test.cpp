@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,22 @@ TEST_F(Summons, InheritsFromTheCreatorOrKeepsItsOwnOnEveryReuse) {
   Summon();
   cw.world.Tick();
   EXPECT_FLOAT_EQ(summon->Get<Entity>().groupStats.entityStats.maxHp, 100 + 10 * 4);
+}
+
+TEST_F(Summons, AnEnemyLevelBeyondTheIntegerRangeGivesTheHighestLevel) {
+  GameObject* summon = Summon();
+  ASSERT_TRUE(summon);
+  summon->Get<SummonHandler>().isInheritLevel = false;
+  const struct {
+    float enemyLevel;
+    int level;
+  } cases[] = {{3e9f, game::EntityLevel::kMaxLevel}, {-3e9f, 1}, {std::numeric_limits<float>::quiet_NaN(), 1}};
+  for (const auto& c : cases) {
+    game::CoeffManager::statics().EnemyLevel = c.enemyLevel;
+    summon->Get<Entity>().PushEntity();
+    ASSERT_EQ(Summon(), summon);
+    EXPECT_EQ(summon->Get<Entity>().entityLevel.level, c.level) << c.enemyLevel;
+  }
 }
 
 TEST_F(Summons, ASummonWithoutACreatorIsParked) {
