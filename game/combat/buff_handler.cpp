@@ -114,7 +114,8 @@ void BuffHandler::SetBuff(BuffInfo buffInfo) {
   if (BuffInfo* held = FindBuff(buffInfo.buffData->id)) {
     if (held->curStack < held->buffData->maxStack) {
       held->curStack = buffInfo.curStack;
-      held->stackCreator.assign(static_cast<std::size_t>(std::max(buffInfo.curStack, 0)), buffInfo.creator);
+      held->stackCreator.assign(static_cast<std::size_t>(std::clamp(buffInfo.curStack, 0, kMaxStackCreators)),
+                                buffInfo.creator);
     }
     if (const auto duration = Duration(*held, contextEntity(*held))) held->durationTimer = *duration;
     return;

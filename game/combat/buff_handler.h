@@ -29,6 +29,9 @@ class BuffHandler : public engine::Component {
 
   /// Seconds of game time between two buffs of one tick pass.
   static constexpr float kTickStep = 0.05f;
+  /// The most entries `SetBuff` writes into `stackCreator`: an item count can be in the
+  /// billions, and one handle per stack would then exhaust memory.
+  static constexpr std::int32_t kMaxStackCreators = 1024;
 
   std::vector<std::string> spawnBuffList;  ///< ids added by the entity's initialization
   /// Applied buffs. Shared so that a tick pass and a hook runner can hold a record across a

@@ -171,6 +171,12 @@ TEST_F(BuffHandlerTest, SetBuffTakesTheGivenStackOnlyBelowTheLimit) {
   buffs.SetBuff(Info(d, 2));
   EXPECT_EQ(buffs.buffList[0]->curStack, 5);
   EXPECT_FLOAT_EQ(buffs.buffList[0]->durationTimer, 1);  // re-timed all the same
+
+  // A huge count (an item given in the millions) keeps its stack but not a handle per stack.
+  buffs.buffList[0]->curStack = 1;
+  buffs.SetBuff(Info(d, 5'000'000));
+  EXPECT_EQ(buffs.buffList[0]->curStack, 5'000'000);
+  EXPECT_LE(buffs.buffList[0]->stackCreator.size(), static_cast<std::size_t>(BuffHandler::kMaxStackCreators));
 }
 
 TEST_F(BuffHandlerTest, NoDefinitionOrABadDurationAppliesNothing) {
