@@ -167,6 +167,11 @@ void ItemManager::UnLookItem(const ItemData& itemData) {
     engine::LogWarning("[Item] {} not unlocked: no save profile", itemData.id);
     return;
   }
+  // A second unlock of the same item would only take the currency again.
+  if (IsUnLookItem(itemData)) {
+    engine::LogInfo("[Item] {} is already unlocked", itemData.id);
+    return;
+  }
   const std::int32_t cost = GetUnLookCost(itemData.rarity);
   if (profile->point < cost) {
     UIManager::OpenPromptMenu(PromptType::Prompt, "你持有的衡晶碎片不足以解锁这个物品!");

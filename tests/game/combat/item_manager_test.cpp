@@ -160,13 +160,14 @@ TEST_F(ItemManagerTest, AFirstFindIsRecordedAndAnnouncedOnce) {
 
 TEST_F(ItemManagerTest, UnlockingPaysByRarityOrIsRefused) {
   game::ArchiveData& profile = Profile();
-  profile.point = 3;
+  profile.point = 4;
   const auto miracle = Item("M", ItemRarity::Miracle);
   const auto white = Item("W", ItemRarity::White);
   ItemManager::UnLookItem(*miracle);
   ItemManager::UnLookItem(*white);
-  ItemManager::UnLookItem(*miracle);
-  EXPECT_EQ(profile.point, 0);
+  ItemManager::UnLookItem(*white);  // already unlocked: nothing is charged
+  ItemManager::UnLookItem(*Item("M2", ItemRarity::Miracle));
+  EXPECT_EQ(profile.point, 1);
   EXPECT_EQ(profile.unlockItem, (std::vector<std::string>{"M", "W"}));
   EXPECT_TRUE(ItemManager::IsUnLookItem(*white));
   std::vector<std::string> prompts;
