@@ -1,0 +1,124 @@
+#include "game/combat/entity_command.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+#include "engine/physics/box_collider_2d.h"
+#include "game/combat/entity.h"
+#include "game/core/network_manager.h"
+
+namespace game {
+namespace {
+
+constexpr const char* kEntityTag = "Entity";
+// Where the sort puts an inactive player: behind everyone in any real scene.
+constexpr float kInactiveDistance = 999999.0f;
+
+float Distance(const engine::GameObject& a, const engine::GameObject& b) {
+  return (a.Position() - b.Position()).Length();
+}
+
+std::vector<engine::GameObject*> ActiveEntities(const engine::World& world) {
+  std::vector<engine::GameObject*> objects = world.FindGameObjectsWithTag(kEntityTag);
+  std::erase_if(objects, [](const engine::GameObject* o) { return !o->activeInHierarchy(); });
+  return objects;
+}
+
+// The first of the nearest wins, so ties keep the tag search's order.
+engine::Handle<engine::GameObject> Nearest(const engine::GameObject& from, const std::vector<engine::GameObject*>& list) {
+  const engine::GameObject* best = nullptr;
+  float bestDistance = std::numeric_limits<float>::infinity();
+  for (const engine::GameObject* o : list) {
+    const float d = Distance(from, *o);
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = o;
+    }
+  }
+  return best ? best->handle() : engine::Handle<engine::GameObject>{};
+}
+
+void KeepNamed(std::vector<engine::GameObject*>& list, const std::string& name) {
+  if (name.empty()) return;
+  std::erase_if(list, [&](const engine::GameObject* o) {
+    const Entity* entity = o->TryGet<Entity>();
+    return !entity || entity->entityName.find(name) == std::string::npos;
+  });
+}
+
+bool HasBox(const engine::GameObject& o) { return o.TryGet<engine::physics::BoxCollider2D>() != nullptr; }
+
+}  // namespace
+
+engine::GameObject* EntityCommand::ResolveTarget(engine::Handle<engine::GameObject> target) {
+  if (target) return target.Get();
+  return NetworkManager::GetMinePlayer();
+}
+
+engine::Handle<engine::GameObject> EntityCommand::GetEntityThreat(engine::Handle<engine::GameObject> target) {
+  const engine::GameObject* self = ResolveTarget(target);
+  const Entity* entity = self ? self->TryGet<Entity>() : nullptr;
+  if (!entity) return {};
+  std::vector<EntityThreat::Entry> entries = entity->entityThreat.threatList;
+  std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+  for (const auto& [handle, value] : entries) {
+    const engine::GameObject* other = handle.Get();
+    if (!other || !other->activeInHierarchy()) continue;
+    const Entity* otherEntity = other->TryGet<Entity>();
+    if (otherEntity && otherEntity->factionsType != entity->factionsType) return handle;
+  }
+  return {};
+}
+
+engine::Handle<engine::GameObject> EntityCommand::GetNearEntity(std::string name,
+                                                                engine::Handle<engine::GameObject> target) {
+  const engine::GameObject* self = ResolveTarget(target);
+  if (!self) return {};
+  std::vector<engine::GameObject*> list = ActiveEntities(self->world());
+  KeepNamed(list, name);
+  return Nearest(*self, list);
+}
+
+engine::Handle<engine::GameObject> EntityCommand::GetNearEnemy(std::string name,
+                                                               engine::Handle<engine::GameObject> target,
+                                                               float distance) {
+  const engine::GameObject* self = ResolveTarget(target);
+  if (!self) return {};
+  std::vector<engine::GameObject*> list = ActiveEntities(self->world());
+  KeepNamed(list, name);
+  std::erase_if(list, [&](const engine::GameObject* o) {
+    const Entity* entity = o->TryGet<Entity>();
+    // A NaN bound keeps nothing: every comparison with it fails.
+    return !HasBox(*o) || (entity && entity->IsPlayerCharacter()) || !(Distance(*self, *o) <= distance);
+  });
+  return Nearest(*self, list);
+}
+
+engine::Handle<engine::GameObject> EntityCommand::GetNearEnemyTarget(engine::Handle<engine::GameObject> target,
+                                                                     FactionsType factionsType, float distance) {
+  const engine::GameObject* self = ResolveTarget(target);
+  if (!self) return {};
+  std::vector<engine::GameObject*> list = ActiveEntities(self->world());
+  std::erase_if(list, [&](const engine::GameObject* o) {
+    const Entity* entity = o->TryGet<Entity>();
+    return o == self || !entity || entity->factionsType != factionsType || !HasBox(*o) ||
+           !(Distance(*self, *o) <= distance);
+  });
+  return Nearest(*self, list);
+}
+
+void EntityCommand::EntityNearBubbleSort(const engine::GameObject& creator, std::vector<engine::GameObject*>& list) {
+  const std::size_t n = list.size();
+  if (n < 2) return;
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    for (std::size_t j = 0; j + 1 < n - i; ++j) {
+      const float next = Distance(creator, *list[j + 1]);
+      const float here = list[j]->activeInHierarchy() ? Distance(creator, *list[j]) : kInactiveDistance;
+      if (next < here) std::swap(list[j], list[j + 1]);
+    }
+  }
+}
+
+}  // namespace game

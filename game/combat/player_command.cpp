@@ -1,0 +1,50 @@
+#include "game/combat/player_command.h"
+
+#include <vector>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "game/combat/entity_command.h"
+#include "game/combat/item_handler.h"
+#include "game/combat/item_manager.h"
+#include "game/core/network_manager.h"
+
+namespace game {
+
+engine::Handle<engine::GameObject> PlayerCommand::GetMinePlayer() {
+  engine::GameObject* player = NetworkManager::GetMinePlayer();
+  return player ? player->handle() : engine::Handle<engine::GameObject>{};
+}
+
+engine::Handle<engine::GameObject> PlayerCommand::GetNearPlayer(engine::Handle<engine::GameObject> target,
+                                                                std::int32_t index) {
+  const engine::GameObject* self = EntityCommand::ResolveTarget(target);
+  std::vector<engine::GameObject*> list;
+  if (engine::GameObject* mine = NetworkManager::GetMinePlayer()) list.push_back(mine);
+  for (engine::GameObject* other : NetworkManager::GetPlayers()) list.push_back(other);
+  if (self) EntityCommand::EntityNearBubbleSort(*self, list);
+  if (index < 0 || static_cast<std::size_t>(index) >= list.size()) return {};
+  return list[static_cast<std::size_t>(index)]->handle();
+}
+
+void PlayerCommand::GetGiveItem(std::string itemID, std::int32_t amount) {
+  engine::GameObject* player = NetworkManager::GetMinePlayer();
+  // Plain log lines, so that the console shows why nothing was given.
+  if (!player) {
+    engine::LogInfo("[Item] giveItem: no local player");
+    return;
+  }
+  auto* items = player->TryGet<ItemHandler>();
+  if (!items) {
+    engine::LogInfo("[Item] giveItem: the local player has no ItemHandler");
+    return;
+  }
+  auto data = ItemManager::GetItemData(itemID);
+  if (!data) {
+    engine::LogInfo("[Item] giveItem: no item {}", itemID);
+    return;
+  }
+  items->GiveItem(ItemInfo(std::move(data), player->handle()), amount);
+}
+
+}  // namespace game
