@@ -191,6 +191,10 @@ TEST_F(CombatCommandsTest, GiveItemReachesTheLocalPlayersItems) {
   EXPECT_NE(std::find(lines.begin(), lines.end(), "[Item] giveItem: no item Nothing"), lines.end());
   EXPECT_NE(Failure(u"giveItem Coin many"), "") << "a bad amount is a console failure";
   EXPECT_EQ(Coins(), 4);
+  game::NetworkManager::SetMinePlayer(nullptr);
+  Run(u"giveItem Coin");
+  EXPECT_EQ(Coins(), 4);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "[Item] giveItem: no local player"), lines.end());
 }
 
 TEST_F(CombatCommandsTest, AnUnknownSceneIsLoggedAndNothingLoads) {
