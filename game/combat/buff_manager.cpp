@@ -9,10 +9,7 @@ namespace game {
 
 std::shared_ptr<const BuffData> BuffManager::GetBuffData(std::string_view id) {
   BuffManager* m = instance();
-  if (!m) return nullptr;
-  for (const auto& d : m->BuffDatasList)
-    if (d->id == id) return d;
-  return nullptr;
+  return m ? FindRecordById(m->BuffDatasList, id) : nullptr;
 }
 
 void BuffManager::ReadBuffData(const nlohmann::ordered_json& json, BuffData& record,

@@ -7,10 +7,7 @@ namespace game {
 
 std::shared_ptr<const ModifiedStatsData> EntityStatsManager::GetModifiedStatsData(std::string_view id) {
   EntityStatsManager* m = instance();
-  if (!m) return nullptr;
-  for (const auto& d : m->modifiedStatsDatasList)
-    if (d->id == id) return d;
-  return nullptr;
+  return m ? FindRecordById(m->modifiedStatsDatasList, id) : nullptr;
 }
 
 void EntityStatsManager::Start() { Load(); }

@@ -107,10 +107,7 @@ void ItemManager::Start() {
 
 std::shared_ptr<const ItemData> ItemManager::GetItemData(std::string_view id) {
   ItemManager* m = instance();
-  if (!m) return nullptr;
-  for (const auto& d : m->ItemDatasList)
-    if (d->id == id) return d;
-  return nullptr;
+  return m ? FindRecordById(m->ItemDatasList, id) : nullptr;
 }
 
 const std::vector<std::shared_ptr<const ItemData>>& ItemManager::GetItemDataList() {

@@ -35,4 +35,13 @@ std::vector<std::shared_ptr<const T>> LoadRecordFiles(engine::World& world, std:
   return out;
 }
 
+/// The first record of `records` whose `id` is `id`, or null: registries keep load order and
+/// the first of two records with one id wins.
+template <class T>
+std::shared_ptr<const T> FindRecordById(const std::vector<std::shared_ptr<const T>>& records, std::string_view id) {
+  for (const auto& r : records)
+    if (r->id == id) return r;
+  return nullptr;
+}
+
 }  // namespace game
