@@ -10,6 +10,7 @@
 #include "engine/core/world.h"
 #include "engine/net/network_view.h"
 #include "engine/net/remote_call_table.h"
+#include "game/combat/acts_here.h"
 #include "game/combat/buff_manager.h"
 #include "game/combat/entity.h"
 #include "game/combat/placeholder_manager.h"
@@ -57,11 +58,7 @@ void BuffHandler::RemoteCalls(engine::net::RemoteCallTable<BuffHandler>& calls) 
       .Add("SyncRemoveAllBuff", &BuffHandler::SyncRemoveAllBuff);
 }
 
-bool BuffHandler::IsMine() const {
-  if (const auto* entity = gameObject().TryGet<Entity>()) return entity->IsMine();
-  const auto* view = gameObject().TryGet<engine::net::NetworkView>();
-  return !view || view->isMine();
-}
+bool BuffHandler::IsMine() const { return ActsHere(gameObject()); }
 
 std::vector<std::shared_ptr<BuffInfo>>::iterator BuffHandler::Held(const BuffInfo* buffInfo) {
   return std::find_if(buffList.begin(), buffList.end(), [buffInfo](const auto& b) { return b.get() == buffInfo; });

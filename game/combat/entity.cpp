@@ -11,6 +11,7 @@
 #include "engine/net/network_service.h"
 #include "engine/net/network_view.h"
 #include "engine/net/remote_call_table.h"
+#include "game/combat/acts_here.h"
 #include "game/combat/buff_handler.h"
 #include "game/combat/buff_manager.h"
 #include "game/combat/damage_info.h"
@@ -87,10 +88,7 @@ void Entity::RemoteCalls(engine::net::RemoteCallTable<Entity>& calls) {
       .Add("SyncEnemyItems", &Entity::SyncEnemyItems);
 }
 
-bool Entity::IsMine() const {
-  const auto* view = gameObject().TryGet<engine::net::NetworkView>();
-  return !view || view->isMine();
-}
+bool Entity::IsMine() const { return ActsHere(gameObject()); }
 
 void Entity::Start() { Initialize({0, 0, 0}); }
 

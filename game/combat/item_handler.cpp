@@ -9,6 +9,7 @@
 #include "engine/net/network_service.h"
 #include "engine/net/network_view.h"
 #include "engine/net/remote_call_table.h"
+#include "game/combat/acts_here.h"
 #include "game/combat/buff_handler.h"
 #include "game/combat/buff_manager.h"
 #include "game/combat/entity.h"
@@ -20,11 +21,7 @@ void ItemHandler::RemoteCalls(engine::net::RemoteCallTable<ItemHandler>& calls) 
   calls.Add("SyncUpdateEntityItem", &ItemHandler::SyncUpdateEntityItem);
 }
 
-bool ItemHandler::IsMine() const {
-  if (const auto* entity = gameObject().TryGet<Entity>()) return entity->IsMine();
-  const auto* view = gameObject().TryGet<engine::net::NetworkView>();
-  return !view || view->isMine();
-}
+bool ItemHandler::IsMine() const { return ActsHere(gameObject()); }
 
 ItemInfo* ItemHandler::FindItem(std::string_view itemDataID) const {
   for (const auto& item : itemList)

@@ -11,6 +11,7 @@
 #include "engine/net/network_service.h"
 #include "engine/net/network_view.h"
 #include "engine/net/remote_call_table.h"
+#include "game/combat/acts_here.h"
 #include "game/combat/entity.h"
 #include "game/combat/item_handler.h"
 #include "game/combat/item_manager.h"
@@ -40,11 +41,7 @@ void SummonHandler::RemoteCalls(engine::net::RemoteCallTable<SummonHandler>& cal
   calls.Add("SyncSummonCreator", &SummonHandler::SyncSummonCreator);
 }
 
-bool SummonHandler::IsMine() const {
-  if (const auto* own = gameObject().TryGet<Entity>()) return own->IsMine();
-  const auto* view = gameObject().TryGet<engine::net::NetworkView>();
-  return !view || view->isMine();
-}
+bool SummonHandler::IsMine() const { return ActsHere(gameObject()); }
 
 void SummonHandler::Start() {
   if (auto* own = gameObject().TryGet<Entity>()) entity = own->HandleAs<Entity>();
