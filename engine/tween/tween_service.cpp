@@ -181,6 +181,7 @@ void TweenService::Kill(TweenHandle handle, bool complete) {
     return;
   }
   Guarded(index, [&] {
+    s->started = true;
     s->elapsed = std::max(s->elapsed, s->length);
     if (RunSteps(index)) Finish(index, true);
   });
