@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "engine/core/game_object.h"
@@ -20,10 +21,7 @@ TweenValue Pack(float f) { return {{f, 0, 0, 0}}; }
 TweenValue Pack(Vec2 p) { return {{p.x, p.y, 0, 0}}; }
 TweenValue Pack(Vec3 p) { return {{p.x, p.y, p.z, 0}}; }
 TweenValue Pack(Color c) { return {{c.r, c.g, c.b, c.a}}; }
-float AsFloat(const TweenValue& v) { return v.v[0]; }
-Vec2 AsVec2(const TweenValue& v) { return {v.v[0], v.v[1]}; }
 Vec3 AsVec3(const TweenValue& v) { return {v.v[0], v.v[1], v.v[2]}; }
-Color AsColor(const TweenValue& v) { return {v.v[0], v.v[1], v.v[2], v.v[3]}; }
 
 // Turns v by `degrees` about one axis (0 x, 1 y, 2 z).
 Vec3 Turn(Vec3 v, int axis, float degrees) {
@@ -56,33 +54,18 @@ Tween& Tween::SetEase(Ease ease) {
   return *this;
 }
 
-Tween& Tween::From(float value) {
-  assert(type_ == Type::Float);
-  from_ = Pack(value);
+Tween& Tween::SetFrom(Type type, TweenValue value) {
+  assert(type_ == type && "From takes the tween's own type");
+  (void)type;
+  from_ = value;
   hasFrom_ = true;
   return *this;
 }
 
-Tween& Tween::From(Vec2 value) {
-  assert(type_ == Type::Vec2);
-  from_ = Pack(value);
-  hasFrom_ = true;
-  return *this;
-}
-
-Tween& Tween::From(Vec3 value) {
-  assert(type_ == Type::Vec3);
-  from_ = Pack(value);
-  hasFrom_ = true;
-  return *this;
-}
-
-Tween& Tween::From(Color value) {
-  assert(type_ == Type::Color);
-  from_ = Pack(value);
-  hasFrom_ = true;
-  return *this;
-}
+Tween& Tween::From(float value) { return SetFrom(Type::Float, Pack(value)); }
+Tween& Tween::From(Vec2 value) { return SetFrom(Type::Vec2, Pack(value)); }
+Tween& Tween::From(Vec3 value) { return SetFrom(Type::Vec3, Pack(value)); }
+Tween& Tween::From(Color value) { return SetFrom(Type::Color, Pack(value)); }
 
 Tween& Tween::Relative() {
   relative_ = true;
@@ -94,32 +77,28 @@ Tween& Tween::OnUpdate(std::function<void()> callback) {
   return *this;
 }
 
-Tween Tween::Float(std::function<float()> get, std::function<void(float)> set, float to, float duration) {
-  Tween t(Kind::Custom, Type::Float, duration);
+template <class T>
+Tween Tween::Custom(Type type, std::function<T()> get, std::function<void(T)> set, T to, float duration) {
+  Tween t(Kind::Custom, type, duration);
   t.to_ = Pack(to);
-  t.extra_ = Access<float>{std::move(get), std::move(set)};
+  t.extra_ = Access<T>{std::move(get), std::move(set)};
   return t;
+}
+
+Tween Tween::Float(std::function<float()> get, std::function<void(float)> set, float to, float duration) {
+  return Custom(Type::Float, std::move(get), std::move(set), to, duration);
 }
 
 Tween Tween::Vector2(std::function<Vec2()> get, std::function<void(Vec2)> set, Vec2 to, float duration) {
-  Tween t(Kind::Custom, Type::Vec2, duration);
-  t.to_ = Pack(to);
-  t.extra_ = Access<Vec2>{std::move(get), std::move(set)};
-  return t;
+  return Custom(Type::Vec2, std::move(get), std::move(set), to, duration);
 }
 
 Tween Tween::Vector3(std::function<Vec3()> get, std::function<void(Vec3)> set, Vec3 to, float duration) {
-  Tween t(Kind::Custom, Type::Vec3, duration);
-  t.to_ = Pack(to);
-  t.extra_ = Access<Vec3>{std::move(get), std::move(set)};
-  return t;
+  return Custom(Type::Vec3, std::move(get), std::move(set), to, duration);
 }
 
 Tween Tween::Colour(std::function<Color()> get, std::function<void(Color)> set, Color to, float duration) {
-  Tween t(Kind::Custom, Type::Color, duration);
-  t.to_ = Pack(to);
-  t.extra_ = Access<Color>{std::move(get), std::move(set)};
-  return t;
+  return Custom(Type::Color, std::move(get), std::move(set), to, duration);
 }
 
 Tween Tween::LocalPosition(const GameObject& target, Vec3 to, float duration) {
@@ -184,123 +163,106 @@ Tween Tween::ShakePosition(GameObject& target, float duration, Vec3 strength, in
   return t;
 }
 
-bool Tween::Read(TweenValue& out) const {
-  switch (kind_) {
-    case Kind::Custom:
-      switch (type_) {
-        case Type::Float:
-          out = Pack(std::get<Access<float>>(extra_).get());
-          return true;
-        case Type::Vec2:
-          out = Pack(std::get<Access<Vec2>>(extra_).get());
-          return true;
-        case Type::Vec3:
-          out = Pack(std::get<Access<Vec3>>(extra_).get());
-          return true;
-        case Type::Color:
-          out = Pack(std::get<Access<Color>>(extra_).get());
-          return true;
-      }
-      return false;
-    case Kind::LocalPosition:
-    case Kind::Shake:
-      if (GameObject* o = object_.Get()) return out = Pack(o->transform().localPosition), true;
-      return false;
-    case Kind::LocalScale:
-      if (GameObject* o = object_.Get()) return out = Pack(o->transform().localScale), true;
-      return false;
-    case Kind::LocalRotation:
-      if (GameObject* o = object_.Get()) return out = Pack(o->transform().localRotation), true;
-      return false;
-    case Kind::WorldY:
-      if (GameObject* o = object_.Get()) return out = Pack(o->Position().y), true;
-      return false;
-    case Kind::WorldZ:
-      if (GameObject* o = object_.Get()) return out = Pack(o->Position().z), true;
-      return false;
-    case Kind::SpriteColor:
-      if (auto* r = Resolve<render::SpriteRenderer>(component_)) return out = Pack(r->color), true;
-      return false;
-    case Kind::SpriteAlpha:
-      if (auto* r = Resolve<render::SpriteRenderer>(component_)) return out = Pack(r->color.a), true;
-      return false;
-    case Kind::LabelColor:
-      if (auto* l = Resolve<render::TextLabel>(component_)) return out = Pack(l->color), true;
-      return false;
-    case Kind::LabelAlpha:
-      if (auto* l = Resolve<render::TextLabel>(component_)) return out = Pack(l->color.a), true;
-      return false;
-    case Kind::MaterialFloat:
-      if (auto* r = Resolve<render::SpriteRenderer>(component_)) return out = Pack(r->properties.GetFloat(name_)), true;
-      return false;
-    case Kind::CameraSize:
-      if (auto* c = Resolve<render::MainCamera>(component_)) return out = Pack(c->orthographicSize), true;
-      return false;
-  }
-  return false;
+namespace {
+
+// Copies between a target field of floats only (float, Vec2, Vec3, Color) and the tween's
+// value, one way or the other.
+template <class F>
+void Sync(F& field, TweenValue& value, bool write) {
+  static_assert(std::is_trivially_copyable_v<F> && sizeof(F) % sizeof(float) == 0 && sizeof(F) <= sizeof(TweenValue));
+  if (write)
+    std::memcpy(&field, value.v, sizeof(F));
+  else
+    std::memcpy(value.v, &field, sizeof(F));
 }
 
-void Tween::Write(const TweenValue& v) {
+template <class T, class A>
+void SyncCustom(A& access, TweenValue& value, bool write) {
+  T field;
+  if (write) {
+    Sync(field, value, true);
+    access.set(field);
+  } else {
+    field = access.get();
+    Sync(field, value, false);
+  }
+}
+
+// The colour of a sprite or label, or only its alpha; false when the component is gone.
+template <class R>
+bool SyncTint(R* renderer, bool alphaOnly, TweenValue& value, bool write) {
+  if (!renderer) return false;
+  if (alphaOnly)
+    Sync(renderer->color.a, value, write);
+  else
+    Sync(renderer->color, value, write);
+  return true;
+}
+
+}  // namespace
+
+bool Tween::Transfer(TweenValue& value, bool write) {
+  GameObject* o = object_.Get();
   switch (kind_) {
     case Kind::Custom:
       switch (type_) {
         case Type::Float:
-          std::get<Access<float>>(extra_).set(AsFloat(v));
+          SyncCustom<float>(std::get<Access<float>>(extra_), value, write);
           break;
         case Type::Vec2:
-          std::get<Access<Vec2>>(extra_).set(AsVec2(v));
+          SyncCustom<Vec2>(std::get<Access<Vec2>>(extra_), value, write);
           break;
         case Type::Vec3:
-          std::get<Access<Vec3>>(extra_).set(AsVec3(v));
+          SyncCustom<Vec3>(std::get<Access<Vec3>>(extra_), value, write);
           break;
         case Type::Color:
-          std::get<Access<Color>>(extra_).set(AsColor(v));
+          SyncCustom<Color>(std::get<Access<Color>>(extra_), value, write);
           break;
       }
-      break;
+      return true;
     case Kind::LocalPosition:
     case Kind::Shake:
-      if (GameObject* o = object_.Get()) o->transform().localPosition = AsVec3(v);
-      break;
+      if (!o) return false;
+      Sync(o->transform().localPosition, value, write);
+      return true;
     case Kind::LocalScale:
-      if (GameObject* o = object_.Get()) o->transform().localScale = AsVec3(v);
-      break;
+      if (!o) return false;
+      Sync(o->transform().localScale, value, write);
+      return true;
     case Kind::LocalRotation:
-      if (GameObject* o = object_.Get()) o->transform().localRotation = AsFloat(v);
-      break;
+      if (!o) return false;
+      Sync(o->transform().localRotation, value, write);
+      return true;
     case Kind::WorldY:
-      if (GameObject* o = object_.Get()) {
-        Vec3 p = o->Position();
-        p.y = AsFloat(v);
-        o->SetPosition(p);
-      }
-      break;
-    case Kind::WorldZ:
-      if (GameObject* o = object_.Get()) {
-        Vec3 p = o->Position();
-        p.z = AsFloat(v);
-        o->SetPosition(p);
-      }
-      break;
+    case Kind::WorldZ: {
+      if (!o) return false;
+      Vec3 p = o->Position();
+      Sync(kind_ == Kind::WorldY ? p.y : p.z, value, write);
+      if (write) o->SetPosition(p);
+      return true;
+    }
     case Kind::SpriteColor:
-      if (auto* r = Resolve<render::SpriteRenderer>(component_)) r->color = AsColor(v);
-      break;
     case Kind::SpriteAlpha:
-      if (auto* r = Resolve<render::SpriteRenderer>(component_)) r->color.a = AsFloat(v);
-      break;
+      return SyncTint(Resolve<render::SpriteRenderer>(component_), kind_ == Kind::SpriteAlpha, value, write);
     case Kind::LabelColor:
-      if (auto* l = Resolve<render::TextLabel>(component_)) l->color = AsColor(v);
-      break;
     case Kind::LabelAlpha:
-      if (auto* l = Resolve<render::TextLabel>(component_)) l->color.a = AsFloat(v);
-      break;
-    case Kind::MaterialFloat:
-      if (auto* r = Resolve<render::SpriteRenderer>(component_)) r->properties.SetFloat(name_, AsFloat(v));
-      break;
-    case Kind::CameraSize:
-      if (auto* c = Resolve<render::MainCamera>(component_)) c->orthographicSize = AsFloat(v);
-      break;
+      return SyncTint(Resolve<render::TextLabel>(component_), kind_ == Kind::LabelAlpha, value, write);
+    case Kind::MaterialFloat: {
+      auto* r = Resolve<render::SpriteRenderer>(component_);
+      if (!r) return false;
+      float f = r->properties.GetFloat(name_);
+      Sync(f, value, write);
+      if (write) r->properties.SetFloat(name_, f);
+      return true;
+    }
+    case Kind::CameraSize: {
+      auto* c = Resolve<render::MainCamera>(component_);
+      if (!c) return false;
+      Sync(c->orthographicSize, value, write);
+      return true;
+    }
   }
+  return false;
 }
 
 void Tween::Begin() {
@@ -309,7 +271,7 @@ void Tween::Begin() {
   // A target already gone keeps its end as start: nothing is written to it anyway.
   if (hasFrom_) {
     start_ = from_;
-  } else if (!Read(start_)) {
+  } else if (!Transfer(start_, false)) {
     start_ = to_;
   }
   end_ = to_;
@@ -366,7 +328,7 @@ void Tween::Apply(float t) {
     for (int i = 0; i < 4; ++i) value.v[i] = start_.v[i] + (end_.v[i] - start_.v[i]) * e;
     if (t >= 1) value = end_;
   }
-  Write(value);
+  Transfer(value, true);
   if (onUpdate_) onUpdate_();
 }
 

@@ -117,12 +117,14 @@ class Tween {
   };
 
   Tween(Kind kind, Type type, float duration) : kind_(kind), type_(type), duration_(duration) {}
+  template <class T>
+  static Tween Custom(Type type, std::function<T()> get, std::function<void(T)> set, T to, float duration);
+  Tween& SetFrom(Type type, TweenValue value);
   Tween(Kind kind, Type type, float duration, Handle<GameObject> object, TweenValue to);
   Tween(Kind kind, Type type, float duration, Handle<Component> component, TweenValue to);
 
-  /// Reads the target; false when it is gone.
-  bool Read(TweenValue& out) const;
-  void Write(const TweenValue& value);
+  /// Reads the target into `value`, or writes `value` to it; false when the target is gone.
+  bool Transfer(TweenValue& value, bool write);
   /// Takes the start (and a relative end) the first time the tween runs.
   void Begin();
   /// Writes the value at the time fraction `t`, then calls OnUpdate.
