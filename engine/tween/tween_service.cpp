@@ -128,7 +128,8 @@ void TweenService::Advance(std::uint32_t index, float seconds) {
     s.elapsed += std::max(0.0f, seconds);
     for (;;) {
       if (!RunSteps(index)) return;
-      if (s.elapsed + kEpsilon < s.length) return;
+      // Paused by one of its own callbacks: the rest waits for Play.
+      if (!s.playing || s.elapsed + kEpsilon < s.length) return;
       ++s.pass;
       if (s.length > 0 && (s.loops < 0 || s.pass < s.loops)) {
         s.elapsed = std::max(0.0f, s.elapsed - s.length);
