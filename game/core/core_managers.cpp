@@ -3,6 +3,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/physics_service.h"
 #include "engine/physics/physics_types.h"
+#include "engine/timeline/timeline_service.h"
 #include "game/combat/buff_manager.h"
 #include "game/combat/combat_types.h"
 #include "game/combat/damage_manager.h"
@@ -49,6 +50,7 @@ void AddGameManagers(engine::World& world) {
   // characters and the scenes register with it as they wake.
   if (!engine::physics::PhysicsService::Find(world)) world.AddService<engine::physics::PhysicsService>(world);
   AddCoreServices(world);
+  if (!engine::timeline::TimelineService::Find(world)) world.AddService<engine::timeline::TimelineService>(world);
   RegisterCombatRemoteCalls(NetworkServiceOf(world));
 
   const int active = world.activeScene();
