@@ -1,0 +1,50 @@
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/handle.h"
+#include "engine/core/service.h"
+#include "engine/timeline/timeline_asset.h"
+#include "engine/timeline/timeline_kinds.h"
+
+namespace engine {
+class World;
+}
+
+namespace engine::timeline {
+
+class TimelinePlayer;
+
+/// The timelines of one World: the track types and clip kinds assets may use, the library of
+/// timeline files (each loaded once and shared read-only), and the ticking of every playing
+/// player once per rendered frame, after Update, on game time (time scale 0 gives dt 0).
+class TimelineService : public Service {
+ public:
+  explicit TimelineService(World& world);
+
+  /// The World's service, or null.
+  static TimelineService* Find(World& world);
+
+  TimelineKinds& kinds() { return kinds_; }
+  const TimelineKinds& kinds() const { return kinds_; }
+
+  /// The timeline at assets/<path>.json ("TimeLine/Dash"), read on first use; null (with one
+  /// log line naming the file and field) when it is missing or does not load.
+  std::shared_ptr<const TimelineAsset> Load(std::string_view path);
+
+  /// Joins a player to the frame's ticking; it leaves once it is destroyed.
+  void Register(TimelinePlayer& player);
+
+  void Update() override;
+
+ private:
+  World& world_;
+  TimelineKinds kinds_;
+  std::map<std::string, std::shared_ptr<const TimelineAsset>, std::less<>> library_;
+  std::vector<Handle<TimelinePlayer>> players_;
+};
+
+}  // namespace engine::timeline

@@ -1,0 +1,16 @@
+#include "engine/timeline/timeline_types.h"
+
+#include "engine/reflect/registry.h"
+#include "engine/timeline/timeline_player.h"
+
+namespace engine::timeline {
+
+void RegisterTimelineTypes(reflect::Registry& registry) {
+  if (registry.Get<TimelinePlayer>()) return;
+  registry.Component<TimelinePlayer>("TimelinePlayer")
+      .Field("asset", &TimelinePlayer::asset)
+      .Field("playOnAwake", &TimelinePlayer::playOnAwake)
+      .Field("speed", &TimelinePlayer::speed);
+}
+
+}  // namespace engine::timeline
