@@ -1,5 +1,6 @@
 #include "game/core/core_managers.h"
 
+#include "engine/bt/behavior_tree_service.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics_service.h"
 #include "engine/physics/physics_types.h"
@@ -46,7 +47,9 @@ void AddGameManagers(engine::World& world) {
   RegisterCombatTypes(world.registry());
   engine::physics::RegisterPhysicsTypes(world.registry());
   // Services before the first frame and before any scene is built: the bodies of the
-  // characters and the scenes register with it as they wake.
+  // characters and the scenes register with it as they wake. They step in the order added, so
+  // the behaviour trees come before physics and what their tasks set acts in the same step.
+  if (!engine::bt::BehaviorTreeService::Find(world)) world.AddService<engine::bt::BehaviorTreeService>(world);
   if (!engine::physics::PhysicsService::Find(world)) world.AddService<engine::physics::PhysicsService>(world);
   AddCoreServices(world);
   RegisterCombatRemoteCalls(NetworkServiceOf(world));
