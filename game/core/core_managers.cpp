@@ -2,6 +2,7 @@
 
 #include "engine/bt/behavior_tree_service.h"
 #include "engine/core/world.h"
+#include "engine/nav/nav_service.h"
 #include "engine/physics/physics_service.h"
 #include "engine/physics/physics_types.h"
 #include "game/combat/buff_manager.h"
@@ -47,8 +48,10 @@ void AddGameManagers(engine::World& world) {
   RegisterCombatTypes(world.registry());
   engine::physics::RegisterPhysicsTypes(world.registry());
   // Services before the first frame and before any scene is built: the bodies of the
-  // characters and the scenes register with it as they wake. They step in the order added, so
-  // the behaviour trees come before physics and what their tasks set acts in the same step.
+  // characters and the scenes register with it as they wake. They step in the order added:
+  // path answers reach the behaviour trees, which come before physics so that what their tasks
+  // set acts in the same step.
+  if (!engine::nav::NavService::Find(world)) world.AddService<engine::nav::NavService>(world);
   if (!engine::bt::BehaviorTreeService::Find(world)) world.AddService<engine::bt::BehaviorTreeService>(world);
   if (!engine::physics::PhysicsService::Find(world)) world.AddService<engine::physics::PhysicsService>(world);
   AddCoreServices(world);
