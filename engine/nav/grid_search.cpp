@@ -1,36 +1,59 @@
 #include "engine/nav/grid_search.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 
 namespace engine::nav {
 
-namespace {
-constexpr float kDiagonal = 1.41421356f;
+inline std::uint32_t GridSearch::Heuristic(int x, int y) const {
+  const std::uint32_t dx = std::abs(x - goalX_), dy = std::abs(y - goalY_);
+  if (!octile_) return (dx + dy) * kStraight;
+  return std::max(dx, dy) * kStraight + std::min(dx, dy) * (kDiagonal - kStraight);
 }
 
-bool GridSearch::Later(const Open& a, const Open& b) {
-  if (a.f != b.f) return a.f > b.f;
-  if (a.h != b.h) return a.h > b.h;
-  return a.index > b.index;
-}
-
-float GridSearch::Heuristic(const GridGraph& graph, int index) const {
-  const Cell c = graph.CellAt(index);
-  const float dx = float(std::abs(c.x - goalCell_.x)), dy = float(std::abs(c.y - goalCell_.y));
-  if (graph.diagonals == DiagonalMode::Never) return dx + dy;
-  return std::max(dx, dy) + (kDiagonal - 1) * std::min(dx, dy);
-}
-
-void GridSearch::Push(const GridGraph& graph, int index, float g, int parent) {
-  if (seen_[index] == stamp_ && g_[index] <= g) return;
+inline bool GridSearch::Improve(int x, int y, int index, std::uint32_t g, int parent, Open& entry) {
+  if (seen_[index] == stamp_ && g_[index] <= g) return false;
   seen_[index] = stamp_;
   g_[index] = g;
   parent_[index] = parent;
-  const float h = Heuristic(graph, index);
-  open_.push_back({g + h, h, index});
-  std::push_heap(open_.begin(), open_.end(), Later);
+  const std::uint64_t h = Heuristic(x, y);
+  // g + h stays below 2^32 for paths under three million cells.
+  entry = {(std::uint64_t(g) + h) << 32 | h, index};
+  return true;
+}
+
+void GridSearch::PushOpen(const Open& e) {
+  std::size_t i = open_.size();
+  open_.push_back(e);
+  while (i > 0) {
+    const std::size_t parent = (i - 1) / 4;
+    if (!Before(e, open_[parent])) break;
+    open_[i] = open_[parent];
+    i = parent;
+  }
+  open_[i] = e;
+}
+
+GridSearch::Open GridSearch::PopOpen() {
+  const Open top = open_.front();
+  const Open last = open_.back();
+  open_.pop_back();
+  const std::size_t n = open_.size();
+  if (n == 0) return top;
+  std::size_t i = 0;
+  for (;;) {
+    const std::size_t first = 4 * i + 1;
+    if (first >= n) break;
+    std::size_t best = first;
+    const std::size_t end = std::min(first + 4, n);
+    for (std::size_t c = first + 1; c < end; ++c)
+      if (Before(open_[c], open_[best])) best = c;
+    if (!Before(open_[best], last)) break;
+    open_[i] = open_[best];
+    i = best;
+  }
+  open_[i] = last;
+  return top;
 }
 
 void GridSearch::Begin(const GridGraph& graph, Cell start, Cell goal) {
@@ -50,36 +73,60 @@ void GridSearch::Begin(const GridGraph& graph, Cell start, Cell goal) {
   open_.clear();
   start_ = graph.Index(start);
   goal_ = graph.Index(goal);
-  goalCell_ = goal;
-  Push(graph, start_, 0, -1);
+  goalX_ = goal.x - graph.origin().x;
+  goalY_ = goal.y - graph.origin().y;
+  octile_ = graph.diagonals != DiagonalMode::Never;
+  Open first{};
+  Improve(start.x - graph.origin().x, start.y - graph.origin().y, start_, 0, -1, first);
+  open_.push_back(first);
 }
 
 GridSearch::State GridSearch::Step(const GridGraph& graph, int& budget) {
   static constexpr int kDx[8] = {1, -1, 0, 0, 1, -1, 1, -1};
   static constexpr int kDy[8] = {0, 0, 1, -1, 1, 1, -1, -1};
-  const bool diagonals = graph.diagonals != DiagonalMode::Never;
+  const int neighbours = graph.diagonals == DiagonalMode::Never ? 4 : 8;
   const bool noCorners = graph.diagonals == DiagonalMode::NoCornerCutting;
+  const Grid grid{graph.walkable().data(), graph.scannedWidth(), graph.scannedHeight()};
+  // A neighbour that sorts before the cell just expanded sorts before everything open, so the
+  // best such one is expanded next without passing through the heap. The order is unchanged.
+  Open next{};
+  bool haveNext = false;
   while (budget > 0) {
-    if (open_.empty()) return State::NoRoute;
-    std::pop_heap(open_.begin(), open_.end(), Later);
-    const Open top = open_.back();
-    open_.pop_back();
-    if (closed_[top.index] == stamp_) continue;
-    closed_[top.index] = stamp_;
+    Open top{};
+    if (haveNext) {
+      top = next;
+      haveNext = false;
+    } else {
+      if (open_.empty()) return State::NoRoute;
+      top = PopOpen();
+    }
+    if (closed_[top.index()] == stamp_) continue;
+    closed_[top.index()] = stamp_;
     --budget;
-    if (top.index == goal_) return State::Found;
-    const Cell c = graph.CellAt(top.index);
-    const float g = g_[top.index];
-    for (int k = 0; k < (diagonals ? 8 : 4); ++k) {
-      const Cell n{c.x + kDx[k], c.y + kDy[k]};
-      if (!graph.Walkable(n)) continue;
-      if (k >= 4 && noCorners && (!graph.Walkable({c.x + kDx[k], c.y}) || !graph.Walkable({c.x, c.y + kDy[k]})))
-        continue;
-      const int ni = graph.Index(n);
+    if (top.index() == goal_) {
+      if (haveNext) PushOpen(next);
+      return State::Found;
+    }
+    const int x = top.index() % grid.w, y = top.index() / grid.w;
+    const std::uint32_t g = g_[top.index()];
+    for (int k = 0; k < neighbours; ++k) {
+      const int nx = x + kDx[k], ny = y + kDy[k];
+      if (!grid.free(nx, ny)) continue;
+      if (k >= 4 && noCorners && (!grid.free(nx, y) || !grid.free(x, ny))) continue;
+      const int ni = ny * grid.w + nx;
       if (closed_[ni] == stamp_) continue;
-      Push(graph, ni, g + (k >= 4 ? kDiagonal : 1.0f), top.index);
+      Open entry{};
+      if (!Improve(nx, ny, ni, g + (k >= 4 ? kDiagonal : kStraight), top.index(), entry)) continue;
+      if (Before(entry, top) && (!haveNext || Before(entry, next))) {
+        if (haveNext) PushOpen(next);
+        next = entry;
+        haveNext = true;
+      } else {
+        PushOpen(entry);
+      }
     }
   }
+  if (haveNext) PushOpen(next);
   return State::Searching;
 }
 

@@ -95,6 +95,7 @@ std::string NavService::Begin(Request& r) {
 }
 
 void NavService::Finish(Request& r, Path path) {
+  lastSearched_ = r.expanded;
   PathRequester* requester = r.requester.Get();
   if (!requester || requester->pending_ != r.id || !requester->isActiveAndEnabled() || requester->isDestroyPending())
     return;

@@ -43,6 +43,8 @@ class NavService : public Service {
   void Add(Handle<GridGraph> graph) { graphs_.push_back(graph); }
   /// Called by PathRequester::RequestPath: the id of the queued request.
   std::uint64_t Enqueue(Handle<PathRequester> requester, Vec3 from, Vec3 to);
+  /// Cells the last answered request expanded.
+  int lastSearched() const { return lastSearched_; }
   /// Requests waiting or being searched (including replaced ones not yet dropped).
   std::size_t queued() const { return queue_.size(); }
 
@@ -65,6 +67,7 @@ class NavService : public Service {
   std::deque<Request> queue_;
   GridSearch search_;
   std::uint64_t nextId_ = 1;
+  int lastSearched_ = 0;
 };
 
 }  // namespace engine::nav
