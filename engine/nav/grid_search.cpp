@@ -11,8 +11,9 @@ inline std::uint32_t GridSearch::Heuristic(int x, int y) const {
   return std::max(dx, dy) * kStraight + std::min(dx, dy) * (kDiagonal - kStraight);
 }
 
-inline bool GridSearch::Improve(int x, int y, int index, std::uint32_t g, int parent, Open& entry) {
-  if (seen_[index] == stamp_ && g_[index] <= g) return false;
+inline bool GridSearch::Improve(bool& wasOpen, int x, int y, int index, std::uint32_t g, int parent, Open& entry) {
+  wasOpen = seen_[index] == stamp_;
+  if (wasOpen && g_[index] <= g) return false;
   seen_[index] = stamp_;
   g_[index] = g;
   parent_[index] = parent;
@@ -22,20 +23,26 @@ inline bool GridSearch::Improve(int x, int y, int index, std::uint32_t g, int pa
   return true;
 }
 
-void GridSearch::PushOpen(const Open& e) {
-  std::size_t i = open_.size();
-  open_.push_back(e);
+void GridSearch::SiftUp(std::size_t i, const Open& e) {
   while (i > 0) {
     const std::size_t parent = (i - 1) / 4;
     if (!Before(e, open_[parent])) break;
     open_[i] = open_[parent];
+    heapPos_[open_[i].cell] = std::int32_t(i);
     i = parent;
   }
   open_[i] = e;
+  heapPos_[e.cell] = std::int32_t(i);
+}
+
+void GridSearch::PushOpen(const Open& e) {
+  open_.push_back(e);
+  SiftUp(open_.size() - 1, e);
 }
 
 GridSearch::Open GridSearch::PopOpen() {
   const Open top = open_.front();
+  heapPos_[top.cell] = -1;
   const Open last = open_.back();
   open_.pop_back();
   const std::size_t n = open_.size();
@@ -50,9 +57,11 @@ GridSearch::Open GridSearch::PopOpen() {
       if (Before(open_[c], open_[best])) best = c;
     if (!Before(open_[best], last)) break;
     open_[i] = open_[best];
+    heapPos_[open_[i].cell] = std::int32_t(i);
     i = best;
   }
   open_[i] = last;
+  heapPos_[last.cell] = std::int32_t(i);
   return top;
 }
 
@@ -61,6 +70,7 @@ void GridSearch::Begin(const GridGraph& graph, Cell start, Cell goal) {
   if (g_.size() < cells) {
     g_.resize(cells);
     parent_.resize(cells);
+    heapPos_.resize(cells);
     seen_.resize(cells, 0);
     closed_.resize(cells, 0);
   }
@@ -77,8 +87,9 @@ void GridSearch::Begin(const GridGraph& graph, Cell start, Cell goal) {
   goalY_ = goal.y - graph.origin().y;
   octile_ = graph.diagonals != DiagonalMode::Never;
   Open first{};
-  Improve(start.x - graph.origin().x, start.y - graph.origin().y, start_, 0, -1, first);
-  open_.push_back(first);
+  bool wasOpen = false;
+  Improve(wasOpen, start.x - graph.origin().x, start.y - graph.origin().y, start_, 0, -1, first);
+  PushOpen(first);
 }
 
 GridSearch::State GridSearch::Step(const GridGraph& graph, int& budget) {
@@ -87,28 +98,25 @@ GridSearch::State GridSearch::Step(const GridGraph& graph, int& budget) {
   const int neighbours = graph.diagonals == DiagonalMode::Never ? 4 : 8;
   const bool noCorners = graph.diagonals == DiagonalMode::NoCornerCutting;
   const Grid grid{graph.walkable().data(), graph.scannedWidth(), graph.scannedHeight()};
-  // A neighbour that sorts before the cell just expanded sorts before everything open, so the
-  // best such one is expanded next without passing through the heap. The order is unchanged.
+  // A new neighbour that sorts before the cell just expanded usually comes next: the best such
+  // one waits beside the heap instead of passing through it. Whichever of it and the heap's top
+  // sorts first is expanded, so the order is the heap's alone.
   Open next{};
   bool haveNext = false;
   while (budget > 0) {
     Open top{};
-    if (haveNext) {
+    if (haveNext && (open_.empty() || Before(next, open_.front()))) {
       top = next;
       haveNext = false;
     } else {
       if (open_.empty()) return State::NoRoute;
       top = PopOpen();
     }
-    if (closed_[top.index()] == stamp_) continue;
-    closed_[top.index()] = stamp_;
+    closed_[top.cell] = stamp_;
     --budget;
-    if (top.index() == goal_) {
-      if (haveNext) PushOpen(next);
-      return State::Found;
-    }
-    const int x = top.index() % grid.w, y = top.index() / grid.w;
-    const std::uint32_t g = g_[top.index()];
+    if (top.cell == goal_) return State::Found;
+    const int x = top.cell % grid.w, y = top.cell / grid.w;
+    const std::uint32_t g = g_[top.cell];
     for (int k = 0; k < neighbours; ++k) {
       const int nx = x + kDx[k], ny = y + kDy[k];
       if (!grid.free(nx, ny)) continue;
@@ -116,8 +124,13 @@ GridSearch::State GridSearch::Step(const GridGraph& graph, int& budget) {
       const int ni = ny * grid.w + nx;
       if (closed_[ni] == stamp_) continue;
       Open entry{};
-      if (!Improve(nx, ny, ni, g + (k >= 4 ? kDiagonal : kStraight), top.index(), entry)) continue;
-      if (Before(entry, top) && (!haveNext || Before(entry, next))) {
+      bool open = false;
+      if (!Improve(open, nx, ny, ni, g + (k >= 4 ? kDiagonal : kStraight), top.cell, entry)) continue;
+      if (open && haveNext && next.cell == ni) {
+        next = entry;
+      } else if (open && heapPos_[ni] >= 0) {
+        SiftUp(std::size_t(heapPos_[ni]), entry);
+      } else if (Before(entry, top) && (!haveNext || Before(entry, next))) {
         if (haveNext) PushOpen(next);
         next = entry;
         haveNext = true;

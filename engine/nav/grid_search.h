@@ -29,7 +29,6 @@ class GridSearch {
   struct Open {
     std::uint64_t key;  // estimate above, distance to the goal below
     std::int32_t cell;
-    std::int32_t index() const { return cell; }
   };
   // The graph as the inner loop reads it, taken at each step (the graph may move between steps).
   struct Grid {
@@ -39,16 +38,20 @@ class GridSearch {
   };
   // The open order: the smallest key first, then the lowest index.
   static bool Before(const Open& a, const Open& b) { return a.key != b.key ? a.key < b.key : a.cell < b.cell; }
-  // The open cells as a 4-ary min-heap: half the depth of a binary one, a node's children
-  // side by side.
+  // The open cells as an indexed 4-ary min-heap: half the depth of a binary one, a node's
+  // children side by side, and a cell that gets a shorter way moves up in place instead of
+  // leaving a stale entry behind.
   void PushOpen(const Open& e);
+  void SiftUp(std::size_t i, const Open& e);
   Open PopOpen();
   std::uint32_t Heuristic(int x, int y) const;
-  // Records a better way to a cell: false when the cell already has one as good.
-  bool Improve(int x, int y, int index, std::uint32_t g, int parent, Open& entry);
+  // Records a better way to a cell: false when the cell already has one as good. `wasOpen` tells
+  // whether it was already waiting.
+  bool Improve(bool& wasOpen, int x, int y, int index, std::uint32_t g, int parent, Open& entry);
 
   std::vector<std::uint32_t> g_;
   std::vector<std::int32_t> parent_;
+  std::vector<std::int32_t> heapPos_;  // a seen cell's place in open_, -1 when not there
   std::vector<std::uint32_t> seen_;    // == stamp_: g_ and parent_ hold this search's values
   std::vector<std::uint32_t> closed_;  // == stamp_: expanded in this search
   std::uint32_t stamp_ = 0;
