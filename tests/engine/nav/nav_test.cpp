@@ -129,6 +129,58 @@ TEST_F(NavWorld, PathsGoAroundWallsThroughPlatformsAndByTheDiagonalRule) {
   }
 }
 
+// The shortest length between two cells by a plain Dijkstra over the graph's own rules.
+float ShortestLength(const GridGraph& g, Cell from, Cell to) {
+  const int w = g.scannedWidth(), n = w * g.scannedHeight();
+  std::vector<float> d(n, std::numeric_limits<float>::infinity());
+  std::vector<bool> done(n, false);
+  d[g.Index(from)] = 0;
+  for (;;) {
+    int best = -1;
+    for (int i = 0; i < n; ++i)
+      if (!done[i] && std::isfinite(d[i]) && (best < 0 || d[i] < d[best])) best = i;
+    if (best < 0) return -1;
+    if (best == g.Index(to)) return d[best];
+    done[best] = true;
+    const Cell c = g.CellAt(best);
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) {
+        const Cell m{c.x + dx, c.y + dy};
+        if ((dx == 0 && dy == 0) || !g.Walkable(m)) continue;
+        if (dx != 0 && dy != 0) {
+          if (g.diagonals == DiagonalMode::Never) continue;
+          if (g.diagonals == DiagonalMode::NoCornerCutting && (!g.Walkable({m.x, c.y}) || !g.Walkable({c.x, m.y})))
+            continue;
+        }
+        d[g.Index(m)] = std::min(d[g.Index(m)], d[best] + std::hypot(float(dx), float(dy)));
+      }
+  }
+}
+
+TEST_F(NavWorld, PathsThroughAClutteredLevelAreShortest) {
+  std::vector<std::string> rows(30, std::string(40, '.'));
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x)
+      if ((x * 7 + y * 13) % 9 == 0 || (x % 10 == 5 && y % 12 != 3)) rows[y][x] = '#';
+  const std::pair<Cell, Cell> trips[] = {{{1, 1}, {38, 28}}, {{38, 1}, {2, 27}}, {{12, 14}, {33, 2}}};
+  for (const auto& [from, to] : trips) rows[29 - from.y][from.x] = rows[29 - to.y][to.x] = '.';
+  Map(rows);
+  for (DiagonalMode mode : {DiagonalMode::Never, DiagonalMode::NoCornerCutting, DiagonalMode::Always}) {
+    GridGraph& g = Graph({20, 15}, 40, 30, mode);
+    for (const auto& [from, to] : trips) {
+      SCOPED_TRACE(testing::Message() << int(mode) << " from " << from.x << "," << from.y);
+      ASSERT_TRUE(g.Walkable(from) && g.Walkable(to));
+      answers.clear();
+      Request({from.x + 0.5f, from.y + 0.5f, 0}, {to.x + 0.5f, to.y + 0.5f, 0});
+      ASSERT_EQ(Answer(), 1);
+      ASSERT_EQ(answers[0].error, "");
+      EXPECT_NEAR(Length(answers[0], g), ShortestLength(g, from, to), 1e-3f);
+    }
+    world.Destroy(g.gameObject());
+    world.Tick();
+  }
+}
+
 TEST_F(NavWorld, BlockedEndsSnapAndBadRequestsGetAReason) {
   Map({
       "#######...",
