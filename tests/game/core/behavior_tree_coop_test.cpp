@@ -3,6 +3,7 @@
 
 #include "engine/bt/behavior_tree.h"
 #include "engine/bt/behavior_tree_service.h"
+#include "engine/net/network_view.h"
 #include "tests/game/core/core_world.h"
 #include "tests/server/net_test_support.h"
 
@@ -63,6 +64,18 @@ TEST(BehaviorTreeCoop, ANetworkedObjectsTreeTicksOnItsOwnerOnly) {
     EXPECT_TRUE(Counter()->Get<bt::BehaviorTree>().isActiveAndEnabled());
     EXPECT_EQ(Ticks(), 0) << "the guest's copy of the host's object never ticks";
   });
+
+  // Handed to the guest: the guest's copy runs from then on and the host's stops.
+  const std::int32_t guestActor = guest.Get<std::int32_t>([](World& w) { return NetworkServiceOf(w).client().localActor(); });
+  host.Do([guestActor](World& w) {
+    const auto viewId = Counter()->Get<net::NetworkView>().viewId();
+    ASSERT_TRUE(NetworkServiceOf(w).client().TransferOwnership(viewId, guestActor));
+  });
+  EXPECT_TRUE(guest.TickUntil([](World&) { return Ticks() > 5; }, "the guest runs the tree"));
+  host.TickFor(50);
+  const int hostTicks = host.Get<int>([](World&) { return Ticks(); });
+  host.TickFor(200);
+  EXPECT_EQ(host.Get<int>([](World&) { return Ticks(); }), hostTicks);
 }
 
 }  // namespace
