@@ -42,8 +42,9 @@ bool GridGraph::Blocked(Cell c, const std::vector<Source>& sources) const {
     if (s.map->HasAny(tilemap::TileLayerKind::Solid, tilemap::WorldToCell(x - s.offset.x, y - s.offset.y)))
       return true;
   if (obstacleLayers != 0 && physics::PhysicsService::Find(world())) {
-    // A little inside the cell, so a collider that only touches its edge leaves it free.
-    for (const auto& hit : physics::Physics2D::OverlapBoxAll({x, y}, {0.98f, 0.98f}, 0, obstacleLayers)) {
+    // A little inside the cell (past the colliders' skin), so a collider that only touches its
+    // edge leaves it free.
+    for (const auto& hit : physics::Physics2D::OverlapBoxAll({x, y}, {0.9f, 0.9f}, 0, obstacleLayers)) {
       const physics::Collider2D* collider = hit.collider.Get();
       if (collider && !collider->isTrigger) return true;
     }

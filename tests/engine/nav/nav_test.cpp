@@ -8,6 +8,8 @@
 #include "engine/nav/grid_graph.h"
 #include "engine/nav/nav_service.h"
 #include "engine/nav/path_requester.h"
+#include "engine/physics/box_collider_2d.h"
+#include "engine/physics/physics_service.h"
 #include "engine/tilemap/tilemap.h"
 
 using namespace engine;
@@ -321,6 +323,30 @@ TEST_F(NavWorld, AMovedGraphEqualsAFullScanAtItsNewCentre) {
     world.Destroy(target);
     world.Tick();
   }
+}
+
+TEST_F(NavWorld, CollidersOnTheObstacleLayersBlockTheCellsTheyOverlap) {
+  physics::PhysicsService::Of(world);
+  const auto box = [&](Vec2 at, Vec2 size, int layer, bool trigger) {
+    GameObject& o = world.CreateObject("Box");
+    o.SetLayer(layer);
+    o.SetPosition(Vec3(at.x, at.y, 0));
+    auto& c = o.AddComponent<physics::BoxCollider2D>();
+    c.SetSize(size);
+    c.isTrigger = trigger;
+  };
+  box({4, 1}, {2, 2}, 5, false);        // covers cells x 3..4, y 0..1
+  box({1, 3}, {1, 1}, 5, true);         // a trigger: passable
+  box({6.5f, 3.5f}, {1, 1}, 6, false);  // another layer
+  box({6, 6}, {2, 2}, 5, false);        // cells x 5..6, y 5..6 exactly: their neighbours stay free
+  world.Tick();
+  GridGraph& g = Graph({4, 4}, 8, 8);
+  g.obstacleLayers = physics::LayerBit(5);
+  g.Scan();
+  for (Cell c : {Cell{3, 0}, Cell{4, 0}, Cell{3, 1}, Cell{4, 1}, Cell{5, 5}, Cell{6, 6}})
+    EXPECT_FALSE(g.Walkable(c)) << c.x << "," << c.y;
+  for (Cell c : {Cell{2, 0}, Cell{5, 1}, Cell{3, 2}, Cell{0, 2}, Cell{6, 3}, Cell{4, 5}, Cell{7, 6}, Cell{5, 7}})
+    EXPECT_TRUE(g.Walkable(c)) << c.x << "," << c.y;
 }
 
 TEST_F(NavWorld, CellsAreTakenByFloorForNegativePoints) {
