@@ -1,6 +1,8 @@
 #include "game/core/core_managers.h"
 
+#include "engine/bt/behavior_tree_service.h"
 #include "engine/core/world.h"
+#include "engine/nav/nav_service.h"
 #include "engine/physics/physics_service.h"
 #include "engine/physics/physics_types.h"
 #include "engine/timeline/timeline_service.h"
@@ -48,7 +50,11 @@ void AddGameManagers(engine::World& world) {
   RegisterCombatTypes(world.registry());
   engine::physics::RegisterPhysicsTypes(world.registry());
   // Services before the first frame and before any scene is built: the bodies of the
-  // characters and the scenes register with it as they wake.
+  // characters and the scenes register with it as they wake. They step in the order added:
+  // path answers reach the behaviour trees, which come before physics so that what their tasks
+  // set acts in the same step.
+  if (!engine::nav::NavService::Find(world)) world.AddService<engine::nav::NavService>(world);
+  if (!engine::bt::BehaviorTreeService::Find(world)) world.AddService<engine::bt::BehaviorTreeService>(world);
   if (!engine::physics::PhysicsService::Find(world)) world.AddService<engine::physics::PhysicsService>(world);
   // Step 3 runs them in this order: a clip that starts a tween sees it move in the same frame.
   if (!engine::timeline::TimelineService::Find(world)) world.AddService<engine::timeline::TimelineService>(world);
