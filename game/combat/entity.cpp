@@ -28,6 +28,7 @@
 #include "game/core/archive_manager.h"
 #include "game/core/audio_manager.h"
 #include "game/core/network_manager.h"
+#include "game/core/random_manager.h"
 #include "game/core/scene_load_manager.h"
 #include "game/core/uuid.h"
 #include "game/core/uuid_index.h"
@@ -36,6 +37,7 @@
 #include "game/ui/entity_ui_handler.h"
 #include "game/ui/finish_menu_handler.h"
 #include "game/ui/message_bar_handler.h"
+#include "game/ui/transition_menu_handler.h"
 #include "game/ui/ui_hit_handler.h"
 #include "game/ui/ui_manager.h"
 
@@ -85,7 +87,10 @@ void Entity::RemoteCalls(engine::net::RemoteCallTable<Entity>& calls) {
       .Add("SyncSendMessages", &Entity::SyncSendMessages)
       .Add("SyncDeathMenu", &Entity::SyncDeathMenu)
       .Add("SyncLoadScene", &Entity::SyncLoadScene)
-      .Add("SyncEnemyItems", &Entity::SyncEnemyItems);
+      .Add("SyncEnemyItems", &Entity::SyncEnemyItems)
+      .Add("SyncRandomSeed", &Entity::SyncRandomSeed)
+      .Add("SyncPlayTransition", &Entity::SyncPlayTransition)
+      .Add("SyncClearPool", &Entity::SyncClearPool);
 }
 
 bool Entity::IsMine() const { return ActsHere(gameObject()); }
@@ -178,6 +183,32 @@ void Entity::SyncLoadScene(const engine::net::RemoteCallInfo& info, [[maybe_unus
 void Entity::SyncEnemyItems(const engine::net::RemoteCallInfo& info, engine::net::ValueMap items) {
   ItemManager::SyncEnemyItems(info, items);
 }
+
+// The identity names the sender's character, which the call's view already is.
+void Entity::SyncRandomSeed(const engine::net::RemoteCallInfo& info, [[maybe_unused]] std::string uuid,
+                            std::int32_t seed) {
+  if (!info.senderIsMaster || !info.senderControlsView) {
+    engine::LogWarning("[Random] SyncRandomSeed from actor {}, not the master: dropped", info.sender);
+    return;
+  }
+  if (seed <= 0) {
+    engine::LogWarning("[Random] SyncRandomSeed with seed {}: dropped", seed);
+    return;
+  }
+  if (RandomManager* random = RandomManager::instance()) random->UpdateRandomQueue(seed, false);
+}
+
+void Entity::SyncPlayTransition(const engine::net::RemoteCallInfo& info, [[maybe_unused]] std::string text) {
+  if (!info.senderIsMaster || !info.senderControlsView) {
+    engine::LogWarning("[Scene] SyncPlayTransition from actor {}, not the master: dropped", info.sender);
+    return;
+  }
+  gameObject().SetActive(true);
+  if (TransitionMenuHandler* menu = UIManager::GetTransitionMenu())
+    menu->StartRoutine(TransitionMenuHandler::PlayArrowStart(menu->HandleAs<TransitionMenuHandler>()));
+}
+
+void Entity::SyncClearPool(const engine::net::RemoteCallInfo& info) { NetworkManager::ReceiveClearPool(info.sender); }
 
 engine::Handle<engine::GameObject> Entity::FindEntityObject(const std::string& id) {
   engine::World* world = engine::World::Current();

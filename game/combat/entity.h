@@ -38,7 +38,8 @@ class Entity : public engine::Component, public EntityLink {
  public:
   /// The receivers on the entity's own view: "SyncUpdateEntityStats", "SyncShowEntity",
   /// "SyncSubmitDamage", "SyncSubmitDamageAction", "SyncSubmitRecovery", "SyncGiveExpOrGold",
-  /// and on a player's character "SyncSendMessages", "SyncDeathMenu" and the relay "SyncLoadScene".
+  /// and on a player's character "SyncSendMessages", "SyncDeathMenu", "SyncEnemyItems", the relays
+  /// "SyncLoadScene", "SyncRandomSeed" and "SyncPlayTransition", and "SyncClearPool".
   static void RemoteCalls(engine::net::RemoteCallTable<Entity>& calls);
 
   /// Seconds out of combat after which `combatStatus` turns `CombatFalse`.
@@ -113,6 +114,15 @@ class Entity : public engine::Component, public EntityLink {
   /// Receiver of the master's enemy item table on the sender's character: handed to
   /// `ItemManager.SyncEnemyItems`, which checks that the sender is the master.
   void SyncEnemyItems(const engine::net::RemoteCallInfo& info, engine::net::ValueMap items);
+  /// Receiver of the master's new seed on the sender's character: the shared stream is rebuilt
+  /// from it without relay. Dropped with a log line from any other sender, and for a seed of 0
+  /// or less, which would make this client draw a stream of its own.
+  void SyncRandomSeed(const engine::net::RemoteCallInfo& info, std::string uuid, std::int32_t seed);
+  /// Receiver of the master's return to the hub on the sender's character: the copy is shown
+  /// and the transition screen's arrow wipe-in plays. Only from the master.
+  void SyncPlayTransition(const engine::net::RemoteCallInfo& info, std::string text);
+  /// Receiver of a pool clearing: this client empties its own pools. Only from the master.
+  void SyncClearPool(const engine::net::RemoteCallInfo& info);
   /// The object of the entity with that identity, inactive ones included; null for none or "".
   static engine::Handle<engine::GameObject> FindEntityObject(const std::string& id);
   /// Receiver of the show and hide message on the copies.
