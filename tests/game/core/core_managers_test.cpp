@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
 #include "engine/audio/audio_service.h"
 #include "engine/core/world.h"
 #include "engine/input/input_service.h"
@@ -9,6 +15,7 @@
 #include "game/core/core_managers.h"
 #include "game/core/input_control_manager.h"
 #include "game/core/network_manager.h"
+#include "game/core/network_service_access.h"
 #include "game/core/random_manager.h"
 #include "game/core/scene_load_manager.h"
 #include "game/core/tag_layer_mask_manager.h"
@@ -154,6 +161,33 @@ TEST(GameStart, BadLayerSettingsChangeNothingAndNameTheField) {
     EXPECT_EQ(world.layers().NameToLayer("Ground"), before.NameToLayer("Ground")) << c.json;
     EXPECT_EQ(manager.layerGround, ground);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Every remote call that the game's code sends by name reaches a receiver that a started game
+// has registered; a call nobody receives is dropped by every client.
+TEST(GameStart, EverySentRemoteCallHasAReceiver) {
+  testing_support::TempAssets data;
+  auto world = game_testing::MakeGameWorld(data.root());
+  const std::filesystem::path sources = DefaultAssetsRoot().parent_path() / "game";
+  ASSERT_TRUE(std::filesystem::is_directory(sources)) << sources;
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(sources)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path());
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const std::string call : {"RPC(\"", "Send(\""})
+      for (std::size_t at = text.find(call); at != std::string::npos; at = text.find(call, at + 1)) {
+        const std::size_t begin = at + call.size();
+        names.insert(text.substr(begin, text.find('"', begin) - begin));
+      }
+  }
+  EXPECT_TRUE(names.count("SyncSubmitDamage")) << "the scan finds the calls";
+  for (const std::string& name : names)
+    EXPECT_TRUE(game::NetworkServiceOf(*world).Receives(name)) << name << " is sent, and nothing receives it";
 }
 
 }  // namespace
