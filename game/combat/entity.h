@@ -84,14 +84,17 @@ class Entity : public engine::Component, public EntityLink {
                              engine::net::ValueMap stats, engine::net::ValueMap buffs);
   /// Receiver of a hit sent to the target's owner on the target's view: the target is this
   /// entity and the creator is looked up by its identity on its own, so a hit whose shooter is
-  /// gone (or is its own target) still applies; only what needs the creator is skipped.
-  /// Malformed records are dropped with a log line.
-  void SyncSubmitDamage(std::string creatorId, std::string targetId, engine::net::ValueMap hook, std::int32_t cause,
-                        bool hasDamageInfo, std::string computeInfoJson, bool isQueue);
+  /// gone (or is its own target) still applies; only what needs the creator is skipped. A hit
+  /// whose creator is found here but is not the sender's to attack with is dropped with a log
+  /// line, as are malformed records.
+  void SyncSubmitDamage(const engine::net::RemoteCallInfo& info, std::string creatorId, std::string targetId,
+                        engine::net::ValueMap hook, std::int32_t cause, bool hasDamageInfo, std::string computeInfoJson,
+                        bool isQueue);
   /// Receiver, on the attacker's owner, of one of the attacker's hooks ("OnHit", "OnBeHurt",
-  /// "OnKill", "OnBeKill", "OnCrit"; any other name runs nothing).
-  void SyncSubmitDamageAction(std::string creatorId, std::string targetId, std::string hookName,
-                              engine::net::ValueMap hook, std::int32_t cause, bool hasDamageInfo,
+  /// "OnKill", "OnBeKill", "OnCrit"; any other name runs nothing). The client that applied the
+  /// hit sends it, so a target found here that is not the sender's drops it with a log line.
+  void SyncSubmitDamageAction(const engine::net::RemoteCallInfo& info, std::string creatorId, std::string targetId,
+                              std::string hookName, engine::net::ValueMap hook, std::int32_t cause, bool hasDamageInfo,
                               std::string computeInfoJson);
   /// Receiver of a heal sent to the target's owner on the target's view: the target is this
   /// entity and the healer is looked up by its identity on its own, so a self-heal finds both.

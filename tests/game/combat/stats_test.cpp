@@ -142,6 +142,14 @@ TEST(EntityLevelCurve, OneLevelPerCheckAndTheCapHolds) {
   EXPECT_EQ(l.exp, 5);
   EXPECT_EQ(hooks, 2);
 
+  // Reaching the cap, the next check shows the cap's own requirement, not level 39's.
+  l = EntityLevel{.level = 39, .exp = EntityLevel::NextExpFor(39)};
+  EXPECT_TRUE(l.Check([&] { ++hooks; }));
+  EXPECT_FALSE(l.Check([&] { ++hooks; }));
+  EXPECT_EQ(l.level, 40);
+  EXPECT_EQ(l.nextExp, EntityLevel::NextExpFor(40));
+  hooks = 2;
+
   l.level = 40;
   l.AddExp(std::numeric_limits<std::int64_t>::max());
   EXPECT_EQ(l.exp, std::numeric_limits<std::int32_t>::max());
