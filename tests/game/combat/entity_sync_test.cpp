@@ -78,6 +78,20 @@ struct EntitySync : ::testing::Test {
       return e && !e->gameObject().Get<game::UUID>().ID().empty();
     }));
   }
+  // An entity of bob's own, once alice knows its identity.
+  void MakeBobsOwn(std::int32_t& view, std::string& uuid) {
+    bob->DoWorld([&](World& w, NetworkService& n) {
+      w.random().Range(0.0f, 1.0f);  // keeps its identity apart from alice's entity's
+      GameObject* o = n.Instantiate("Entity/Enemy/Synced", {-2, 0, 0}, 0);
+      ASSERT_NE(o, nullptr);
+      view = o->Get<NetworkView>().viewId();
+      uuid = o->Get<game::UUID>().ID();
+    });
+    ASSERT_TRUE(alice->WaitWorld([&](World&, NetworkService& n) {
+      Entity* e = FindEntity(n, view);
+      return e && e->gameObject().Get<game::UUID>().ID() == uuid;
+    }));
+  }
 };
 
 TEST_F(EntitySync, TheOwnersStateArrivesAndRebuildsTheCopy) {
@@ -155,17 +169,7 @@ TEST_F(EntitySync, AHitOnTheOtherWorldsEntityIsAppliedThereOnceAndOnlyFromTheAtt
   // Bob's own attacker, known on alice's side by its identity.
   std::int32_t bobsView = 0;
   std::string bobsId;
-  bob->DoWorld([&](World& w, NetworkService& n) {
-    w.random().Range(0.0f, 1.0f);  // keeps its identity apart from alice's entity's
-    GameObject* o = n.Instantiate("Entity/Enemy/Synced", {-2, 0, 0}, 0);
-    ASSERT_NE(o, nullptr);
-    bobsView = o->Get<NetworkView>().viewId();
-    bobsId = o->Get<game::UUID>().ID();
-  });
-  ASSERT_TRUE(alice->WaitWorld([&](World&, NetworkService& n) {
-    Entity* e = FindEntity(n, bobsView);
-    return e && e->gameObject().Get<game::UUID>().ID() == bobsId;
-  }));
+  ASSERT_NO_FATAL_FAILURE(MakeBobsOwn(bobsView, bobsId));
   // The copy shows the owner's health only once the first state has arrived.
   ASSERT_TRUE(bob->WaitWorld([&](World&, NetworkService& n) { return FindEntity(n, id)->groupStats.currentStats.hp == 80; }));
   bob->DoWorld([&](World& w, NetworkService& n) {
@@ -213,17 +217,7 @@ namespace {
 TEST_F(EntitySync, RewardsReachOnlyTheReceiversOwnerAndComeOnlyFromTheGiversOwner) {
   std::int32_t giverView = 0;
   std::string giverId, aliceOwnId;
-  bob->DoWorld([&](World& w, NetworkService& n) {
-    w.random().Range(0.0f, 1.0f);  // keeps the giver's identity apart from alice's entity's
-    GameObject* o = n.Instantiate("Entity/Enemy/Synced", {-2, 0, 0}, 0);
-    ASSERT_NE(o, nullptr);
-    giverView = o->Get<NetworkView>().viewId();
-    giverId = o->Get<game::UUID>().ID();
-  });
-  ASSERT_TRUE(alice->WaitWorld([&](World&, NetworkService& n) {
-    Entity* e = FindEntity(n, giverView);
-    return e && e->gameObject().Get<game::UUID>().ID() == giverId;
-  }));
+  ASSERT_NO_FATAL_FAILURE(MakeBobsOwn(giverView, giverId));
   alice->DoWorld([&](World&, NetworkService& n) { aliceOwnId = FindEntity(n, id)->gameObject().Get<game::UUID>().ID(); });
   bob->DoWorld([&](World&, NetworkService& n) {
     NetworkView& view = n.FindView(id)->gameObject().Get<NetworkView>();
