@@ -476,3 +476,28 @@ TEST(CritHook, AnEditInOnCritNeverChangesTheAppliedAmount) {
 }
 
 }  // namespace
+
+namespace {
+
+// Offline, as the game starts: a kill of a pooled enemy pays the player who made it.
+TEST(GameKill, AnEnemyKilledOfflinePaysThePlayer) {
+  testing_support::TempAssets data;
+  auto world = game_testing::MakeGameWorld(data.root());
+  game::NetworkManager::StartOfflineMode();
+  ASSERT_TRUE(game_testing::SettleScenes(*world));
+  engine::GameObject* hero = game::NetworkManager::GetMinePlayer();
+  engine::GameObject* enemy = game::NetworkManager::GetNetworkObject("Entity/Enemy/TestEnemy");
+  ASSERT_TRUE(hero && enemy);
+  world->Tick();
+  Entity& player = hero->Get<Entity>();
+  const float moneyBefore = player.groupStats.currentStats.money;
+  DamageInfo hit(hero->handle(), enemy->handle());
+  hit.damage = 1e6f;
+  hit.damageComputeInfo.emplace();
+  DamageManager::instance()->SubmitDamage(hit);
+  EXPECT_FALSE(enemy->activeSelf()) << "killed and parked";
+  EXPECT_GT(player.entityLevel.exp + player.entityLevel.level, 1);
+  EXPECT_GT(player.groupStats.currentStats.money, moneyBefore);
+}
+
+}  // namespace
