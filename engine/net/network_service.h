@@ -47,6 +47,13 @@ class NetworkService : public Service {
     tables_[typeid(T)] = std::move(table);
   }
 
+  /// Whether a type declared to this World receives the method.
+  bool Receives(const std::string& method) const {
+    for (const auto& [type, table] : tables_)
+      if (table->Find(method)) return true;
+    return false;
+  }
+
   /// Instantiates the template for the whole room: here at once, then on the others; its
   /// NetworkViews get fresh view ids (a root view is added when it has none). Null on failure.
   GameObject* Instantiate(const std::string& templatePath, Vec3 position, float rotation, ValueArray data = {},

@@ -17,12 +17,16 @@ namespace game {
 
 namespace {
 
-// The view of an object owned by another client, when there is a room to reach it through.
-engine::net::NetworkView* RemoteView(engine::GameObject& object) {
+// The object's view when there is a room to reach it through, and (with `elsewhere`) only when
+// another client owns it.
+engine::net::NetworkView* RoomView(engine::GameObject& object, bool elsewhere) {
   auto* view = object.TryGet<engine::net::NetworkView>();
   auto* service = engine::net::NetworkService::Current();
-  return view && !view->isMine() && service && service->client().InRoom() ? view : nullptr;
+  return view && view->viewId() != 0 && (!elsewhere || !view->isMine()) && service && service->client().InRoom() ? view
+                                                                                                              : nullptr;
 }
+
+engine::net::NetworkView* RemoteView(engine::GameObject& object) { return RoomView(object, true); }
 
 std::string IdentityOf(engine::Handle<engine::GameObject> object) {
   const engine::GameObject* o = object.Get();
@@ -42,16 +46,26 @@ struct Attacker {
     buffs = object->TryGet<BuffHandler>();
   }
   // The attacker's own hook runs on its owner, here or by remote call on the attacker's view;
-  // the entity there marks itself in combat.
-  void RunHook(BuffHook hook, std::string_view hookName, DamageInfo& info) {
+  // the entity there marks itself in combat. With `alwaysByCall` it goes by call also when the
+  // attacker is owned here, so its modules see a rebuilt copy of the record and cannot change
+  // the hit being applied; without a view or a room the copy is made here.
+  void RunHook(BuffHook hook, std::string_view hookName, DamageInfo& info, bool alwaysByCall = false) {
     if (!buffs) return;
-    if (entity && !entity->IsMine()) {
-      if (auto* view = RemoteView(*object))
+    const bool remote = entity && !entity->IsMine();
+    if (remote || alwaysByCall) {
+      if (auto* view = RoomView(*object, remote)) {
         view->RPC("SyncSubmitDamageAction", engine::net::CallTarget::All, IdentityOf(info.creator), IdentityOf(info.target),
                   std::string(hookName), DamageHookMessage(info), static_cast<std::int32_t>(info.damageCause),
                   info.hasDamageInfo, DamageComputeInfoToJson(info.damageComputeInfo));
+      } else if (!remote) {
+        DamageInfo copy = info;
+        RunHere(hook, copy);
+      }
       return;
     }
+    RunHere(hook, info);
+  }
+  void RunHere(BuffHook hook, DamageInfo& info) {
     if (entity) entity->OnComBatStatus();
     buffs->RunHook(hook, &info);
   }
@@ -121,7 +135,7 @@ void DamageManager::SubmitDamage(DamageInfo info) {
   }
   targetBuffs->RunHook(BuffHook::OnBeHurt, &info);
   victim->OnComBatStatus();
-  if (info.IsCrit()) attacker.RunHook(BuffHook::OnCrit, "OnCrit", info);
+  if (info.IsCrit()) attacker.RunHook(BuffHook::OnCrit, "OnCrit", info, true);
   if (!victim->isCanBeKill(info, true)) return;
 
   targetBuffs->RunHook(BuffHook::OnBeKill, &info);

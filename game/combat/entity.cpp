@@ -28,6 +28,7 @@
 #include "game/core/archive_manager.h"
 #include "game/core/audio_manager.h"
 #include "game/core/network_manager.h"
+#include "game/core/random_manager.h"
 #include "game/core/scene_load_manager.h"
 #include "game/core/uuid.h"
 #include "game/core/uuid_index.h"
@@ -36,6 +37,7 @@
 #include "game/ui/entity_ui_handler.h"
 #include "game/ui/finish_menu_handler.h"
 #include "game/ui/message_bar_handler.h"
+#include "game/ui/transition_menu_handler.h"
 #include "game/ui/ui_hit_handler.h"
 #include "game/ui/ui_manager.h"
 
@@ -73,6 +75,13 @@ bool SenderSpeaksFor(const engine::net::RemoteCallInfo& info, const engine::Game
   return owner != 0 ? owner == info.sender : info.senderIsMaster;
 }
 
+// Whether the call comes from this client itself, which vouches for its own objects whether
+// they have a view or not.
+bool FromHere(const engine::net::RemoteCallInfo& info) {
+  const auto* service = engine::net::NetworkService::Current();
+  return service && info.sender == service->client().localActor();
+}
+
 }  // namespace
 
 void Entity::RemoteCalls(engine::net::RemoteCallTable<Entity>& calls) {
@@ -85,7 +94,10 @@ void Entity::RemoteCalls(engine::net::RemoteCallTable<Entity>& calls) {
       .Add("SyncSendMessages", &Entity::SyncSendMessages)
       .Add("SyncDeathMenu", &Entity::SyncDeathMenu)
       .Add("SyncLoadScene", &Entity::SyncLoadScene)
-      .Add("SyncEnemyItems", &Entity::SyncEnemyItems);
+      .Add("SyncEnemyItems", &Entity::SyncEnemyItems)
+      .Add("SyncRandomSeed", &Entity::SyncRandomSeed)
+      .Add("SyncPlayTransition", &Entity::SyncPlayTransition)
+      .Add("SyncClearPool", &Entity::SyncClearPool);
 }
 
 bool Entity::IsMine() const { return ActsHere(gameObject()); }
@@ -179,6 +191,32 @@ void Entity::SyncEnemyItems(const engine::net::RemoteCallInfo& info, engine::net
   ItemManager::SyncEnemyItems(info, items);
 }
 
+// The identity names the sender's character, which the call's view already is.
+void Entity::SyncRandomSeed(const engine::net::RemoteCallInfo& info, [[maybe_unused]] std::string uuid,
+                            std::int32_t seed) {
+  if (!info.senderIsMaster || !info.senderControlsView) {
+    engine::LogWarning("[Random] SyncRandomSeed from actor {}, not the master: dropped", info.sender);
+    return;
+  }
+  if (seed <= 0) {
+    engine::LogWarning("[Random] SyncRandomSeed with seed {}: dropped", seed);
+    return;
+  }
+  if (RandomManager* random = RandomManager::instance()) random->UpdateRandomQueue(seed, false);
+}
+
+void Entity::SyncPlayTransition(const engine::net::RemoteCallInfo& info, [[maybe_unused]] std::string text) {
+  if (!info.senderIsMaster || !info.senderControlsView) {
+    engine::LogWarning("[Scene] SyncPlayTransition from actor {}, not the master: dropped", info.sender);
+    return;
+  }
+  gameObject().SetActive(true);
+  if (TransitionMenuHandler* menu = UIManager::GetTransitionMenu())
+    menu->StartRoutine(TransitionMenuHandler::PlayArrowStart(menu->HandleAs<TransitionMenuHandler>()));
+}
+
+void Entity::SyncClearPool(const engine::net::RemoteCallInfo& info) { NetworkManager::ReceiveClearPool(info.sender); }
+
 engine::Handle<engine::GameObject> Entity::FindEntityObject(const std::string& id) {
   engine::World* world = engine::World::Current();
   if (id.empty() || !world) return {};
@@ -186,34 +224,50 @@ engine::Handle<engine::GameObject> Entity::FindEntityObject(const std::string& i
   return found ? found->handle() : engine::Handle<engine::GameObject>();
 }
 
-void Entity::SyncSubmitDamage(std::string creatorId, [[maybe_unused]] std::string targetId, engine::net::ValueMap hook,
-                              std::int32_t cause, bool hasDamageInfo, std::string computeInfoJson, bool isQueue) {
+void Entity::SyncSubmitDamage(const engine::net::RemoteCallInfo& info, std::string creatorId,
+                              [[maybe_unused]] std::string targetId, engine::net::ValueMap hook, std::int32_t cause,
+                              bool hasDamageInfo, std::string computeInfoJson, bool isQueue) {
   if (!IsMine()) return;
-  DamageInfo info(FindEntityObject(creatorId), gameObject().handle());
+  const engine::Handle<engine::GameObject> creator = FindEntityObject(creatorId);
+  // Whoever sends a hit hits with an entity of its own; a shooter that is gone here lets it land.
+  if (creator && !FromHere(info) && !SenderSpeaksFor(info, creator.Get())) {
+    engine::LogWarning("[Entity] hit on {} from actor {} dropped: the attacker is not the sender's", gameObject().Path(),
+                       info.sender);
+    return;
+  }
+  DamageInfo hit(creator, gameObject().handle());
   std::string error;
-  if (!ReadDamageMessage(hook, cause, hasDamageInfo, computeInfoJson, info, error)) {
+  if (!ReadDamageMessage(hook, cause, hasDamageInfo, computeInfoJson, hit, error)) {
     engine::LogWarning("[Entity] hit on {} dropped: {}", gameObject().Path(), error);
     return;
   }
-  if (auto* manager = DamageManager::instance()) manager->OnDamage(info, isQueue);
+  if (auto* manager = DamageManager::instance()) manager->OnDamage(hit, isQueue);
 }
 
-void Entity::SyncSubmitDamageAction([[maybe_unused]] std::string creatorId, std::string targetId, std::string hookName,
-                                    engine::net::ValueMap hook, std::int32_t cause, bool hasDamageInfo,
-                                    std::string computeInfoJson) {
+void Entity::SyncSubmitDamageAction(const engine::net::RemoteCallInfo& info, [[maybe_unused]] std::string creatorId,
+                                    std::string targetId, std::string hookName, engine::net::ValueMap hook,
+                                    std::int32_t cause, bool hasDamageInfo, std::string computeInfoJson) {
   if (!IsMine()) return;
   const auto which = BuffHookFromName(hookName);
   if (!which || (*which != BuffHook::OnHit && *which != BuffHook::OnBeHurt && *which != BuffHook::OnKill &&
                  *which != BuffHook::OnBeKill && *which != BuffHook::OnCrit))
     return;
-  DamageInfo info(gameObject().handle(), FindEntityObject(targetId));
+  // The hook is sent by the client that applied the hit, which owns the target; a target that is
+  // gone here lets it run.
+  const engine::Handle<engine::GameObject> target = FindEntityObject(targetId);
+  if (target && !FromHere(info) && !SenderSpeaksFor(info, target.Get())) {
+    engine::LogWarning("[Entity] {} hook of {} from actor {} dropped: the target is not the sender's", hookName,
+                       gameObject().Path(), info.sender);
+    return;
+  }
+  DamageInfo hit(gameObject().handle(), target);
   std::string error;
-  if (!ReadDamageMessage(hook, cause, hasDamageInfo, computeInfoJson, info, error)) {
+  if (!ReadDamageMessage(hook, cause, hasDamageInfo, computeInfoJson, hit, error)) {
     engine::LogWarning("[Entity] {} hook of {} dropped: {}", hookName, gameObject().Path(), error);
     return;
   }
   OnComBatStatus();
-  if (auto* buffs = gameObject().TryGet<BuffHandler>()) buffs->RunHook(*which, &info);
+  if (auto* buffs = gameObject().TryGet<BuffHandler>()) buffs->RunHook(*which, &hit);
 }
 
 void Entity::SyncSubmitRecovery(const engine::net::RemoteCallInfo& info, std::string creatorId,
@@ -367,10 +421,12 @@ void Entity::ApplyExpOrGold(const Entity* killed, GiveType type, bool computeFro
 bool Entity::IsPlayerCharacter() const { return gameObject().TryGet<PlayerMoveLink>() != nullptr; }
 
 bool Entity::OnDamageHandle(DamageInfo& info) {
-  // Neither a negative hit (healing through the damage path) nor NaN is applied.
-  const float d = std::isnan(info.damage) ? 0.0f : std::max(info.damage, 0.0f);
+  // The number shows the amount as it came, so a negative hit (or NaN) shows none; neither is
+  // applied, though: a negative hit would heal through the damage path.
+  const bool shown = info.damage >= 0;
+  const float d = shown ? info.damage : 0.0f;
   info.damage = d;
-  if (info.hasDamageInfo) {
+  if (shown && info.hasDamageInfo) {
     const std::string color = info.damageComputeInfo ? info.damageComputeInfo->color : std::string("#FFFFFF");
     NetworkManager::SyncCreateUIDamageInfo(IdentityOf(gameObject()), d, info.IsCrit(), color, info.position.xy());
     if (d > 0.1f && IsPlayerCharacter() && IsMine())

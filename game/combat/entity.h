@@ -38,7 +38,8 @@ class Entity : public engine::Component, public EntityLink {
  public:
   /// The receivers on the entity's own view: "SyncUpdateEntityStats", "SyncShowEntity",
   /// "SyncSubmitDamage", "SyncSubmitDamageAction", "SyncSubmitRecovery", "SyncGiveExpOrGold",
-  /// and on a player's character "SyncSendMessages", "SyncDeathMenu" and the relay "SyncLoadScene".
+  /// and on a player's character "SyncSendMessages", "SyncDeathMenu", "SyncEnemyItems", the relays
+  /// "SyncLoadScene", "SyncRandomSeed" and "SyncPlayTransition", and "SyncClearPool".
   static void RemoteCalls(engine::net::RemoteCallTable<Entity>& calls);
 
   /// Seconds out of combat after which `combatStatus` turns `CombatFalse`.
@@ -83,14 +84,17 @@ class Entity : public engine::Component, public EntityLink {
                              engine::net::ValueMap stats, engine::net::ValueMap buffs);
   /// Receiver of a hit sent to the target's owner on the target's view: the target is this
   /// entity and the creator is looked up by its identity on its own, so a hit whose shooter is
-  /// gone (or is its own target) still applies; only what needs the creator is skipped.
-  /// Malformed records are dropped with a log line.
-  void SyncSubmitDamage(std::string creatorId, std::string targetId, engine::net::ValueMap hook, std::int32_t cause,
-                        bool hasDamageInfo, std::string computeInfoJson, bool isQueue);
+  /// gone (or is its own target) still applies; only what needs the creator is skipped. A hit
+  /// whose creator is found here but is not the sender's to attack with is dropped with a log
+  /// line, as are malformed records.
+  void SyncSubmitDamage(const engine::net::RemoteCallInfo& info, std::string creatorId, std::string targetId,
+                        engine::net::ValueMap hook, std::int32_t cause, bool hasDamageInfo, std::string computeInfoJson,
+                        bool isQueue);
   /// Receiver, on the attacker's owner, of one of the attacker's hooks ("OnHit", "OnBeHurt",
-  /// "OnKill", "OnBeKill", "OnCrit"; any other name runs nothing).
-  void SyncSubmitDamageAction(std::string creatorId, std::string targetId, std::string hookName,
-                              engine::net::ValueMap hook, std::int32_t cause, bool hasDamageInfo,
+  /// "OnKill", "OnBeKill", "OnCrit"; any other name runs nothing). The client that applied the
+  /// hit sends it, so a target found here that is not the sender's drops it with a log line.
+  void SyncSubmitDamageAction(const engine::net::RemoteCallInfo& info, std::string creatorId, std::string targetId,
+                              std::string hookName, engine::net::ValueMap hook, std::int32_t cause, bool hasDamageInfo,
                               std::string computeInfoJson);
   /// Receiver of a heal sent to the target's owner on the target's view: the target is this
   /// entity and the healer is looked up by its identity on its own, so a self-heal finds both.
@@ -113,6 +117,15 @@ class Entity : public engine::Component, public EntityLink {
   /// Receiver of the master's enemy item table on the sender's character: handed to
   /// `ItemManager.SyncEnemyItems`, which checks that the sender is the master.
   void SyncEnemyItems(const engine::net::RemoteCallInfo& info, engine::net::ValueMap items);
+  /// Receiver of the master's new seed on the sender's character: the shared stream is rebuilt
+  /// from it without relay. Dropped with a log line from any other sender, and for a seed of 0
+  /// or less, which would make this client draw a stream of its own.
+  void SyncRandomSeed(const engine::net::RemoteCallInfo& info, std::string uuid, std::int32_t seed);
+  /// Receiver of the master's return to the hub on the sender's character: the copy is shown
+  /// and the transition screen's arrow wipe-in plays. Only from the master.
+  void SyncPlayTransition(const engine::net::RemoteCallInfo& info, std::string text);
+  /// Receiver of a pool clearing: this client empties its own pools. Only from the master.
+  void SyncClearPool(const engine::net::RemoteCallInfo& info);
   /// The object of the entity with that identity, inactive ones included; null for none or "".
   static engine::Handle<engine::GameObject> FindEntityObject(const std::string& id);
   /// Receiver of the show and hide message on the copies.

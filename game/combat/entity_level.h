@@ -25,8 +25,8 @@ struct EntityLevel {
   /// Adds experience without overflowing; negative amounts add nothing.
   void AddExp(std::int64_t amount);
 
-  /// One level check. A World-type level does nothing; a level at or above the cap is held at
-  /// the cap and gains nothing; otherwise nextExp is refreshed and, when exp reaches it,
+  /// One level check. A World-type level does nothing; otherwise nextExp is refreshed, a level
+  /// at or above the cap is held at the cap and gains nothing, and, when exp reaches nextExp,
   /// `onLevelUp()` runs, then level += 1 and exp -= nextExp. At most one level per check.
   /// Returns whether a level was gained.
   template <class F>
@@ -34,6 +34,7 @@ struct EntityLevel {
     if (levelType == LevelType::World) return false;
     if (level >= kMaxLevel) {
       level = kMaxLevel;
+      nextExp = NextExpFor(level);
       return false;
     }
     nextExp = NextExpFor(level);

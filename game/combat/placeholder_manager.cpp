@@ -11,6 +11,7 @@
 #include "game/combat/buff_info.h"
 #include "game/combat/entity.h"
 #include "game/combat/entity_roles.h"
+#include "game/core/scene_load_manager.h"
 
 namespace game {
 
@@ -60,10 +61,10 @@ std::string_view ThirdPart(std::string_view token) {
   return token.substr(b + 1, c == std::string_view::npos ? std::string_view::npos : c - b - 1);
 }
 
-bool InHub(const engine::World& world) {
-  for (const engine::Scene& s : world.LoadedScenes())
-    if (s.id == world.activeScene()) return s.name.find("Wrenfield") != std::string::npos;
-  return false;
+// The scene being loaded or loaded now, as the scene loader knows it.
+bool InHub() {
+  const SceneData* scene = SceneLoadManager::GetCurrentScene();
+  return scene && scene->id.find("Wrenfield") != std::string::npos;
 }
 
 std::optional<float> Evaluate(std::string_view resolved, std::string_view original) {
@@ -111,7 +112,7 @@ std::string PlaceholderManager::GetEntityPlaceholders(std::string_view token, co
     const auto* buffs = entity.gameObject().TryGet<BuffHandler>();
     if (const BuffInfo* held = buffs ? buffs->FindBuff(ThirdPart(token)) : nullptr) return FormatInt(held->curStack);
     // Descriptions read in the hub (the codex) compute with one stack.
-    return FormatInt(InHub(entity.world()) ? 1 : 0);
+    return FormatInt(InHub() ? 1 : 0);
   }
   return Braced(token);
 }

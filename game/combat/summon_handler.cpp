@@ -86,9 +86,6 @@ void SummonHandler::InheritStats(const Entity& from, Entity& to) {
   const float a = Factor(inheritAttack, from);
   stats.baseStats.attack = a > 0 ? a * source.baseStats.attack : authored_.baseAttack;
   stats.levelStats.attack = a > 0 ? a * source.levelStats.attack : authored_.levelAttack;
-  // The entity took its health from the base block before it changed here; a re-used summon
-  // would otherwise start from its previous creator's inheritance.
-  stats.currentStats.hp = stats.baseStats.maxHp;
 }
 
 engine::Routine SummonHandler::InheritItem(engine::Handle<SummonHandler> self) {
@@ -119,6 +116,17 @@ void SummonHandler::AddSummon() {
   const Entity* own = entity.Get();
   if (!creatorEntity || !own) return;
   creatorEntity->summonDictionary[own->entityName].activeSummons.push_back(gameObject().handle());
+}
+
+void SummonHandler::RecycleSummon() {
+  RemoveSummon();
+  Entity* own = gameObject().TryGet<Entity>();
+  if (!own || !hasAuthored_) return;
+  GroupStats& stats = own->groupStats;
+  stats.baseStats.maxHp = authored_.baseMaxHp;
+  stats.levelStats.maxHp = authored_.levelMaxHp;
+  stats.baseStats.attack = authored_.baseAttack;
+  stats.levelStats.attack = authored_.levelAttack;
 }
 
 void SummonHandler::RemoveSummon() {

@@ -56,8 +56,9 @@ class SummonHandler : public engine::Component {
   void AddSummon();
   /// Takes this summon out of the creator's list, when the creator is still there.
   void RemoveSummon();
-  /// The entity's return to the pool: `RemoveSummon`.
-  void RecycleSummon() { RemoveSummon(); }
+  /// The entity's return to the pool: `RemoveSummon`, and the authored health and attack are put
+  /// back, so that the next use starts from the template's base block as a fresh one does.
+  void RecycleSummon();
   /// The creator check on the owner, every `kCreatorCheckInterval`: a creator that is gone or
   /// inactive parks the summon.
   void FixedUpdate() override;

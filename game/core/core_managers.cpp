@@ -25,6 +25,7 @@
 #include "game/core/network_service_access.h"
 #include "game/core/random_manager.h"
 #include "game/core/scene_load_manager.h"
+#include "game/core/tag_layer_mask_manager.h"
 #include "game/run/characters_manager.h"
 #include "game/run/coeff_manager.h"
 #include "game/run/random_room_manager.h"
@@ -64,6 +65,8 @@ void AddGameManagers(engine::World& world) {
 
   const int active = world.activeScene();
   world.SetActiveScene(engine::World::kPersistentScene);
+  // First: the layer names must be known before any template or scene that names a layer.
+  world.CreateObject("TagLayerMaskManager").AddComponent<TagLayerMaskManager>();
   world.CreateObject("UIManager").AddComponent<UIManager>();
   world.CreateObject("CoeffManager").AddComponent<CoeffManager>();
   // The one character authored so far, until the character choice exists.

@@ -97,9 +97,10 @@ class NetworkManager : public BoundManager<NetworkManager>, public NetworkObject
   static engine::GameObject* GetObject(std::string_view templatePath);
   static void PushObject(engine::GameObject& object);
   static void ClearPool();
-  /// A pool-clearing call from actor `sender` ("SyncClearPool"): carried out only when the
-  /// sender is the room's master, dropped with a log line otherwise. Arrivals clear their own
-  /// pools and send nothing; this stays for the master's boss intro.
+  /// A pool-clearing call from actor `sender` ("SyncClearPool", received on the sender's
+  /// character): carried out only when the sender is the room's master, dropped with a log line
+  /// otherwise. Arrivals clear their own pools and send nothing; the call is the master's boss
+  /// intro's, which the run builds.
   static void ReceiveClearPool(std::int32_t sender);
   /// Whether actor `sender` is the master of the current room.
   static bool IsFromMaster(std::int32_t sender);

@@ -33,11 +33,12 @@ std::string ToolManager::ColorToHex(engine::Color color) {
 }
 
 engine::Color ToolManager::HexToColor(std::string_view text) {
-  const engine::Color white{1, 1, 1, 1};
-  if (text.empty() || text[0] != '#') return white;
+  // No colour at all, so that a bad text shows as nothing rather than as a colour.
+  const engine::Color none{0, 0, 0, 0};
+  if (text.empty() || text[0] != '#') return none;
   std::string_view digits = text.substr(1);
   for (char c : digits)
-    if (engine::HexDigit(c) < 0) return white;
+    if (engine::HexDigit(c) < 0) return none;
   float ch[4] = {1, 1, 1, 1};
   if (digits.size() == 3 || digits.size() == 4) {
     for (std::size_t i = 0; i < digits.size(); ++i) ch[i] = float(engine::HexDigit(digits[i]) * 17) / 255.0f;
@@ -45,7 +46,7 @@ engine::Color ToolManager::HexToColor(std::string_view text) {
     for (std::size_t i = 0; i < digits.size() / 2; ++i)
       ch[i] = float(engine::HexDigit(digits[2 * i]) * 16 + engine::HexDigit(digits[2 * i + 1])) / 255.0f;
   } else {
-    return white;
+    return none;
   }
   return {ch[0], ch[1], ch[2], ch[3]};
 }

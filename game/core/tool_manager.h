@@ -19,7 +19,7 @@ class ToolManager : public BoundManager<ToolManager> {
   /// Channels outside [0, 1] are clamped first, so the text always has six digits.
   static std::string ColorToHex(engine::Color color);
   /// The colour of an HTML-style text: "#RGB", "#RGBA", "#RRGGBB" or "#RRGGBBAA" (either
-  /// case). Any other text gives opaque white.
+  /// case). Any other text gives (0, 0, 0, 0).
   static engine::Color HexToColor(std::string_view text);
   /// Whether the text is exactly "#RRGGBB" (the form colours take between clients).
   static bool IsRgbHex(std::string_view text);

@@ -33,7 +33,7 @@ class CoeffManager : public BoundManager<CoeffManager> {
     bool isStart = false;  ///< the run clock runs while set
     float TimeInSeconds = 0;
     float StagesCompleted = 1;
-    float DifficultyValue = 1;
+    float DifficultyValue = 2;  ///< 1 easy, 2 normal, 3 hard
     float EnemyLevel = 1;
     float Coeff = 1;
     /// 1 + the other active player characters; a player who is down drops out within a second.

@@ -20,6 +20,7 @@
 #include "game/ui/message_bar_handler.h"
 #include "game/ui/ui_hit_handler.h"
 #include "tests/game/combat/combat_test_support.h"
+#include "tests/game/core/game_world.h"
 
 using combat_test::CombatWorld;
 using combat_test::RecordDamageNumbers;
@@ -93,6 +94,7 @@ TEST_F(DamageManagerTest, DamageComesFromTemporaryHealthThenShieldThenHealth) {
       {10, 15, 100, 30, 0, 0, 95, false}, {10, 15, 100, 5, 5, 15, 100, false}, {0, 15, 100, 10, 0, 5, 100, false},
       {10, 15, 20, 45, 0, 0, 0, true},    {0, 0, 100, -50, 0, 0, 100, false}, {0, 0, 100, std::nanf(""), 0, 0, 100, false},
   };
+  Take();
   for (const auto& c : cases) {
     enemy.groupStats.currentStats = {.hp = c.hp, .shield = c.shield, .tempHp = c.tempHp};
     DamageInfo info = Hit(hero, enemy, c.damage);
@@ -101,7 +103,9 @@ TEST_F(DamageManagerTest, DamageComesFromTemporaryHealthThenShieldThenHealth) {
     EXPECT_FLOAT_EQ(enemy.groupStats.currentStats.shield, c.shieldAfter) << c.damage;
     EXPECT_FLOAT_EQ(enemy.groupStats.currentStats.hp, c.hpAfter) << c.damage;
   }
-  // Negative and NaN hits add nothing to the run sheet either.
+  // Negative and NaN hits show no number and add nothing to the run sheet either.
+  EXPECT_EQ(Take(), (std::vector<std::string>{"number 30 #FFFFFF", "number 5 #FFFFFF", "number 10 #FFFFFF",
+                                              "number 45 #FFFFFF"}));
   EXPECT_EQ(SheetRow("造成总伤害"), 30 + 5 + 10 + 45);
 }
 
@@ -414,6 +418,86 @@ TEST_F(DamageManagerTest, KillRewardsOfASummonGoToItsCreator) {
   EXPECT_EQ(other.entityLevel.exp, 3 + 3);
   EXPECT_EQ(wisp.entityLevel.exp, 0);
   EXPECT_EQ(SheetRow("击败怪物"), 3);
+}
+
+}  // namespace
+
+namespace {
+
+// A module of the attacker's buffs edits the record it is given. OnHit runs on the record being
+// applied; OnCrit gets a rebuilt copy, by remote call also when the attacker is owned here (and
+// as a copy for an attacker without a view), so its edit never changes the applied amount.
+TEST(CritHook, AnEditInOnCritNeverChangesTheAppliedAmount) {
+  testing_support::TempAssets data;
+  auto world = game_testing::MakeGameWorld(data.root());
+  game::NetworkManager::StartOfflineMode();
+  ASSERT_TRUE(game_testing::SettleScenes(*world));
+  game::BuffManager::instance()->BuffDatasList.push_back(combat_test::RecorderBuffData());
+  engine::GameObject& local = world->CreateObject("Local");
+  local.SetTag("Entity");
+  local.AddComponent<game::BuffHandler>();
+  local.AddComponent<game::ModifiedStatsHandler>();
+  local.AddComponent<Entity>();
+  engine::GameObject* hero = game::NetworkManager::GetMinePlayer();
+  engine::GameObject* target = game::NetworkManager::GetNetworkObject("Entity/Enemy/TestDummy");
+  ASSERT_TRUE(hero && target);
+  ASSERT_NE(hero->TryGet<engine::net::NetworkView>(), nullptr);
+  world->Tick();  // the dummy starts at its authored health
+  int edits = 0;
+  for (engine::GameObject* attacker : {hero, &local}) {
+    attacker->AddComponent<combat_test::HookRecorder>(attacker->name(), nullptr);
+    attacker->Get<game::BuffHandler>().AddBuff(
+        game::BuffInfo(game::BuffManager::GetBuffData(combat_test::kRecorderBuff), attacker->handle(), attacker->handle()));
+  }
+  const struct {
+    engine::GameObject* attacker;
+    BuffHook hook;
+    float applied;
+  } cases[] = {
+      {hero, BuffHook::OnHit, 60}, {hero, BuffHook::OnCrit, 25}, {&local, BuffHook::OnHit, 60}, {&local, BuffHook::OnCrit, 25},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.attacker->name() + " " + std::string(game::BuffHookName(c.hook)));
+    auto& recorder = c.attacker->Get<combat_test::HookRecorder>();
+    recorder.actions = {{c.hook, [&edits](DamageInfo* info) {
+                           ++edits;
+                           info->damage = 60;
+                         }}};
+    DamageInfo hit(c.attacker->handle(), target->handle());
+    hit.damage = 25;
+    hit.damageComputeInfo.emplace();
+    hit.damageComputeInfo->isCrit = true;
+    hit.damageComputeInfo->isOnDamage = true;
+    const int before = edits;
+    DamageManager::instance()->SubmitDamage(hit);
+    EXPECT_EQ(edits, before + 1) << "the hook ran once";
+    EXPECT_FLOAT_EQ(target->Get<Entity>().entityThreat.lastDamage, c.applied);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Offline, as the game starts: a kill of a pooled enemy pays the player who made it.
+TEST(GameKill, AnEnemyKilledOfflinePaysThePlayer) {
+  testing_support::TempAssets data;
+  auto world = game_testing::MakeGameWorld(data.root());
+  game::NetworkManager::StartOfflineMode();
+  ASSERT_TRUE(game_testing::SettleScenes(*world));
+  engine::GameObject* hero = game::NetworkManager::GetMinePlayer();
+  engine::GameObject* enemy = game::NetworkManager::GetNetworkObject("Entity/Enemy/TestEnemy");
+  ASSERT_TRUE(hero && enemy);
+  world->Tick();
+  Entity& player = hero->Get<Entity>();
+  const float moneyBefore = player.groupStats.currentStats.money;
+  DamageInfo hit(hero->handle(), enemy->handle());
+  hit.damage = 1e6f;
+  hit.damageComputeInfo.emplace();
+  DamageManager::instance()->SubmitDamage(hit);
+  EXPECT_FALSE(enemy->activeSelf()) << "killed and parked";
+  EXPECT_GT(player.entityLevel.exp + player.entityLevel.level, 1);
+  EXPECT_GT(player.groupStats.currentStats.money, moneyBefore);
 }
 
 }  // namespace

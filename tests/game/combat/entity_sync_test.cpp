@@ -4,6 +4,7 @@
 #include "engine/net/network_view.h"
 #include "game/combat/combat_types.h"
 #include "game/combat/damage_manager.h"
+#include "game/combat/damage_message.h"
 #include "game/combat/entity.h"
 #include "game/combat/item_handler.h"
 #include "game/combat/item_manager.h"
@@ -77,6 +78,20 @@ struct EntitySync : ::testing::Test {
       return e && !e->gameObject().Get<game::UUID>().ID().empty();
     }));
   }
+  // An entity of bob's own, once alice knows its identity.
+  void MakeBobsOwn(std::int32_t& view, std::string& uuid) {
+    bob->DoWorld([&](World& w, NetworkService& n) {
+      w.random().Range(0.0f, 1.0f);  // keeps its identity apart from alice's entity's
+      GameObject* o = n.Instantiate("Entity/Enemy/Synced", {-2, 0, 0}, 0);
+      ASSERT_NE(o, nullptr);
+      view = o->Get<NetworkView>().viewId();
+      uuid = o->Get<game::UUID>().ID();
+    });
+    ASSERT_TRUE(alice->WaitWorld([&](World&, NetworkService& n) {
+      Entity* e = FindEntity(n, view);
+      return e && e->gameObject().Get<game::UUID>().ID() == uuid;
+    }));
+  }
 };
 
 TEST_F(EntitySync, TheOwnersStateArrivesAndRebuildsTheCopy) {
@@ -137,30 +152,39 @@ TEST_F(EntitySync, ParkingHidesTheCopy) {
   });
 }
 
-TEST_F(EntitySync, AHitOnTheOtherWorldsEntityIsAppliedThereOnce) {
-  int applied = 0;
+TEST_F(EntitySync, AHitOnTheOtherWorldsEntityIsAppliedThereOnceAndOnlyFromTheAttackersOwner) {
+  int applied = 0, hooked = 0;
   alice->DoWorld([&](World& w, NetworkService& n) {
     w.CreateObject("DamageManager").AddComponent<game::DamageManager>();
     Entity* e = FindEntity(n, id);
     auto& recorder = e->gameObject().AddComponent<combat_test::HookRecorder>("Synced", nullptr);
     recorder.actions[game::BuffHook::OnBeHurt] = [&applied](game::DamageInfo*) { ++applied; };
+    recorder.actions[game::BuffHook::OnHit] = [&hooked](game::DamageInfo*) { ++hooked; };
     e->gameObject().Get<game::BuffHandler>().AddBuff(
         game::BuffInfo(game::BuffManager::GetBuffData(combat_test::kRecorderBuff), e->gameObject().handle(), e->gameObject().handle()));
     e->groupStats.baseStats.healing = 0;
     e->groupStats.entityStats.healing = 0;
   });
   ASSERT_TRUE(alice->WaitWorld([&](World&, NetworkService& n) { return FindEntity(n, id)->groupStats.currentStats.hp == 80; }));
+  // Bob's own attacker, known on alice's side by its identity.
+  std::int32_t bobsView = 0;
+  std::string bobsId;
+  ASSERT_NO_FATAL_FAILURE(MakeBobsOwn(bobsView, bobsId));
   // The copy shows the owner's health only once the first state has arrived.
   ASSERT_TRUE(bob->WaitWorld([&](World&, NetworkService& n) { return FindEntity(n, id)->groupStats.currentStats.hp == 80; }));
   bob->DoWorld([&](World& w, NetworkService& n) {
     auto& manager = w.CreateObject("DamageManager").AddComponent<game::DamageManager>();
     Entity* copy = FindEntity(n, id);
-    // A malformed record from a peer is dropped; the next one still lands.
-    copy->gameObject().Get<NetworkView>().RPC("SyncSubmitDamage", CallTarget::Others, std::string(), std::string(),
-                                              engine::net::ValueMap{{"damage", engine::net::Value(50.0f)}},
-                                              std::int32_t(2), true, std::string("{"), false);
-    // Hurting itself: the creator is found on its own, though it is also the target.
-    game::DamageInfo hit(copy->gameObject().handle(), copy->gameObject().handle());
+    NetworkView& view = copy->gameObject().Get<NetworkView>();
+    // A malformed record from a peer is dropped; so is a hit forged in the name of alice's own
+    // entity, which bob does not control. The next ones still land.
+    view.RPC("SyncSubmitDamage", CallTarget::Others, std::string(), std::string(),
+             engine::net::ValueMap{{"damage", engine::net::Value(50.0f)}}, std::int32_t(2), true, std::string("{"), false);
+    game::DamageInfo forged(copy->gameObject().handle(), copy->gameObject().handle());
+    forged.damage = 30;
+    forged.damageComputeInfo.emplace();
+    manager.OnDamage(forged, false);
+    game::DamageInfo hit(n.FindView(bobsView)->gameObject().handle(), copy->gameObject().handle());
     hit.damage = 10;
     hit.damageComputeInfo.emplace();
     manager.OnDamage(hit, false);
@@ -168,6 +192,12 @@ TEST_F(EntitySync, AHitOnTheOtherWorldsEntityIsAppliedThereOnce) {
     orphan.damage = 5;
     manager.OnDamage(orphan, false);
     EXPECT_EQ(copy->groupStats.currentStats.hp, 80);  // the copy waits for the owner's state
+    // An attacker's hook comes from whoever applied the hit, so it must name a target of the
+    // sender's: alice's own entity as target is forged, bob's attacker is not.
+    const std::string aliceId = copy->gameObject().Get<game::UUID>().ID();
+    for (const std::string& target : {aliceId, bobsId})
+      view.RPC("SyncSubmitDamageAction", CallTarget::Others, aliceId, target, std::string("OnHit"),
+               game::DamageHookMessage(hit), std::int32_t(0), true, game::DamageComputeInfoToJson(hit.damageComputeInfo));
   });
   ASSERT_TRUE(alice->WaitWorld([&](World&, NetworkService& n) { return FindEntity(n, id)->groupStats.currentStats.hp < 80; }));
   ASSERT_TRUE(bob->WaitWorld([&](World&, NetworkService& n) { return FindEntity(n, id)->groupStats.currentStats.hp == 65; }));
@@ -175,7 +205,8 @@ TEST_F(EntitySync, AHitOnTheOtherWorldsEntityIsAppliedThereOnce) {
     Entity* e = FindEntity(n, id);
     EXPECT_EQ(e->groupStats.currentStats.hp, 65);
     EXPECT_EQ(applied, 2);
-    EXPECT_EQ(e->entityThreat.lastDamageTarget, e->gameObject().handle());
+    EXPECT_EQ(hooked, 1);
+    EXPECT_EQ(e->entityThreat.lastDamageTarget, n.FindView(bobsView)->gameObject().handle());
   });
 }
 
@@ -186,17 +217,7 @@ namespace {
 TEST_F(EntitySync, RewardsReachOnlyTheReceiversOwnerAndComeOnlyFromTheGiversOwner) {
   std::int32_t giverView = 0;
   std::string giverId, aliceOwnId;
-  bob->DoWorld([&](World& w, NetworkService& n) {
-    w.random().Range(0.0f, 1.0f);  // keeps the giver's identity apart from alice's entity's
-    GameObject* o = n.Instantiate("Entity/Enemy/Synced", {-2, 0, 0}, 0);
-    ASSERT_NE(o, nullptr);
-    giverView = o->Get<NetworkView>().viewId();
-    giverId = o->Get<game::UUID>().ID();
-  });
-  ASSERT_TRUE(alice->WaitWorld([&](World&, NetworkService& n) {
-    Entity* e = FindEntity(n, giverView);
-    return e && e->gameObject().Get<game::UUID>().ID() == giverId;
-  }));
+  ASSERT_NO_FATAL_FAILURE(MakeBobsOwn(giverView, giverId));
   alice->DoWorld([&](World&, NetworkService& n) { aliceOwnId = FindEntity(n, id)->gameObject().Get<game::UUID>().ID(); });
   bob->DoWorld([&](World&, NetworkService& n) {
     NetworkView& view = n.FindView(id)->gameObject().Get<NetworkView>();

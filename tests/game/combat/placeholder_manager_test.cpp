@@ -5,6 +5,7 @@
 #include "game/combat/placeholder_manager.h"
 #include "tests/engine/core/temp_assets.h"
 #include "tests/game/combat/combat_test_support.h"
+#include "tests/game/core/game_world.h"
 
 using game::PlaceholderManager;
 using game::PlaceholderType;
@@ -68,19 +69,18 @@ TEST_F(PlaceholderTest, BuffStackTokensReadHeldBuffsOrTheHubDefault) {
   EXPECT_EQ(Resolve("{entity.getbuffstack.火焰}", ctx), "3");
 }
 
-TEST(PlaceholderHub, AMissingBuffReadsAsOneStackInTheHub) {
-  testing_support::TempAssets assets;
-  assets.Write("Scenes/WrenfieldScene.json", R"({"objects": []})");
-  engine::World world{engine::WorldOptions{.assetsRoot = assets.root(), .logToStderr = false}};
-  game::RegisterCombatTypes(world.registry());
-  auto& e = world.CreateObject("Hero").AddComponent<game::Entity>();
-  const PlaceholderType ctx(&e);
-  world.LoadSceneAdditive("WrenfieldScene");
-  world.Tick();
-  ASSERT_NE(world.FindScene("WrenfieldScene"), nullptr);
-  EXPECT_EQ(PlaceholderManager::ResolvePlaceholders("{entity.getbuffstack.X}", &ctx), "0");  // not the active scene yet
-  world.SetActiveScene(world.FindScene("WrenfieldScene")->id);
-  EXPECT_EQ(PlaceholderManager::ResolvePlaceholders("{entity.getbuffstack.X}", &ctx), "1");
+// The hub is the scene that the game's own scene changes arrive in.
+TEST(PlaceholderHub, AMissingBuffReadsAsOneStackInTheHubOnly) {
+  testing_support::TempAssets data;
+  auto world = game_testing::MakeGameWorld(data.root());
+  game::NetworkManager::StartOfflineMode();
+  ASSERT_TRUE(game_testing::SettleScenes(*world));
+  const PlaceholderType ctx(&game::NetworkManager::GetMinePlayer()->Get<game::Entity>());
+  const auto stacks = [&] { return PlaceholderManager::ResolvePlaceholders("{entity.getbuffstack.X}", &ctx); };
+  EXPECT_EQ(stacks(), "1");
+  game::SceneLoadManager::OnLoadScene(game::SceneLoadManager::GetSceneData("LevelScene"), true);
+  ASSERT_TRUE(game_testing::SettleScenes(*world));
+  EXPECT_EQ(stacks(), "0");
 }
 
 TEST_F(PlaceholderTest, SkillStacksOfAPlayerCharacter) {

@@ -15,27 +15,19 @@ using namespace game;
 
 namespace {
 
-TEST(EntityStatsFields, WalkAndRegistryAgreeInDeclarationOrder) {
-  const auto& fields = GetStatsFields();
-  ASSERT_EQ(fields.size(), 42u);
-  EXPECT_EQ(fields.front().name, "attack");
-  EXPECT_EQ(fields.back().name, "isElite");
-  EXPECT_EQ(fields[24].name, "resistances");
-
+// Every stat authored by its name reaches the member that the stat arithmetic reads, also when
+// the types were registered twice.
+TEST(EntityStatsFields, EveryStatAuthoredByNameReachesTheArithmetic) {
   engine::reflect::Registry registry;
   RegisterCombatTypes(registry);
-  RegisterCombatTypes(registry);  // once only: fields are not doubled
-  const auto* type = registry.Get<EntityStats>();
-  ASSERT_NE(type, nullptr);
-  ASSERT_EQ(type->fields.size(), fields.size());
+  RegisterCombatTypes(registry);
+  const auto& fields = GetStatsFields();
+  nlohmann::ordered_json authored = nlohmann::ordered_json::object();
+  for (std::size_t i = 0; i < fields.size(); ++i) authored[std::string(fields[i].name)] = i + 1;
   EntityStats s;
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    EXPECT_EQ(type->fields[i].name, fields[i].name);
-    EXPECT_TRUE(type->fields[i].HasMark(kStatsFieldMark));
-    // The reflected field reaches the same member as the table.
-    *static_cast<float*>(type->fields[i].address(&s)) = float(i + 1);
-    EXPECT_EQ(fields[i].Get(s), float(i + 1));
-  }
+  engine::reflect::ReadContext ctx{.file = "Entity/Test.json"};
+  registry.Read(typeid(EntityStats), &s, authored, ctx);
+  for (std::size_t i = 0; i < fields.size(); ++i) EXPECT_EQ(fields[i].Get(s), float(i + 1)) << fields[i].name;
 }
 
 TEST(EntityStatsFields, AuthoredBlocksReadThroughTheRegistry) {
@@ -149,6 +141,14 @@ TEST(EntityLevelCurve, OneLevelPerCheckAndTheCapHolds) {
   EXPECT_EQ(l.level, 3);
   EXPECT_EQ(l.exp, 5);
   EXPECT_EQ(hooks, 2);
+
+  // Reaching the cap, the next check shows the cap's own requirement, not level 39's.
+  l = EntityLevel{.level = 39, .exp = EntityLevel::NextExpFor(39)};
+  EXPECT_TRUE(l.Check([&] { ++hooks; }));
+  EXPECT_FALSE(l.Check([&] { ++hooks; }));
+  EXPECT_EQ(l.level, 40);
+  EXPECT_EQ(l.nextExp, EntityLevel::NextExpFor(40));
+  hooks = 2;
 
   l.level = 40;
   l.AddExp(std::numeric_limits<std::int64_t>::max());

@@ -118,7 +118,7 @@ TEST_F(Summons, InheritsFromTheCreatorOrKeepsItsOwnOnEveryReuse) {
     EXPECT_FLOAT_EQ(s.baseStats.attack, c.baseAttack) << c.inheritAttack;
     EXPECT_FLOAT_EQ(s.levelStats.attack, c.levelAttack) << c.inheritAttack;
     EXPECT_EQ(e.entityLevel.level, c.level) << c.inheritHp;
-    EXPECT_FLOAT_EQ(s.currentStats.hp, c.baseMaxHp) << c.inheritHp;
+    EXPECT_FLOAT_EQ(s.currentStats.hp, 50) << "health comes from the template's base block: " << c.inheritHp;
   }
   // The inherited values reach the final block at the next recomputation.
   summon->Get<SummonHandler>().inheritHp = "0.5";

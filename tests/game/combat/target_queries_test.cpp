@@ -16,6 +16,7 @@
 #include "game/combat/scene_command.h"
 #include "game/core/network_manager.h"
 #include "tests/game/combat/combat_test_support.h"
+#include "tests/game/core/game_world.h"
 
 using combat_test::CombatWorld;
 using engine::GameObject;
@@ -197,9 +198,28 @@ TEST_F(CombatCommandsTest, GiveItemReachesTheLocalPlayersItems) {
   EXPECT_NE(std::find(lines.begin(), lines.end(), "[Item] giveItem: no local player"), lines.end());
 }
 
-TEST_F(CombatCommandsTest, AnUnknownSceneIsLoggedAndNothingLoads) {
-  Run(u"toggleScene Nowhere");
+// toggleScene changes the started game's scene through its scene loader; an unknown id is logged
+// and leaves the scene as it is.
+TEST(SceneCommandTest, ToggleSceneChangesTheGamesSceneAndAnUnknownIdIsLogged) {
+  testing_support::TempAssets data;
+  std::vector<std::string> lines;
+  auto world = game_testing::MakeGameWorld(data.root(), [&](engine::World& w) {
+    w.log().AddListener([&](std::string_view m, engine::LogType, std::string_view) { lines.emplace_back(m); });
+  });
+  game::NetworkManager::StartOfflineMode();
+  ASSERT_TRUE(game_testing::SettleScenes(*world));
+  const console::CommandModule modules[] = {&game::RegisterCombatCommands};
+  const console::CommandCatalog catalog = console::CommandCatalog::Build(world->registry(), modules);
+  console::CommandSystem system(world->registry(), catalog, 0.3f, 0.1f, 0.1f, 20, 20, 20, true, true, true);
+  std::any result;
+  ASSERT_FALSE(system.Execute(u"toggleScene LevelScene", result));
+  ASSERT_TRUE(game_testing::SettleScenes(*world));
+  EXPECT_EQ(game::SceneLoadManager::GetCurrentScene()->id, "LevelScene");
+  EXPECT_NE(world->FindScene("LevelScene"), nullptr);
+  ASSERT_FALSE(system.Execute(u"toggleScene Nowhere", result));
   EXPECT_NE(std::find(lines.begin(), lines.end(), "找不到名为 Nowhere 的场景!"), lines.end());
+  EXPECT_FALSE(game::SceneLoadManager::instance()->isLoading());
+  EXPECT_EQ(game::SceneLoadManager::GetCurrentScene()->id, "LevelScene");
 }
 
 }  // namespace

@@ -120,19 +120,8 @@ TEST_F(AudioFixture, ToggleFadesOutSwitchesWaitsAndFadesIn) {
   EXPECT_FLOAT_EQ(Music().volume, 1.0f);
 }
 
-// Event 2 reaches this manager, which plays the clip it names from its own registry.
-TEST_F(AudioFixture, ReceivesTheSoundEvent) {
-  auto& sink = game::BroadcastSinks::Of(*world).playSound;
-  ASSERT_TRUE(sink);
-  sink({1, 2, 0}, "Jump");
-  sink({1, 2, 0}, "A Clip Nobody Has");
-  world->Destroy(audio->gameObject());
-  world->Tick();
-  sink({1, 2, 0}, "Jump");
-}
-
-// Event 2 plays on a sound object from the local pool, which goes back once nothing plays; the
-// next sound reuses it.
+// Event 2 plays the clip it names on a sound object from the local pool, which goes back once
+// nothing plays; the next sound reuses it, and a clip nobody has plays nothing.
 TEST(AudioPool, SoundObjectsComeFromTheLocalPoolAndGoBack) {
   testing_support::TempAssets assets;
   game_testing::WriteCoreTemplates(assets);
@@ -159,4 +148,11 @@ TEST(AudioPool, SoundObjectsComeFromTheLocalPoolAndGoBack) {
   pool.root()->GetComponentsInChildren(handlers, true);
   EXPECT_EQ(handlers.size(), 1u) << "the parked object is reused";
   EXPECT_EQ(pool.QueuedCount("SoundObject"), 1u);
+  // Once the manager is gone the event plays nothing, and nothing dangles.
+  world->Destroy(manager.gameObject());
+  world->Tick();
+  game::BroadcastSinks::Of(*world).playSound({9, 9, 0}, "Hit");
+  handlers.clear();
+  pool.root()->GetComponentsInChildren(handlers, true);
+  for (const game::AudioHandler* h : handlers) EXPECT_NE(h->gameObject().Position(), (Vec3{9, 9, 0}));
 }

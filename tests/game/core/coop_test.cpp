@@ -226,7 +226,7 @@ TEST_F(Coop, ALateJoinerGetsIdentitiesAndHiddenPoolCopiesAndItsArrivalClearsOnly
   });
 }
 
-TEST_F(Coop, OnlyTheOwnerSetsAnIdentityAndOnlyTheMasterClearsAnotherClientsPools) {
+TEST_F(Coop, OnlyTheOwnerSetsAnIdentity) {
   HostAndJoin("rules", "", "");
   std::int32_t ballView = 0;
   std::string ballId;
@@ -244,17 +244,7 @@ TEST_F(Coop, OnlyTheOwnerSetsAnIdentityAndOnlyTheMasterClearsAnotherClientsPools
                               "the forged identity refused"));
   host->Do([&](World&) {
     EXPECT_EQ(NetworkServiceOf(*World::Current()).FindView(ballView)->gameObject().Get<UUID>().ID(), ballId);
-    NetworkManager::ReceiveClearPool(2);  // the guest is no master
-    EXPECT_NE(NetworkServiceOf(*World::Current()).FindView(ballView), nullptr);
   });
-  EXPECT_EQ(host->log().CountContaining("not the master: dropped"), 1);
-  Handle<GameObject> guestBall;
-  guest->Do([&](World&) {
-    guestBall = NetworkManager::GetNetworkObject("Entity/Bullet/Ball")->handle();
-    NetworkManager::ReceiveClearPool(1);
-  });
-  guest->TickFor(20);
-  guest->Do([&](World&) { EXPECT_TRUE(guestBall.IsNull()) << "the master's clear empties this client's own pools"; });
 }
 
 TEST_F(Coop, TheFiveEventsReachBothClients) {

@@ -133,9 +133,12 @@ inline std::vector<std::string> Prompts() {
 /// for conditions; every wait is bounded.
 class WorldThread {
  public:
-  explicit WorldThread(std::filesystem::path assetsRoot) {
-    thread_ = std::thread([this, assetsRoot] {
-      auto world = MakeCoreWorld(assetsRoot);
+  using Factory = std::function<std::unique_ptr<engine::World>()>;
+  explicit WorldThread(std::filesystem::path assetsRoot) : WorldThread(Factory([assetsRoot] { return MakeCoreWorld(assetsRoot); })) {}
+  /// A World that `make` builds on the thread.
+  explicit WorldThread(Factory make) {
+    thread_ = std::thread([this, make] {
+      auto world = make();
       log_ = std::make_unique<LogLines>(*world);
       Loop(*world);
       world.reset();

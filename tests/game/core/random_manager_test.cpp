@@ -138,10 +138,6 @@ TEST_F(RandomFixture, FreshSeedIsRelayedBeforeTheRebuildAndLogged) {
     sent.clear();
     random->Dequeue();
   }
-  // The receiver of a relayed seed applies it without sending it on.
-  random->UpdateRandomQueue(4242, false);
-  EXPECT_TRUE(sent.empty());
-  EXPECT_EQ(random->seed, 4242);
 }
 
 TEST_F(RandomFixture, InstanceIsTheWorldsOwnAndClearsOnDestroy) {

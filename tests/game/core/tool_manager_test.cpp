@@ -28,12 +28,12 @@ TEST(ToolManager, ColorToHexRoundsHalvesToEvenAndDropsAlpha) {
   for (const auto& c : cases) EXPECT_EQ(ToolManager::ColorToHex(c.color), c.hex);
 }
 
-TEST(ToolManager, HexToColorReadsHtmlFormsAndGivesWhiteOtherwise) {
+TEST(ToolManager, HexToColorReadsHtmlFormsAndGivesNoColourOtherwise) {
   EXPECT_EQ(ToolManager::HexToColor("#ffbd4f"), (Color{1, 0xbd / 255.0f, 0x4f / 255.0f, 1}));
   EXPECT_EQ(ToolManager::HexToColor("#FF000080"), (Color{1, 0, 0, 0x80 / 255.0f}));
   EXPECT_EQ(ToolManager::HexToColor("#0f0"), (Color{0, 1, 0, 1}));
   for (const char* bad : {"", "ffbd4f", "#ffbd4", "#gg0000", "#ffbd4f00ff", "red"})
-    EXPECT_EQ(ToolManager::HexToColor(bad), (Color{1, 1, 1, 1})) << bad;
+    EXPECT_EQ(ToolManager::HexToColor(bad), (Color{0, 0, 0, 0})) << bad;
   EXPECT_TRUE(ToolManager::IsRgbHex("#b4ee00"));
   for (const char* bad : {"#b4ee0", "#b4ee00ff", "b4ee00#", "#b4ee0z", "<color>"}) EXPECT_FALSE(ToolManager::IsRgbHex(bad));
 }
