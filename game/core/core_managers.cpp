@@ -1,6 +1,7 @@
 #include "game/core/core_managers.h"
 
 #include "engine/core/world.h"
+#include "engine/particles/particle_service.h"
 #include "engine/physics/physics_service.h"
 #include "engine/physics/physics_types.h"
 #include "game/combat/buff_manager.h"
@@ -48,6 +49,7 @@ void AddGameManagers(engine::World& world) {
   // Services before the first frame and before any scene is built: the bodies of the
   // characters and the scenes register with it as they wake.
   if (!engine::physics::PhysicsService::Find(world)) world.AddService<engine::physics::PhysicsService>(world);
+  engine::particles::ParticleService::Install(world);
   AddCoreServices(world);
   RegisterCombatRemoteCalls(NetworkServiceOf(world));
 
