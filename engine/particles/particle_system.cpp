@@ -140,17 +140,19 @@ void ParticleSystem::EmitOver(float seconds) {
     seconds -= delayLeft_;
     delayLeft_ = 0;
   }
-  const float duration = std::max(settings.duration, 1e-3f);
+  const double duration = std::max(settings.duration, 1e-3f);
   // A short looping cycle may wrap more than once in one frame.
   while (emitting_) {
-    const float from = cycleTime_;
-    const float to = std::min(from + seconds, duration);
+    const double from = cycleTime_;
+    const double to = std::min(from + seconds, duration);
     rateCarry_ += std::max(settings.rateOverTime, 0.0f) * (to - from);
-    const float whole = std::floor(rateCarry_);
+    // Frame times are not exact in binary: a particle due within a ten-thousandth of one is
+    // due now, or 50 a second over fifty frames of 0.02 s would make 49.
+    const double whole = std::floor(rateCarry_ + 1e-4);
     rateCarry_ -= whole;
     Spawn(whole >= kMaxParticlesLimit ? kMaxParticlesLimit : static_cast<int>(whole));
-    EmitBursts(from, to);
-    seconds -= to - from;
+    EmitBursts(static_cast<float>(from), static_cast<float>(to));
+    seconds -= static_cast<float>(to - from);
     cycleTime_ = to;
     if (to < duration) break;
     if (!settings.loop) {
@@ -199,6 +201,13 @@ void ParticleSystem::Spawn(int count) {
     }
     particles_.push_back(p);
   }
+}
+
+Vec2 ParticleSystem::ParticlePosition(int index) const {
+  const Vec2 stored = particles_.at(static_cast<std::size_t>(index)).position;
+  if (settings.simulationSpace == SimulationSpace::World) return stored;
+  const GameObject& object = gameObject();
+  return object.Position().xy() + Rotate(stored, object.Rotation());
 }
 
 void ParticleSystem::FinishIfDone() {

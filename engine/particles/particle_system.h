@@ -48,6 +48,8 @@ class ParticleSystem : public render::RenderComponent {
   /// From Play until emission ends through Stop, or the end of the last cycle's particles.
   bool isPlaying() const { return state_ == State::Playing; }
   int particleCount() const { return static_cast<int>(particles_.size()); }
+  /// Where live particle `index` (below particleCount) is in the world now.
+  Vec2 ParticlePosition(int index) const;
 
  private:
   enum class State { Stopped, Playing, Stopping };
@@ -69,8 +71,8 @@ class ParticleSystem : public render::RenderComponent {
   State state_ = State::Stopped;
   bool emitting_ = false;
   float delayLeft_ = 0;
-  float cycleTime_ = 0;
-  float rateCarry_ = 0;
+  double cycleTime_ = 0;
+  double rateCarry_ = 0;  // particles due but not yet emitted, below one
   Random random_;
   std::vector<Particle> particles_;
   std::vector<render::SpriteDrawParams> drawn_;  // kept between frames to reuse its storage
