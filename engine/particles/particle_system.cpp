@@ -165,13 +165,15 @@ void ParticleSystem::EmitOver(float seconds) {
 }
 
 void ParticleSystem::EmitBursts(float from, float to) {
+  const int cap = std::clamp(settings.maxParticles, 0, kMaxParticlesLimit);
   for (const ParticleBurst& b : settings.bursts) {
     // Without a gap every repeat would land on the same instant: count it once.
     const int repeats = b.gap > 0 ? b.repeats : std::min(b.repeats, 1);
-    int k = b.gap > 0 && from > b.time ? static_cast<int>(std::floor((from - b.time) / b.gap)) : 0;
-    for (; k < repeats; ++k) {
+    // Straight to the first repeat not yet past; in double and bounded, as a tiny gap is allowed.
+    const double skipped = b.gap > 0 && from > b.time ? std::floor((from - b.time) / double(b.gap)) : 0.0;
+    for (int k = static_cast<int>(std::min(skipped, double(repeats))); k < repeats; ++k) {
       const float at = b.time + static_cast<float>(k) * b.gap;
-      if (at >= to) break;
+      if (at >= to || particleCount() >= cap) break;
       if (at >= from) Spawn(b.count);
     }
   }

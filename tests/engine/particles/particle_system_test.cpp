@@ -3,10 +3,12 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/core/world.h"
 #include "engine/particles/particle_service.h"
@@ -32,6 +34,16 @@ ParticleSettings Counted() {
   s.rateOverTime = 0;
   s.duration = 5;
   s.seed = 42;
+  return s;
+}
+
+// One cycle of 0.2 s, 50 a second, each particle living 0.1 s.
+ParticleSettings ShortOnce() {
+  ParticleSettings s = Counted();
+  s.loop = false;
+  s.duration = 0.2f;
+  s.rateOverTime = 50;
+  s.startLifetime = {0.1f, 0.1f};
   return s;
 }
 
@@ -119,11 +131,7 @@ TEST_F(Particles, RunsOnGameTime) {
 }
 
 TEST_F(Particles, StoppedCallbackRunsOncePerPlay) {
-  ParticleSettings s = Counted();
-  s.loop = false;
-  s.duration = 0.2f;
-  s.rateOverTime = 50;
-  s.startLifetime = {0.1f, 0.1f};
+  ParticleSettings s = ShortOnce();
   ParticleSystem& system = Make(s);
   Run(0.2f);
   EXPECT_TRUE(system.isPlaying());
@@ -168,11 +176,7 @@ TEST_F(Particles, StoppedCallbackRunsOncePerPlay) {
 TEST_F(Particles, DeactivationIsSilentAndTheNextEnableIsAFreshPlay) {
   // As a pooled effect uses it: the stopped callback returns the object to its pool, and the
   // pool deactivates it. Returned while playing, it must not be returned a second time.
-  ParticleSettings s = Counted();
-  s.loop = false;
-  s.duration = 0.2f;
-  s.rateOverTime = 50;
-  s.startLifetime = {0.1f, 0.1f};
+  ParticleSettings s = ShortOnce();
   ParticleSystem& system = Make(s);
   GameObject& object = system.gameObject();
   int pushed = 0;
@@ -233,6 +237,60 @@ TEST_F(Particles, LocalParticlesTravelWithTheirObjectAndWorldParticlesStay) {
     EXPECT_NEAR(fell.x, 0, 1e-4f);
     EXPECT_LT(fell.y, -0.1f);
     world.Destroy(object);
+  }
+}
+
+TEST_F(Particles, ShapesPlaceAndAimNewParticles) {
+  struct Case {
+    const char* what;
+    ParticleShape shape;
+    // Checks a particle born at `at` moving along the unit vector `way`.
+    std::function<bool(Vec2 at, Vec2 way)> holds;
+  };
+  const float cone = std::cos(30 * kDegToRad) - 1e-4f;
+  const Case cases[] = {
+      {"point: from the origin, any way", {.kind = ParticleShapeKind::Point},
+       [](Vec2 at, Vec2) { return at.Length() < 1e-5f; }},
+      {"disc: inside the radius, outwards",
+       {.kind = ParticleShapeKind::Circle, .radius = 2},
+       [](Vec2 at, Vec2 way) { return at.Length() <= 2 + 1e-4f && Vec2::Dot(at, way) >= -1e-4f; }},
+      {"rim of a quarter: on the radius, in the first quadrant",
+       {.kind = ParticleShapeKind::Circle, .radius = 2, .arc = 90, .edgeOnly = true},
+       [](Vec2 at, Vec2) { return std::abs(at.Length() - 2) < 1e-4f && at.x >= -1e-4f && at.y >= -1e-4f; }},
+      {"cone: across the base, leaning out by at most the angle",
+       {.kind = ParticleShapeKind::Cone, .radius = 1, .angle = 30},
+       [cone](Vec2 at, Vec2 way) {
+         return std::abs(at.y) < 1e-5f && std::abs(at.x) <= 1 + 1e-5f && way.y >= cone && at.x * way.x >= -1e-6f;
+       }},
+      {"box: inside, straight up",
+       {.kind = ParticleShapeKind::Box, .boxSize = {2, 1}},
+       [](Vec2 at, Vec2 way) {
+         return std::abs(at.x) <= 1 && std::abs(at.y) <= 0.5f && way.y > 1 - 1e-4f;
+       }},
+      {"edge turned a quarter: along y, towards -x",
+       {.kind = ParticleShapeKind::Edge, .length = 4, .rotation = 90},
+       [](Vec2 at, Vec2 way) {
+         return std::abs(at.x) < 1e-5f && std::abs(at.y) <= 2 + 1e-5f && way.x < -1 + 1e-4f;
+       }},
+  };
+  for (const Case& c : cases) {
+    ParticleSettings s = Counted();
+    s.playOnEnable = false;
+    s.shape = c.shape;
+    s.startSpeed = {1, 1};
+    ParticleSystem& system = Make(s);
+    system.Emit(100);
+    std::vector<Vec2> born;
+    for (int i = 0; i < system.particleCount(); ++i) born.push_back(system.ParticlePosition(i));
+    Run(0.02f);
+    ASSERT_EQ(system.particleCount(), 100);
+    for (int i = 0; i < 100; ++i) {
+      const Vec2 way = (system.ParticlePosition(i) - born[i]) / 0.02f;
+      ASSERT_NEAR(way.Length(), 1, 1e-3f) << c.what;
+      ASSERT_TRUE(c.holds(born[i], way)) << c.what << ": born at " << born[i].x << ", " << born[i].y
+                                         << " going " << way.x << ", " << way.y;
+    }
+    world.Destroy(system.gameObject());
   }
 }
 

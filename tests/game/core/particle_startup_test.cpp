@@ -1,10 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/audio/audio_service.h"
 #include "engine/core/world.h"
-#include "engine/input/input_service.h"
 #include "engine/particles/particle_system.h"
-#include "engine/render/render_service.h"
 #include "game/core/core_managers.h"
 #include "tests/engine/core/temp_assets.h"
 
@@ -12,17 +9,12 @@ using namespace engine;
 
 namespace {
 
-// The game's start-up gives its World the particle step: a system made afterwards plays and
+// The game's managers give its World the particle step: a system made afterwards plays and
 // runs on the game's frames without anything else set up.
 TEST(GameStart, ParticleSystemsRunInTheGamesWorld) {
   testing_support::TempAssets data;
   World world(WorldOptions{.dataDir = data.root(), .logToStderr = false});
   world.MakeCurrent();
-  world.AddService<input::InputService>(false);
-  world.AddService<audio::AudioService>(false);
-  render::RegisterRenderTypes(world.registry());
-  audio::RegisterAudioTypes(world.registry());
-  game::AddCoreManagers(world);
   game::AddGameManagers(world);
   ASSERT_NE(world.registry().FindByName("ParticleSystem"), nullptr) << "templates can carry one";
 
