@@ -19,7 +19,8 @@ namespace engine::particles {
 /// A play runs from Play until emission has ended (Stop, or the end of a system that does not
 /// loop) and its last particle has died; then `onStopped` runs, once. Deactivating the object
 /// (or disabling the system) stops and clears it silently, and the next enable is a new play.
-/// Cost: O(live particles) a frame to move, the same again to draw.
+/// Local particles follow the object's position and rotation, not its scale (startSize sizes
+/// them). Cost: O(live particles) a frame to move, the same again to draw.
 class ParticleSystem : public render::RenderComponent {
  public:
   ParticleSettings settings;

@@ -294,6 +294,23 @@ TEST_F(Particles, ShapesPlaceAndAimNewParticles) {
   }
 }
 
+TEST(ParticleCurves, KeysInterpolateAndHoldTheirEnds) {
+  const std::vector<ParticleSizeKey> size = {{0.2f, 0.5f}, {0.5f, 1}, {1, 0.2f}};
+  const struct {
+    float t;
+    float expected;
+  } cases[] = {{-1, 0.5f}, {0, 0.5f}, {0.2f, 0.5f}, {0.35f, 0.75f}, {0.5f, 1}, {0.75f, 0.6f}, {1, 0.2f}, {2, 0.2f}};
+  for (const auto& c : cases) EXPECT_NEAR(EvaluateSize(size, c.t), c.expected, 1e-5f) << "at " << c.t;
+  EXPECT_EQ(EvaluateSize({}, 0.5f), 1);
+
+  const std::vector<ParticleColorKey> colour = {{0, {1, 0, 0, 1}}, {1, {0, 0, 1, 0}}};
+  const Color mid = EvaluateColor(colour, 0.25f);
+  EXPECT_NEAR(mid.r, 0.75f, 1e-5f);
+  EXPECT_NEAR(mid.b, 0.25f, 1e-5f);
+  EXPECT_NEAR(mid.a, 0.75f, 1e-5f);
+  EXPECT_EQ(EvaluateColor({}, 0.5f), Color{});
+}
+
 TEST(ParticleLoading, RefusesBadSettingsNamingFileAndField) {
   struct Case {
     const char* settings;
