@@ -23,8 +23,9 @@ constexpr int kSystems = 20;
 constexpr int kParticles = 2000;
 
 // Twenty playing systems in a 5 x 4 grid over the game's view (orthographic size 9), each
-// full: particles that outlive the run, falling and spread over a disc of 1.5 units, with the
-// colour and size keys evaluated at every draw.
+// held at its cap of 2,000: particles of 2 to 4 s spread over a disc of 1.5 units, emitted a
+// little faster than they die, drifting and falling slowly, of every age (so of every colour
+// and size of their keys), after 5 s of warming up.
 std::vector<ParticleSystem*> FillWorld(World& world) {
   ParticleService::Install(world);
   std::vector<ParticleSystem*> systems;
@@ -35,21 +36,22 @@ std::vector<ParticleSystem*> FillWorld(World& world) {
     auto& s = o.AddComponent<ParticleSystem>();
     s.sprite.size = {0.15f, 0.15f};
     s.settings.maxParticles = kParticles;
-    s.settings.startLifetime = {1e6f, 1e6f};
-    s.settings.startSpeed = {0, 0.01f};
+    s.settings.startLifetime = {2, 4};
+    s.settings.startSpeed = {0, 0.2f};
     s.settings.startSize = {0.5f, 1.5f};
     s.settings.startRotation = {0, 90};
-    s.settings.gravityScale = 1e-4f;
-    s.settings.rateOverTime = 100;  // held at the cap
+    s.settings.gravityScale = 0.01f;
+    s.settings.rateOverTime = 1200;
     s.settings.shape.kind = ParticleShapeKind::Circle;
     s.settings.shape.radius = 1.5f;
     s.settings.colorOverLifetime = {{0, {1, 0.8f, 0.2f, 1}}, {1, {1, 0.2f, 0.1f, 0}}};
     s.settings.sizeOverLifetime = {{0, 1}, {1, 0.2f}};
     s.settings.seed = static_cast<std::uint32_t>(i + 1);
     o.SetActive(true);
-    s.Emit(kParticles);
     systems.push_back(&s);
   }
+  world.time().deltaTime = 1.0f / 60.0f;
+  for (int frame = 0; frame < 300; ++frame) world.FindService<ParticleService>()->Update();
   return systems;
 }
 
@@ -57,7 +59,6 @@ void BM_Simulate20SystemsOf2000Particles(benchmark::State& state) {
   World world(WorldOptions{.logToStderr = false});
   const auto systems = FillWorld(world);
   auto* service = world.FindService<ParticleService>();
-  world.time().deltaTime = 1.0f / 60.0f;
   for (auto _ : state) service->Update();
   int live = 0;
   for (const ParticleSystem* s : systems) live += s->particleCount();
@@ -86,8 +87,15 @@ void BM_Draw20SystemsOf2000ParticlesAt1280x720(benchmark::State& state) {
     for (ParticleSystem* s : systems) s->Draw(renderer);
     renderer.EndFrame(1.0f / 60.0f);
   };
-  frame();  // makes the shape textures once
-  for (auto _ : state) frame();
+  auto* service = world.FindService<ParticleService>();
+  frame();
+  // Each drawn frame shows particles one frame older, as in the game; the step is not timed.
+  for (auto _ : state) {
+    state.PauseTiming();
+    service->Update();
+    state.ResumeTiming();
+    frame();
+  }
   state.counters["draws"] = renderer.drawnLastFrame();
 }
 BENCHMARK(BM_Draw20SystemsOf2000ParticlesAt1280x720)->Unit(benchmark::kMillisecond);

@@ -55,7 +55,10 @@ void Renderer::DrawSpriteBatch(const Sprite& sprite, std::span<const SpriteDrawP
   Item batch{};
   batch.batchBegin = static_cast<std::uint32_t>(batched_.size());
   for (const SpriteDrawParams& p : copies)
-    if (Item item{}; MakeSpriteItem(sprite, p, item)) batched_.push_back(item);
+    if (Item item{}; MakeSpriteItem(sprite, p, item)) {
+      item.tinted = item.isShape;
+      batched_.push_back(item);
+    }
   batch.batchCount = static_cast<std::uint32_t>(batched_.size()) - batch.batchBegin;
   if (batch.batchCount == 0) return;
   batch.sortKey = SortKey(TextSpace::World, copies.front().sortingLayer, copies.front().orderInLayer);
@@ -171,7 +174,8 @@ void Renderer::FillShape(const Item& item, const Rect& r, Color color) {
   int texH = 0;
   TextureStore::TurnedSize(w, h, degrees, texW, texH);
   TextureDraw d;
-  d.texture = textures_.Shape(item.shape, w, h, degrees, item.flipY, color);
+  d.texture = textures_.Shape(item.shape, w, h, degrees, item.flipY, item.tinted ? Color::White() : color);
+  if (item.tinted) d.tint = color;
   d.target = {std::round(r.x + r.w / 2 - texW / 2.0f), std::round(r.y + r.h / 2 - texH / 2.0f),
               static_cast<float>(texW), static_cast<float>(texH)};
   // An upright opaque box has no soft edge: copying beats blending (filling is slower still

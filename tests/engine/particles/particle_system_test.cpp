@@ -403,5 +403,37 @@ TEST(ParticleDrawing, BurstSortsBetweenTwoSprites) {
   EXPECT_EQ(edge.g, 0);
 }
 
+// Particles change colour every frame: a batch tints one white shape per size and angle instead
+// of making a texture for every colour (thousands a frame, on the software renderer).
+TEST(ParticleDrawing, ABatchTintsOneShapeTexture) {
+  SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
+  render::WindowOptions options;
+  options.display = {200, 20, false, 0};
+  options.software = true;
+  std::string error;
+  auto backend = render::SdlRenderBackend::Create(options, error);
+  ASSERT_TRUE(backend) << error;
+  render::Renderer renderer(std::move(backend), std::filesystem::temp_directory_path());
+  renderer.clearColor = {0, 0, 0, 255};
+  renderer.camera().orthographicSize = 0.5f;  // 20 pixels a unit, x from -5 to 5
+  renderer.SetCapture(true);
+  renderer.BeginFrame();
+  render::Sprite square;
+  square.size = {0.5f, 0.5f};
+  std::vector<render::SpriteDrawParams> copies(10);
+  for (int i = 0; i < 10; ++i) {
+    copies[i].position = {-4.5f + static_cast<float>(i), 0};
+    copies[i].color = {static_cast<std::uint8_t>(25 * i), 0, static_cast<std::uint8_t>(250 - 25 * i), 255};
+  }
+  renderer.DrawSpriteBatch(square, copies);
+  renderer.EndFrame(0.016f);
+  EXPECT_EQ(renderer.textures().shapeCount(), 1u);
+  for (int i : {0, 3, 9}) {
+    const Vec2 t = renderer.camera().WorldToTargetPoint(copies[i].position);
+    const render::Color shown = renderer.lastFrame().At(static_cast<int>(t.x), static_cast<int>(t.y));
+    EXPECT_EQ(shown, copies[i].color) << "copy " << i;
+  }
+}
+
 }  // namespace
 }  // namespace engine::particles
