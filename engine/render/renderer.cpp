@@ -35,6 +35,7 @@ std::uint64_t Renderer::SortKey(TextSpace space, int layer, int order) {
 void Renderer::BeginFrame() {
   camera_.SetPixelSize(backend_->width(), backend_->height());
   items_.clear();
+  batched_.clear();
   sequence_ = 0;
 }
 
@@ -46,13 +47,31 @@ bool Renderer::Visible(const Rect& t) const {
 }
 
 void Renderer::DrawSprite(const Sprite& sprite, const SpriteDrawParams& p) {
-  Item item{};
+  if (Item item{}; MakeSpriteItem(sprite, p, item)) items_.push_back(item);
+}
+
+void Renderer::DrawSpriteBatch(const Sprite& sprite, std::span<const SpriteDrawParams> copies) {
+  if (copies.empty()) return;
+  Item batch{};
+  batch.batchBegin = static_cast<std::uint32_t>(batched_.size());
+  for (const SpriteDrawParams& p : copies)
+    if (Item item{}; MakeSpriteItem(sprite, p, item)) {
+      item.tinted = item.isShape;
+      batched_.push_back(item);
+    }
+  batch.batchCount = static_cast<std::uint32_t>(batched_.size()) - batch.batchBegin;
+  if (batch.batchCount == 0) return;
+  batch.sortKey = SortKey(TextSpace::World, copies.front().sortingLayer, copies.front().orderInLayer);
+  items_.push_back(batch);
+}
+
+bool Renderer::MakeSpriteItem(const Sprite& sprite, const SpriteDrawParams& p, Item& item) {
   Vec2 size = sprite.size;
   if (sprite.shape == SpriteShape::Image) {
     std::string error;
     const SpriteTexture* t = textures_.Image(sprite.image, error);
     if (!error.empty()) errors_.push_back(error);
-    if (!t) return;
+    if (!t) return false;
     item.texture = t->texture;
     item.silhouette = t->silhouette;
     const bool whole = sprite.region.w <= 0 || sprite.region.h <= 0;
@@ -82,7 +101,7 @@ void Renderer::DrawSprite(const Sprite& sprite, const SpriteDrawParams& p) {
   const float ppu = camera_.PixelsPerUnit();
   const Vec2 at = camera_.WorldToTargetPoint(center);
   item.target = {at.x - w * ppu * 0.5f, at.y - h * ppu * 0.5f, w * ppu, h * ppu};
-  if (!Visible(item.target)) return;
+  if (!Visible(item.target)) return false;
 
   item.angle = -p.rotation;
   item.flipX = p.flipX != mirrorX;
@@ -96,7 +115,7 @@ void Renderer::DrawSprite(const Sprite& sprite, const SpriteDrawParams& p) {
   item.outline = p.outline;
   item.outlineColor = p.outlineColor;
   item.sortKey = SortKey(TextSpace::World, p.sortingLayer, p.orderInLayer);
-  items_.push_back(item);
+  return true;
 }
 
 void Renderer::DrawText(std::string_view richText, const TextStyle& style, const TextDrawParams& p) {
@@ -155,7 +174,8 @@ void Renderer::FillShape(const Item& item, const Rect& r, Color color) {
   int texH = 0;
   TextureStore::TurnedSize(w, h, degrees, texW, texH);
   TextureDraw d;
-  d.texture = textures_.Shape(item.shape, w, h, degrees, item.flipY, color);
+  d.texture = textures_.Shape(item.shape, w, h, degrees, item.flipY, item.tinted ? Color::White() : color);
+  if (item.tinted) d.tint = color;
   d.target = {std::round(r.x + r.w / 2 - texW / 2.0f), std::round(r.y + r.h / 2 - texH / 2.0f),
               static_cast<float>(texW), static_cast<float>(texH)};
   // An upright opaque box has no soft edge: copying beats blending (filling is slower still
@@ -166,6 +186,10 @@ void Renderer::FillShape(const Item& item, const Rect& r, Color color) {
 }
 
 void Renderer::Issue(const Item& item) {
+  if (item.batchCount > 0) {
+    for (std::uint32_t i = 0; i < item.batchCount; ++i) Issue(batched_[item.batchBegin + i]);
+    return;
+  }
   if (item.isShape) {
     if (item.outline) FillShape(item, Grow(item.target, kOutlinePixels + item.borderPixels), item.outlineColor);
     if (item.borderPixels > 0) FillShape(item, Grow(item.target, item.borderPixels), item.borderColor);
@@ -209,6 +233,7 @@ void Renderer::EndFrame(float deltaTime) {
   if (capture_) backend_->ReadPixels(lastFrame_);
   backend_->Present();
   items_.clear();
+  batched_.clear();
   text_.cache().Trim();
   textures_.EndFrame();
 }

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,6 +74,11 @@ class Renderer {
   /// Starts a frame: the camera takes the output size.
   void BeginFrame();
   void DrawSprite(const Sprite& sprite, const SpriteDrawParams& params);
+  /// Draws copies of one sprite as a single item of the frame's order, placed by the first
+  /// copy's sorting layer and order in layer; the copies draw in the order given (a particle
+  /// system's particles). Each copy costs what DrawSprite costs, but only one item is sorted,
+  /// and shapes are tinted as drawn rather than made in every colour the copies take.
+  void DrawSpriteBatch(const Sprite& sprite, std::span<const SpriteDrawParams> copies);
   void DrawText(std::string_view richText, const TextStyle& style, const TextDrawParams& params);
   /// Draws the frame, then the debug lines (aged by `deltaTime`), keeps a copy when capturing,
   /// presents, and trims the text cache.
@@ -108,8 +114,12 @@ class Renderer {
     bool outline;
     Color outlineColor;
     float flash;
+    std::uint32_t batchBegin;  // copies in batched_, for an item of DrawSpriteBatch
+    std::uint32_t batchCount;
+    bool tinted;  // a shape made white and tinted as drawn: a batch's copies vary in colour
   };
   std::uint64_t SortKey(TextSpace space, int layer, int order);
+  bool MakeSpriteItem(const Sprite& sprite, const SpriteDrawParams& params, Item& item);
   void Issue(const Item& item);
   void FillShape(const Item& item, const Rect& target, Color color);
   bool Visible(const Rect& target) const;
@@ -121,6 +131,7 @@ class Renderer {
   TextRenderer text_;
   DebugDraw debug_;
   std::vector<Item> items_;
+  std::vector<Item> batched_;
   std::uint32_t sequence_ = 0;
   bool capture_ = false;
   Image lastFrame_;

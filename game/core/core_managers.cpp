@@ -3,6 +3,7 @@
 #include "engine/bt/behavior_tree_service.h"
 #include "engine/core/world.h"
 #include "engine/nav/nav_service.h"
+#include "engine/particles/particle_service.h"
 #include "engine/physics/physics_service.h"
 #include "engine/physics/physics_types.h"
 #include "engine/timeline/timeline_service.h"
@@ -57,9 +58,11 @@ void AddGameManagers(engine::World& world) {
   if (!engine::nav::NavService::Find(world)) world.AddService<engine::nav::NavService>(world);
   if (!engine::bt::BehaviorTreeService::Find(world)) world.AddService<engine::bt::BehaviorTreeService>(world);
   if (!engine::physics::PhysicsService::Find(world)) world.AddService<engine::physics::PhysicsService>(world);
-  // Step 3 runs them in this order: a clip that starts a tween sees it move in the same frame.
+  // Step 3 runs them in this order: a clip that starts a tween or a particle burst sees it move
+  // in the same frame.
   if (!engine::timeline::TimelineService::Find(world)) world.AddService<engine::timeline::TimelineService>(world);
   engine::TweenService::Of(world);
+  engine::particles::ParticleService::Install(world);
   AddCoreServices(world);
   RegisterCombatRemoteCalls(NetworkServiceOf(world));
 
