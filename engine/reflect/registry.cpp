@@ -181,7 +181,9 @@ Registry::Registry() {
   };
   byId_.at(typeid(std::string))->readJson = [](const Registry&, void* d, const json& j, ReadContext& ctx) {
     if (!j.is_string()) ctx.Fail("expected a text");
-    *static_cast<std::string*>(d) = j.get<std::string>();
+    const auto& text = j.get_ref<const std::string&>();
+    if (text.size() > kMaxTextFieldBytes) ctx.Fail("a text longer than 64 KiB");
+    *static_cast<std::string*>(d) = text;
   };
   byId_.at(typeid(Vec2))->readJson = [](const Registry&, void* d, const json& j, ReadContext& ctx) {
     if (!j.is_array() || j.size() != 2) ctx.Fail("expected [x, y]");

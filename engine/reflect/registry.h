@@ -22,6 +22,9 @@
 
 namespace engine::reflect {
 
+/// Longest text an authored field may hold; a longer one is a load error naming the field.
+inline constexpr std::size_t kMaxTextFieldBytes = 64 * 1024;
+
 template <class T> struct IsVector : std::false_type {};
 template <class T, class A> struct IsVector<std::vector<T, A>> : std::true_type { using Element = T; };
 template <class T> struct IsArray : std::false_type {};
