@@ -105,19 +105,9 @@ void CheckItemData(const ItemData& record, engine::reflect::ReadContext& ctx) {
 }  // namespace
 
 void ItemManager::Start() {
-  const engine::reflect::Registry& registry = world().registry();
-  const auto* type = registry.Get<ItemData>();
-  if (!type) {
-    engine::LogError("[Item] ItemData is not registered: no items loaded");
-    return;
-  }
   // An item's buff must exist, so the buff records load first whichever manager started first.
   if (auto* buffs = BuffManager::instance()) buffs->Load();
-  auto loaded = LoadRecordFiles<ItemData>(
-      world(), kDataKind, "Item", [&](const nlohmann::ordered_json& json, ItemData& record, engine::reflect::ReadContext& ctx) {
-        registry.ReadFields(*type, &record, json, ctx);
-        CheckItemData(record, ctx);
-      });
+  auto loaded = LoadRegisteredRecords<ItemData>(world(), kDataKind, "Item", CheckItemData);
   ItemDatasList.insert(ItemDatasList.end(), loaded.begin(), loaded.end());
   QuickSort(ItemDatasList);
 }

@@ -55,19 +55,8 @@ T* Panel(engine::Handle<T> UIManager::*panel) {
 
 void SceneLoadManager::Awake() {
   BoundManager<SceneLoadManager>::Awake();
-  const engine::reflect::Registry& registry = world().registry();
-  const auto* type = registry.Get<SceneData>();
-  if (!type) {
-    engine::LogError("[Scene] SceneData is not registered: no scene records loaded");
-    return;
-  }
   // One file at a time: a bad record costs only itself, not the hub.
-  auto loaded = LoadRecordFiles<SceneData>(
-      world(), kDataKind, "Scene",
-      [&](const nlohmann::ordered_json& json, SceneData& record, engine::reflect::ReadContext& ctx) {
-        registry.ReadFields(*type, &record, json, ctx);
-      });
-  for (const auto& record : loaded) SceneDataList.push_back(*record);
+  for (const auto& record : LoadRegisteredRecords<SceneData>(world(), kDataKind, "Scene")) SceneDataList.push_back(*record);
   if (!GetSceneData(firstLoadScene)) engine::LogError("[Scene] no scene record for the hub {}", firstLoadScene);
 }
 
