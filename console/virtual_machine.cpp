@@ -397,12 +397,12 @@ void VirtualMachine::ExecuteCall(const SyntaxTree& node, const ExecuteStatus& st
     };
     if (IValueGetter* getter = AsGetter(object)) {
       std::any value = getter->GetValue();
-      if (!value.has_value()) {
+      if (IsNull(value)) {
         if (!CSharpUtils::IsNullable(registry_, parameter.type)) {
           throw CommandExecuteException(
               Message(messages::kNullParameter, parameter.name, FullName(parameter.type), Printed(node)));
         }
-        arg = registry_.CoerceOrThrow(value, parameter.type);
+        arg = registry_.CoerceOrThrow(std::any(), parameter.type);
       } else if (Accepts(parameter.type, value.type())) {
         arg = registry_.CoerceOrThrow(value, parameter.type);
       } else if (!TryParseInput(registry_.TextOf(value), parameter.type, arg)) {
@@ -597,12 +597,12 @@ std::any VirtualMachine::SetProperty(StackProperty& variable, const std::any& va
     return value;
   }
   const std::type_index type = variable.ValueType();
-  if (!value.has_value()) {
+  if (IsNull(value)) {
     if (registry_.IsValueType(type)) {
       throw CommandExecuteException(Message(messages::kAssignNull, variable.Name(), Printed(node)));
     }
-    variable.SetValue(value);
-    return value;
+    variable.SetValue(std::any());
+    return {};
   }
   if (Accepts(type, value.type())) {
     variable.SetValue(value);
@@ -646,7 +646,7 @@ void VirtualMachine::ExecuteConvert(const SyntaxTree& node, const ExecuteStatus&
   std::any parsed;
   if (IValueGetter* getter = AsGetter(object)) {
     const std::any value = getter->GetValue();
-    if (!value.has_value()) {
+    if (IsNull(value)) {
       if (registry_.IsValueType(*target)) {
         throw CommandExecuteException(Message(messages::kConvertNull, FullName(*target), Printed(node)));
       }

@@ -250,7 +250,7 @@ void RoomServer::Handle(Client& c, net::Hello&& m) {
   if (c.welcomed) return Malformed(c, "second hello");
   if (!ValidName(m.appId) || m.appVersion.size() > net::kMaxNameBytes || m.nickName.size() > net::kMaxNameBytes ||
       !CleanText(m.appVersion) || !CleanText(m.nickName)) {
-    return Malformed(c, "Hello: a name is empty, too long or holds control characters");
+    return DropClient(c, net::DisconnectCause::BadHello);
   }
   c.nickName = std::move(m.nickName);
   if (m.protocolVersion != net::kProtocolVersion) return DropClient(c, net::DisconnectCause::ProtocolMismatch);

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "engine/audio/synth_params.h"
+#include "engine/core/json_reader.h"
 
 namespace engine::audio {
 
@@ -22,18 +23,13 @@ std::string Lower(std::string s) {
 
 std::shared_ptr<const AudioClip> LoadSynth(const std::filesystem::path& path, bool decode,
                                            std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path.string() + ": cannot be read";
-    return nullptr;
-  }
-  const auto json = nlohmann::ordered_json::parse(in, nullptr, false);
-  if (json.is_discarded()) {
-    error = path.string() + ": not valid JSON";
-    return nullptr;
-  }
   std::string why;
-  const auto params = SynthParams::FromJson(json, why);
+  const auto json = ReadJsonFile(path, why);
+  if (!json) {
+    error = path.string() + ": " + why;
+    return nullptr;
+  }
+  const auto params = SynthParams::FromJson(*json, why);
   if (!params) {
     error = path.string() + ": " + why;
     return nullptr;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 #include "engine/reflect/asset_error.h"
+#include "engine/core/json_reader.h"
 
 namespace engine {
 
@@ -40,13 +40,12 @@ bool Assets::Exists(std::string_view rel) const {
 nlohmann::ordered_json Assets::ReadJson(std::string_view rel) const {
   std::string file(rel);
   if (!IsSafePath(rel)) throw AssetError(file, "", "not a valid asset path");
-  std::ifstream in(root_ / fs::path(file), std::ios::binary);
-  if (!in) throw AssetError(file, "", "file not found");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  auto json = nlohmann::ordered_json::parse(ss.str(), nullptr, false);
-  if (json.is_discarded()) throw AssetError(file, "", "not valid JSON");
-  return json;
+  std::error_code ec;
+  if (!fs::is_regular_file(root_ / fs::path(file), ec)) throw AssetError(file, "", "file not found");
+  std::string error;
+  auto json = ReadJsonFile(root_ / fs::path(file), error);
+  if (!json) throw AssetError(file, "", error);
+  return std::move(*json);
 }
 
 std::vector<std::string> Assets::DataFiles(std::string_view kind) const {

@@ -23,7 +23,8 @@ class Assets {
   /// Whether a relative path is well formed: not empty, not absolute, no "." or ".." parts.
   static bool IsSafePath(std::string_view relative);
   bool Exists(std::string_view relative) const;
-  /// Reads assets/<relative> as JSON. Throws AssetError on a missing or malformed file.
+  /// Reads assets/<relative> as JSON through the bounded reader (engine/core/json_reader.h).
+  /// Throws AssetError on a missing or malformed file, or one nested past the cap.
   nlohmann::ordered_json ReadJson(std::string_view relative) const;
   /// The .json files of assets/Data/<kind>/, in path order.
   std::vector<std::string> DataFiles(std::string_view kind) const;

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "engine/core/log.h"
+#include "engine/core/json_reader.h"
 
 namespace engine::input {
 
@@ -199,17 +200,13 @@ std::optional<InputActionAsset> InputActionAsset::FromJson(const Json& json, std
 
 std::optional<InputActionAsset> InputActionAsset::Load(const std::filesystem::path& path,
                                                        std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path.string() + ": cannot be read";
+  std::string why;
+  const auto json = ReadJsonFile(path, why);
+  if (!json) {
+    error = path.string() + ": " + why;
     return std::nullopt;
   }
-  Json json = Json::parse(in, nullptr, false);
-  if (json.is_discarded()) {
-    error = path.string() + ": not valid JSON";
-    return std::nullopt;
-  }
-  auto asset = FromJson(json, error);
+  auto asset = FromJson(*json, error);
   if (!asset) error = path.string() + ": " + error;
   return asset;
 }

@@ -137,7 +137,7 @@ void NetworkClient::SetOfflineMode(bool on) {
 void NetworkClient::OnTransportDisconnect(std::uint32_t data) {
   DisconnectCause cause = static_cast<DisconnectCause>(data);
   if (!transportUp_) cause = DisconnectCause::ConnectFailed;
-  if (data > static_cast<std::uint32_t>(DisconnectCause::ConnectFailed)) cause = DisconnectCause::ConnectionLost;
+  if (data > static_cast<std::uint32_t>(DisconnectCause::BadHello)) cause = DisconnectCause::ConnectionLost;
   CloseHost();
   ClearRoom();
   state_ = ClientState::Disconnected;

@@ -12,6 +12,7 @@ const char* DisconnectCauseText(DisconnectCause cause) {
     case DisconnectCause::ServerShutdown: return "server shut down";
     case DisconnectCause::NoHello: return "no hello in time";
     case DisconnectCause::ConnectFailed: return "connection failed";
+    case DisconnectCause::BadHello: return "hello refused: a name is empty, too long or not clean text";
   }
   return "unknown cause";
 }

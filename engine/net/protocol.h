@@ -109,6 +109,7 @@ enum class DisconnectCause : std::uint32_t {
   ServerShutdown = 5,
   NoHello = 6,
   ConnectFailed = 7,
+  BadHello = 8,
 };
 
 /// The cause as the game reads it ("maximum concurrent users reached", ...).

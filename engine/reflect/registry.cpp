@@ -78,6 +78,8 @@ Registry::Registry() {
   AddBuiltin<float>("Single", "System.Single", Kind::Float);
   AddBuiltin<double>("Double", "System.Double", Kind::Double);
   AddBuiltin<std::string>("String", "System.String", Kind::String);
+  // Text is a reference type: it takes null, which a std::string holds as the empty text.
+  byId_.at(typeid(std::string))->isValueType = false;
   AddBuiltin<Vec2>("Vector2", "engine.Vector2", Kind::Vec2);
   AddBuiltin<Vec3>("Vector3", "engine.Vector3", Kind::Vec3);
   AddBuiltin<Color>("Color", "engine.Color", Kind::Color);
@@ -179,7 +181,9 @@ Registry::Registry() {
   };
   byId_.at(typeid(std::string))->readJson = [](const Registry&, void* d, const json& j, ReadContext& ctx) {
     if (!j.is_string()) ctx.Fail("expected a text");
-    *static_cast<std::string*>(d) = j.get<std::string>();
+    const auto& text = j.get_ref<const std::string&>();
+    if (text.size() > kMaxTextFieldBytes) ctx.Fail("a text longer than 64 KiB");
+    *static_cast<std::string*>(d) = text;
   };
   byId_.at(typeid(Vec2))->readJson = [](const Registry&, void* d, const json& j, ReadContext& ctx) {
     if (!j.is_array() || j.size() != 2) ctx.Fail("expected [x, y]");
@@ -341,6 +345,7 @@ std::any Registry::CoerceOrThrow(const std::any& value, std::type_index to) cons
   if (!value.has_value()) {
     // Only a handle has a null of its own; an empty list is not null, so it is refused too.
     if (target != nullptr && target->kind == Kind::Handle) return target->makeDefault();
+    if (to == typeid(std::string)) return std::any(std::string());
     throw ReflectError("cannot store null as " + FullName(to));
   }
   if (value.type() == to) return value;
@@ -358,13 +363,22 @@ bool Registry::IsValueType(std::type_index type) const {
   return t == nullptr || t->isValueType;
 }
 
-std::string Registry::ShortName(std::type_index type) const {
+// A handle is named after the type it points at, so messages say which type was wanted.
+const Type* Registry::NamedType(std::type_index type) const {
   const Type* t = Find(type);
+  if (t != nullptr && t->kind == Kind::Handle && t->element) {
+    if (const Type* target = Find(*t->element)) return target;
+  }
+  return t;
+}
+
+std::string Registry::ShortName(std::type_index type) const {
+  const Type* t = NamedType(type);
   return t ? t->name : std::string(type.name());
 }
 
 std::string Registry::FullName(std::type_index type) const {
-  const Type* t = Find(type);
+  const Type* t = NamedType(type);
   return t ? t->fullName : std::string(type.name());
 }
 

@@ -22,6 +22,9 @@
 
 namespace engine::reflect {
 
+/// Longest text an authored field may hold; a longer one is a load error naming the field.
+inline constexpr std::size_t kMaxTextFieldBytes = 64 * 1024;
+
 template <class T> struct IsVector : std::false_type {};
 template <class T, class A> struct IsVector<std::vector<T, A>> : std::true_type { using Element = T; };
 template <class T> struct IsArray : std::false_type {};
@@ -163,9 +166,11 @@ class Registry {
   /// The value as a box of exactly `to` (Accepts must hold; null only for nullable types).
   /// Throws ReflectError otherwise.
   std::any CoerceOrThrow(const std::any& value, std::type_index to) const;
-  /// Unregistered types count as value types; std::any, handles and lists do not.
+  /// Unregistered types count as value types; std::any, text, handles and lists do not. Null
+  /// stored as text is the empty text.
   bool IsValueType(std::type_index type) const;
-  /// Short and full names for messages ("Int32", "System.Int32"); void is "Void".
+  /// Short and full names for messages ("Int32", "System.Int32"); void is "Void"; a handle takes
+  /// the names of the type it points at.
   std::string ShortName(std::type_index type) const;
   std::string FullName(std::type_index type) const;
   /// The text form of a boxed value; "null" for an empty box.
@@ -180,6 +185,7 @@ class Registry {
   Type& Add(std::type_index id, std::string name, std::string fullName, Kind kind);
   template <class T>
   void AddBuiltin(std::string name, std::string fullName, Kind kind);
+  const Type* NamedType(std::type_index type) const;
   template <class T>
   static void SetValueOps(Type& type);
 

@@ -31,7 +31,11 @@ void BuffManager::ReadBuffData(const nlohmann::ordered_json& json, BuffData& rec
   registry.ReadFields(*type, &record, plain, ctx);
 }
 
-void BuffManager::Start() {
+void BuffManager::Start() { Load(); }
+
+void BuffManager::Load() {
+  if (loaded_) return;
+  loaded_ = true;
   // The hook lists name modifiers, so their registry loads first whichever manager started first.
   if (auto* modifiers = EntityStatsManager::instance()) modifiers->Load();
   const engine::reflect::Registry& registry = world().registry();

@@ -30,11 +30,16 @@ class BuffManager : public BoundManager<BuffManager> {
   static std::shared_ptr<const BuffData> GetBuffData(std::string_view id);
 
   void Start() override;
+  /// Loads the records once; items check their buff ids against them, whichever starts first.
+  void Load();
 
   /// Reads one buff record: the hook lists through `modules`, every other field through the
   /// registry. Throws AssetError naming the file and field.
   static void ReadBuffData(const nlohmann::ordered_json& json, BuffData& record, const engine::reflect::Registry& registry,
                            const ActionModuleResolver& modules, engine::reflect::ReadContext& ctx);
+
+ private:
+  bool loaded_ = false;
 };
 
 }  // namespace game

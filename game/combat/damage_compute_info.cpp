@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include <nlohmann/json.hpp>
+#include "engine/core/json_reader.h"
 
 namespace game {
 
@@ -30,11 +31,13 @@ std::string DamageComputeInfoToJson(const std::optional<DamageComputeInfo>& info
 bool ParseDamageComputeInfo(std::string_view text, std::optional<DamageComputeInfo>& out, std::string& error) {
   out.reset();
   if (text.empty()) return true;
-  const auto j = nlohmann::ordered_json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (j.is_discarded() || !j.is_object()) {
-    error = "damage compute info is not a JSON object";
+  std::string why;
+  const auto parsed = engine::ParseJson(text, why, engine::kPeerJsonLimits);
+  if (!parsed || !parsed->is_object()) {
+    error = "damage compute info is not a JSON object" + (parsed ? std::string() : ": " + why);
     return false;
   }
+  const auto& j = *parsed;
   DamageComputeInfo info;
   for (auto [key, flag] : {std::pair{"isOnDamage", &info.isOnDamage}, std::pair{"isCrit", &info.isCrit}}) {
     auto it = j.find(key);

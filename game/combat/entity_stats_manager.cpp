@@ -15,17 +15,7 @@ void EntityStatsManager::Start() { Load(); }
 void EntityStatsManager::Load() {
   if (loaded_) return;
   loaded_ = true;
-  const engine::reflect::Registry& registry = world().registry();
-  const auto* type = registry.Get<ModifiedStatsData>();
-  if (!type) {
-    engine::LogError("[Modifier] ModifiedStatsData is not registered: no modifiers loaded");
-    return;
-  }
-  auto loaded = LoadRecordFiles<ModifiedStatsData>(
-      world(), kDataKind, "Modifier",
-      [&](const nlohmann::ordered_json& json, ModifiedStatsData& record, engine::reflect::ReadContext& ctx) {
-        registry.ReadFields(*type, &record, json, ctx);
-      });
+  auto loaded = LoadRegisteredRecords<ModifiedStatsData>(world(), kDataKind, "Modifier");
   modifiedStatsDatasList.insert(modifiedStatsDatasList.end(), loaded.begin(), loaded.end());
 }
 

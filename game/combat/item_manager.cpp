@@ -11,6 +11,7 @@
 #include "engine/net/network_view.h"
 #include "engine/net/remote_call_table.h"
 #include "engine/reflect/registry.h"
+#include "game/combat/buff_manager.h"
 #include "game/combat/record_files.h"
 #include "game/core/archive_manager.h"
 #include "game/core/audio_manager.h"
@@ -88,19 +89,25 @@ void PlayUnlookAudio(const ItemManager* manager) {
   audio->CreateAudio(mine->Position(), audio->FindSEAduio(manager->unlookAudio));
 }
 
+// Values that read but cannot work: a negative cap and a buff id that names no buff (checked
+// when the World has a buff registry to check against).
+void CheckItemData(const ItemData& record, engine::reflect::ReadContext& ctx) {
+  if (record.maxAmount < 0) {
+    engine::reflect::ReadContext::Scope scope(ctx, "maxAmount");
+    ctx.Fail("negative (" + std::to_string(record.maxAmount) + ")");
+  }
+  if (!record.buffID.empty() && BuffManager::instance() && !BuffManager::GetBuffData(record.buffID)) {
+    engine::reflect::ReadContext::Scope scope(ctx, "buffID");
+    ctx.Fail("names no buff '" + record.buffID + "'");
+  }
+}
+
 }  // namespace
 
 void ItemManager::Start() {
-  const engine::reflect::Registry& registry = world().registry();
-  const auto* type = registry.Get<ItemData>();
-  if (!type) {
-    engine::LogError("[Item] ItemData is not registered: no items loaded");
-    return;
-  }
-  auto loaded = LoadRecordFiles<ItemData>(
-      world(), kDataKind, "Item", [&](const nlohmann::ordered_json& json, ItemData& record, engine::reflect::ReadContext& ctx) {
-        registry.ReadFields(*type, &record, json, ctx);
-      });
+  // An item's buff must exist, so the buff records load first whichever manager started first.
+  if (auto* buffs = BuffManager::instance()) buffs->Load();
+  auto loaded = LoadRegisteredRecords<ItemData>(world(), kDataKind, "Item", CheckItemData);
   ItemDatasList.insert(ItemDatasList.end(), loaded.begin(), loaded.end());
   QuickSort(ItemDatasList);
 }

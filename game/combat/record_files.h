@@ -10,6 +10,7 @@
 #include "engine/core/world.h"
 #include "engine/reflect/asset_error.h"
 #include "engine/reflect/read_context.h"
+#include "engine/reflect/registry.h"
 
 namespace game {
 
@@ -33,6 +34,31 @@ std::vector<std::shared_ptr<const T>> LoadRecordFiles(engine::World& world, std:
     }
   }
   return out;
+}
+
+/// Every record of assets/Data/<kind>/ read field by field through the registry, then handed to
+/// `check(record, ctx)`, which fails the file for values that read but cannot work. Logs and
+/// loads nothing when T is not registered.
+template <class T, class Check>
+std::vector<std::shared_ptr<const T>> LoadRegisteredRecords(engine::World& world, std::string_view kind,
+                                                            std::string_view tag, Check check) {
+  const engine::reflect::Registry& registry = world.registry();
+  const auto* type = registry.Get<T>();
+  if (!type) {
+    engine::LogError("[{}] the record type is not registered: no records loaded", tag);
+    return {};
+  }
+  return LoadRecordFiles<T>(world, kind, tag,
+                            [&](const nlohmann::ordered_json& json, T& record, engine::reflect::ReadContext& ctx) {
+                              registry.ReadFields(*type, &record, json, ctx);
+                              check(record, ctx);
+                            });
+}
+
+template <class T>
+std::vector<std::shared_ptr<const T>> LoadRegisteredRecords(engine::World& world, std::string_view kind,
+                                                            std::string_view tag) {
+  return LoadRegisteredRecords<T>(world, kind, tag, [](const T&, engine::reflect::ReadContext&) {});
 }
 
 /// The first record of `records` whose `id` is `id`, or null: registries keep load order and

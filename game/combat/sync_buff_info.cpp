@@ -10,6 +10,7 @@
 
 #include "game/combat/buff_handler.h"
 #include "game/combat/buff_manager.h"
+#include "engine/core/json_reader.h"
 
 namespace game {
 
@@ -48,17 +49,15 @@ std::string SyncBuffInfo::ToJson() const {
 }
 
 std::optional<SyncBuffInfo> SyncBuffInfo::FromJson(const std::string& json, std::string& error) {
-  // Far above any real entry; also bounds the parser's nesting on a peer's text.
-  constexpr std::size_t kMaxBytes = 512;
-  if (json.size() > kMaxBytes) {
-    error = "longer than " + std::to_string(kMaxBytes) + " bytes";
-    return std::nullopt;
-  }
-  const auto j = nlohmann::ordered_json::parse(json, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) {
+  // Far above any real entry.
+  constexpr engine::JsonLimits kLimits{engine::kMaxJsonDepth, 512};
+  const auto parsed = engine::ParseJson(json, error, kLimits);
+  if (!parsed) return std::nullopt;
+  if (!parsed->is_object()) {
     error = "not a JSON object";
     return std::nullopt;
   }
+  const auto& j = *parsed;
   SyncBuffInfo out;
   auto id = j.find("id");
   if (id == j.end() || !id->is_string()) {

@@ -3,7 +3,11 @@
 #include <yaml-cpp/yaml.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
+
+#include <fmt/format.h>
+#include <utf8.h>
 
 namespace game {
 
@@ -52,6 +56,50 @@ std::map<std::string, int> ReadCounters(const YAML::Node& node, const std::strin
   return out;
 }
 
+// A profile is written between a first line that marks the format and a last line that holds a
+// checksum of everything above it. Every non-empty prefix of such a file starts with '#', while
+// a profile written before the marker existed starts with its first key, so a cut file can
+// always be told from an old whole one.
+constexpr std::string_view kHeader = "# Wrenfield profile: the last line checks that the file is whole\n";
+constexpr std::string_view kChecksumPrefix = "# checksum ";
+
+std::string Checksum(std::string_view bytes) {
+  std::uint64_t hash = 0xcbf29ce484222325ull;  // 64-bit FNV-1a
+  for (unsigned char ch : bytes) {
+    hash ^= ch;
+    hash *= 0x100000001b3ull;
+  }
+  return fmt::format("{:016x}", hash);
+}
+
+// The YAML body of a marked file, or a reason when it is cut or changed.
+std::optional<std::string_view> CheckedBody(std::string_view text, std::string& error) {
+  std::string_view whole = text;
+  if (whole.ends_with('\n')) whole.remove_suffix(1);
+  const std::size_t lineStart = whole.rfind('\n') == std::string_view::npos ? 0 : whole.rfind('\n') + 1;
+  const std::string_view last = whole.substr(lineStart);
+  if (!last.starts_with(kChecksumPrefix)) {
+    error = "cut short: the checksum line at the end is missing";
+    return std::nullopt;
+  }
+  const std::string_view above = text.substr(0, lineStart);
+  if (last.substr(kChecksumPrefix.size()) != Checksum(above)) {
+    error = "the checksum does not match: the file was cut or changed";
+    return std::nullopt;
+  }
+  return above;
+}
+
+// A profile id becomes the nick name shown to others: it must be UTF-8 without control characters.
+bool IsCleanText(const std::string& text) {
+  if (!utf8::is_valid(text.begin(), text.end())) return false;
+  for (auto it = text.begin(); it != text.end();) {
+    const std::uint32_t cp = utf8::next(it, text.end());
+    if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string ArchiveData::ToYaml() const {
@@ -67,10 +115,16 @@ std::string ArchiveData::ToYaml() const {
   out << YAML::Key << "statistics" << YAML::Value << YAML::BeginMap;
   for (const auto& [name, count] : statistics) out << YAML::Key << YAML::DoubleQuoted << name << YAML::Value << count;
   out << YAML::EndMap << YAML::EndMap;
-  return std::string(out.c_str()) + "\n";
+  const std::string body = std::string(kHeader) + out.c_str() + "\n";
+  return body + std::string(kChecksumPrefix) + Checksum(body) + "\n";
 }
 
 std::optional<ArchiveData> ArchiveData::FromYaml(std::string_view text, std::string& error) {
+  if (text.starts_with('#')) {
+    const auto body = CheckedBody(text, error);
+    if (!body) return std::nullopt;
+    text = *body;
+  }
   try {
     YAML::Node root = YAML::Load(std::string(text));
     if (!root.IsMap()) {
@@ -93,6 +147,7 @@ std::optional<ArchiveData> ArchiveData::FromYaml(std::string_view text, std::str
       else if (key == "unlockCharacter") data.unlockCharacter = ReadTexts(value, key);
       else data.statistics = ReadCounters(value, key);
     }
+    if (!IsCleanText(data.id)) throw Damaged{"'id' is not UTF-8 text without control characters"};
     return data;
   } catch (const Damaged& d) {
     error = d.reason;

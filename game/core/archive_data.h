@@ -28,10 +28,15 @@ struct ArchiveData {
   bool operator==(const ArchiveData&) const = default;
 
   /// The profile as one YAML document: a mapping of the fields above, in that order, texts
-  /// double-quoted so that names such as "null" or "0123" stay texts, UTF-8 written as is.
+  /// double-quoted so that names such as "null" or "0123" stay texts, UTF-8 written as is. A
+  /// comment line marks the format first, and the last line is a comment with a checksum of the
+  /// lines above it, so that a cut file is refused instead of read as a smaller profile.
   std::string ToYaml() const;
-  /// Reads a profile; keys that are absent keep the defaults. Text that is not YAML, a root that
-  /// is not a mapping, an unknown key or a value of the wrong kind gives nullopt and a reason.
+  /// Reads a profile; keys that are absent keep the defaults. A text that starts with a comment
+  /// is in the marked format and must end with its matching checksum line; any other text is a
+  /// profile written before the marker existed and is read as it is. A missing or wrong checksum,
+  /// text that is not YAML, a root that is not a mapping, an unknown key, a value of the wrong
+  /// kind, or an id that is not UTF-8 or holds control characters gives nullopt and a reason.
   static std::optional<ArchiveData> FromYaml(std::string_view text, std::string& error);
 };
 

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "engine/reflect/asset_error.h"
+#include "engine/core/json_reader.h"
 
 namespace game {
 
@@ -68,15 +69,18 @@ json GameSettings::ToJson() const {
 }
 
 bool GameSettings::ReadJson(std::string_view text, std::vector<std::string>& problems) {
-  json root = json::parse(text, nullptr, false);
-  if (root.is_discarded()) {
-    problems.push_back("not JSON");
+  std::string error;
+  const auto parsed = engine::ParseJson(text, error);
+  if (!parsed) {
+    problems.push_back(error);
     return false;
   }
+  const json& root = *parsed;
   if (!root.is_object()) {
     problems.push_back("not a JSON object");
     return false;
   }
+  const std::size_t problemsBefore = problems.size();
   auto readInt = [&](const char* name, int& field) {
     if (!root.contains(name)) return;
     const json& v = root[name];
@@ -108,7 +112,7 @@ bool GameSettings::ReadJson(std::string_view text, std::vector<std::string>& pro
   readInt("vSync", vSync);
   readVolume("musicVolume", musicVolume);
   readVolume("soundVolume", soundVolume);
-  return true;
+  return problems.size() == problemsBefore;
 }
 
 float VolumeToDecibels(float volume, float fullVolumeDecibels) {

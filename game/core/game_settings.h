@@ -50,9 +50,9 @@ struct GameSettings {
 
   /// The settings as the "config.json" object, members in field order.
   nlohmann::ordered_json ToJson() const;
-  /// Reads the members of a "config.json" text over these settings. A text that is not a JSON
-  /// object changes nothing and returns false with the reason in `problems`. A member of the
-  /// wrong kind keeps its value and adds a line to `problems`; `resolutionList` is ignored.
+  /// Reads the members of a "config.json" text over these settings; `resolutionList` is ignored.
+  /// A text that is not a JSON object, or that has a member of the wrong kind, is damaged: it
+  /// returns false with one line per reason in `problems`, and the caller keeps its defaults.
   bool ReadJson(std::string_view text, std::vector<std::string>& problems);
 };
 

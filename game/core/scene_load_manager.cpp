@@ -7,6 +7,7 @@
 #include "engine/net/network_view.h"
 #include "engine/net/remote_call_table.h"
 #include "game/combat/item_manager.h"
+#include "game/combat/record_files.h"
 #include "game/core/archive_manager.h"
 #include "game/core/audio_manager.h"
 #include "game/core/camera_manager.h"
@@ -54,11 +55,9 @@ T* Panel(engine::Handle<T> UIManager::*panel) {
 
 void SceneLoadManager::Awake() {
   BoundManager<SceneLoadManager>::Awake();
-  try {
-    SceneDataList = world().assets().LoadRecords<SceneData>(kDataKind, world().registry());
-  } catch (const std::exception& e) {
-    engine::LogError("[Scene] scene records not loaded: {}", e.what());
-  }
+  // One file at a time: a bad record costs only itself, not the hub.
+  for (const auto& record : LoadRegisteredRecords<SceneData>(world(), kDataKind, "Scene")) SceneDataList.push_back(*record);
+  if (!GetSceneData(firstLoadScene)) engine::LogError("[Scene] no scene record for the hub {}", firstLoadScene);
 }
 
 bool SceneLoadManager::isLoading() const { return world().routines().IsRunning(change_); }
@@ -83,7 +82,11 @@ const SceneData* SceneLoadManager::GetSceneData(const std::string& id) {
 
 void SceneLoadManager::OnLoadScene(const SceneData* scene, bool isRpc) {
   SceneLoadManager* m = instance();
-  if (!m || !scene) return;
+  if (!m) return;
+  if (!scene) {
+    engine::LogError("[Scene] no scene record to load: the scene stays as it is");
+    return;
+  }
   // A copy: the caller may hand in `currentScene` itself, which the change rewrites.
   const SceneData target = *scene;
   if (m->isLoading()) {

@@ -133,6 +133,16 @@ TEST(CommandSystem, CacheServesRepeatsAndEvictsTheOldest) {
   EXPECT_EQ(scored, first);
 }
 
+// Mended: answers were keyed by the query alone, so a request for 8 after one for 2 got 2.
+TEST(CommandSystem, CacheKeysHoldTheCount) {
+  ExampleConsole console;
+  auto even = [](std::u16string_view, std::u16string_view) { return 0.5f; };
+  EXPECT_EQ(console.system->QueryCommands(u"b", 2, even).size(), 2u);
+  EXPECT_EQ(console.system->QueryCommands(u"b", 8, even).size(), 3u);
+  EXPECT_EQ(console.system->QueryVariable(u"b", 1, even).size(), 1u);
+  EXPECT_EQ(console.system->QueryVariable(u"b", 8, even).size(), 2u);
+}
+
 // Mended: the caches were never invalidated.
 TEST(CommandSystem, CachesForgetWhenCandidatesChange) {
   ExampleConsole console;

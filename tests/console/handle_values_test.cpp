@@ -27,10 +27,15 @@ class HandleValues : public testing::Test {
     registry.Record<Scene>("Scene", "game.Scene")
         .StaticProperty<engine::Handle<Walker>>("walker", [this] { return walker; })
         .StaticMethod<int, engine::Handle<Walker>>(
-            "hpOf", [](engine::Handle<Walker> w) { return w ? w->hp : -1; }, {"who"});
+            "hpOf", [](engine::Handle<Walker> w) { return w ? w->hp : -1; }, {"who"})
+        .StaticMethod<int, int>("twice", [](int v) { return 2 * v; }, {"v"})
+        .StaticProperty<int>("count", [this] { return count; }, [this](int v) { count = v; })
+        .StaticProperty<engine::Handle<Walker>>(
+            "target", [this] { return target; }, [this](engine::Handle<Walker> w) { target = w; });
     const auto& scene = *registry.Get<Scene>();
-    vm.RegisterProperty(console::CSharpUtils::CreateStackProperty(registry, scene.properties[0], "walker"), true);
-    vm.RegisterCallable(console::CSharpUtils::CreateStackCallable(registry, scene.methods[0]), true);
+    for (const auto& p : scene.properties)
+      vm.RegisterProperty(console::CSharpUtils::CreateStackProperty(registry, p, p.name), true);
+    for (const auto& m : scene.methods) vm.RegisterCallable(console::CSharpUtils::CreateStackCallable(registry, m), true);
     engine::GameObject& object = world.CreateObject("W");
     walker = object.AddComponent<Walker>().HandleAs<Walker>();
   }
@@ -50,6 +55,8 @@ class HandleValues : public testing::Test {
   console::Lexer lexer;
   console::SyntaxAnalyzer parser;
   engine::Handle<Walker> walker;
+  engine::Handle<Walker> target;
+  int count = 0;
 };
 
 TEST_F(HandleValues, StoresReachTheLiveComponent) {
@@ -72,6 +79,26 @@ TEST_F(HandleValues, ADestroyedComponentReadsAsNull) {
   EXPECT_EQ(Message(u"@w.marks[0] = 1"), "cannot get member from null near \"w.@marks\"");
   EXPECT_EQ(std::any_cast<int>(Run(u"hpOf @w")), -1);
   EXPECT_EQ(std::any_cast<int>(Run(u"hpOf null")), -1);
+}
+
+// A destroyed handle is null where values are bound, stored or converted, as it is on access.
+TEST_F(HandleValues, ADestroyedComponentIsNullForValueTypes) {
+  Run(u"@w = @walker");
+  Run(u"@target = @walker");
+  world.Destroy(*walker.Get());
+  world.Tick();
+  EXPECT_EQ(Message(u"twice @w"), "invalid parameter value \"null\" for \"v\" (System.Int32) near \"?twice(w)\"");
+  EXPECT_EQ(Message(u"@count = @w"), "cannot assign \"null\" to \"count\" near \"count = w\"");
+  EXPECT_EQ(Message(u"@w:int"), "cannot convert \"null\" to \"System.Int32\" near \"w:?int\"");
+  EXPECT_FALSE(Run(u"@w:string").has_value());
+  Run(u"@target = @w");
+  EXPECT_EQ(target, engine::Handle<Walker>());
+}
+
+TEST_F(HandleValues, MessagesNameTheHandlesTargetType) {
+  EXPECT_EQ(Message(u"hpOf 5"), "cannot convert \"5\" to type \"game.Walker\" near \"5\"");
+  EXPECT_EQ(Message(u"@count = @walker"),
+            "cannot assign \"Walker (game.Walker)\" to count (System.Int32) near \"count = walker\"");
 }
 
 }  // namespace

@@ -72,6 +72,11 @@ INSTANTIATE_TEST_SUITE_P(
         EvalCase{{u"@i = 5", u"@label = @i"}, "!cannot assign \"5(System.Int32)\" to \"label (string)\" near \"label = i\"", false},
         EvalCase{{u"@counter = null"}, "!cannot convert \"null\" to type \"System.Int32\" near \"null\""},
         EvalCase{{u"@counter = @n"}, "!cannot assign \"null\" to \"counter\" near \"counter = n\""},
+        // Text is a reference type: null stored as text is the empty text, never the word "null".
+        EvalCase{{u"@label = 'x'", u"@label = null", u"@label"}, "String:"},
+        EvalCase{{u"@label = 'x'", u"@label = @n", u"@label"}, "String:"},
+        EvalCase{{u"@stats.name = null", u"@stats.name"}, "String:"},
+        EvalCase{{u"null:string"}, "null"}, EvalCase{{u"@n:string"}, "null"},
         EvalCase{{u"@counter = '12'", u"@counter"}, "Int32:12"},
         EvalCase{{u"@counter = 'abc'"}, "!cannot parse \"abc\" to type \"System.Int32\" near \"abc\""},
         EvalCase{{u"@f = 2.5", u"@counter = @f"}, "!cannot assign \"2.5 (System.Single)\" to counter (System.Int32) near \"counter = f\""},
@@ -157,7 +162,8 @@ TEST(EvaluatorEffects, CommandsRunOnceWithConvertedArguments) {
   EXPECT_EQ(fixture.Run(u"print 5"), "null");
   EXPECT_EQ(fixture.Run(u"print 'getStats'"), "null");
   EXPECT_EQ(fixture.Run(u"@x = hello"), "null");
-  EXPECT_EQ(fixture.printed, (std::vector<std::string>{"5", "getStats", "hello"}));
+  EXPECT_EQ(fixture.Run(u"print null"), "null");
+  EXPECT_EQ(fixture.printed, (std::vector<std::string>{"5", "getStats", "hello", ""}));
 }
 
 TEST(EvaluatorEffects, StoresReachTheGameState) {

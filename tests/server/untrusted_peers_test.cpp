@@ -172,5 +172,21 @@ TEST(UntrustedPeers, APeerThatNeverSaysHelloIsDisconnected) {
   EXPECT_EQ(silent.WaitForDisconnect(), static_cast<std::uint32_t>(net::DisconnectCause::NoHello));
 }
 
+// Mended: a hello with an unclean name was dropped as malformed, and the peer heard only
+// "no hello in time" seconds later.
+TEST(UntrustedPeers, ABadHelloIsRefusedWithItsOwnCause) {
+  ServerSettings settings;
+  settings.helloTimeoutMs = 60000;
+  ServerThread server(settings);
+  for (const char* nick : {"bell\x07", "tab\tname", ""}) {
+    RawPeer peer(server.port());
+    net::Hello hello;
+    hello.appId = nick[0] == '\0' ? "" : kAppId;
+    hello.nickName = nick;
+    peer.Send(hello);
+    EXPECT_EQ(peer.WaitForDisconnect(), static_cast<std::uint32_t>(net::DisconnectCause::BadHello)) << nick;
+  }
+}
+
 }  // namespace
 }  // namespace roomservice::testing

@@ -66,7 +66,7 @@ TEST(CommandExample, JumpThrowsThePlayerUpAndTurnsIt) {
   body.useGravity = false;
   object.AddComponent<console::examples::ExampleCmd>();
   console.world.Tick();
-  EXPECT_EQ(console.Run(u"@player"), "Handle:ExampleCmd");
+  EXPECT_EQ(console.Run(u"@player"), "ExampleCmd:ExampleCmd");
   EXPECT_EQ(console.Run(u"@player.pos"), "Vector3:(0, 0, 0)");
   EXPECT_EQ(console.Run(u"@player.Jump(5)"), "null");
   EXPECT_FLOAT_EQ(body.velocity.y, 5.0f);

@@ -119,11 +119,15 @@ TEST(DamageComputeInfoJson, RoundTripAndPeerTextNeverThrows) {
   EXPECT_FALSE(got);  // the empty text is "none"
   ASSERT_TRUE(game::ParseDamageComputeInfo(R"({"isCrit": true})", got, error));
   EXPECT_TRUE(got->isOnDamage);  // a missing key keeps its default
-  for (const char* bad : {"{", "[]", "null", "7", R"({"isCrit": 1})", R"({"color": "red"})", R"({"color": "#12345G"})",
-                          "\xff\xfe", R"({"isOnDamage": "yes"})"}) {
+  // A peer's text nested past the cap or over the size limit is refused before it is parsed.
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  const std::string huge = R"({"color": ")" + std::string(70000, 'x') + R"("})";
+  const std::string bads[] = {"{", "[]", "null", "7", R"({"isCrit": 1})", R"({"color": "red"})", R"({"color": "#12345G"})",
+                              "\xff\xfe", R"({"isOnDamage": "yes"})", deep, huge};
+  for (const std::string& bad : bads) {
     error.clear();
-    EXPECT_FALSE(game::ParseDamageComputeInfo(bad, got, error)) << bad;
-    EXPECT_FALSE(error.empty()) << bad;
+    EXPECT_FALSE(game::ParseDamageComputeInfo(bad, got, error)) << bad.substr(0, 40);
+    EXPECT_FALSE(error.empty()) << bad.substr(0, 40);
   }
 }
 

@@ -54,7 +54,7 @@ struct EntitySync : ::testing::Test {
   void SetUp() override {
     assets.Write("Data/Buff/shown.json", R"({"id": "Shown", "iconPriority": 6, "maxStack": 3, "isForever": true})");
     assets.Write("Data/Item/alpha.json", R"({"id": "Alpha", "buffID": "Shown"})");
-    assets.Write("Data/Item/zeta.json", R"({"id": "Zeta", "buffID": "NoSuchBuff"})");
+    assets.Write("Data/Item/zeta.json", R"({"id": "Zeta"})");
     assets.Write("Entity/Enemy/Synced.json", R"({"name": "Synced", "tag": "Entity", "components": [
         {"type": "NetworkView"}, {"type": "UUID"}, {"type": "BuffHandler"}, {"type": "ModifiedStatsHandler"}, {"type": "ItemHandler"},
         {"type": "Entity", "fields": {"entityName": "Synced", "factionsType": "Hostile",

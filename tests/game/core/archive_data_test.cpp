@@ -68,6 +68,37 @@ TEST(ArchiveDataYaml, DamagedTextsAreRefusedWithAReason) {
   EXPECT_FALSE(ArchiveManager::IsDataVersion(partial->version));
 }
 
+// Mended: a file cut short often read as a smaller profile ("point: 1234" cut to "point: 12").
+TEST(ArchiveDataYaml, ACutOrChangedFileIsRefusedAndAnOldWholeOneStillReads) {
+  const std::string whole = ChineseProfile().ToYaml();
+  std::string error;
+  for (std::size_t size = 1; size < whole.size() - 1; ++size) {
+    EXPECT_FALSE(ArchiveData::FromYaml(whole.substr(0, size), error).has_value()) << whole.substr(0, size);
+  }
+  EXPECT_EQ(ArchiveData::FromYaml(whole.substr(0, whole.size() - 1), error), ChineseProfile())
+      << "only the final line break is lost";
+  std::string changed = whole;
+  changed.replace(changed.find("point: 1234"), 11, "point: 9999");
+  EXPECT_FALSE(ArchiveData::FromYaml(changed, error).has_value());
+  EXPECT_NE(error.find("checksum"), std::string::npos) << error;
+  // A profile written before the checksum line existed starts with its first key.
+  const std::string old = "version: 1\nid: \"Player_01\"\npoint: 1234\nfoundItem: [\"苦无\"]\n";
+  const auto read = ArchiveData::FromYaml(old, error);
+  ASSERT_TRUE(read.has_value()) << error;
+  EXPECT_EQ(read->point, 1234);
+  EXPECT_EQ(read->foundItem, std::vector<std::string>{"苦无"});
+}
+
+// The id becomes the nick name in rooms, which the server refuses when it is not clean text.
+TEST(ArchiveDataYaml, AnIdThatIsNotCleanTextIsADamagedProfile) {
+  for (const char* text : {"id: \"Wren\\x01\"\n", "id: \"Wren\\t1\"\n", "id: \"Wren\\x7f\"\n", "id: \"Wren\\x85\"\n",
+                           "id: Wren\xff\xfe\n", "id: Wren\xe4\xb8\n"}) {
+    std::string error;
+    EXPECT_FALSE(ArchiveData::FromYaml(text, error).has_value()) << text;
+    EXPECT_NE(error.find("'id'"), std::string::npos) << text << " gave: " << error;
+  }
+}
+
 TEST(ArchiveNames, EffectiveIdTable) {
   const std::pair<const char*, bool> cases[] = {
       {"abcd", true},      {"A_b_9", true},      {"abcdefghijkl", true}, {"abc", false},

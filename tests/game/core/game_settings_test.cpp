@@ -96,23 +96,35 @@ TEST_F(SettingsFixture, PartialFileKeepsTheDefaultsForAbsentMembers) {
 }
 
 TEST_F(SettingsFixture, BadMembersAreClampedOrFallBack) {
-  data.Write("config.json", R"({"isFullScreen": 1, "resolution": 99, "vSync": 9, "musicVolume": 7,
+  data.Write("config.json", R"({"isFullScreen": true, "resolution": 99, "vSync": 9, "musicVolume": 7,
                                 "soundVolume": -3, "resolutionList": [{"x": 1, "y": 1}]})");
   StartWith();
   const GameSettings& s = archive->GetGameSettings();
-  EXPECT_FALSE(s.isFullScreen);
+  EXPECT_TRUE(s.isFullScreen);
   EXPECT_EQ(s.resolution, archive->defaultSettings().resolution);
   EXPECT_EQ(s.vSync, GameSettings::kMaxVSync);
   EXPECT_FLOAT_EQ(s.musicVolume, 1.0f);
   EXPECT_FLOAT_EQ(s.soundVolume, 0.0f);
   EXPECT_EQ(s.resolutionList, archive->defaultSettings().resolutionList) << "the authored list stays";
-  EXPECT_TRUE(Logged("'isFullScreen' is not true or false"));
   EXPECT_TRUE(Logged("resolution 99 is not in the list"));
-  data.Write("config.json", R"({"resolution": "big", "vSync": 1.5, "musicVolume": "loud", "soundVolume": null})");
+}
+
+// Mended: a member of the wrong kind was reported and the file rewritten at once, losing the
+// player's other values and any unknown keys.
+TEST_F(SettingsFixture, AMemberOfTheWrongKindIsADamagedFile) {
+  const std::string text =
+      R"({"isFullScreen": 1, "resolution": "big", "vSync": 1.5, "musicVolume": "loud", "soundVolume": 0.2, "extra": 1})";
+  data.Write("config.json", text);
   StartWith();
-  EXPECT_EQ(archive->GetGameSettings(), archive->defaultSettings());
+  EXPECT_TRUE(archive->IsGameSettingsDamaged());
+  EXPECT_EQ(archive->GetGameSettings(), archive->defaultSettings()) << "none of the file's values is taken";
+  EXPECT_TRUE(Logged("'isFullScreen' is not true or false"));
   EXPECT_TRUE(Logged("'musicVolume' is not a number"));
   EXPECT_TRUE(Logged("'vSync' is not an integer"));
+  EXPECT_EQ(Read("config.json"), text);
+  archive->GetGameSettings().soundVolume = 0.5f;
+  EXPECT_TRUE(archive->UpdateGameSettings());
+  EXPECT_DOUBLE_EQ(File()["soundVolume"].get<double>(), 0.5);
 }
 
 TEST_F(SettingsFixture, DamagedFileKeepsTheDefaultsAndIsNotReplaced) {
