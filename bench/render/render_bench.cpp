@@ -171,19 +171,20 @@ void BM_FullScreenBlur(benchmark::State& state) {
 }
 BENCHMARK(BM_FullScreenBlur)->Unit(benchmark::kMillisecond);
 
-// A shock wave of 32 x 18 cells over the whole screen, its ring half way out.
+// A shock wave of 32 x 18 cells over the whole screen: argument 5, its ring half way out;
+// 50, its ring past the rect, so only the frame target's cost is left.
 void BM_FullScreenShockWaveMidWave(benchmark::State& state) {
   Sprite area;
   area.size = {1280.0f / 72, 10};  // the camera's 5-unit view: 72 pixels a unit
   SpriteEffect wave;
-  wave.waveDistance = 0.5f;
+  wave.waveDistance = static_cast<float>(state.range(0)) / 10;
   wave.waveSize = 1;
   RunBackdropFrame(state, [&](Renderer& r) {
     r.camera().orthographicSize = 5;
     r.DrawSpriteEffect(area, {}, wave);
   });
 }
-BENCHMARK(BM_FullScreenShockWaveMidWave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullScreenShockWaveMidWave)->Arg(5)->Arg(50)->Unit(benchmark::kMillisecond);
 
 // 200 textured 48 x 48 screen quads in 20 scroll views, each view under two nested clips.
 void BM_FrameOf200ScreenQuadsUnderNestedClips(benchmark::State& state) {

@@ -27,7 +27,7 @@ class HeadlessRenderBackend final : public RenderBackend {
   bool SetRenderTarget(TextureId target) override { return !target || sizes_.contains(target.value); }
   void SetScaleMode(TextureId, ScaleMode) override {}
   void SetClipRect(const Rect*) override {}
-  void DrawGeometry(TextureId, std::span<const Vertex>, std::span<const int>) override {}
+  void DrawGeometry(TextureId, std::span<const Vertex>, std::span<const int>, bool) override {}
   bool TextureSize(TextureId texture, int& width, int& height) const override;
 
   /// Textures and render targets made and not yet destroyed.

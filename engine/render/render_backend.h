@@ -94,9 +94,11 @@ class RenderBackend {
   virtual void SetScaleMode(TextureId texture, ScaleMode mode) = 0;
   /// Limits drawing to `clip` (pixels of the current target); null lifts the limit.
   virtual void SetClipRect(const Rect* clip) = 0;
-  /// Triangles of `vertices` by `indices` (three a triangle), textured or plain colour. The
-  /// caller checks the indices; a texture that is not live draws nothing.
-  virtual void DrawGeometry(TextureId texture, std::span<const Vertex> vertices, std::span<const int> indices) = 0;
+  /// Triangles of `vertices` by `indices` (three a triangle), textured or plain colour; blended
+  /// by alpha, or with `blend` false copied as they are (faster). The caller checks the
+  /// indices; a texture that is not live draws nothing.
+  virtual void DrawGeometry(TextureId texture, std::span<const Vertex> vertices, std::span<const int> indices,
+                            bool blend) = 0;
   /// The pixel size of a live texture; false for any other id.
   virtual bool TextureSize(TextureId texture, int& width, int& height) const = 0;
   /// Called at the start of every frame: render targets lost by a device reset are made

@@ -39,7 +39,7 @@ Renderer::Renderer(std::unique_ptr<RenderBackend> backend, std::filesystem::path
       text_(*backend_, fonts_) {}
 
 Renderer::~Renderer() {
-  for (const TextureId t : {frameTarget_, grabTarget_, blurTargets_[0], blurTargets_[1]}) {
+  for (const TextureId t : {frameTarget_, grabTarget_, blurTargets_[0], blurTargets_[1], blurTargets_[2]}) {
     if (t) backend_->DestroyTexture(t);
   }
 }
@@ -356,7 +356,7 @@ void Renderer::Issue(const Item& item) {
   switch (item.kind) {
     case Kind::Mesh:
       backend_->DrawGeometry(item.texture, std::span(vertices_).subspan(item.first, item.count),
-                             std::span(indices_).subspan(item.indexFirst, item.indexCount));
+                             std::span(indices_).subspan(item.indexFirst, item.indexCount), true);
       ++drawnLastFrame_;
       return;
     case Kind::Blur:
@@ -366,10 +366,7 @@ void Renderer::Issue(const Item& item) {
       ShockWave(item);
       return;
     case Kind::Collapse:
-      if (CollapseMesh(item.target, item.amount, scratch_)) {
-        backend_->DrawGeometry(item.texture, scratch_.vertices, scratch_.indices);
-        ++drawnLastFrame_;
-      }
+      if (CollapseMesh(item.target, item.amount, scratch_)) DrawCells(item.texture, scratch_, true);
       return;
     case Kind::Texture:
     case Kind::Shape:
@@ -436,7 +433,8 @@ void Renderer::Blur(const Item& item) {
     blurHeight_ = bh;
   }
   if (!EnsureTarget(blurTargets_[0], bw, bh, ScaleMode::Linear) ||
-      !EnsureTarget(blurTargets_[1], bw, bh, ScaleMode::Linear)) {
+      !EnsureTarget(blurTargets_[1], bw, bh, ScaleMode::Linear) ||
+      !EnsureTarget(blurTargets_[2], 2 * bw, 2 * bh, ScaleMode::Nearest)) {
     return;
   }
   TextureDraw d;
@@ -467,14 +465,24 @@ void Renderer::Blur(const Item& item) {
     }
     from = to;
   }
+  // Up in two steps: linear to half the output, then pixel doubling, which costs a fraction
+  // of a linear stretch over the whole output and cannot be seen on a blurred picture.
+  backend_->SetRenderTarget(blurTargets_[2]);
+  d.texture = blurTargets_[from];
+  d.target = {0, 0, static_cast<float>(2 * bw), static_cast<float>(2 * bh)};
+  d.tint = Color::White();
+  d.blend = false;
+  backend_->DrawTexture(d);
   backend_->SetRenderTarget(frameTarget_);
   appliedClip_ = -1;
   const Rect area = Intersect(item.clip ? clips_[item.clip] : item.target, item.target);
   if (area.w <= 0 || area.h <= 0) return;
   backend_->SetClipRect(&area);
-  d.texture = blurTargets_[from];
-  d.target = {0, 0, static_cast<float>(w), static_cast<float>(h)};
+  d.texture = blurTargets_[2];
+  d.target = {0, 0, static_cast<float>(4 * bw), static_cast<float>(4 * bh)};
   d.tint = {255, 255, 255, static_cast<std::uint8_t>(std::lround(item.amount * 255))};
+  // Fully shown, the opaque blur is copied rather than blended: half the work in software.
+  d.blend = d.tint.a < 255;
   backend_->DrawTexture(d);
   ++drawnLastFrame_;
 }
@@ -483,11 +491,16 @@ void Renderer::ShockWave(const Item& item) {
   const int w = camera_.pixelWidth();
   const int h = camera_.pixelHeight();
   if (!ShockWaveMesh(item.target, item.amount, item.size, w, h, scratch_)) return;
-  if (!EnsureTarget(grabTarget_, 0, 0, ScaleMode::Linear)) return;
+  if (!EnsureTarget(grabTarget_, 0, 0, ScaleMode::Nearest)) return;
   // Only the rect's pixels are sampled, so only they are copied.
   const Rect area = Intersect(item.target, {0, 0, static_cast<float>(w), static_cast<float>(h)});
   if (area.w <= 0 || area.h <= 0) return;
-  const Rect source{std::floor(area.x), std::floor(area.y), std::ceil(area.w) + 1, std::ceil(area.h) + 1};
+  // Whole pixels inside the frame: a source rect past the texture's edge would make the
+  // backend stretch instead of copy.
+  const float x0 = std::floor(area.x);
+  const float y0 = std::floor(area.y);
+  const Rect source{x0, y0, std::min(std::ceil(area.x + area.w), static_cast<float>(w)) - x0,
+                    std::min(std::ceil(area.y + area.h), static_cast<float>(h)) - y0};
   TextureDraw d;
   d.texture = frameTarget_;
   d.source = &source;
@@ -498,21 +511,60 @@ void Renderer::ShockWave(const Item& item) {
   backend_->SetRenderTarget(frameTarget_);
   appliedClip_ = -1;
   UseClip(item.clip);
-  backend_->DrawGeometry(grabTarget_, scratch_.vertices, scratch_.indices);
+  // The copy is opaque: copying its texels beats blending them.
+  DrawCells(grabTarget_, scratch_, false);
+}
+
+void Renderer::DrawCells(TextureId texture, const Mesh& grid, bool blend) {
+  int tw = 0;
+  int th = 0;
+  if (!backend_->TextureSize(texture, tw, th)) return;
+  // On SDL's software renderer a textured triangle costs several times a stretched copy, so
+  // each cell is its source rect stretched over its corners' bounding box. Neighbours share
+  // corners, so the boxes leave no gap; where a cell is skewed they overlap by the skew,
+  // a pixel or two of the bend.
+  TextureDraw d;
+  d.texture = texture;
+  d.blend = blend;
+  Rect source;
+  d.source = &source;
+  for (std::size_t i = 0; i + 6 <= grid.indices.size(); i += 6) {
+    const int corners[4] = {grid.indices[i], grid.indices[i + 1], grid.indices[i + 2], grid.indices[i + 5]};
+    Vec2 lo{1e30f, 1e30f};
+    Vec2 hi{-1e30f, -1e30f};
+    Vec2 uvLo{1e30f, 1e30f};
+    Vec2 uvHi{-1e30f, -1e30f};
+    for (const int c : corners) {
+      const Vertex& v = grid.vertices[c];
+      lo = {std::min(lo.x, v.position.x), std::min(lo.y, v.position.y)};
+      hi = {std::max(hi.x, v.position.x), std::max(hi.y, v.position.y)};
+      uvLo = {std::min(uvLo.x, v.uv.x), std::min(uvLo.y, v.uv.y)};
+      uvHi = {std::max(uvHi.x, v.uv.x), std::max(uvHi.y, v.uv.y)};
+    }
+    source = {std::round(uvLo.x * tw), std::round(uvLo.y * th), std::round(uvHi.x * tw) - std::round(uvLo.x * tw),
+              std::round(uvHi.y * th) - std::round(uvLo.y * th)};
+    if (source.w <= 0 || source.h <= 0) continue;
+    d.target = {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+    backend_->DrawTexture(d);
+  }
   ++drawnLastFrame_;
 }
 
 void Renderer::Flush(TextureId output) {
-  std::sort(items_.begin(), items_.end(),
-            [](const Item& a, const Item& b) { return a.sortKey < b.sortKey; });
-  const bool backdrop = std::any_of(items_.begin(), items_.end(), [](const Item& i) {
-    return i.kind == Kind::Blur || i.kind == Kind::ShockWave;
-  });
+  // Sorting the keys with their item's index moves 16 bytes a swap instead of a whole item.
+  order_.clear();
+  bool backdrop = false;
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    order_.push_back({items_[i].sortKey, static_cast<std::uint32_t>(i)});
+    backdrop = backdrop || items_[i].kind == Kind::Blur || items_[i].kind == Kind::ShockWave;
+  }
+  std::sort(order_.begin(), order_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   const bool framed = backdrop && EnsureTarget(frameTarget_, 0, 0, ScaleMode::Linear);
   backend_->SetRenderTarget(framed ? frameTarget_ : output);
   appliedClip_ = 0;
   backend_->Clear(clearColor);
-  for (const Item& item : items_) {
+  for (const auto& [key, index] : order_) {
+    const Item& item = items_[index];
     if ((item.kind == Kind::Blur || item.kind == Kind::ShockWave) && !framed) continue;
     UseClip(item.clip);
     Issue(item);

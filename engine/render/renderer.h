@@ -220,6 +220,8 @@ class Renderer {
   bool EnsureTarget(TextureId& target, int width, int height, ScaleMode mode);
   void Blur(const Item& item);
   void ShockWave(const Item& item);
+  /// Draws the cells of a distortion grid (quads of four corners, six indices each).
+  void DrawCells(TextureId texture, const Mesh& grid, bool blend);
   void ResetFrame();
 
   std::unique_ptr<RenderBackend> backend_;
@@ -229,6 +231,7 @@ class Renderer {
   TextRenderer text_;
   DebugDraw debug_;
   std::vector<Item> items_;
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> order_;  // sort key, index into items_
   std::vector<Vertex> vertices_;  // the frame's meshes
   std::vector<int> indices_;
   std::vector<Rect> clips_;       // [0] is unused: no clip
@@ -238,7 +241,7 @@ class Renderer {
   Camera savedCamera_;
   TextureId frameTarget_;         // output-sized targets for backdrop frames
   TextureId grabTarget_;
-  TextureId blurTargets_[2];      // a quarter of the output each way
+  TextureId blurTargets_[3];      // two of a quarter of the output each way, one of a half
   int blurWidth_ = 0;
   int blurHeight_ = 0;
   Mesh scratch_;

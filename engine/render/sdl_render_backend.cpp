@@ -163,7 +163,7 @@ SDL_Texture* SdlRenderBackend::Find(TextureId id) const {
 
 SDL_Texture* SdlRenderBackend::MakeTarget(const Slot& slot, int width, int height) {
   SDL_Texture* texture =
-      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, width, height);
   if (!texture) return nullptr;
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(texture, slot.scaleMode == ScaleMode::Linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
@@ -223,16 +223,18 @@ void SdlRenderBackend::SetClipRect(const Rect* clip) {
   SDL_RenderSetClipRect(renderer_, &r);
 }
 
-void SdlRenderBackend::DrawGeometry(TextureId id, std::span<const Vertex> vertices, std::span<const int> indices) {
+void SdlRenderBackend::DrawGeometry(TextureId id, std::span<const Vertex> vertices, std::span<const int> indices,
+                                    bool blend) {
+  const SDL_BlendMode mode = blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE;
   SDL_Texture* texture = nullptr;
   if (id) {
     texture = Find(id);
     if (!texture || id == currentTarget_) return;
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureBlendMode(texture, mode);
     SDL_SetTextureColorMod(texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(texture, 255);
   }
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawBlendMode(renderer_, mode);
   if (vertices.empty() || indices.empty()) return;
   const auto* base = reinterpret_cast<const std::uint8_t*>(vertices.data());
   SDL_RenderGeometryRaw(renderer_, texture, reinterpret_cast<const float*>(base + offsetof(Vertex, position)),

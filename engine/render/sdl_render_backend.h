@@ -45,7 +45,8 @@ class SdlRenderBackend final : public RenderBackend {
   bool SetRenderTarget(TextureId target) override;
   void SetScaleMode(TextureId texture, ScaleMode mode) override;
   void SetClipRect(const Rect* clip) override;
-  void DrawGeometry(TextureId texture, std::span<const Vertex> vertices, std::span<const int> indices) override;
+  void DrawGeometry(TextureId texture, std::span<const Vertex> vertices, std::span<const int> indices,
+                    bool blend) override;
   bool TextureSize(TextureId texture, int& width, int& height) const override;
   void BeginFrame() override;
 

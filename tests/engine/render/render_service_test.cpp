@@ -6,6 +6,7 @@
 #include "engine/core/world.h"
 #include "engine/render/headless_render_backend.h"
 #include "engine/render/main_camera.h"
+#include "engine/render/mesh_builders.h"
 #include "engine/render/sdl_render_backend.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/target_camera.h"
@@ -58,6 +59,30 @@ class RenderServiceWorld : public ::testing::Test {
   World world{WorldOptions{.logToStderr = false}};
   RenderService* service = nullptr;
 };
+
+// Draws a quad over the output's left half, with one index past its vertices when `broken`.
+class QuadDrawer : public RenderComponent {
+ public:
+  bool broken = false;
+  void Draw(Renderer& renderer) override {
+    Mesh mesh = FilledQuad({0, 0, 80, 120}, FillMethod::Horizontal, FillOrigin::Left, 1, false, kGreen);
+    if (broken) mesh.indices[4] = 9;
+    renderer.DrawMesh(mesh, {}, {});
+  }
+};
+
+TEST_F(RenderServiceWorld, ARefusedMeshIsLoggedOncePerDrawerAndTheFrameGoesOn) {
+  int refusals = 0;
+  world.log().AddListener([&](std::string_view line, LogType, std::string_view) {
+    if (line.find("index outside") != std::string_view::npos) ++refusals;
+  });
+  world.CreateObject("Broken A").AddComponent<QuadDrawer>().broken = true;
+  world.CreateObject("Broken B").AddComponent<QuadDrawer>().broken = true;
+  world.CreateObject("Sound").AddComponent<QuadDrawer>();
+  world.Tick(3);
+  EXPECT_EQ(refusals, 2);
+  EXPECT_EQ(service->renderer().lastFrame().At(40, 60), kGreen);
+}
 
 TEST_F(RenderServiceWorld, ExtraCameraDrawsTheWorldIntoItsTargetShownByASprite) {
   AddBox("Far Box", {30, 0});  // out of the main camera's view (x 6 to 14)

@@ -122,8 +122,8 @@ TEST(HeadlessRenderTargets, FramesOfTargetsMeshesClipsAndBlurLeaveNothingBehind)
     if (frame == 0) afterFirst = backend.liveTextures();
   }
   EXPECT_EQ(backend.liveTextures(), afterFirst);
-  EXPECT_EQ(afterFirst, 4 + static_cast<int>(renderer.textures().shapeCount()))
-      << "only the renderer's four working targets and its cached box stay";
+  EXPECT_EQ(afterFirst, 5 + static_cast<int>(renderer.textures().shapeCount()))
+      << "only the renderer's five working targets and its cached box stay";
 }
 
 }  // namespace
