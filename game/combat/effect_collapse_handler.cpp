@@ -4,6 +4,7 @@
 #include "engine/core/world.h"
 #include "engine/render/image.h"
 #include "engine/render/render_service.h"
+#include "engine/tween/tween_service.h"
 
 namespace game {
 
@@ -46,15 +47,15 @@ void EffectCollapseHandler::SetCollapse(float value) {
 }
 
 void EffectCollapseHandler::BeginRecovery() {
-  SpriteRenderer* r = newMaterial.Get();
-  const float from = r ? r->properties.GetFloat("_a") : collapseRecover;
   sequence.Kill();
-  sequence = engine::Tween(from, 0, timeRecover, [self = HandleAs<EffectCollapseHandler>()](float v) {
-    if (EffectCollapseHandler* h = self.Get()) h->SetCollapse(v);
-  });
+  SpriteRenderer* r = newMaterial.Get();
+  if (!r) return;
+  sequence = engine::TweenService::Of(world())
+                 .Sequence()
+                 .Append(engine::Tween::MaterialFloat(*r, "_a", 0, timeRecover).SetEase(engine::Ease::Linear))
+                 .KeepAfterComplete()
+                 .OwnedBy(gameObject());
 }
-
-void EffectCollapseHandler::Update() { sequence.Advance(world().time().deltaTime); }
 
 // Left running, an earlier use's recovery would write "_a" over the next use's hold.
 void EffectCollapseHandler::OnDisable() { sequence.Kill(); }

@@ -2,7 +2,7 @@
 #include "engine/core/component.h"
 #include "engine/render/render_backend.h"
 #include "engine/render/sprite_renderer.h"
-#include "engine/tween/tween.h"
+#include "engine/tween/tween_handle.h"
 
 namespace game {
 
@@ -16,7 +16,6 @@ class EffectCollapseHandler : public engine::Component {
 
   void Start() override;
   void OnEnable() override;
-  void Update() override;
   /// Stops the recovery where it is; the next enable starts its own.
   void OnDisable() override;
   void OnDestroy() override;
@@ -29,7 +28,8 @@ class EffectCollapseHandler : public engine::Component {
   engine::render::TextureId temporaryRenderTexture;
   /// The renderer whose parameters the effect writes, found at start.
   engine::Handle<engine::render::SpriteRenderer> newMaterial;
-  engine::Tween sequence;
+  /// The recovery, kept after it ends; owned by this object.
+  engine::TweenHandle sequence;
 
   /// Whether `Start` has run, so the enable routine can tell a first enable from a later one.
   bool prepared() const { return prepared_; }

@@ -2,6 +2,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
+#include "engine/tween/tween_service.h"
 #include "game/core/network_manager.h"
 
 namespace game {
@@ -24,25 +25,25 @@ void EffectShockWaveHandler::Start() {
 void EffectShockWaveHandler::OnEnable() { StartRoutine(Wave(HandleAs<EffectShockWaveHandler>())); }
 
 void EffectShockWaveHandler::BeginWave() {
+  sequence.Kill();
+  engine::TweenHandle wave = engine::TweenService::Of(world()).Sequence();
   if (SpriteRenderer* r = tempMaterial.Get()) {
     r->properties.SetFloat("_Size", size);
     r->properties.SetFloat("_WaveDistanceFromCenter", kStartDistance);
+    wave.Append(engine::Tween::MaterialFloat(*r, "_WaveDistanceFromCenter", 1, duration).SetEase(engine::Ease::Linear));
+  } else {
+    wave.AppendInterval(duration);
   }
-  sequence.Kill();
-  sequence = engine::Tween(kStartDistance, 1, duration, [renderer = tempMaterial](float v) {
-    if (SpriteRenderer* r = renderer.Get()) r->properties.SetFloat("_WaveDistanceFromCenter", v);
-  });
-  sequence.OnComplete([self = HandleAs<EffectShockWaveHandler>()] {
-    EffectShockWaveHandler* h = self.Get();
-    if (!h) return;
-    engine::GameObject* target = h->creator.Get();
-    NetworkManager::PushObject(target ? *target : h->gameObject());
-  });
+  // Going back to the pool disables this object, which kills the wave inside its own call.
+  sequence = wave.OnComplete([self = HandleAs<EffectShockWaveHandler>()] {
+                   EffectShockWaveHandler* h = self.Get();
+                   if (!h) return;
+                   engine::GameObject* target = h->creator.Get();
+                   NetworkManager::PushObject(target ? *target : h->gameObject());
+                 })
+                 .KeepAfterComplete()
+                 .OwnedBy(gameObject());
 }
-
-// Advanced here rather than in the routine: going back to the pool parks the object, which
-// would stop a routine from inside its own step.
-void EffectShockWaveHandler::Update() { sequence.Advance(world().time().deltaTime); }
 
 // A wave cut short by parking would otherwise finish in the first frames of the next use, before
 // that use's own wave starts, and push the object it was just taken for.

@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/core/component.h"
 #include "engine/render/sprite_renderer.h"
-#include "engine/tween/tween.h"
+#include "engine/tween/tween_handle.h"
 
 namespace game {
 
@@ -16,7 +16,6 @@ class EffectShockWaveHandler : public engine::Component {
 
   void Start() override;
   void OnEnable() override;
-  void Update() override;
   /// Stops the wave where it is, so a pooled copy taken again is not sent back by the old one.
   void OnDisable() override;
 
@@ -26,7 +25,9 @@ class EffectShockWaveHandler : public engine::Component {
   float duration = 1;
   /// The renderer whose parameters the wave writes, found at start.
   engine::Handle<engine::render::SpriteRenderer> tempMaterial;
-  engine::Tween sequence;
+  /// The running wave, kept after it ends; owned by this object, so a wave whose object is
+  /// destroyed (a pool clear) never sends `creator` back.
+  engine::TweenHandle sequence;
 
   /// Sets the start values and runs the wave; the enable routine calls it after its delay.
   void BeginWave();

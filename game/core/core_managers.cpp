@@ -3,6 +3,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/physics_service.h"
 #include "engine/physics/physics_types.h"
+#include "engine/tween/tween_service.h"
 #include "game/combat/buff_manager.h"
 #include "game/combat/combat_types.h"
 #include "game/combat/damage_manager.h"
@@ -48,6 +49,7 @@ void AddGameManagers(engine::World& world) {
   // Services before the first frame and before any scene is built: the bodies of the
   // characters and the scenes register with it as they wake.
   if (!engine::physics::PhysicsService::Find(world)) world.AddService<engine::physics::PhysicsService>(world);
+  engine::TweenService::Of(world);
   AddCoreServices(world);
   RegisterCombatRemoteCalls(NetworkServiceOf(world));
 
