@@ -366,7 +366,16 @@ void Renderer::Issue(const Item& item) {
       ShockWave(item);
       return;
     case Kind::Collapse:
-      if (CollapseMesh(item.target, item.amount, scratch_)) DrawCells(item.texture, scratch_, true);
+      if (item.amount == 0) {
+        // Undistorted, the grid is the texture over the rect: one copy draws it.
+        TextureDraw d;
+        d.texture = item.texture;
+        d.target = item.target;
+        backend_->DrawTexture(d);
+        ++drawnLastFrame_;
+      } else if (CollapseMesh(item.target, item.amount, scratch_)) {
+        DrawCells(item.texture, scratch_, true);
+      }
       return;
     case Kind::Texture:
     case Kind::Shape:
