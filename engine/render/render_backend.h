@@ -84,9 +84,10 @@ class RenderBackend {
   /// Copies the frame drawn so far; false when the backend keeps no pixels.
   virtual bool ReadPixels(Image& out) = 0;
 
-  /// A texture the backend can draw into, which then draws like any other. 0 x 0 makes one of
-  /// the output's size that follows resizes and full-screen switches (its pixels are lost
-  /// then). A null id on failure. Released with DestroyTexture.
+  /// A texture the backend can draw into, which then draws like any other. Targets are opaque
+  /// (no alpha), so blending into them and copying them stay on the fast paths. 0 x 0 makes
+  /// one of the output's size that follows resizes and full-screen switches (its pixels are
+  /// lost then). A null id on failure. Released with DestroyTexture.
   virtual TextureId CreateRenderTarget(int width, int height) = 0;
   /// Where later drawing goes: a render target, or the output for none; the clip is lifted.
   /// Gives false, and leaves drawing on the output, for an id that is not a live target.
