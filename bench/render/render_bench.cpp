@@ -125,6 +125,104 @@ void BM_FrameOfALargeTileMap(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameOfALargeTileMap)->Unit(benchmark::kMillisecond);
 
+// A full-output picture: 16-pixel squares of two colours.
+TextureId Board(Renderer& renderer, int width, int height) {
+  Image image(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      image.Set(x, y, ((x / 16 + y / 16) % 2) ? Color{200, 60, 40, 255} : Color{30, 90, 160, 255});
+    }
+  }
+  return renderer.backend().CreateTexture(image);
+}
+
+// One frame at 1280 x 720: the picture, then `extra` over it. Counted with the picture's own
+// copy, the frame target and its copy out, so the figure is the whole frame's.
+template <class Extra>
+void RunBackdropFrame(benchmark::State& state, Extra extra) {
+  auto renderer = SoftwareRenderer(1280, 720);
+  if (!renderer) {
+    state.SkipWithError("no software renderer or font");
+    return;
+  }
+  ScreenQuad picture;
+  picture.texture = Board(*renderer, 1280, 720);
+  picture.target = {0, 0, 1280, 720};
+  auto frame = [&] {
+    renderer->BeginFrame();
+    renderer->DrawScreenQuad(picture);
+    extra(*renderer);
+    renderer->EndFrame(1.0f / 60);
+  };
+  frame();
+  for (auto _ : state) frame();
+  state.counters["draws"] = renderer->drawnLastFrame();
+}
+
+// The picture alone, for reading the two below against.
+void BM_FramePictureOnly(benchmark::State& state) {
+  RunBackdropFrame(state, [](Renderer&) {});
+}
+BENCHMARK(BM_FramePictureOnly)->Unit(benchmark::kMillisecond);
+
+// A full-screen backdrop blur of three passes over the picture.
+void BM_FullScreenBlur(benchmark::State& state) {
+  RunBackdropFrame(state, [](Renderer& r) { r.DrawBackdropBlur(nullptr, 1, 3); });
+}
+BENCHMARK(BM_FullScreenBlur)->Unit(benchmark::kMillisecond);
+
+// A shock wave of 32 x 18 cells over the whole screen: argument 5, its ring half way out;
+// 50, its ring past the rect, so only the frame target's cost is left.
+void BM_FullScreenShockWaveMidWave(benchmark::State& state) {
+  Sprite area;
+  area.size = {1280.0f / 72, 10};  // the camera's 5-unit view: 72 pixels a unit
+  SpriteEffect wave;
+  wave.waveDistance = static_cast<float>(state.range(0)) / 10;
+  wave.waveSize = 1;
+  RunBackdropFrame(state, [&](Renderer& r) {
+    r.camera().orthographicSize = 5;
+    r.DrawSpriteEffect(area, {}, wave);
+  });
+}
+BENCHMARK(BM_FullScreenShockWaveMidWave)->Arg(5)->Arg(50)->Unit(benchmark::kMillisecond);
+
+// 200 textured 48 x 48 screen quads in 20 scroll views, each view under two nested clips.
+void BM_FrameOf200ScreenQuadsUnderNestedClips(benchmark::State& state) {
+  auto renderer = SoftwareRenderer(1280, 720);
+  if (!renderer) {
+    state.SkipWithError("no software renderer or font");
+    return;
+  }
+  Image icon(48, 48);
+  for (int y = 0; y < 48; ++y) {
+    for (int x = 0; x < 48; ++x) icon.Set(x, y, {static_cast<std::uint8_t>(x * 5), 120, static_cast<std::uint8_t>(y * 5), 230});
+  }
+  const TextureId texture = renderer->backend().CreateTexture(icon);
+  auto frame = [&] {
+    renderer->BeginFrame();
+    for (int view = 0; view < 20; ++view) {
+      const float left = static_cast<float>((view % 5) * 256);
+      const float top = static_cast<float>((view / 5) * 180);
+      renderer->PushClip({left, top, 240, 170});
+      renderer->PushClip({left + 8, top + 8, 224, 140});
+      for (int i = 0; i < 10; ++i) {
+        ScreenQuad q;
+        q.texture = texture;
+        q.target = {left + (i % 5) * 52.0f, top + (i / 5) * 60.0f + 20, 48, 48};
+        q.sortingLayer = i % 2;
+        renderer->DrawScreenQuad(q);
+      }
+      renderer->PopClip();
+      renderer->PopClip();
+    }
+    renderer->EndFrame(1.0f / 60);
+  };
+  frame();
+  for (auto _ : state) frame();
+  state.counters["draws"] = renderer->drawnLastFrame();
+}
+BENCHMARK(BM_FrameOf200ScreenQuadsUnderNestedClips)->Unit(benchmark::kMillisecond);
+
 void BM_TextCacheHit(benchmark::State& state) {
   auto renderer = SoftwareRenderer(320, 240);
   if (!renderer) {

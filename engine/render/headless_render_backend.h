@@ -1,4 +1,6 @@
 #pragma once
+#include <unordered_map>
+
 #include "engine/render/render_backend.h"
 
 namespace engine::render {
@@ -21,8 +23,14 @@ class HeadlessRenderBackend final : public RenderBackend {
   TextureId CreateTexture(const Image& image) override;
   void DestroyTexture(TextureId texture) override;
   bool ReadPixels(Image&) override { return false; }
+  TextureId CreateRenderTarget(int width, int height) override;
+  bool SetRenderTarget(TextureId target) override { return !target || sizes_.contains(target.value); }
+  void SetScaleMode(TextureId, ScaleMode) override {}
+  void SetClipRect(const Rect*) override {}
+  void DrawGeometry(TextureId, std::span<const Vertex>, std::span<const int>, bool) override {}
+  bool TextureSize(TextureId texture, int& width, int& height) const override;
 
-  /// Textures made and not yet destroyed.
+  /// Textures and render targets made and not yet destroyed.
   int liveTextures() const { return liveTextures_; }
 
  private:
@@ -30,6 +38,11 @@ class HeadlessRenderBackend final : public RenderBackend {
   int height_;
   int nextTexture_ = 1;
   int liveTextures_ = 0;
+  struct Size {
+    int width;
+    int height;
+  };
+  std::unordered_map<int, Size> sizes_;  // live ids; 0 x 0 follows the output
 };
 
 }  // namespace engine::render

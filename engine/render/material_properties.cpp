@@ -33,9 +33,12 @@ void MaterialProperties::SetColor(std::string_view name, Color value) { Set(colo
 Color MaterialProperties::GetColor(std::string_view name, Color fallback) const {
   return Get(colors_, name, fallback);
 }
+void MaterialProperties::SetTexture(std::string_view name, TextureId value) { Set(textures_, name, value); }
+TextureId MaterialProperties::GetTexture(std::string_view name) const { return Get(textures_, name, TextureId{}); }
 void MaterialProperties::Clear() {
   floats_.clear();
   colors_.clear();
+  textures_.clear();
 }
 
 }  // namespace engine::render

@@ -1,4 +1,5 @@
 #pragma once
+#include <span>
 #include <string>
 
 #include "engine/render/color.h"
@@ -34,6 +35,16 @@ struct TextureDraw {
   /// false copies the pixels as they are, alpha ignored: faster for opaque pictures.
   bool blend = true;
 };
+
+/// One corner of a drawn triangle.
+struct Vertex {
+  Vec2 position;                  // output pixels, from the top-left corner
+  Color color = Color::White();   // multiplies the texture, or fills without one
+  Vec2 uv;                        // 0 to 1 across the texture
+};
+
+/// How a texture is sampled when drawn at another size.
+enum class ScaleMode { Nearest, Linear };
 
 /// The window's display settings.
 struct DisplaySettings {
@@ -72,6 +83,28 @@ class RenderBackend {
 
   /// Copies the frame drawn so far; false when the backend keeps no pixels.
   virtual bool ReadPixels(Image& out) = 0;
+
+  /// A texture the backend can draw into, which then draws like any other. Targets are opaque
+  /// (no alpha), so blending into them and copying them stay on the fast paths. 0 x 0 makes
+  /// one of the output's size that follows resizes and full-screen switches (its pixels are
+  /// lost then). A null id on failure. Released with DestroyTexture.
+  virtual TextureId CreateRenderTarget(int width, int height) = 0;
+  /// Where later drawing goes: a render target, or the output for none; the clip is lifted.
+  /// Gives false, and leaves drawing on the output, for an id that is not a live target.
+  virtual bool SetRenderTarget(TextureId target) = 0;
+  virtual void SetScaleMode(TextureId texture, ScaleMode mode) = 0;
+  /// Limits drawing to `clip` (pixels of the current target); null lifts the limit.
+  virtual void SetClipRect(const Rect* clip) = 0;
+  /// Triangles of `vertices` by `indices` (three a triangle), textured or plain colour; blended
+  /// by alpha, or with `blend` false copied as they are (faster). The caller checks the
+  /// indices; a texture that is not live draws nothing.
+  virtual void DrawGeometry(TextureId texture, std::span<const Vertex> vertices, std::span<const int> indices,
+                            bool blend) = 0;
+  /// The pixel size of a live texture; false for any other id.
+  virtual bool TextureSize(TextureId texture, int& width, int& height) const = 0;
+  /// Called at the start of every frame: render targets lost by a device reset are made
+  /// again, and those of the output's size follow its size.
+  virtual void BeginFrame() {}
 };
 
 }  // namespace engine::render

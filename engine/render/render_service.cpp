@@ -8,6 +8,8 @@
 #include "engine/reflect/registry.h"
 #include "engine/render/main_camera.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/render/target_camera.h"
+#include "engine/render/text_material.h"
 #include "engine/render/text_label.h"
 #include "engine/render/tile_map_renderer.h"
 
@@ -33,6 +35,26 @@ void MainCamera::OnDisable() {
   if (RenderService* s = CurrentService(*this)) s->ClearMainCamera(HandleAs<MainCamera>());
 }
 
+void TargetCamera::OnEnable() {
+  RenderService* s = CurrentService(*this);
+  if (!s) return;
+  if (!targetTexture.texture && s->renderer().MakeRenderTexture(targetTexture) && !target) {
+    target = targetTexture.texture;
+  }
+  s->AddTargetCamera(HandleAs<TargetCamera>());
+}
+
+void TargetCamera::OnDisable() {
+  if (RenderService* s = CurrentService(*this)) s->RemoveTargetCamera(HandleAs<TargetCamera>());
+}
+
+void TargetCamera::OnDestroy() {
+  RenderService* s = CurrentService(*this);
+  if (!s) return;
+  if (target == targetTexture.texture) target = {};
+  s->renderer().ReleaseRenderTexture(targetTexture);
+}
+
 void SpriteRenderer::Draw(Renderer& renderer) {
   const GameObject& object = gameObject();
   const Vec3 position = object.Position();
@@ -49,7 +71,18 @@ void SpriteRenderer::Draw(Renderer& renderer) {
   p.outline = properties.GetFloat("_Outline") > 0.5f;
   p.outlineColor = properties.GetColor("_OutlineColor");
   p.flashAmount = properties.GetFloat("_FlashAmount");
-  renderer.DrawSprite(sprite, p);
+  if (material == SpriteMaterial::Sprite) {
+    p.texture = properties.GetTexture("_MainTex");
+    renderer.DrawSprite(sprite, p);
+    return;
+  }
+  SpriteEffect effect;
+  effect.material = material;
+  effect.waveDistance = properties.GetFloat("_WaveDistanceFromCenter", -1);
+  effect.waveSize = properties.GetFloat("_Size", 1);
+  effect.texture = properties.GetTexture("_Collapse_Tex");
+  effect.collapse = properties.GetFloat("_a");
+  renderer.DrawSpriteEffect(sprite, p, effect);
 }
 
 void TextLabel::Draw(Renderer& renderer) {
@@ -62,6 +95,7 @@ void TextLabel::Draw(Renderer& renderer) {
   style.align = align;
   style.verticalAlign = verticalAlign;
   style.wrapWidth = wrapWidth;
+  outline.ApplyTo(style);
   TextDrawParams p;
   p.position = object.Position().xy();
   p.space = screenSpace ? TextSpace::Screen : TextSpace::World;
@@ -125,6 +159,33 @@ void RenderService::SetMainCamera(Handle<MainCamera> camera) {
 
 void RenderService::ClearMainCamera(Handle<MainCamera> camera) { std::erase(cameras_, camera); }
 
+void RenderService::AddTargetCamera(Handle<TargetCamera> camera) {
+  if (std::find(targetCameras_.begin(), targetCameras_.end(), camera) == targetCameras_.end()) {
+    targetCameras_.push_back(camera);
+  }
+}
+
+void RenderService::RemoveTargetCamera(Handle<TargetCamera> camera) { std::erase(targetCameras_, camera); }
+
+void RenderService::DrawAll() {
+  for (const auto& h : drawables_) {
+    RenderComponent* c = h.Get();
+    if (!c->isActiveAndEnabled()) continue;
+    try {
+      c->Draw(renderer_);
+    } catch (const std::exception& e) {
+      // One broken drawer loses its own drawing, not the frame.
+      LogError("render: {} on {} failed to draw: {}", c->TypeName(), c->gameObject().Path(), e.what());
+    }
+    const std::string refusal = renderer_.TakeRefusal();
+    if (refusal.empty() || std::find(refusedDrawers_.begin(), refusedDrawers_.end(), h) != refusedDrawers_.end()) {
+      continue;
+    }
+    refusedDrawers_.push_back(h);
+    LogError("render: {} on {} drew a mesh with {}; it is not drawn", c->TypeName(), c->gameObject().Path(), refusal);
+  }
+}
+
 void RenderService::Render() {
   const World* world = World::Current();
   const float deltaTime = world ? world->time().unscaledDeltaTime : 0.0f;
@@ -142,16 +203,17 @@ void RenderService::Render() {
   renderer_.BeginFrame();
   // A component destroyed without being disabled leaves a dead handle; drop those as we go.
   std::erase_if(drawables_, [](const Handle<RenderComponent>& h) { return h.IsNull(); });
-  for (const auto& h : drawables_) {
-    RenderComponent* c = h.Get();
-    if (!c->isActiveAndEnabled()) continue;
-    try {
-      c->Draw(renderer_);
-    } catch (const std::exception& e) {
-      // One broken drawer loses its own drawing, not the frame.
-      LogError("render: {} on {} failed to draw: {}", c->TypeName(), c->gameObject().Path(), e.what());
+  std::erase_if(refusedDrawers_, [](const Handle<RenderComponent>& h) { return h.IsNull(); });
+  std::erase_if(targetCameras_, [](const Handle<TargetCamera>& h) { return h.IsNull(); });
+  for (const auto& h : targetCameras_) {
+    const TargetCamera* camera = h.Get();
+    if (!renderer_.BeginTargetPass(camera->target, camera->gameObject().Position().xy(), camera->orthographicSize)) {
+      continue;
     }
+    DrawAll();
+    renderer_.EndTargetPass();
   }
+  DrawAll();
   for (const auto& e : renderer_.TakeErrors()) LogWarning("render: {}", e);
   renderer_.EndFrame(deltaTime);
 }
@@ -166,6 +228,15 @@ void RegisterRenderTypes(reflect::Registry& registry) {
   registry.Enum<TextVerticalAlign>("TextVerticalAlign", {{"Top", TextVerticalAlign::Top},
                                                          {"Middle", TextVerticalAlign::Middle},
                                                          {"Bottom", TextVerticalAlign::Bottom}});
+  registry.Enum<SpriteMaterial>("SpriteMaterial", {{"Sprite", SpriteMaterial::Sprite},
+                                                   {"ShockWave", SpriteMaterial::ShockWave},
+                                                   {"Collapse", SpriteMaterial::Collapse}});
+  registry.Record<RenderTexture>("RenderTexture")
+      .Field("width", &RenderTexture::width)
+      .Field("height", &RenderTexture::height);
+  registry.Record<TextMaterial>("TextMaterial")
+      .Field("outlineWidth", &TextMaterial::outlineWidth)
+      .Field("outlineColor", &TextMaterial::outlineColor);
   registry.Record<Rect>("Rect").Field("x", &Rect::x).Field("y", &Rect::y).Field("w", &Rect::w).Field("h", &Rect::h);
   registry.Record<Sprite>("Sprite")
       .Field("shape", &Sprite::shape)
@@ -183,7 +254,8 @@ void RegisterRenderTypes(reflect::Registry& registry) {
       .Field("orderInLayer", &SpriteRenderer::orderInLayer)
       .Field("flipX", &SpriteRenderer::flipX)
       .Field("flipY", &SpriteRenderer::flipY)
-      .Field("color", &SpriteRenderer::color);
+      .Field("color", &SpriteRenderer::color)
+      .Field("material", &SpriteRenderer::material);
   registry.Component<TextLabel>("TextLabel")
       .Field("text", &TextLabel::text)
       .Field("fontSize", &TextLabel::fontSize)
@@ -192,6 +264,7 @@ void RegisterRenderTypes(reflect::Registry& registry) {
       .Field("verticalAlign", &TextLabel::verticalAlign)
       .Field("wrapWidth", &TextLabel::wrapWidth)
       .Field("screenSpace", &TextLabel::screenSpace)
+      .Field("outline", &TextLabel::outline)
       .Field("sortingLayer", &TextLabel::sortingLayer)
       .Field("orderInLayer", &TextLabel::orderInLayer);
   registry.Record<TileAppearance>("TileAppearance")
@@ -203,6 +276,9 @@ void RegisterRenderTypes(reflect::Registry& registry) {
       .Field("orderInLayer", &TileMapRenderer::orderInLayer)
       .Field("color", &TileMapRenderer::color);
   registry.Component<MainCamera>("MainCamera").Field("orthographicSize", &MainCamera::orthographicSize);
+  registry.Component<TargetCamera>("TargetCamera")
+      .Field("orthographicSize", &TargetCamera::orthographicSize)
+      .Field("targetTexture", &TargetCamera::targetTexture);
 }
 
 }  // namespace engine::render

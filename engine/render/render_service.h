@@ -18,6 +18,7 @@ namespace engine::render {
 
 class MainCamera;
 class RenderComponent;
+class TargetCamera;
 
 /// The World's renderer: once per frame, after LateUpdate, draws every active render
 /// component through the main camera. With a headless backend it does nothing at all.
@@ -49,12 +50,19 @@ class RenderService final : public Service {
   void Remove(Handle<RenderComponent> component);
   void SetMainCamera(Handle<MainCamera> camera);
   void ClearMainCamera(Handle<MainCamera> camera);
+  void AddTargetCamera(Handle<TargetCamera> camera);
+  void RemoveTargetCamera(Handle<TargetCamera> camera);
 
  private:
+  /// Asks every drawer to draw; a refused mesh is logged once per drawer.
+  void DrawAll();
+
   Renderer renderer_;
   bool headless_;
   std::vector<Handle<RenderComponent>> drawables_;
   std::vector<Handle<MainCamera>> cameras_;
+  std::vector<Handle<TargetCamera>> targetCameras_;
+  std::vector<Handle<RenderComponent>> refusedDrawers_;
 };
 
 /// Adds the render components and records to a World's type registry.

@@ -2,6 +2,11 @@
 
 #include <SDL.h>
 
+#include <cmath>
+#include <cstddef>
+
+#include "engine/core/log.h"
+
 namespace engine::render {
 
 std::unique_ptr<SdlRenderBackend> SdlRenderBackend::Create(const WindowOptions& options,
@@ -32,12 +37,15 @@ std::unique_ptr<SdlRenderBackend> SdlRenderBackend::Create(const WindowOptions& 
     return nullptr;
   }
   SDL_SetRenderDrawBlendMode(backend->renderer_, SDL_BLENDMODE_BLEND);
+  SDL_AddEventWatch(&SdlRenderBackend::WatchEvents, backend.get());
+  SDL_GetRendererOutputSize(backend->renderer_, &backend->outputWidth_, &backend->outputHeight_);
   return backend;
 }
 
 SdlRenderBackend::~SdlRenderBackend() {
-  for (SDL_Texture* t : textures_) {
-    if (t) SDL_DestroyTexture(t);
+  if (renderer_) SDL_DelEventWatch(&SdlRenderBackend::WatchEvents, this);
+  for (const Slot& slot : textures_) {
+    if (slot.texture) SDL_DestroyTexture(slot.texture);
   }
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -92,7 +100,7 @@ void SdlRenderBackend::DrawLine(Vec2 from, Vec2 to, Color c) {
 
 void SdlRenderBackend::DrawTexture(const TextureDraw& d) {
   SDL_Texture* texture = Find(d.texture);
-  if (!texture) return;
+  if (!texture || d.texture == currentTarget_) return;  // a target cannot draw into itself
   SDL_SetTextureBlendMode(texture, d.blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
   SDL_SetTextureColorMod(texture, d.tint.r, d.tint.g, d.tint.b);
   SDL_SetTextureAlphaMod(texture, d.tint.a);
@@ -125,27 +133,159 @@ TextureId SdlRenderBackend::CreateTexture(const Image& image) {
                     SDL_PIXELFORMAT_ARGB8888, convertBuffer_.data(), image.width * 4);
   SDL_UpdateTexture(texture, nullptr, convertBuffer_.data(), image.width * 4);
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  return Store({texture});
+}
+
+TextureId SdlRenderBackend::Store(const Slot& slot) {
   if (!freeSlots_.empty()) {
-    const int slot = freeSlots_.back();
+    const int index = freeSlots_.back();
     freeSlots_.pop_back();
-    textures_[slot] = texture;
-    return TextureId{slot + 1};
+    textures_[index] = slot;
+    return TextureId{index + 1};
   }
-  textures_.push_back(texture);
+  textures_.push_back(slot);
   return TextureId{static_cast<int>(textures_.size())};
 }
 
 void SdlRenderBackend::DestroyTexture(TextureId id) {
   SDL_Texture* texture = Find(id);
   if (!texture) return;
+  if (id == currentTarget_) SetRenderTarget({});
   SDL_DestroyTexture(texture);
-  textures_[id.value - 1] = nullptr;
+  textures_[id.value - 1] = {};
   freeSlots_.push_back(id.value - 1);
 }
 
 SDL_Texture* SdlRenderBackend::Find(TextureId id) const {
   if (id.value <= 0 || id.value > static_cast<int>(textures_.size())) return nullptr;
-  return textures_[id.value - 1];
+  return textures_[id.value - 1].texture;
+}
+
+SDL_Texture* SdlRenderBackend::MakeTarget(const Slot& slot, int width, int height) {
+  SDL_Texture* texture =
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, width, height);
+  if (!texture) return nullptr;
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(texture, slot.scaleMode == ScaleMode::Linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  // A new texture's pixels are undefined: start from clear.
+  SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+  SDL_SetRenderTarget(renderer_, texture);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+  SDL_RenderClear(renderer_);
+  SDL_SetRenderTarget(renderer_, previous);
+  return texture;
+}
+
+TextureId SdlRenderBackend::CreateRenderTarget(int width, int height) {
+  if (width < 0 || height < 0 || (width == 0) != (height == 0)) return {};
+  Slot slot;
+  slot.target = true;
+  slot.followsOutput = width == 0;
+  if (slot.followsOutput) {
+    width = this->width();
+    height = this->height();
+  }
+  slot.texture = MakeTarget(slot, width, height);
+  if (!slot.texture) return {};
+  return Store(slot);
+}
+
+bool SdlRenderBackend::SetRenderTarget(TextureId target) {
+  SDL_Texture* texture = Find(target);
+  const bool ok = !target || (texture && textures_[target.value - 1].target);
+  if (!ok) target = {};
+  if (target != currentTarget_) {
+    SDL_SetRenderTarget(renderer_, target ? texture : nullptr);
+    currentTarget_ = target;
+  }
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  return ok;
+}
+
+void SdlRenderBackend::SetScaleMode(TextureId id, ScaleMode mode) {
+  SDL_Texture* texture = Find(id);
+  if (!texture) return;
+  textures_[id.value - 1].scaleMode = mode;
+  SDL_SetTextureScaleMode(texture, mode == ScaleMode::Linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+}
+
+void SdlRenderBackend::SetClipRect(const Rect* clip) {
+  if (!clip) {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    return;
+  }
+  // Whole pixels covering the rect; an empty rect would lift SDL's clip, so keep one pixel
+  // outside everything instead.
+  SDL_Rect r{static_cast<int>(std::floor(clip->x)), static_cast<int>(std::floor(clip->y)), 0, 0};
+  r.w = static_cast<int>(std::ceil(clip->x + clip->w)) - r.x;
+  r.h = static_cast<int>(std::ceil(clip->y + clip->h)) - r.y;
+  if (r.w <= 0 || r.h <= 0) r = {-2, -2, 1, 1};
+  SDL_RenderSetClipRect(renderer_, &r);
+}
+
+void SdlRenderBackend::DrawGeometry(TextureId id, std::span<const Vertex> vertices, std::span<const int> indices,
+                                    bool blend) {
+  const SDL_BlendMode mode = blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE;
+  SDL_Texture* texture = nullptr;
+  if (id) {
+    texture = Find(id);
+    if (!texture || id == currentTarget_) return;
+    SDL_SetTextureBlendMode(texture, mode);
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+  }
+  SDL_SetRenderDrawBlendMode(renderer_, mode);
+  if (vertices.empty() || indices.empty()) return;
+  const auto* base = reinterpret_cast<const std::uint8_t*>(vertices.data());
+  SDL_RenderGeometryRaw(renderer_, texture, reinterpret_cast<const float*>(base + offsetof(Vertex, position)),
+                        sizeof(Vertex), reinterpret_cast<const SDL_Color*>(base + offsetof(Vertex, color)),
+                        sizeof(Vertex), reinterpret_cast<const float*>(base + offsetof(Vertex, uv)), sizeof(Vertex),
+                        static_cast<int>(vertices.size()), indices.data(), static_cast<int>(indices.size()),
+                        sizeof(int));
+}
+
+bool SdlRenderBackend::TextureSize(TextureId id, int& width, int& height) const {
+  SDL_Texture* texture = Find(id);
+  return texture && SDL_QueryTexture(texture, nullptr, nullptr, &width, &height) == 0;
+}
+
+int SdlRenderBackend::WatchEvents(void* backend, SDL_Event* event) {
+  if (event->type == SDL_RENDER_TARGETS_RESET || event->type == SDL_RENDER_DEVICE_RESET) {
+    static_cast<SdlRenderBackend*>(backend)->targetsLost_ = true;
+  }
+  return 0;
+}
+
+void SdlRenderBackend::RemakeTargets(bool onlyFollowing) {
+  const TextureId current = currentTarget_;
+  SetRenderTarget({});
+  int remade = 0;
+  for (Slot& slot : textures_) {
+    if (!slot.texture || !slot.target || (onlyFollowing && !slot.followsOutput)) continue;
+    int w = outputWidth_;
+    int h = outputHeight_;
+    if (!slot.followsOutput) SDL_QueryTexture(slot.texture, nullptr, nullptr, &w, &h);
+    SDL_DestroyTexture(slot.texture);
+    slot.texture = MakeTarget(slot, w, h);
+    ++remade;
+  }
+  SetRenderTarget(current);
+  if (!onlyFollowing) LogWarning("render: the device lost its render targets; {} made again", remade);
+}
+
+void SdlRenderBackend::BeginFrame() {
+  int w = 0;
+  int h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  const bool resized = w != outputWidth_ || h != outputHeight_;
+  outputWidth_ = w;
+  outputHeight_ = h;
+  if (targetsLost_) {
+    targetsLost_ = false;
+    RemakeTargets(false);
+  } else if (resized) {
+    RemakeTargets(true);
+  }
 }
 
 bool SdlRenderBackend::ReadPixels(Image& out) {

@@ -9,6 +9,7 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+union SDL_Event;
 
 namespace engine::render {
 
@@ -40,18 +41,41 @@ class SdlRenderBackend final : public RenderBackend {
   TextureId CreateTexture(const Image& image) override;
   void DestroyTexture(TextureId texture) override;
   bool ReadPixels(Image& out) override;
+  TextureId CreateRenderTarget(int width, int height) override;
+  bool SetRenderTarget(TextureId target) override;
+  void SetScaleMode(TextureId texture, ScaleMode mode) override;
+  void SetClipRect(const Rect* clip) override;
+  void DrawGeometry(TextureId texture, std::span<const Vertex> vertices, std::span<const int> indices,
+                    bool blend) override;
+  bool TextureSize(TextureId texture, int& width, int& height) const override;
+  void BeginFrame() override;
 
   SDL_Window* window() const { return window_; }
 
  private:
   SdlRenderBackend() = default;
+  struct Slot {
+    SDL_Texture* texture = nullptr;  // null: the slot is free
+    bool target = false;
+    bool followsOutput = false;
+    ScaleMode scaleMode = ScaleMode::Nearest;
+  };
   SDL_Texture* Find(TextureId id) const;
+  SDL_Texture* MakeTarget(const Slot& slot, int width, int height);
+  TextureId Store(const Slot& slot);
+  /// Makes the targets again: all of them, or only those of the output's size.
+  void RemakeTargets(bool onlyFollowing);
+  static int WatchEvents(void* backend, SDL_Event* event);
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  std::vector<SDL_Texture*> textures_;  // id - 1 indexes; null slots are free
+  std::vector<Slot> textures_;  // id - 1 indexes
   std::vector<int> freeSlots_;
   std::vector<std::uint8_t> convertBuffer_;
+  TextureId currentTarget_;
+  bool targetsLost_ = false;  // set by the event watch, handled at the next frame
+  int outputWidth_ = 0;
+  int outputHeight_ = 0;
 };
 
 }  // namespace engine::render

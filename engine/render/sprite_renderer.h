@@ -1,13 +1,16 @@
 #pragma once
 #include "engine/render/material_properties.h"
 #include "engine/render/render_component.h"
+#include "engine/render/renderer.h"
 #include "engine/render/sprite.h"
 
 namespace engine::render {
 
 /// Draws a sprite at its object's position, rotation and scale (a negative x scale mirrors).
-/// Its own material properties: "_Outline" (1 draws an outline), "_OutlineColor", and
-/// "_FlashAmount" (0 to 1, towards white).
+/// Its own material properties: "_Outline" (1 draws an outline), "_OutlineColor",
+/// "_FlashAmount" (0 to 1, towards white) and "_MainTex" (a render texture to show). With the
+/// ShockWave material it bends the frame over its rect by "_WaveDistanceFromCenter" and
+/// "_Size"; with Collapse it shows "_Collapse_Tex" pulled inward by "_a".
 class SpriteRenderer : public RenderComponent {
  public:
   Sprite sprite;
@@ -17,6 +20,7 @@ class SpriteRenderer : public RenderComponent {
   bool flipY = false;
   /// Tint over the sprite's own colours.
   engine::Color color{1, 1, 1, 1};
+  SpriteMaterial material = SpriteMaterial::Sprite;
   /// Per-renderer parameters; changing them changes this renderer only.
   MaterialProperties properties;
 

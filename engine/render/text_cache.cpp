@@ -14,8 +14,11 @@ std::string TextCache::Key(std::string_view text, const TextStyle& style) {
   struct Packed {
     int fontSize;
     int wrapWidth;
+    int outlineWidth;
     Color color;
-  } packed{style.fontSize, style.wrapWidth, style.color};
+    Color outlineColor;
+  } packed{style.fontSize, style.wrapWidth, style.outlineWidth, style.color,
+           style.outlineWidth > 0 ? style.outlineColor : Color{}};
   std::string key(sizeof packed + text.size(), '\0');
   std::memcpy(key.data(), &packed, sizeof packed);
   std::memcpy(key.data() + sizeof packed, text.data(), text.size());

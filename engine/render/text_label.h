@@ -2,6 +2,7 @@
 #include <string>
 
 #include "engine/render/render_component.h"
+#include "engine/render/text_material.h"
 #include "engine/render/text_style.h"
 
 namespace engine::render {
@@ -19,6 +20,8 @@ class TextLabel : public RenderComponent {
   /// Pixels; 0 never wraps.
   std::int32_t wrapWidth = 0;
   bool screenSpace = false;
+  /// Outline of the glyphs; none by default.
+  TextMaterial outline;
   std::int32_t sortingLayer = 0;
   std::int32_t orderInLayer = 0;
 

@@ -24,14 +24,36 @@ std::vector<TextLine> TextRenderer::Layout(std::string_view text, const TextStyl
   });
 }
 
+namespace {
+
+// A run's glyphs over their outline: the outline rendered with the font's outline set, the
+// glyphs blended on top of it `outline` pixels in.
+SDL_Surface* RenderRun(TTF_Font* font, const std::string& text, Color c, int outline, Color outlineColor) {
+  SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{c.r, c.g, c.b, c.a});
+  if (!glyphs || outline <= 0) return glyphs;
+  TTF_SetFontOutline(font, outline);
+  SDL_Surface* under = TTF_RenderUTF8_Blended(
+      font, text.c_str(), SDL_Color{outlineColor.r, outlineColor.g, outlineColor.b, outlineColor.a});
+  TTF_SetFontOutline(font, 0);
+  if (!under) return glyphs;
+  SDL_SetSurfaceBlendMode(glyphs, SDL_BLENDMODE_BLEND);
+  SDL_Rect at{outline, outline, glyphs->w, glyphs->h};
+  SDL_BlitSurface(glyphs, nullptr, under, &at);
+  SDL_FreeSurface(glyphs);
+  return under;
+}
+
+}  // namespace
+
 Image TextRenderer::RasterizeLine(const TextLine& line, const TextStyle& style) {
   TTF_Font* font = fonts_.Get(style.fontSize);
   std::vector<SDL_Surface*> parts;
   int width = 0;
-  const int height = TTF_FontHeight(font);
+  const int outline = std::max(style.outlineWidth, 0);
+  const int height = TTF_FontHeight(font) + 2 * outline;
   for (const auto& run : line) {
     const Color c = run.color.value_or(style.color);
-    SDL_Surface* part = TTF_RenderUTF8_Blended(font, run.text.c_str(), SDL_Color{c.r, c.g, c.b, c.a});
+    SDL_Surface* part = RenderRun(font, run.text, c, outline, style.outlineColor);
     if (!part) continue;
     parts.push_back(part);
     width += part->w;
@@ -70,16 +92,16 @@ const RenderedText* TextRenderer::Render(std::string_view text, const TextStyle&
   rendered.lineHeight = TTF_FontLineSkip(font);
   for (const TextLine& line : Layout(text, style)) {
     RenderedText::Line out;
-    out.height = rendered.lineHeight;
+    out.height = rendered.lineHeight + 2 * std::max(style.outlineWidth, 0);
     const Image image = RasterizeLine(line, style);
     if (image.width > 0) {
       out.texture = backend_.CreateTexture(image);
       out.width = image.width;
     }
     rendered.width = std::max(rendered.width, out.width);
+    rendered.height += out.height;
     rendered.lines.push_back(out);
   }
-  rendered.height = rendered.lineHeight * static_cast<int>(rendered.lines.size());
   return &cache_.Insert(text, style, std::move(rendered));
 }
 

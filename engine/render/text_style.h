@@ -16,6 +16,9 @@ struct TextStyle {
   TextVerticalAlign verticalAlign = TextVerticalAlign::Top;
   /// Lines wrap at this width in pixels (at blanks, or between CJK characters); 0 never wraps.
   int wrapWidth = 0;
+  /// An outline drawn under the glyphs, in pixels at the shown size (not scaled); 0 for none.
+  int outlineWidth = 0;
+  Color outlineColor = Color::Black();
 
   friend bool operator==(const TextStyle&, const TextStyle&) = default;
 };

@@ -2,6 +2,7 @@
 #include <deque>
 
 #include "engine/core/component.h"
+#include "engine/render/text_material.h"
 #include "game/combat/damage_info.h"
 #include "game/core/manager_instances.h"
 
@@ -34,6 +35,13 @@ class DamageManager : public BoundManager<DamageManager> {
   void SubmitDamage(DamageInfo info);
 
   const std::deque<DamageInfo>& GetDamageInfoQueue() const { return damageInfoQueue_; }
+
+  /// Outline of ordinary damage numbers: dark, 2 pixels.
+  engine::render::TextMaterial outlineBack{2, {0.08f, 0.08f, 0.1f, 1}};
+  /// Outline of critical damage numbers: deep red, 2 pixels.
+  engine::render::TextMaterial outlineRed{2, {0.55f, 0.05f, 0.05f, 1}};
+  const engine::render::TextMaterial& GetOutlineBack() const { return outlineBack; }
+  const engine::render::TextMaterial& GetOutlineRed() const { return outlineRed; }
 
   void Update() override;
 

@@ -2,7 +2,6 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
-#include "engine/render/image.h"
 #include "engine/render/render_service.h"
 #include "engine/tween/tween_service.h"
 
@@ -31,16 +30,34 @@ engine::Routine Collapse(engine::Handle<EffectCollapseHandler> self) {
 }  // namespace
 
 void EffectCollapseHandler::Start() {
-  if (auto* r = gameObject().TryGet<SpriteRenderer>()) newMaterial = r->HandleAs<SpriteRenderer>();
-  if (auto* render = world().FindService<engine::render::RenderService>()) {
-    auto& backend = render->renderer().backend();
-    engine::render::Image picture;
-    if (backend.ReadPixels(picture)) temporaryRenderTexture = backend.CreateTexture(picture);
-  }
+  SpriteRenderer* r = gameObject().TryGet<SpriteRenderer>();
+  if (r) newMaterial = r->HandleAs<SpriteRenderer>();
   prepared_ = true;
+  auto* render = world().FindService<engine::render::RenderService>();
+  engine::render::TargetCamera* camera = effectCamera.Get();
+  if (!render || !camera) return;
+  if (!originalRenderTexture.texture) originalRenderTexture = camera->targetTexture;
+  auto& renderer = render->renderer();
+  temporaryRenderTexture = {originalRenderTexture.width, originalRenderTexture.height, {}};
+  if (!renderer.MakeRenderTexture(temporaryRenderTexture)) return;
+  renderer.CopyInto(originalRenderTexture.texture, temporaryRenderTexture.texture);
+  Retarget(camera->target, temporaryRenderTexture.texture);
+  if (r) {
+    r->material = engine::render::SpriteMaterial::Collapse;
+    r->properties.SetTexture("_Collapse_Tex", temporaryRenderTexture.texture);
+  }
 }
 
-void EffectCollapseHandler::OnEnable() { StartRoutine(Collapse(HandleAs<EffectCollapseHandler>())); }
+void EffectCollapseHandler::OnEnable() {
+  // The first enable comes before Start, which points the camera itself.
+  if (prepared_) Retarget(originalRenderTexture.texture, temporaryRenderTexture.texture);
+  StartRoutine(Collapse(HandleAs<EffectCollapseHandler>()));
+}
+
+void EffectCollapseHandler::Retarget(engine::render::TextureId from, engine::render::TextureId texture) {
+  engine::render::TargetCamera* camera = effectCamera.Get();
+  if (camera && texture && camera->target == from) camera->target = texture;
+}
 
 void EffectCollapseHandler::SetCollapse(float value) {
   if (SpriteRenderer* r = newMaterial.Get()) r->properties.SetFloat("_a", value);
@@ -58,13 +75,18 @@ void EffectCollapseHandler::BeginRecovery() {
 }
 
 // Left running, an earlier use's recovery would write "_a" over the next use's hold.
-void EffectCollapseHandler::OnDisable() { sequence.Kill(); }
+void EffectCollapseHandler::OnDisable() {
+  sequence.Kill();
+  Retarget(temporaryRenderTexture.texture, originalRenderTexture.texture);
+}
 
 void EffectCollapseHandler::OnDestroy() {
-  if (!temporaryRenderTexture) return;
+  Retarget(temporaryRenderTexture.texture, originalRenderTexture.texture);
+  if (!temporaryRenderTexture.texture) return;
+  if (SpriteRenderer* r = newMaterial.Get()) r->properties.SetTexture("_Collapse_Tex", {});
   if (auto* render = world().FindService<engine::render::RenderService>())
-    render->renderer().backend().DestroyTexture(temporaryRenderTexture);
-  temporaryRenderTexture = {};
+    render->renderer().ReleaseRenderTexture(temporaryRenderTexture);
+  temporaryRenderTexture.texture = {};
 }
 
 }  // namespace game

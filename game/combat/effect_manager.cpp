@@ -137,7 +137,8 @@ void RegisterEffectTypes(engine::reflect::Registry& registry) {
       .Field("collapseStart", &EffectCollapseHandler::collapseStart)
       .Field("collapseRecover", &EffectCollapseHandler::collapseRecover)
       .Field("timeWaiting", &EffectCollapseHandler::timeWaiting)
-      .Field("timeRecover", &EffectCollapseHandler::timeRecover);
+      .Field("timeRecover", &EffectCollapseHandler::timeRecover)
+      .Field("effectCamera", &EffectCollapseHandler::effectCamera);
 }
 
 }  // namespace game

@@ -19,7 +19,10 @@ engine::Routine Wave(engine::Handle<EffectShockWaveHandler> self) {
 }  // namespace
 
 void EffectShockWaveHandler::Start() {
-  if (auto* r = gameObject().TryGet<SpriteRenderer>()) tempMaterial = r->HandleAs<SpriteRenderer>();
+  if (auto* r = gameObject().TryGet<SpriteRenderer>()) {
+    tempMaterial = r->HandleAs<SpriteRenderer>();
+    r->material = engine::render::SpriteMaterial::ShockWave;
+  }
 }
 
 void EffectShockWaveHandler::OnEnable() { StartRoutine(Wave(HandleAs<EffectShockWaveHandler>())); }

@@ -5,10 +5,10 @@
 
 namespace game {
 
-/// A shock wave on its object's sprite: each time the object is enabled, "_Size" is set and
-/// "_WaveDistanceFromCenter" runs from -0.1 to 1 over `duration` s of game time; then `creator`
-/// goes back to its pool. The parameters are the renderer's own, so a pooled copy never
-/// changes another.
+/// A shock wave on its object's sprite, which Start gives the ShockWave material: each time the
+/// object is enabled, "_Size" is set and "_WaveDistanceFromCenter" runs from -0.1 to 1 over
+/// `duration` s of game time (nothing bends until it passes 0); then `creator` goes back to its
+/// pool. The parameters are the renderer's own, so a pooled copy never changes another.
 class EffectShockWaveHandler : public engine::Component {
  public:
   static constexpr float kStartDelay = 0.01f;

@@ -6,8 +6,10 @@
 #include "engine/core/world.h"
 #include "engine/render/headless_render_backend.h"
 #include "engine/render/main_camera.h"
+#include "engine/render/mesh_builders.h"
 #include "engine/render/sdl_render_backend.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/render/target_camera.h"
 #include "engine/render/tile_map_renderer.h"
 #include "engine/tilemap/tilemap.h"
 
@@ -57,6 +59,50 @@ class RenderServiceWorld : public ::testing::Test {
   World world{WorldOptions{.logToStderr = false}};
   RenderService* service = nullptr;
 };
+
+// Draws a quad over the output's left half, with one index past its vertices when `broken`.
+class QuadDrawer : public RenderComponent {
+ public:
+  bool broken = false;
+  void Draw(Renderer& renderer) override {
+    Mesh mesh = FilledQuad({0, 0, 80, 120}, FillMethod::Horizontal, FillOrigin::Left, 1, false, kGreen);
+    if (broken) mesh.indices[4] = 9;
+    renderer.DrawMesh(mesh, {}, {});
+  }
+};
+
+TEST_F(RenderServiceWorld, ARefusedMeshIsLoggedOncePerDrawerAndTheFrameGoesOn) {
+  int refusals = 0;
+  world.log().AddListener([&](std::string_view line, LogType, std::string_view) {
+    if (line.find("index outside") != std::string_view::npos) ++refusals;
+  });
+  world.CreateObject("Broken A").AddComponent<QuadDrawer>().broken = true;
+  world.CreateObject("Broken B").AddComponent<QuadDrawer>().broken = true;
+  world.CreateObject("Sound").AddComponent<QuadDrawer>();
+  world.Tick(3);
+  EXPECT_EQ(refusals, 2);
+  EXPECT_EQ(service->renderer().lastFrame().At(40, 60), kGreen);
+}
+
+TEST_F(RenderServiceWorld, ExtraCameraDrawsTheWorldIntoItsTargetShownByASprite) {
+  AddBox("Far Box", {30, 0});  // out of the main camera's view (x 6 to 14)
+  GameObject& eye = world.CreateObject("Effect Camera");
+  eye.SetPosition({30, 0, 0});
+  TargetCamera& camera = eye.AddComponent<TargetCamera>();
+  camera.orthographicSize = 1;
+  camera.targetTexture = {40, 40, {}};
+  GameObject& screen = world.CreateObject("Screen");
+  screen.SetPosition({10, 0, 0});
+  SpriteRenderer& shown = screen.AddComponent<SpriteRenderer>();
+  shown.sprite.size = {2, 2};
+  world.Tick();
+  ASSERT_TRUE(camera.target) << "the camera made its texture when enabled";
+  shown.properties.SetTexture("_MainTex", camera.target);
+  world.Tick();
+  EXPECT_EQ(At({10, 0}), kGreen) << "the far box, seen by the extra camera";
+  EXPECT_EQ(At({10.8f, 0.8f}), kBackground) << "the camera's view round it";
+  EXPECT_EQ(At({12, 0}), kBackground);
+}
 
 TEST_F(RenderServiceWorld, DrawsActiveRenderersThroughTheMainCamera) {
   AddBox("Shown", {10, 0});

@@ -184,6 +184,43 @@ TEST_F(SoftwareRenderer, ChineseTextShowsInItsTagColour) {
   EXPECT_EQ(renderer->text().cache().size(), 1u);
 }
 
+TEST_F(SoftwareRenderer, OutlinedTextHasOutlineColourAroundItsGlyphs) {
+  std::string error;
+  ASSERT_TRUE(renderer->fonts().Open("", error)) << error;
+  TextStyle style;
+  style.fontSize = 24;
+  style.color = Color::White();
+  style.outlineWidth = 2;
+  style.outlineColor = kBlue;
+  TextDrawParams at;
+  at.position = {10, 90};
+  for (int frame = 0; frame < 2; ++frame) {
+    renderer->BeginFrame();
+    renderer->DrawText("88", style, at);
+    Finish();
+  }
+  const Image& image = renderer->lastFrame();
+  int white = 0;
+  int blueNextToWhite = 0;
+  for (int y = 1; y < image.height - 1; ++y) {
+    for (int x = 1; x < image.width - 1; ++x) {
+      const Color c = image.At(x, y);
+      if (c.r > 200 && c.g > 200 && c.b > 200) ++white;
+      if (c.b < 200 || c.r > 40) continue;
+      for (const Color n : {image.At(x + 1, y), image.At(x - 1, y), image.At(x, y + 1), image.At(x, y - 1)}) {
+        if (n.r > 100) {
+          ++blueNextToWhite;
+          break;
+        }
+      }
+    }
+  }
+  EXPECT_GT(white, 30) << "the glyphs";
+  EXPECT_GT(blueNextToWhite, 20) << "an outline of blue round them";
+  EXPECT_EQ(renderer->text().cache().size(), 1u);
+  EXPECT_EQ(renderer->text().cache().hits(), 1u) << "the second frame found the same style";
+}
+
 // Height in pixels of everything drawn that is not background.
 int InkHeight(const Image& frame) {
   int top = frame.height;

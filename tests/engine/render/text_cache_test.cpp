@@ -28,6 +28,12 @@ TEST(TextCache, KeysOnTextStyleAndSize) {
   EXPECT_EQ(cache.Find("伤害", bigger), nullptr);
   EXPECT_EQ(cache.Find("伤害", red), nullptr);
   EXPECT_EQ(cache.Find("伤害", wrapped), nullptr);
+  TextStyle outlined = style;
+  outlined.outlineWidth = 2;
+  EXPECT_EQ(cache.Find("伤害", outlined), nullptr);
+  cache.Insert("伤害", outlined, OneLine(backend));
+  outlined.outlineColor = {255, 0, 0, 255};
+  EXPECT_EQ(cache.Find("伤害", outlined), nullptr) << "the outline's colour is part of the key";
   EXPECT_EQ(cache.Find("伤", style), nullptr);
   TextStyle centred = style;
   centred.align = TextAlign::Center;
