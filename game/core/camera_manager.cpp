@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/audio/audio_listener.h"
@@ -37,12 +39,11 @@ constexpr float kTimerSlack = 1e-4f;
 // Until the UI hub keeps the reticle (the aiming work builds it), it is found by its path.
 constexpr const char* kFrontSightPath = "@UI/FrontSight Canvas/FrontSight";
 
-// The first hit of a ray on the ground layers whose object carries the ground tag.
-const engine::physics::RaycastHit2D* FirstGround(const std::vector<engine::physics::RaycastHit2D>& hits,
-                                                 const std::string& tag) {
+// The distance to the first hit of a ray on the ground layers whose object carries the ground tag.
+std::optional<float> FirstGround(const std::vector<engine::physics::RaycastHit2D>& hits, const std::string& tag) {
   for (const auto& hit : hits)
-    if (const GameObject* o = hit.gameObject(); o && o->tag() == tag) return &hit;
-  return nullptr;
+    if (const GameObject* o = hit.gameObject(); o && o->tag() == tag) return hit.distance;
+  return std::nullopt;
 }
 
 Vec2 UnitOrZero(Vec2 v, float length) { return length <= 0.00001f ? Vec2{} : v / length; }
@@ -196,8 +197,8 @@ void CameraManager::CameraOffsetUpdate() {
   const std::string tag = TagLayerMaskManager::GetTagGround();
   offset.y = 2;
   using engine::physics::Physics2D;
-  if (const auto* below = FirstGround(Physics2D::RaycastAll({p.x, p.y + 0.5f}, {0, -1}, 5, ground), tag)) {
-    offset.y = 3.5f - below->distance;
+  if (const auto below = FirstGround(Physics2D::RaycastAll({p.x, p.y + 0.5f}, {0, -1}, 5, ground), tag)) {
+    offset.y = 3.5f - *below;
   }
   if (offset.y > 2 && FirstGround(Physics2D::RaycastAll({p.x, p.y + 1}, {0, 1}, 5, ground), tag)) offset.y = 2;
 }
