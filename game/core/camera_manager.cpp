@@ -203,32 +203,30 @@ void CameraManager::CameraOffsetUpdate() {
   if (offset.y > 2 && FirstGround(Physics2D::RaycastAll({p.x, p.y + 1}, {0, 1}, 5, ground), tag)) offset.y = 2;
 }
 
-bool CameraManager::FrontSightWorldPoint(Vec2& out) const {
+bool CameraManager::AimFromCharacter(Aim& out) const {
+  const GameObject* mine = NetworkManager::GetMinePlayer();
   const GameObject* sight = world().Find(kFrontSightPath);
   const MainCamera* camera = cameraMain.Get();
-  if (!sight || !camera) return false;
-  out = engine::render::SteadyView(*camera).ScreenToWorldPoint(sight->Position().xy());
+  if (!mine || !sight || !camera) return false;
+  const Vec2 s = engine::render::SteadyView(*camera).ScreenToWorldPoint(sight->Position().xy());
+  const Vec2 a = mine->Position().xy() + Vec2{0, 2};
+  out.distance = Vec2::Distance(a, s);
+  out.direction = UnitOrZero(s - a, out.distance);
   return true;
 }
 
 void CameraManager::CameraFrontSightMoveUpdate() {
-  const GameObject* mine = NetworkManager::GetMinePlayer();
-  Vec2 s;
-  if (!mine || !FrontSightWorldPoint(s)) return;
-  const Vec2 a = mine->Position().xy() + Vec2{0, 2};
-  const float c = Vec2::Distance(a, s);
-  const float d = std::min(c + 5, 20.0f);
-  offsetFrontSight = UnitOrZero(s - a, c) * (d / 3);
+  Aim aim;
+  if (!AimFromCharacter(aim)) return;
+  offsetFrontSight = aim.direction * (std::min(aim.distance + 5, 20.0f) / 3);
   moveSpeed = 0.08f;
 }
 
 void CameraManager::CameraFrontSightUpdate() {
-  const GameObject* mine = NetworkManager::GetMinePlayer();
-  Vec2 s;
-  if (!mine || !FrontSightWorldPoint(s)) return;
-  const Vec2 a = mine->Position().xy() + Vec2{0, 2};
-  const float c = Vec2::Distance(a, s);
-  const Vec2 v = UnitOrZero(s - a, c);
+  Aim aim;
+  if (!AimFromCharacter(aim)) return;
+  const float c = aim.distance;
+  const Vec2 v = aim.direction;
   moveSpeed = 0.08f;
   switch (InputControlManager::GetControlType()) {
     case ControlType::Controller: {

@@ -102,8 +102,13 @@ class CameraManager : public BoundManager<CameraManager> {
  private:
   /// The follow target now: `traceTarget`, or the local character when it is null or gone.
   engine::GameObject* Followed() const;
-  /// The front sight's screen position as a world point; false without a sight or camera.
-  bool FrontSightWorldPoint(engine::Vec2& out) const;
+  /// From 2 above the local character toward the front sight's world point.
+  struct Aim {
+    engine::Vec2 direction;  // unit, or zero when the sight is there
+    float distance = 0;
+  };
+  /// False without a local character, a front sight or the main camera.
+  bool AimFromCharacter(Aim& out) const;
 };
 
 }  // namespace game
