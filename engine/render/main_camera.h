@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/core/component.h"
+#include "engine/core/math.h"
 
 namespace engine::render {
 
@@ -9,6 +10,9 @@ class MainCamera : public Component {
  public:
   /// Half the visible height in world units.
   float orthographicSize = 5;
+  /// Moves the rendered view only (camera shakes); the object, and what listens or aims from
+  /// it, stays put. World units.
+  Vec2 viewOffset;
 
   void OnEnable() override;
   void OnDisable() override;

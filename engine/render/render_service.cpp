@@ -197,7 +197,7 @@ void RenderService::Render() {
   std::erase_if(cameras_, [](const Handle<MainCamera>& h) { return h.IsNull(); });
   if (!cameras_.empty()) {
     const MainCamera* main = cameras_.front().Get();
-    renderer_.camera().position = main->gameObject().Position().xy();
+    renderer_.camera().position = main->gameObject().Position().xy() + main->viewOffset;
     renderer_.camera().orthographicSize = main->orthographicSize;
   }
   renderer_.BeginFrame();

@@ -2,7 +2,9 @@
 
 #include "engine/reflect/registry.h"
 #include "game/core/astar_manager.h"
+#include "game/core/auto_trace_camera.h"
 #include "game/core/broadcast_sinks.h"
+#include "game/core/camera_manager.h"
 #include "game/core/network_service_access.h"
 #include "game/core/uuid_index.h"
 #include "game/core/network_manager.h"
@@ -25,6 +27,8 @@ void RegisterCoreTypes(engine::reflect::Registry& registry) {
       .Field("tagGround", &TagLayerMaskManager::tagGround);
   registry.Component<ToolManager>("ToolManager");
   registry.Component<AStarManager>("AStarManager");
+  registry.Component<CameraManager>("CameraManager").Field("hasCameraOffsetUpdate", &CameraManager::hasCameraOffsetUpdate);
+  registry.Component<AutoTraceCamera>("AutoTraceCamera");
   UUID::Register(registry);
   registry.Component<NetworkManager>("NetworkManager")
       .Field("profileId", &NetworkManager::profileId)

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "game/combat/item_manager.h"
+#include "engine/render/follow_camera.h"
 #include "game/core/camera_manager.h"
 #include "game/run/random_room_manager.h"
 #include "game/run/scene_director_manager.h"
@@ -140,8 +141,10 @@ TEST_F(SceneLoad, ALevelArrivalKeepsTheRunAndPointsTheCamera) {
   auto* camera = CameraManager::instance();
   EXPECT_TRUE(camera->isFrontSightTrace);
   EXPECT_TRUE(camera->traceTarget.IsNull());
-  EXPECT_EQ(camera->orthographicSize, 9);
-  EXPECT_EQ(camera->sizeTime, 0.5f);
+  ASSERT_NE(camera->transposer.Get(), nullptr);
+  EXPECT_EQ(camera->transposer->target, character) << "no target: the local character";
+  world->Tick(26);
+  EXPECT_NEAR(camera->transposer->orthographicSize, 9, 1e-4);
 }
 
 // A second request during a change must not start a second change beside the first, which
