@@ -78,6 +78,7 @@ void AnimatorController::Resolve(const std::string& file) {
     r.from = t.from.empty() ? -1 : StateIndex(t.from);
     if (!t.from.empty() && r.from < 0) fail(at + ".from", "\"" + t.from + "\" is no state");
     r.to = StateIndex(t.to);
+    r.exitTime = t.exitTime;
     if (r.to < 0) fail(at + ".to", "\"" + t.to + "\" is no state");
     if (!(t.exitTime >= 0) || !std::isfinite(t.exitTime)) fail(at + ".exitTime", "must be 0 or more");
     // Neither a condition nor a time to wait for would fire on every frame.
