@@ -302,10 +302,12 @@ void SpriteAnimator::SendParameters(float realSeconds) {
   }
   auto* service = world().FindService<net::NetworkService>();
   if (service == nullptr || !service->client().InRoom() || view->viewId() == 0 || !view->isMine()) return;
+  // The slack keeps float sums of frame times (5 x 0.02 falls just short of 0.1) on schedule.
+  constexpr float kSlack = 1e-4f;
   sinceSync_ = std::min(sinceSync_ + realSeconds, kSyncInterval);
   sinceFullSync_ += realSeconds;
-  const bool full = sinceFullSync_ >= kFullSyncInterval;
-  if (!full && !(anyChanged_ && sinceSync_ >= kSyncInterval)) return;
+  const bool full = sinceFullSync_ + kSlack >= kFullSyncInterval;
+  if (!full && !(anyChanged_ && sinceSync_ + kSlack >= kSyncInterval)) return;
 
   net::ValueMap values;
   for (Parameter& p : parameters_) {
@@ -338,7 +340,10 @@ std::string SpriteAnimator::CheckReceived(const net::ValueMap& values) const {
       case Type::Bool: fits = value.Is<bool>(); break;
       case Type::Trigger: fits = value.Is<bool>() && *value.TryGet<bool>(); break;
       case Type::Int: fits = value.Is<std::int32_t>(); break;
-      case Type::Float: fits = value.Is<float>() && std::isfinite(*value.TryGet<float>()); break;
+      case Type::Float:
+        if (value.Is<float>() && !std::isfinite(*value.TryGet<float>())) return "\"" + name + "\" is not a finite number";
+        fits = value.Is<float>();
+        break;
     }
     if (!fits) return "\"" + name + "\" should be a " + KindName(p.type) + ", got " + value.TypeName();
   }
