@@ -140,11 +140,12 @@ bool SpriteAnimator::SetController(std::string_view path) {
     const auto old = std::find_if(parameters_.begin(), parameters_.end(),
                                   [&](const Parameter& o) { return o.name == def.name && o.type == def.type; });
     if (old != parameters_.end()) p = *old;
-    p.changed = true;
+    // Everything goes to the copies at the next send, but a trigger only when it is set.
+    p.changed = p.type != Type::Trigger || p.boolValue;
     kept.push_back(std::move(p));
   }
   parameters_ = std::move(kept);
-  anyChanged_ = !parameters_.empty();
+  anyChanged_ = std::any_of(parameters_.begin(), parameters_.end(), [](const Parameter& p) { return p.changed; });
   controller_ = std::move(next);
   controller = std::string(path);
   current_ = controller_->defaultStateIndex();
@@ -272,7 +273,8 @@ void SpriteAnimator::SetTrigger(std::string_view name) {
 void SpriteAnimator::ResetTrigger(std::string_view name) {
   const int index = ParameterIndex(name);
   if (index < 0) return WarnOnce(name, Type::Trigger);
-  if (Parameter* p = Writable(index, Type::Trigger)) p->boolValue = false;
+  // Reset before it was sent, it never reaches the copies.
+  if (Parameter* p = Writable(index, Type::Trigger)) p->boolValue = p->changed = false;
 }
 
 bool SpriteAnimator::GetBool(std::string_view name) const {

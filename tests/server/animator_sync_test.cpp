@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <sstream>
 
@@ -47,6 +48,12 @@ struct AnimatorSync : ::testing::Test {
     assets.Write("Test/Walker.json", R"({"name": "Walker", "components": [{"type": "NetworkView"},
       {"type": "SpriteRenderer"},
       {"type": "SpriteAnimator", "fields": {"controller": "Animation/Enemy", "syncParameters": true}}]})");
+    assets.Write("Animation/Hitter.json", R"({"parameters": [{"name": "Attack", "type": "Trigger"},
+      {"name": "Step", "type": "Int"}],
+      "states": [{"name": "Idle", "frames": [{}]}, {"name": "Attack", "frames": [{}]}], "defaultState": "Idle",
+      "transitions": [{"from": "Idle", "to": "Attack", "conditions": [{"parameter": "Attack", "mode": "If"}]}]})");
+    assets.Write("Test/Hitter.json", R"({"name": "Hitter", "components": [{"type": "NetworkView"},
+      {"type": "SpriteAnimator", "fields": {"controller": "Animation/Hitter", "syncParameters": true}}]})");
     const engine::WorldOptions options{.assetsRoot = assets.root(), .logToStderr = false};
     alice = std::make_unique<ClientThread>("alice", options, SetUpAnimators);
     bob = std::make_unique<ClientThread>("bob", options, SetUpAnimators);
@@ -131,6 +138,33 @@ TEST_F(AnimatorSync, TheOwnerSendsChangesTenTimesASecondAtMostAndEverythingEvery
   for (const std::string& call : Received())
     EXPECT_EQ(call, fmt::format("[{{Action Speed=1f,Is Jump=true,Is Move={}}}]:from1", last));
   EXPECT_LE(Received().size(), 2u);
+}
+
+TEST_F(AnimatorSync, ATriggerReachesTheCopyOnlyWhenTheOwnerSetsIt) {
+  std::int32_t hitter = 0;
+  alice->DoWorld([&](World&, NetworkService& n) { hitter = n.Instantiate("Test/Hitter", {}, 0)->Get<NetworkView>().viewId(); });
+  auto copy = [&](NetworkService& n) -> SpriteAnimator* {
+    NetworkView* view = n.FindView(hitter);
+    return view != nullptr ? &view->gameObject().Get<SpriteAnimator>() : nullptr;
+  };
+  // Each step ends by moving "Step" on: once the copy has it, it has had all that came before.
+  auto step = [&](int number, const std::function<void(SpriteAnimator&)>& act) {
+    alice->DoWorld([&](World& w, NetworkService& n) {
+      act(*copy(n));
+      w.Tick(10);
+      copy(n)->SetInt("Step", number);
+      w.Tick(10);
+    });
+    EXPECT_TRUE(bob->WaitWorld([&](World&, NetworkService& n) { return copy(n) && copy(n)->GetInt("Step") == number; }));
+  };
+  step(1, [](SpriteAnimator& a) { a.SetController("Animation/Hitter"); });
+  step(2, [](SpriteAnimator& a) {
+    a.SetTrigger("Attack");
+    a.ResetTrigger("Attack");
+  });
+  bob->DoWorld([&](World&, NetworkService& n) { EXPECT_TRUE(copy(n)->IsInState("Idle")) << "no trigger was sent"; });
+  step(3, [](SpriteAnimator& a) { a.SetTrigger("Attack"); });
+  EXPECT_TRUE(bob->WaitWorld([&](World&, NetworkService& n) { return copy(n)->IsInState("Attack"); }));
 }
 
 TEST_F(AnimatorSync, TheOwnerIgnoresACallFromTheOtherClient) {
