@@ -14,6 +14,10 @@ struct SpriteAnimation {
   float frameRate = 12;
   /// A looping state starts again after its last frame; otherwise the last frame stays.
   bool loop = false;
+  /// Multiplies the time this state advances by.
+  float speed = 1;
+  /// A controller's float parameter that also multiplies it ("Action Speed"); empty for none.
+  std::string speedParameter;
 
   /// Seconds of one pass through the frames; 0 for a state without frames.
   float Length() const;

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "engine/anim/sprite_animator.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/net/network_view.h"
@@ -20,6 +21,8 @@ std::vector<NetworkView*> ViewsOf(GameObject& root) {
 
 NetworkService::NetworkService(World& world) : world_(world) {
   if (world_.registry().Get<NetworkView>() == nullptr) NetworkView::RegisterType(world_.registry());
+  // The engine's own receivers; the game declares its types' calls on top.
+  RegisterRemoteCalls<anim::SpriteAnimator>();
   // Every client callback passes through here; the object ones do their work first.
   auto& cb = client_.callbacks();
   cb.onConnected = [this] { Forward("onConnected", callbacks_.onConnected); };
