@@ -16,17 +16,33 @@ using net::Value;
 // A bare ENet peer driven by the test thread, for frames no NetworkClient would send.
 class RawPeer {
  public:
-  explicit RawPeer(std::uint16_t port) {
-    host_ = enet_host_create(nullptr, 1, net::kChannelCount, 0, 0);
-    ENetAddress address{};
-    enet_address_set_host_ip(&address, "127.0.0.1");
-    address.port = port;
-    peer_ = enet_host_connect(host_, &address, net::kChannelCount, 0);
-    EXPECT_TRUE(WaitForEvent(ENET_EVENT_TYPE_CONNECT));
+  explicit RawPeer(std::uint16_t port) { Open(port); }
+  ~RawPeer() { Close(); }
+
+  /// Says hello as `nick` and waits for the welcome.
+  void Hello(const std::string& nick) {
+    hello_.appId = kAppId;
+    hello_.nickName = nick;
+    Send(hello_);
+    ASSERT_TRUE(WaitForMessage(net::MessageId::Welcome));
   }
-  ~RawPeer() {
-    enet_peer_disconnect_now(peer_, 0);
-    enet_host_destroy(host_);
+  /// Asks the master for the room, follows it to the room's shard, says hello there and joins.
+  bool JoinOnShard(const std::string& room) {
+    Send(net::JoinRoom{room, "", {}});
+    std::uint32_t port = 0;
+    if (!WaitForMessage(net::MessageId::MoveToShard, [&](net::ByteReader& in) {
+          net::MoveToShard move;
+          std::string error;
+          if (net::DecodeBody(in, move, error, "MoveToShard")) port = move.port;
+        })) {
+      return false;
+    }
+    Close();
+    Open(static_cast<std::uint16_t>(port));
+    Send(hello_);
+    if (!WaitForMessage(net::MessageId::Welcome)) return false;
+    Send(net::JoinRoom{room, "", {}});
+    return WaitForMessage(net::MessageId::JoinedRoom);
   }
 
   void SendBytes(const std::vector<std::uint8_t>& bytes) {
@@ -55,13 +71,17 @@ class RawPeer {
       enet_packet_destroy(event.packet);
     }
   }
-  /// Waits for a frame of that message id, dropping others.
-  bool WaitForMessage(net::MessageId id) {
+  /// Waits for a frame of that message id, dropping others; `read` gets its body.
+  bool WaitForMessage(net::MessageId id, const std::function<void(net::ByteReader&)>& read = {}) {
     const auto until = std::chrono::steady_clock::now() + kWait;
     ENetEvent event;
     while (std::chrono::steady_clock::now() < until) {
       if (enet_host_service(host_, &event, 5) <= 0 || event.type != ENET_EVENT_TYPE_RECEIVE) continue;
       const bool match = event.packet->dataLength > 0 && event.packet->data[0] == static_cast<std::uint8_t>(id);
+      if (match && read) {
+        net::ByteReader in({event.packet->data + 1, event.packet->dataLength - 1});
+        read(in);
+      }
       enet_packet_destroy(event.packet);
       if (match) return true;
     }
@@ -69,6 +89,19 @@ class RawPeer {
   }
 
  private:
+  void Open(std::uint16_t port) {
+    host_ = enet_host_create(nullptr, 1, net::kChannelCount, 0, 0);
+    ENetAddress address{};
+    enet_address_set_host_ip(&address, "127.0.0.1");
+    address.port = port;
+    peer_ = enet_host_connect(host_, &address, net::kChannelCount, 0);
+    EXPECT_TRUE(WaitForEvent(ENET_EVENT_TYPE_CONNECT));
+  }
+  void Close() {
+    enet_peer_disconnect_now(peer_, 0);
+    enet_host_destroy(host_);
+  }
+
   bool WaitForEvent(ENetEventType type) {
     const auto until = std::chrono::steady_clock::now() + kWait;
     ENetEvent event;
@@ -80,6 +113,7 @@ class RawPeer {
 
   ENetHost* host_ = nullptr;
   ENetPeer* peer_ = nullptr;
+  net::Hello hello_;
 };
 
 TEST(UntrustedPeers, MalformedFramesAreDroppedCountedAndTheServerKeepsServing) {
@@ -97,13 +131,8 @@ TEST(UntrustedPeers, MalformedFramesAreDroppedCountedAndTheServerKeepsServing) {
   // Before hello, even a well-formed request is refused.
   RawPeer raw(server.port());
   raw.Send(net::JoinRoom{"r", "", {}});
-  net::Hello hello;
-  hello.appId = kAppId;
-  hello.nickName = "mallory";
-  raw.Send(hello);
-  ASSERT_TRUE(raw.WaitForMessage(net::MessageId::Welcome));
-  raw.Send(net::JoinRoom{"r", "", {}});
-  ASSERT_TRUE(raw.WaitForMessage(net::MessageId::JoinedRoom));
+  raw.Hello("mallory");
+  ASSERT_TRUE(raw.JoinOnShard("r"));
   ASSERT_TRUE(alice.WaitFor("entered:3:mallory"));
 
   const auto call = net::EncodeMessage(net::Call{5, "SyncForged", CallTarget::Others, {}});
@@ -148,13 +177,8 @@ TEST(UntrustedPeers, APeerThatFallsSilentLeavesLikeAnyLeaver) {
   ASSERT_TRUE(alice.WaitFor("joinedRoom:r:actor1:master1"));
   {
     RawPeer frozen(server.port());
-    net::Hello hello;
-    hello.appId = kAppId;
-    hello.nickName = "frozen";
-    frozen.Send(hello);
-    ASSERT_TRUE(frozen.WaitForMessage(net::MessageId::Welcome));
-    frozen.Send(net::JoinRoom{"r", "", {}});
-    ASSERT_TRUE(frozen.WaitForMessage(net::MessageId::JoinedRoom));
+    frozen.Hello("frozen");
+    ASSERT_TRUE(frozen.JoinOnShard("r"));
     frozen.Send(net::Instantiate{"Character/Mirt", {}, 0, {200001}, {}, false});
     ASSERT_TRUE(alice.WaitFor("instantiate:Character/Mirt:200001:owner2:from2"));
     // From here the peer answers nothing; Alice's traffic needs acknowledgements it never gets.
