@@ -61,6 +61,12 @@ void MasterServer::Service(std::uint32_t timeoutMs) {
   if (now >= nextLoadLogMs_) LogLoad(now);
 }
 
+void MasterServer::Shutdown() {
+  if (!host_.started()) return;
+  host_.Shutdown();
+  log_.Write(LogLevel::Info, "shut down");
+}
+
 bool MasterServer::HasRoomForUser() const { return stats_.users < static_cast<std::uint32_t>(settings_.maxUsers); }
 
 void MasterServer::OnWelcomed(Client& c) {

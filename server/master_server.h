@@ -21,7 +21,7 @@ class MasterServer final : public PeerHandler {
   void Start();
   std::uint16_t port() const { return host_.port(); }
   void Service(std::uint32_t timeoutMs);
-  void Shutdown() { host_.Shutdown(); }
+  void Shutdown();
 
   void OnWelcomed(Client& c) override;
   void OnLeaving(Client& c) override;
