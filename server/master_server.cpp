@@ -163,7 +163,7 @@ int MasterServer::PickShard(std::uint8_t seats) const {
   for (int s = 0; s < directory_.shardCount(); ++s) {
     const ShardLoad& load = directory_.load(s);
     if (load.busyPermille >= capacity) continue;
-    if (load.peers + std::max<std::uint32_t>(seats, 1) + PeerHost::kSpareSlots > load.peerLimit) continue;
+    if (load.peers + std::max<std::uint32_t>(seats, 1) > load.peerLimit) continue;
     const int rooms = directory_.RoomsOn(s);
     if (best < 0 || rooms < bestRooms) {
       best = s;
