@@ -81,13 +81,9 @@ void MasterServer::OnLeaving(Client& c) {
 }
 
 void MasterServer::OnFrame(Client& c, std::span<const std::uint8_t> frame) {
-  bool handled = false;
-  auto handler = [&](auto&& message) {
-    handled = true;
-    Handle(c, std::forward<decltype(message)>(message));
-  };
-  const net::DecodeResult r = net::DecodeMessage<net::ClientMessages>(frame, handler);
-  if (!r.ok && !handled) host_.Malformed(c, r.error);
+  host_.Dispatch(c, frame, [this](Client& client, auto&& message) {
+    Handle(client, std::forward<decltype(message)>(message));
+  });
 }
 
 template <class M>

@@ -101,6 +101,18 @@ class PeerHost {
   std::size_t peerCount() const { return clients_.size(); }
   Client* Find(std::uint32_t id);
 
+  /// Decodes a client frame and hands the message to `handle(Client&, M&&)`; a malformed
+  /// frame is counted instead.
+  template <class H>
+  void Dispatch(Client& c, std::span<const std::uint8_t> frame, H&& handle) {
+    bool handled = false;
+    auto handler = [&](auto&& message) {
+      handled = true;
+      handle(c, std::forward<decltype(message)>(message));
+    };
+    const engine::net::DecodeResult r = engine::net::DecodeMessage<engine::net::ClientMessages>(frame, handler);
+    if (!r.ok && !handled) Malformed(c, r.error);
+  }
   /// Counts a malformed frame; past 100 in 10 s the peer is disconnected.
   void Malformed(Client& c, const std::string& error);
   /// Whether a call, event or object request may pass; counts and logs the excess.

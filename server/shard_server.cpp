@@ -82,13 +82,9 @@ void ShardServer::OnLeaving(Client& c) { ExitRoom(c); }
 void ShardServer::OnFrame(Client& c, std::span<const std::uint8_t> frame) {
   if (frame[0] == static_cast<std::uint8_t>(MessageId::Call)) return RelayCall(c, frame);
   if (frame[0] == static_cast<std::uint8_t>(MessageId::RaiseEvent)) return RelayEvent(c, frame);
-  bool handled = false;
-  auto handler = [&](auto&& message) {
-    handled = true;
-    Handle(c, std::forward<decltype(message)>(message));
-  };
-  const net::DecodeResult r = net::DecodeMessage<net::ClientMessages>(frame, handler);
-  if (!r.ok && !handled) host_.Malformed(c, r.error);
+  host_.Dispatch(c, frame, [this](Client& client, auto&& message) {
+    Handle(client, std::forward<decltype(message)>(message));
+  });
 }
 
 template <class M>

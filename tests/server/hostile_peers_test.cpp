@@ -24,12 +24,15 @@ using net::Value;
 
 std::string JoinFailedLine(ErrorCode code) { return fmt::format("joinFailed:{}", static_cast<int>(code)); }
 
-// Alice makes room "r", of three seats, and Bob joins it.
+// A server, and on it Alice's room "r" of three seats, which Bob joins.
 struct HonestPair {
+  explicit HonestPair(ServerSettings settings = {}) : server(std::move(settings)) {}
+  ServerThread server;
   ClientThread alice{"alice"};
   ClientThread bob{"bob"};
 
-  void Enter(std::uint16_t port) {
+  void Enter() {
+    const std::uint16_t port = server.port();
     alice.ConnectToLobby(port);
     bob.ConnectToLobby(port);
     alice.Do([](NetworkClient& c) {
@@ -56,9 +59,9 @@ struct HonestPair {
 TEST(HostilePeers, HalfOpenConnectionsNeitherFillTheSlotsNorLockOutNewPlayers) {
   ServerSettings settings;
   settings.maxUsers = 4;  // 36 peer slots on the master: 60 half-open connections would fill them
-  ServerThread server(settings);
-  HonestPair pair;
-  pair.Enter(server.port());
+  HonestPair pair(settings);
+  pair.Enter();
+  ServerThread& server = pair.server;
 
   // CONNECTs whose answers are never acknowledged: the host is never serviced again.
   ENetHost* attacker = enet_host_create(nullptr, 60, net::kChannelCount, 0, 0);
@@ -96,9 +99,9 @@ TEST(HostilePeers, LyingCountsAreRefusedBeforeTheyAllocate) {
   EXPECT_LT(__sanitizer_get_heap_size() - before, 16u * 1024 * 1024);
 #endif
 
-  ServerThread server;
   HonestPair pair;
-  pair.Enter(server.port());
+  pair.Enter();
+  ServerThread& server = pair.server;
   RawPeer raw(server.port());
   raw.Hello("mallory");
   ASSERT_TRUE(raw.JoinOnShard("r"));
@@ -112,9 +115,9 @@ TEST(HostilePeers, LyingCountsAreRefusedBeforeTheyAllocate) {
 TEST(HostilePeers, PropertiesHaveByteCapsAndABigRoomListComesInPages) {
   ServerSettings settings;
   settings.maxPerAddress = 64;
-  ServerThread server(settings);
-  HonestPair pair;
-  pair.Enter(server.port());
+  HonestPair pair(settings);
+  pair.Enter();
+  ServerThread& server = pair.server;
 
   // Over the caps: refused with their own code, at creation and on a later change.
   ClientThread mallory("mallory");
@@ -144,19 +147,20 @@ TEST(HostilePeers, PropertiesHaveByteCapsAndABigRoomListComesInPages) {
   for (int i = 0; i < 12; ++i) ASSERT_TRUE(hosts[static_cast<std::size_t>(i)]->WaitFor(fmt::format("joinedRoom:big{}:actor1:master1", i)));
   ClientThread watcher("watcher");
   watcher.ConnectToLobby(server.port());
-  EXPECT_TRUE(watcher.WaitUntil([](const std::vector<std::string>& lines) {
-    return std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("room:big", 0) == 0; }) >= 12;
+  // The rooms come in name order, "r" last, on a later page than the first.
+  ASSERT_TRUE(watcher.WaitUntil([](const std::vector<std::string>& lines) {
+    return std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("room:r:2/3", 0) == 0; });
   }));
-  EXPECT_EQ(watcher.LinesStartingWith("room:r:2/3").size(), 1u);
+  EXPECT_EQ(watcher.LinesStartingWith("room:big").size(), 12u);
+  EXPECT_EQ(watcher.LinesStartingWith("roomListEnd").size(), 1u);
   pair.ExpectCallsInOrder("SyncAfterBigList");
 }
 
 TEST(HostilePeers, ActorNumbersOfLeaversAreReusedSoARoomIsNeverStuckFull) {
   ServerSettings settings;
   settings.maxActorNumber = 3;
-  ServerThread server(settings);
-  HonestPair pair;
-  pair.Enter(server.port());
+  HonestPair pair(settings);
+  pair.Enter();
   std::vector<std::string> joined;
   for (int round = 0; round < 4; ++round) {
     pair.bob.Do([](NetworkClient& c) { c.LeaveRoom(); });
@@ -177,9 +181,9 @@ TEST(HostilePeers, ActorNumbersOfLeaversAreReusedSoARoomIsNeverStuckFull) {
 }
 
 TEST(HostilePeers, RequestSpamIsLimitedAndTheLobbyHearsARoomAtMostEvery100Ms) {
-  ServerThread server;
   HonestPair pair;
-  pair.Enter(server.port());
+  pair.Enter();
+  ServerThread& server = pair.server;
   ClientThread watcher("watcher");
   watcher.ConnectToLobby(server.port());
   ClientThread mallory("mallory");
@@ -203,9 +207,9 @@ TEST(HostilePeers, RequestSpamIsLimitedAndTheLobbyHearsARoomAtMostEvery100Ms) {
 }
 
 TEST(HostilePeers, APeerSendingOnlyMalformedFramesIsDisconnected) {
-  ServerThread server;
   HonestPair pair;
-  pair.Enter(server.port());
+  pair.Enter();
+  ServerThread& server = pair.server;
   RawPeer raw(server.port());
   raw.Hello("mallory");
   ASSERT_TRUE(raw.JoinOnShard("r"));
@@ -249,9 +253,9 @@ TEST(HostilePeers, AReturningSessionReplacesItsGhostAtOnce) {
 TEST(Shards, TheMasterHandsEachRoomToAShardAndListsEveryShardsRooms) {
   ServerSettings settings;
   settings.shards = 2;
-  ServerThread server(settings);
-  HonestPair pair;
-  pair.Enter(server.port());
+  HonestPair pair(settings);
+  pair.Enter();
+  ServerThread& server = pair.server;
   ClientThread carol("carol");
   carol.ConnectToLobby(server.port());
   carol.Do([](NetworkClient& c) { c.CreateRoom("c", GameRoom()); });
@@ -277,9 +281,9 @@ TEST(Shards, PastCapacityNewRoomsAreRefusedAndPlayingRoomsGoOn) {
   settings.shardCapacity = 0.03;
   settings.messagesPerSecond = 1000000;
   settings.messageBurst = 1000000;
-  ServerThread server(settings);
-  HonestPair pair;
-  pair.Enter(server.port());
+  HonestPair pair(settings);
+  pair.Enter();
+  ServerThread& server = pair.server;
 
   // Alice keeps the shard busy until it measures itself past its capacity.
   net::ValueMap floats;
