@@ -31,11 +31,15 @@ struct Options {
   int callsPerSecond = 50;
   int eventsPerSecond = 20;
   int serverPid = 0;
+  /// Rooms more, whose clients come 2 s into the load: past capacity, they are refused.
+  int lateRooms = 0;
 };
 
 constexpr const char* kUsage =
-    "usage: roomload [--port N] [--rooms N] [--seconds N] [--threads N] [--calls N] [--events N] [--server-pid PID]\n"
-    "  rooms of two clients each against roomserver on 127.0.0.1:PORT; PID names the server for its CPU\n";
+    "usage: roomload [--port N] [--rooms N] [--late N] [--seconds N] [--threads N] [--calls N] [--events N]\n"
+    "                [--server-pid PID]\n"
+    "  rooms of two clients each against roomserver on 127.0.0.1:PORT; late rooms come 2 s into the load;\n"
+    "  PID names the server for its CPU\n";
 
 std::int64_t NowUs() {
   return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count();
@@ -45,6 +49,8 @@ std::int64_t NowUs() {
 struct LoadClient {
   net::NetworkClient client;
   bool host = false;
+  bool late = false;
+  bool started = false;
   std::string room;
   bool joined = false;
   bool failed = false;
@@ -104,6 +110,8 @@ bool Parse(int argc, char** argv, Options& o) {
       o.port = static_cast<std::uint16_t>(n);
     } else if (option == "--rooms") {
       ok = ParseInt(value, 1, 5000, o.rooms);
+    } else if (option == "--late") {
+      ok = ParseInt(value, 0, 5000, o.lateRooms);
     } else if (option == "--seconds") {
       ok = ParseInt(value, 1, 600, o.seconds);
     } else if (option == "--threads") {
@@ -157,6 +165,7 @@ struct Shared {
   std::atomic<int> ready{0};
   std::atomic<int> refused{0};
   std::atomic<bool> send{false};
+  std::atomic<bool> lateGo{false};
   std::atomic<bool> stop{false};
 };
 
@@ -165,20 +174,28 @@ void RunThread(Shared& shared, std::vector<std::unique_ptr<LoadClient>>& clients
   const net::ValueMap floats = FloatMap();
   const std::int64_t callEvery = o.callsPerSecond > 0 ? 1000000 / o.callsPerSecond : 0;
   const std::int64_t eventEvery = o.eventsPerSecond > 0 ? 1000000 / o.eventsPerSecond : 0;
-  for (auto& lc : clients) {
-    Wire(*lc);
+  const auto start = [&o](LoadClient& lc) {
     net::ConnectSettings s;
     s.port = o.port;
     s.appId = "wrenfield";
     s.appVersion = "load";
-    s.nickName = lc->room + (lc->host ? "-a" : "-b");
-    lc->client.Connect(s);
+    s.nickName = lc.room + (lc.host ? "-a" : "-b");
+    lc.client.Connect(s);
+    lc.started = true;
+  };
+  for (auto& lc : clients) {
+    Wire(*lc);
+    if (!lc->late) start(*lc);
   }
   std::vector<bool> counted(clients.size(), false);
   while (!shared.stop) {
     const std::int64_t now = NowUs();
     for (std::size_t i = 0; i < clients.size(); ++i) {
       LoadClient& lc = *clients[i];
+      if (!lc.started) {
+        if (shared.lateGo) start(lc);
+        continue;
+      }
       lc.client.Service();
       // The guest joins once its host's room exists.
       if (!lc.host && !lc.joined && !lc.failed && lc.client.state() == net::ClientState::Connected &&
@@ -229,11 +246,12 @@ int main(int argc, char** argv) {
   }
   // Every client in one list, host then guest for each room, spread over the threads by room.
   std::vector<std::vector<std::unique_ptr<LoadClient>>> perThread(static_cast<std::size_t>(o.threads));
-  for (int r = 0; r < o.rooms; ++r) {
+  for (int r = 0; r < o.rooms + o.lateRooms; ++r) {
     auto& list = perThread[static_cast<std::size_t>(r % o.threads)];
     for (int k = 0; k < 2; ++k) {
       auto lc = std::make_unique<LoadClient>();
       lc->host = k == 0;
+      lc->late = r >= o.rooms;
       lc->room = fmt::format("load-{}", r);
       lc->latencyUs.reserve(static_cast<std::size_t>(o.callsPerSecond * o.seconds + 64));
       list.push_back(std::move(lc));
@@ -252,7 +270,13 @@ int main(int argc, char** argv) {
   const std::uint64_t ticksBefore = ProcessTicks(o.serverPid);
   const auto start = Clock::now();
   shared.send = true;
-  std::this_thread::sleep_for(std::chrono::seconds(o.seconds));
+  if (o.lateRooms > 0 && o.seconds > 2) {
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    shared.lateGo = true;
+    std::this_thread::sleep_for(std::chrono::seconds(o.seconds - 2));
+  } else {
+    std::this_thread::sleep_for(std::chrono::seconds(o.seconds));
+  }
   shared.send = false;
   const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
   const std::uint64_t ticksAfter = ProcessTicks(o.serverPid);
@@ -280,8 +304,8 @@ int main(int argc, char** argv) {
   const double cores = o.serverPid > 0 ? static_cast<double>(ticksAfter - ticksBefore) /
                                              static_cast<double>(ticksPerSecond) / elapsed
                                        : 0.0;
-  fmt::print("rooms {} asked, {} playing, {} refused as full; {:.1f} s\n", o.rooms, joinedRooms, shared.refused.load(),
-             elapsed);
+  fmt::print("rooms {} asked ({} late), {} playing, {} rooms refused as full; {:.1f} s\n", o.rooms + o.lateRooms,
+             o.lateRooms, joinedRooms, shared.refused.load(), elapsed);
   fmt::print("calls sent {}, received {} ({:.3f}%), out of order {}\n", callsSent, callsReceived,
              callsSent > 0 ? 100.0 * static_cast<double>(callsReceived) / static_cast<double>(callsSent) : 0.0,
              outOfOrder);
