@@ -132,7 +132,6 @@ TEST(HostilePeers, PropertiesHaveByteCapsAndABigRoomListComesInPages) {
   });
   EXPECT_TRUE(pair.alice.WaitFor(fmt::format("opFailed:{}:{}", static_cast<int>(net::MessageId::SetProperty),
                                              static_cast<int>(ErrorCode::PropertiesTooLarge))));
-  EXPECT_EQ(pair.bob.LinesStartingWith("prop:Blob").size(), 2u);
 
   // Twelve rooms of 7 KiB listed each: one frame could not hold their list.
   std::vector<std::unique_ptr<ClientThread>> hosts;
@@ -154,6 +153,8 @@ TEST(HostilePeers, PropertiesHaveByteCapsAndABigRoomListComesInPages) {
   EXPECT_EQ(watcher.LinesStartingWith("room:big").size(), 12u);
   EXPECT_EQ(watcher.LinesStartingWith("roomListEnd").size(), 1u);
   pair.ExpectCallsInOrder("SyncAfterBigList");
+  // The calls went after the refused third blob: had it passed, Bob would have it by now.
+  EXPECT_EQ(pair.bob.LinesStartingWith("prop:Blob").size(), 2u);
 }
 
 TEST(HostilePeers, ActorNumbersOfLeaversAreReusedSoARoomIsNeverStuckFull) {
