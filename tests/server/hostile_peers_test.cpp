@@ -279,7 +279,7 @@ TEST(Shards, TheMasterHandsEachRoomToAShardAndListsEveryShardsRooms) {
 TEST(Shards, PastCapacityNewRoomsAreRefusedAndPlayingRoomsGoOn) {
   ServerSettings settings;
   settings.shards = 1;
-  settings.shardCapacity = 0.03;
+  settings.shardCapacity = 0.01;
   settings.messagesPerSecond = 1000000;
   settings.messageBurst = 1000000;
   HonestPair pair(settings);
@@ -287,22 +287,19 @@ TEST(Shards, PastCapacityNewRoomsAreRefusedAndPlayingRoomsGoOn) {
   ServerThread& server = pair.server;
 
   // Alice keeps the shard busy until it measures itself past its capacity.
-  net::ValueMap floats;
-  for (int i = 0; i < 42; ++i) floats.emplace(fmt::format("f{:02}", i), Value(static_cast<float>(i)));
   const auto until = std::chrono::steady_clock::now() + kWait;
   int sent = 0;
-  while (server.directory().load(0).busyPermille < 30 && std::chrono::steady_clock::now() < until) {
+  while (server.directory().load(0).busyPermille < 10 && std::chrono::steady_clock::now() < until) {
     pair.alice.Do([&](NetworkClient& c) {
-      for (int i = 0; i < 300; ++i, ++sent) c.Call(1, "SyncBusy", CallTarget::Others, {Value(sent), Value(floats)});
+      for (int i = 0; i < 200; ++i, ++sent) c.Call(1, "SyncBusy", CallTarget::Others, {Value(sent)});
     });
   }
   ClientThread carol("carol");
   carol.ConnectToLobby(server.port());
   carol.Do([](NetworkClient& c) { c.CreateRoom("c", GameRoom()); });
   EXPECT_TRUE(carol.WaitFor(JoinFailedLine(ErrorCode::ServerFull)));
-  ASSERT_TRUE(pair.bob.WaitUntil([&](const std::vector<std::string>& lines) {
-    return std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("call:1:SyncBusy", 0) == 0; }) >= sent;
-  }));
+  ASSERT_TRUE(pair.bob.WaitFor(fmt::format("call:1:SyncBusy:[{}]:from1", sent - 1)));
+  EXPECT_EQ(pair.bob.LinesStartingWith("call:1:SyncBusy").size(), static_cast<std::size_t>(sent));
   pair.ExpectCallsInOrder("SyncAfterOverload");
 }
 
