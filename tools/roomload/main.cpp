@@ -53,6 +53,7 @@ struct LoadClient {
   bool started = false;
   std::string room;
   bool joined = false;
+  bool joinAsked = false;
   bool failed = false;
   bool refusedFull = false;
   std::int64_t nextCallUs = 0;
@@ -142,7 +143,9 @@ void Wire(LoadClient& lc) {
   };
   cb.onJoinedRoom = [&lc] { lc.joined = true; };
   cb.onJoinFailed = [&lc](net::ErrorCode code, const std::string&) {
-    lc.failed = true;
+    // A guest asks again (its host's room may not be listed yet); a refused host is done.
+    lc.joinAsked = false;
+    lc.failed = lc.host || code == net::ErrorCode::ServerFull;
     lc.refusedFull = code == net::ErrorCode::ServerFull;
   };
   cb.onCall = [&lc](std::int32_t, const std::string&, const net::ValueArray& args, std::int32_t) {
@@ -198,10 +201,9 @@ void RunThread(Shared& shared, std::vector<std::unique_ptr<LoadClient>>& clients
       }
       lc.client.Service();
       // The guest joins once its host's room exists.
-      if (!lc.host && !lc.joined && !lc.failed && lc.client.state() == net::ClientState::Connected &&
-          clients[i - 1]->joined && now >= lc.nextCallUs) {
-        lc.client.JoinRoom(lc.room);
-        lc.nextCallUs = now + 1000000;
+      if (!lc.host && !lc.joined && !lc.joinAsked && !lc.failed && lc.client.state() == net::ClientState::Connected &&
+          clients[i - 1]->joined) {
+        lc.joinAsked = lc.client.JoinRoom(lc.room);
       }
       if (!counted[i] && (lc.joined || lc.failed)) {
         counted[i] = true;
