@@ -2,15 +2,87 @@
 
 #include <algorithm>
 
+#include "engine/net/value_codec.h"
+
 namespace roomservice {
 
 using engine::net::ActorInfo;
 using engine::net::RoomListEntry;
 using engine::net::Value;
 
-Room::Room(engine::net::RoomInfo info, std::string password)
-    : info_(std::move(info)), password_(std::move(password)) {
+namespace {
+
+// The bytes one property takes on the wire: its key and its tagged value.
+std::size_t EntryBytes(const std::string& key, const Value& value) {
+  engine::net::ByteWriter out;
+  out.Text(key);
+  engine::net::WriteValue(out, value);
+  return out.bytes().size();
+}
+
+}  // namespace
+
+bool ValidName(const std::string& s) {
+  return !s.empty() && s.size() <= engine::net::kMaxNameBytes &&
+         std::none_of(s.begin(), s.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F; });
+}
+
+std::optional<Refusal> CheckCreateRoom(const engine::net::CreateRoom& m) {
+  using engine::net::ErrorCode;
+  if (!ValidName(m.name)) return Refusal{ErrorCode::InvalidRequest, "the room name is empty, too long or holds control characters"};
+  if (m.password.size() > engine::net::kMaxNameBytes) return Refusal{ErrorCode::InvalidRequest, "the password is too long"};
+  if (m.properties.size() > Room::kMaxProperties || m.lobbyKeys.size() > Room::kMaxProperties) {
+    return Refusal{ErrorCode::InvalidRequest, "too many properties"};
+  }
+  for (const auto& [key, value] : m.properties) {
+    if (!ValidName(key)) return Refusal{ErrorCode::InvalidRequest, "a property key is empty, too long or holds control characters"};
+  }
+  for (const auto& key : m.lobbyKeys) {
+    if (!ValidName(key)) return Refusal{ErrorCode::InvalidRequest, "a lobby key is empty, too long or holds control characters"};
+  }
+  std::size_t all = 0;
+  std::size_t listed = 0;
+  for (const auto& [key, value] : m.properties) {
+    const std::size_t bytes = EntryBytes(key, value);
+    all += bytes;
+    if (std::find(m.lobbyKeys.begin(), m.lobbyKeys.end(), key) != m.lobbyKeys.end()) listed += bytes;
+  }
+  if (all > engine::net::kMaxPropertyBytes || listed > engine::net::kMaxListedPropertyBytes) {
+    return Refusal{ErrorCode::PropertiesTooLarge, "the properties pass 32 KiB, or the listed ones 8 KiB"};
+  }
+  return std::nullopt;
+}
+
+Room::Room(engine::net::RoomInfo info, std::string password, std::int32_t maxActor)
+    : info_(std::move(info)), password_(std::move(password)), maxActor_(maxActor) {
   info_.isLocked = !password_.empty();
+  for (const auto& [key, value] : info_.properties) {
+    const std::size_t bytes = EntryBytes(key, value);
+    propertyBytes_ += bytes;
+    if (IsListedKey(key)) listedBytes_ += bytes;
+  }
+}
+
+bool Room::PropertyFits(const std::string& key, const Value& value) const {
+  auto it = info_.properties.find(key);
+  const std::size_t old = it == info_.properties.end() ? 0 : EntryBytes(key, it->second);
+  const std::size_t now = value.IsNull() ? 0 : EntryBytes(key, value);
+  if (propertyBytes_ - old + now > engine::net::kMaxPropertyBytes) return false;
+  return !IsListedKey(key) || listedBytes_ - old + now <= engine::net::kMaxListedPropertyBytes;
+}
+
+std::int32_t Room::NextActor() const {
+  if (nextActor_ <= maxActor_) return nextActor_;
+  for (std::int32_t a = 1; a <= maxActor_; ++a) {
+    if (FindMember(a) == nullptr && !HoldsViewsOf(a)) return a;
+  }
+  return 0;
+}
+
+bool Room::HoldsViewsOf(std::int32_t actor) const {
+  // A room object or a transferred object keeps the view ids of the actor that made it.
+  auto it = viewToObject_.upper_bound(actor * engine::net::kViewIdsPerActor);
+  return it != viewToObject_.end() && it->first < (actor + 1) * engine::net::kViewIdsPerActor;
 }
 
 bool Room::IsListedKey(const std::string& key) const {
@@ -39,7 +111,9 @@ const Member* Room::FindMember(std::int32_t actor) const {
 }
 
 const Member& Room::AddMember(std::uint32_t clientId, std::string nickName) {
-  members_.push_back(Member{nextActor_++, clientId, std::move(nickName)});
+  const std::int32_t actor = NextActor();
+  if (actor == nextActor_) ++nextActor_;
+  members_.push_back(Member{actor, clientId, std::move(nickName)});
   if (master_ == 0) master_ = members_.back().actor;
   return members_.back();
 }
@@ -65,6 +139,11 @@ bool Room::HandOverMaster() {
 }
 
 void Room::SetProperty(const std::string& key, Value value) {
+  auto it = info_.properties.find(key);
+  const std::size_t old = it == info_.properties.end() ? 0 : EntryBytes(key, it->second);
+  const std::size_t now = value.IsNull() ? 0 : EntryBytes(key, value);
+  propertyBytes_ = propertyBytes_ - old + now;
+  if (IsListedKey(key)) listedBytes_ = listedBytes_ - old + now;
   if (value.IsNull()) {
     info_.properties.erase(key);
   } else {

@@ -10,6 +10,18 @@
 
 namespace roomservice {
 
+/// Why a request is refused: its code and the text the client gets.
+struct Refusal {
+  engine::net::ErrorCode code;
+  std::string message;
+};
+
+/// A name fit for a room, key or method: 1 to kMaxNameBytes bytes, no control characters.
+bool ValidName(const std::string& s);
+
+/// Checks a new room's options as the master and the shard both must; nothing when they pass.
+std::optional<Refusal> CheckCreateRoom(const engine::net::CreateRoom& m);
+
 /// One member of a room.
 struct Member {
   std::int32_t actor = 0;
@@ -31,16 +43,20 @@ class Room {
   static constexpr std::size_t kMaxBufferEntries = 4096;
   /// Frames are up to 64 KiB each, so the bytes are bounded too: a room cannot hold 256 MiB.
   static constexpr std::size_t kMaxBufferBytes = 8 * 1024 * 1024;
+  /// Custom properties a room holds at most.
+  static constexpr std::size_t kMaxProperties = 64;
 
-  Room(engine::net::RoomInfo info, std::string password);
+  /// `maxActor`: the highest actor number handed out before leavers' numbers are reused.
+  Room(engine::net::RoomInfo info, std::string password, std::int32_t maxActor = engine::net::kMaxActorNumber);
 
   const engine::net::RoomInfo& info() const { return info_; }
   const std::string& name() const { return info_.name; }
   bool IsLocked() const { return !password_.empty(); }
   bool PasswordMatches(const std::string& given) const { return password_ == given; }
   bool IsFull() const { return info_.maxPlayers != 0 && members_.size() >= info_.maxPlayers; }
-  /// Actor numbers are never reused within a room; past the highest one, nobody more joins.
-  bool ActorNumbersUsedUp() const { return nextActor_ > engine::net::kMaxActorNumber; }
+  /// Numbers go up from 1; past the highest one, the lowest number of a leaver whose objects
+  /// are all gone is reused. True only when every number is held.
+  bool ActorNumbersUsedUp() const { return NextActor() == 0; }
   bool IsListedKey(const std::string& key) const;
   /// The entry the lobby shows: listed keys only, the lock flag, never the password.
   engine::net::RoomListEntry ListEntry() const;
@@ -59,6 +75,11 @@ class Room {
 
   /// Sets one property; a null value removes it.
   void SetProperty(const std::string& key, engine::net::Value value);
+  /// Whether setting `key` to `value` keeps the properties within their byte caps.
+  bool PropertyFits(const std::string& key, const engine::net::Value& value) const;
+  /// Encoded bytes of all properties and of the listed ones.
+  std::size_t propertyBytes() const { return propertyBytes_; }
+  std::size_t listedPropertyBytes() const { return listedBytes_; }
   std::vector<engine::net::ActorInfo> Actors() const;
 
   bool BufferFull() const { return buffer_.size() >= kMaxBufferEntries || bufferBytes_ >= kMaxBufferBytes; }
@@ -91,6 +112,9 @@ class Room {
   std::string password_;
   std::vector<Member> members_;
   std::int32_t nextActor_ = 1;
+  std::int32_t maxActor_;
+  std::size_t propertyBytes_ = 0;
+  std::size_t listedBytes_ = 0;
   std::int32_t master_ = 0;
   // Keyed by the object's first view id.
   std::map<std::int32_t, RoomObject> objects_;
@@ -100,6 +124,8 @@ class Room {
   std::size_t bufferBytes_ = 0;
 
   void Buffer(Entry entry);
+  std::int32_t NextActor() const;
+  bool HoldsViewsOf(std::int32_t actor) const;
   template <class Pred>
   void Unbuffer(Pred pred) {
     for (auto it = buffer_.begin(); it != buffer_.end();) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <iterator>
+#include <thread>
 
 namespace roomservice {
 
@@ -14,7 +15,17 @@ bool ParseInt(const std::string& text, long min, long max, long& out) {
   return ec == std::errc() && ptr == end && out >= min && out <= max;
 }
 
+bool ParseDouble(const std::string& text, double min, double max, double& out) {
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, out);
+  return ec == std::errc() && ptr == end && out >= min && out <= max;
+}
+
 }  // namespace
+
+int DefaultShardCount() {
+  return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+}
 
 std::string UsageText() {
   return "usage: roomserver [options]\n"
@@ -23,6 +34,9 @@ std::string UsageText() {
          "  --app-id ID         accepted application id; repeat for several (default wrenfield)\n"
          "  --max-users N       concurrent-user limit (default 20)\n"
          "  --rate N            remote calls plus events per second per peer (default 200)\n"
+         "  --shards N          game-server shards, each on its own thread and port (default: cores, at most 8)\n"
+         "  --max-per-address N connections from one address at most (default 8)\n"
+         "  --capacity F        a shard's service time per second, 0.01 to 1, past which it takes no new rooms (default 0.8)\n"
          "  --log-level LEVEL   error, warn, info or debug (default info)\n"
          "  --help              this text\n";
 }
@@ -38,7 +52,7 @@ std::variant<ParsedCommandLine, std::string> ParseCommandLine(const std::vector<
       continue;
     }
     static const std::string kValueOptions[] = {"--port", "--bind", "--app-id", "--max-users", "--rate",
-                                                "--log-level"};
+                                                "--log-level", "--shards", "--max-per-address", "--capacity"};
     if (std::find(std::begin(kValueOptions), std::end(kValueOptions), option) == std::end(kValueOptions)) {
       return "unknown option " + option;
     }
@@ -64,6 +78,16 @@ std::variant<ParsedCommandLine, std::string> ParseCommandLine(const std::vector<
       if (!ParseInt(value, 1, 1000000, n)) return "--rate needs a number from 1 to 1000000";
       s.messagesPerSecond = static_cast<int>(n);
       s.messageBurst = static_cast<int>(n * 2);
+    } else if (option == "--shards") {
+      if (!ParseInt(value, 1, 8, n)) return "--shards needs a number from 1 to 8";
+      s.shards = static_cast<int>(n);
+    } else if (option == "--max-per-address") {
+      if (!ParseInt(value, 1, 4000, n)) return "--max-per-address needs a number from 1 to 4000";
+      s.maxPerAddress = static_cast<int>(n);
+    } else if (option == "--capacity") {
+      double f = 0;
+      if (!ParseDouble(value, 0.01, 1.0, f)) return "--capacity needs a number from 0.01 to 1";
+      s.shardCapacity = f;
     } else {
       const auto level = ParseLogLevel(value);
       if (!level) return "--log-level needs error, warn, info or debug";

@@ -4,9 +4,13 @@
 #include <variant>
 #include <vector>
 
+#include "engine/net/protocol.h"
 #include "server/server_log.h"
 
 namespace roomservice {
+
+/// The number of cores, at most 8.
+int DefaultShardCount();
 
 /// What roomserver runs with; every field has a command-line option.
 struct ServerSettings {
@@ -25,8 +29,24 @@ struct ServerSettings {
   /// Milliseconds without an acknowledgement after which a peer counts as gone (a time-out
   /// leaver: its objects go and the master is handed over as for any leaver).
   int peerTimeoutMs = 10000;
-  /// Milliseconds a connected peer has to say hello before it is disconnected.
-  int helloTimeoutMs = 5000;
+  /// Milliseconds a peer has to finish the handshake and say hello before it is dropped.
+  int helloTimeoutMs = 2000;
+  /// Lobby and room requests (list, join, create, leave, properties, destroy) per second per
+  /// peer, sustained, and at once.
+  int requestsPerSecond = 20;
+  int requestBurst = 40;
+  /// Connections from one address, finished or not, at most.
+  int maxPerAddress = 8;
+  /// Game-server shards, each with its own thread, ENet host and port.
+  int shards = DefaultShardCount();
+  /// Service time per second (0..1 of a core) past which a shard takes no new rooms.
+  double shardCapacity = 0.8;
+  /// The highest actor number a room hands out before it reuses the numbers of leavers.
+  std::int32_t maxActorNumber = engine::net::kMaxActorNumber;
+  /// Room properties only the room's master may change once the room is made.
+  std::vector<std::string> masterKeys = {"Password", "GameMode", "GameStatus", "Version"};
+  /// SO_RCVBUF and SO_SNDBUF of every socket.
+  int socketBufferBytes = 4 * 1024 * 1024;
 };
 
 /// The --help text.

@@ -59,7 +59,8 @@ struct BenchClient {
 
 // 200 rooms of 2 clients on loopback; every client sends 50 reliable calls and 20 events per
 // second for 10 s. Reports the relay latency of calls (send to receipt by the other client,
-// client polling included) and the server thread's CPU time.
+// client polling included) and the CPU time of the master's thread; the shards run on threads
+// of their own, and tools/roomload reads the whole server process's CPU.
 void BM_RelayTwoHundredRooms(benchmark::State& state) {
   constexpr int kRooms = 200;
   constexpr int kClients = kRooms * 2;
@@ -72,6 +73,7 @@ void BM_RelayTwoHundredRooms(benchmark::State& state) {
     roomservice::ServerSettings settings;
     settings.port = 0;
     settings.maxUsers = kClients;
+    settings.maxPerAddress = kClients;
     settings.logLevel = roomservice::LogLevel::Warn;
     roomservice::RoomServer server(settings);
     server.Start();
@@ -176,7 +178,7 @@ void BM_RelayTwoHundredRooms(benchmark::State& state) {
     state.counters["p50_us"] = pct(0.50);
     state.counters["p99_us"] = pct(0.99);
     state.counters["max_us"] = all.empty() ? 0 : all.back() * 1e6;
-    state.counters["server_cpu_s"] = serverCpu;
+    state.counters["master_cpu_s"] = serverCpu;
     state.counters["server_cores"] = serverCpu / (kSeconds + 0.1);
     state.counters["malformed"] = static_cast<double>(server.stats().malformedFrames);
     state.counters["rate_limited"] = static_cast<double>(server.stats().rateLimited);

@@ -35,6 +35,14 @@ class ByteReader {
   double F64() { return std::bit_cast<double>(Raw<std::uint64_t>()); }
   /// Length-prefixed bytes; fails when longer than `maxBytes` or the rest of the input.
   std::string Text(std::size_t maxBytes);
+  /// Checks a text as Text does, without copying it.
+  void SkipText(std::size_t maxBytes);
+  void Skip(std::size_t n) {
+    if (Need(n)) pos_ += n;
+  }
+  /// The bytes not yet read.
+  std::span<const std::uint8_t> Rest() const { return bytes_.subspan(pos_); }
+  std::size_t position() const { return pos_; }
 
   /// Marks the input bad (a value out of range, say) and returns 0.
   std::uint32_t Fail() {

@@ -33,6 +33,7 @@ const char* MessageName(MessageId id) {
     case MessageId::OwnershipChanged: return "OwnershipChanged";
     case MessageId::CallDelivered: return "CallDelivered";
     case MessageId::EventDelivered: return "EventDelivered";
+    case MessageId::MoveToShard: return "MoveToShard";
   }
   return "message";
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -53,6 +54,7 @@ struct FieldWriter {
 // Reads fields in the order Visit lists them; the first failure names its field.
 struct FieldReader {
   ByteReader& in;
+  static constexpr std::size_t kReserveAhead = 16;
   const char* failedField = nullptr;
 
   void Check(const char* name) {
@@ -121,9 +123,11 @@ struct FieldReader {
     if (n > in.remaining()) in.Fail();
     Check(name);
     if (!in.ok()) return;
-    v.resize(n);
-    for (T& e : v) {
-      (*this)(name, e);
+    // Grow with what is read, never by the count: a lying count must not allocate ahead.
+    v.clear();
+    v.reserve(std::min<std::size_t>(n, kReserveAhead));
+    for (std::uint32_t i = 0; i < n; ++i) {
+      (*this)(name, v.emplace_back());
       if (!in.ok()) return;
     }
   }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <random>
 
 #include "engine/core/log.h"
 #include "engine/net/message_codec.h"
@@ -27,6 +28,26 @@ bool IsHostName(const std::string& host) {
   });
 }
 constexpr std::uint32_t kGracefulDisconnectMs = 200;
+
+// Everything about a room goes to the room's game server; the rest to the master.
+constexpr bool GoesToShard(MessageId id) {
+  return id == MessageId::LeaveRoom || id == MessageId::SetProperty || id == MessageId::Instantiate ||
+         id == MessageId::Destroy || id == MessageId::TransferOwnership || id == MessageId::Call ||
+         id == MessageId::RaiseEvent;
+}
+
+std::string MakeSessionToken() {
+  std::random_device random;
+  std::string token;
+  for (int i = 0; i < 4; ++i) token += fmt::format("{:08x}", random());
+  return token;
+}
+
+_ENetHost* MakeClientHost() {
+  _ENetHost* host = enet_host_create(nullptr, 1, kChannelCount, 0, 0);
+  if (host != nullptr) host->maximumPacketSize = kMaxFrameBytes * 4;
+  return host;
+}
 
 }  // namespace
 
@@ -66,12 +87,11 @@ bool NetworkClient::Connect(const ConnectSettings& settings) {
     return false;
   }
   address.port = settings.port;
-  host_ = enet_host_create(nullptr, 1, kChannelCount, 0, 0);
+  host_ = MakeClientHost();
   if (host_ == nullptr) {
     NetLog("connect failed: no local socket");
     return false;
   }
-  host_->maximumPacketSize = kMaxFrameBytes * 4;
   peer_ = enet_host_connect(host_, &address, kChannelCount, 0);
   if (peer_ == nullptr) {
     CloseHost();
@@ -80,12 +100,27 @@ bool NetworkClient::Connect(const ConnectSettings& settings) {
   }
   enet_peer_timeout(peer_, 0, kConnectTimeoutMs, kConnectTimeoutMs * 2);
   settings_ = settings;
+  if (!settings.sessionToken.empty()) {
+    token_ = settings.sessionToken;
+  } else if (token_.empty()) {
+    token_ = MakeSessionToken();
+  }
   state_ = ClientState::Connecting;
   transportUp_ = false;
   return true;
 }
 
+void NetworkClient::CloseShard() {
+  if (shardPeer_ != nullptr && shardUp_) enet_peer_disconnect_now(shardPeer_, static_cast<std::uint32_t>(DisconnectCause::ClientDisconnect));
+  if (shardHost_ != nullptr) enet_host_destroy(shardHost_);
+  shardHost_ = nullptr;
+  shardPeer_ = nullptr;
+  shardUp_ = false;
+  pendingRoomRequest_.clear();
+}
+
 void NetworkClient::CloseHost() {
+  CloseShard();
   if (host_ != nullptr) enet_host_destroy(host_);
   host_ = nullptr;
   peer_ = nullptr;
@@ -99,6 +134,7 @@ void NetworkClient::Disconnect() {
     return;
   }
   if (state_ == ClientState::Disconnected) return;
+  CloseShard();
   if (peer_ != nullptr && transportUp_) {
     // Let the server hear it (and see the room left) before the socket goes.
     enet_peer_disconnect(peer_, static_cast<std::uint32_t>(DisconnectCause::ClientDisconnect));
@@ -150,38 +186,87 @@ void NetworkClient::Service() {
     disconnectNoticePending_ = false;
     if (callbacks_.onDisconnected) callbacks_.onDisconnected(DisconnectCause::ClientDisconnect);
   }
+  Pump(host_, false);
+  Pump(shardHost_, true);
+  if (host_ != nullptr) enet_host_flush(host_);
+  if (shardHost_ != nullptr) enet_host_flush(shardHost_);
+}
+
+void NetworkClient::Pump(_ENetHost*& host, bool isShard) {
   ENetEvent event;
   // A callback may disconnect, which destroys the host: re-check it on every turn.
-  while (host_ != nullptr && enet_host_service(host_, &event, 0) > 0) {
+  while (host != nullptr && enet_host_service(host, &event, 0) > 0) {
     switch (event.type) {
-      case ENET_EVENT_TYPE_CONNECT: {
-        transportUp_ = true;
-        Hello hello;
-        hello.appId = settings_.appId;
-        hello.appVersion = settings_.appVersion;
-        hello.nickName = settings_.nickName;
-        Send(hello);
+      case ENET_EVENT_TYPE_CONNECT:
+        if (isShard) {
+          shardUp_ = true;
+          SendHello(shardPeer_);
+        } else {
+          transportUp_ = true;
+          SendHello(peer_);
+        }
         break;
-      }
-      case ENET_EVENT_TYPE_DISCONNECT: OnTransportDisconnect(event.data); break;
+      case ENET_EVENT_TYPE_DISCONNECT:
+        if (isShard) {
+          OnShardDisconnect(event.data);
+        } else {
+          OnTransportDisconnect(event.data);
+        }
+        break;
       case ENET_EVENT_TYPE_RECEIVE:
+        frameFromShard_ = isShard;
         OnFrame(event.packet->data, event.packet->dataLength);
+        frameFromShard_ = false;
         enet_packet_destroy(event.packet);
         break;
       case ENET_EVENT_TYPE_NONE: break;
     }
   }
-  if (host_ != nullptr) enet_host_flush(host_);
+}
+
+void NetworkClient::SendHello(_ENetPeer* peer) {
+  Hello hello;
+  hello.appId = settings_.appId;
+  hello.appVersion = settings_.appVersion;
+  hello.nickName = settings_.nickName;
+  hello.sessionToken = token_;
+  EncodeMessage(hello, scratch_);
+  SendBytes(peer, scratch_.bytes(), kReliableChannel);
+}
+
+void NetworkClient::OnShardDisconnect(std::uint32_t data) {
+  // In a room, the room's server is the connection the game sees: losing it is losing the service.
+  if (InRoom()) {
+    CloseShard();
+    return OnTransportDisconnect(data == 0 ? static_cast<std::uint32_t>(DisconnectCause::ConnectionLost) : data);
+  }
+  const bool reached = shardUp_;
+  CloseShard();
+  NetLog("the room's server {}", reached ? "dropped the connection" : "cannot be reached");
+  if (callbacks_.onJoinFailed) callbacks_.onJoinFailed(ErrorCode::ShardUnavailable, "the room's server cannot be reached");
 }
 
 template <class M>
 void NetworkClient::Send(const M& message, std::uint8_t channel) {
-  if (peer_ == nullptr) return;
   EncodeMessage(message, scratch_);
-  const auto& bytes = scratch_.bytes();
+  SendBytes(GoesToShard(M::kId) ? shardPeer_ : peer_, scratch_.bytes(), channel);
+}
+
+void NetworkClient::SendBytes(_ENetPeer* peer, const std::vector<std::uint8_t>& bytes, std::uint8_t channel) {
+  if (peer == nullptr) return;
   const enet_uint32 flags = channel == kEventChannel ? 0 : ENET_PACKET_FLAG_RELIABLE;
   ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), flags);
-  if (enet_peer_send(peer_, channel, packet) != 0) enet_packet_destroy(packet);
+  if (enet_peer_send(peer, channel, packet) != 0) enet_packet_destroy(packet);
+}
+
+bool NetworkClient::SendRoomRequest(std::vector<std::uint8_t> frame) {
+  if (!pendingRoomRequest_.empty() || shardHost_ != nullptr) {
+    NetLog("room request refused: a create or join is under way");
+    return false;
+  }
+  SendBytes(peer_, frame, kReliableChannel);
+  pendingRoomRequest_ = std::move(frame);
+  return true;
 }
 
 void NetworkClient::OnFrame(const std::uint8_t* data, std::size_t size) {
@@ -190,7 +275,10 @@ void NetworkClient::OnFrame(const std::uint8_t* data, std::size_t size) {
   if (!r.ok && malformed_++ == 0) NetLog("dropped a malformed frame from the server ({})", r.error);
 }
 
-std::uint32_t NetworkClient::roundTripMs() const { return peer_ != nullptr ? peer_->roundTripTime : 0; }
+std::uint32_t NetworkClient::roundTripMs() const {
+  if (InRoom() && shardPeer_ != nullptr) return shardPeer_->roundTripTime;
+  return peer_ != nullptr ? peer_->roundTripTime : 0;
+}
 
 // ---- lobby and rooms ----
 
@@ -241,8 +329,7 @@ bool NetworkClient::CreateRoom(const std::string& name, const RoomOptions& optio
   m.properties = options.properties;
   m.lobbyKeys = options.lobbyKeys;
   m.password = options.password;
-  Send(m);
-  return true;
+  return SendRoomRequest(EncodeMessage(m));
 }
 
 bool NetworkClient::JoinRoom(const std::string& name, const std::string& password, const ValueMap& expected) {
@@ -251,8 +338,7 @@ bool NetworkClient::JoinRoom(const std::string& name, const std::string& passwor
     NetLog("join room refused: not connected, or in a room");
     return false;
   }
-  Send(net::JoinRoom{name, password, expected});
-  return true;
+  return SendRoomRequest(EncodeMessage(net::JoinRoom{name, password, expected}));
 }
 
 bool NetworkClient::LeaveRoom() {
@@ -440,6 +526,10 @@ bool NetworkClient::RaiseEvent(std::uint8_t code, Value payload) {
 // ---- from the server ----
 
 void NetworkClient::Handle(Welcome&&) {
+  if (frameFromShard_) {
+    SendBytes(shardPeer_, pendingRoomRequest_, kReliableChannel);
+    return;
+  }
   if (state_ != ClientState::Connecting) return;
   state_ = ClientState::Connected;
   if (callbacks_.onConnected) callbacks_.onConnected();
@@ -451,6 +541,8 @@ void NetworkClient::Handle(JoinedLobby&&) {
 }
 
 void NetworkClient::Handle(LeftLobby&&) {
+  // The answer to the quiet leave on entering a room; the game heard of it then.
+  if (InRoom()) return;
   if (state_ == ClientState::InLobby) state_ = ClientState::Connected;
   if (callbacks_.onLeftLobby) callbacks_.onLeftLobby();
 }
@@ -463,17 +555,54 @@ void NetworkClient::Handle(OperationFailed&& m) {
   const auto op = static_cast<MessageId>(m.operation);
   NetLog("the server refused {}: {} (code {})", detail::MessageName(op), m.message, static_cast<int>(m.code));
   if (op == MessageId::CreateRoom || op == MessageId::JoinRoom) {
+    // Refused by the master or by the room's server: either way no move is under way now.
+    CloseShard();
     if (callbacks_.onJoinFailed) callbacks_.onJoinFailed(m.code, m.message);
   } else if (callbacks_.onOperationFailed) {
     callbacks_.onOperationFailed(op, m.code, m.message);
   }
 }
 
+void NetworkClient::Handle(MoveToShard&& m) {
+  if (frameFromShard_ || pendingRoomRequest_.empty() || shardHost_ != nullptr || m.port == 0 || m.port > 65535) {
+    NetLog("dropped a move to another server that nothing asked for");
+    return;
+  }
+  ENetAddress address{};
+  const std::string& host = m.host.empty() ? settings_.host : m.host;
+  if (enet_address_set_host_ip(&address, host.c_str()) != 0 &&
+      (!IsHostName(host) || enet_address_set_host(&address, host.c_str()) != 0)) {
+    pendingRoomRequest_.clear();
+    if (callbacks_.onJoinFailed) callbacks_.onJoinFailed(ErrorCode::ShardUnavailable, "the room's server has a bad address");
+    return;
+  }
+  address.port = static_cast<enet_uint16>(m.port);
+  shardHost_ = MakeClientHost();
+  shardPeer_ = shardHost_ == nullptr ? nullptr : enet_host_connect(shardHost_, &address, kChannelCount, 0);
+  if (shardPeer_ == nullptr) {
+    CloseShard();
+    if (callbacks_.onJoinFailed) callbacks_.onJoinFailed(ErrorCode::ShardUnavailable, "no local socket for the room's server");
+    return;
+  }
+  enet_peer_timeout(shardPeer_, 0, kConnectTimeoutMs, kConnectTimeoutMs * 2);
+}
+
 void NetworkClient::Handle(JoinedRoom&& m) {
+  if (!frameFromShard_) return;
+  pendingRoomRequest_.clear();
+  // A single server would have taken the client out of the lobby first; the master hears of
+  // it now, and the game sees the same order.
+  if (state_ == ClientState::InLobby) {
+    Send(net::LeaveLobby{});
+    state_ = ClientState::Connected;
+    if (callbacks_.onLeftLobby) callbacks_.onLeftLobby();
+  }
   EnterRoom(std::move(m.room), m.localActor, m.masterActor, std::move(m.actors));
 }
 
 void NetworkClient::Handle(LeftRoom&&) {
+  if (!frameFromShard_) return;
+  CloseShard();
   ClearRoom();
   state_ = ClientState::Connected;
   if (callbacks_.onLeftRoom) callbacks_.onLeftRoom();

@@ -20,6 +20,9 @@ struct ConnectSettings {
   std::string appId;
   std::string appVersion;
   std::string nickName;
+  /// The session's secret, sent in hello: a client that comes back with it replaces its own
+  /// ghost on the server at once. Empty: the client makes one, kept for its lifetime.
+  std::string sessionToken;
 };
 
 /// Where the client stands. Offline mode is a flag beside it: offline, Connected then InRoom
@@ -78,9 +81,11 @@ struct NetworkCallbacks {
   std::function<void(std::uint8_t code, const Value& payload, std::int32_t sender)> onEvent;
 };
 
-/// The room service's client: one connection, one room at a time, or offline mode with the
-/// one-member room made locally. Nothing happens on another thread: Service() pumps the
-/// connection and dispatches callbacks on the caller's thread.
+/// The room service's client: one connection to the master server, one room at a time on the
+/// game server the master names, or offline mode with the one-member room made locally. The
+/// move to a room's game server is the client's own affair: the callbacks and states are those
+/// of a single connection. Nothing happens on another thread: Service() pumps the connections
+/// and dispatches callbacks on the caller's thread.
 class NetworkClient {
  public:
   /// View ids per actor: actor a allocates a*kViewIdsPerActor + 1 up.
@@ -142,8 +147,10 @@ class NetworkClient {
   /// Every member, this client included, by actor number.
   const std::vector<ActorInfo>& players() const { return players_; }
   const std::string& nickName() const { return settings_.nickName; }
-  /// The last round-trip time to the server in milliseconds; 0 offline.
+  /// The last round-trip time to the server (the room's, in a room) in milliseconds; 0 offline.
   std::uint32_t roundTripMs() const;
+  /// The token this session says hello with.
+  const std::string& sessionToken() const { return token_; }
   /// The object that has this view, or null.
   const NetworkObjectInfo* FindObject(std::int32_t viewId) const;
   /// The owner of the view's object; for a room object (owner 0) the master.
@@ -152,9 +159,19 @@ class NetworkClient {
  private:
   template <class M>
   void Send(const M& message, std::uint8_t channel = kReliableChannel);
+  void SendBytes(_ENetPeer* peer, const std::vector<std::uint8_t>& bytes, std::uint8_t channel);
+  void SendHello(_ENetPeer* peer);
+  /// Pumps one host; false when a callback closed it.
+  void Pump(_ENetHost*& host, bool isShard);
   void OnFrame(const std::uint8_t* data, std::size_t size);
   void OnTransportDisconnect(std::uint32_t data);
+  void OnShardDisconnect(std::uint32_t data);
   void CloseHost();
+  /// Leaves the room's game server: politely (a notice, no wait) or not at all.
+  void CloseShard();
+  /// Sends a create or join to the master and keeps it to repeat on the room's shard.
+  bool SendRoomRequest(std::vector<std::uint8_t> frame);
+  void Handle(MoveToShard&& m);
   void EnterRoom(RoomInfo room, std::int32_t localActor, std::int32_t masterActor, std::vector<ActorInfo> actors);
   void ClearRoom();
   bool RequireRoom(const char* what) const;
@@ -182,6 +199,13 @@ class NetworkClient {
   ConnectSettings settings_;
   _ENetHost* host_ = nullptr;
   _ENetPeer* peer_ = nullptr;
+  // The room's game server, from the master's answer to a create or join until the room is left.
+  _ENetHost* shardHost_ = nullptr;
+  _ENetPeer* shardPeer_ = nullptr;
+  bool shardUp_ = false;
+  bool frameFromShard_ = false;
+  std::vector<std::uint8_t> pendingRoomRequest_;
+  std::string token_;
   ClientState state_ = ClientState::Disconnected;
   bool offline_ = false;
   bool transportUp_ = false;

@@ -11,7 +11,7 @@
 namespace engine::net {
 
 /// Bumped whenever a message's fields change; a client of another version is refused.
-constexpr std::uint32_t kProtocolVersion = 1;
+constexpr std::uint32_t kProtocolVersion = 2;
 
 /// ENet channels: everything but events goes reliable and ordered on 0, events unreliable on 1.
 constexpr std::uint8_t kReliableChannel = 0;
@@ -72,6 +72,7 @@ enum class MessageId : std::uint8_t {
   OwnershipChanged = 77,
   CallDelivered = 78,
   EventDelivered = 79,
+  MoveToShard = 80,
 };
 
 /// Who a remote call goes to. All: the sender runs it at once and the others get it; Others:
@@ -95,8 +96,20 @@ enum class ErrorCode : std::uint8_t {
   NotAllowed = 12,
   ViewIdInUse = 13,
   UnknownView = 14,
+  /// Every game server is past its capacity; the text is "服务器已满".
+  ServerFull = 15,
+  /// The room's properties would pass their byte caps.
+  PropertiesTooLarge = 16,
+  /// The game server that holds the room could not be reached.
+  ShardUnavailable = 17,
 };
-constexpr std::uint8_t EnumLimit(ErrorCode) { return 14; }
+constexpr std::uint8_t EnumLimit(ErrorCode) { return 17; }
+
+/// Encoded bytes of a room's lobby-listed properties, and of all its properties, at most.
+constexpr std::size_t kMaxListedPropertyBytes = 8 * 1024;
+constexpr std::size_t kMaxPropertyBytes = 32 * 1024;
+/// The refusal text of a full service.
+constexpr const char* kServerFullText = "服务器已满";
 
 /// Why a connection ended. Sent by the server as ENet's disconnect data; the client reads 0
 /// (no data) as a lost connection.
@@ -178,12 +191,16 @@ struct Hello {
   std::string appId;
   std::string appVersion;
   std::string nickName;
+  /// The client's secret for this session: a returning client with the same token replaces
+  /// its own ghost at once. Empty: no ghost is replaced.
+  std::string sessionToken;
   template <class S, class F>
   static void Visit(S& s, F& f) {
     f("protocolVersion", s.protocolVersion);
     f("appId", s.appId);
     f("appVersion", s.appVersion);
     f("nickName", s.nickName);
+    f("sessionToken", s.sessionToken);
   }
 };
 
@@ -515,6 +532,19 @@ struct EventDelivered {
   }
 };
 
+/// Answers a create or a join on the master: the room lives on the game server at `host`
+/// (empty: the master's own address) and `port`; the client repeats its request there.
+struct MoveToShard {
+  static constexpr MessageId kId = MessageId::MoveToShard;
+  std::string host;
+  std::uint32_t port = 0;
+  template <class S, class F>
+  static void Visit(S& s, F& f) {
+    f("host", s.host);
+    f("port", s.port);
+  }
+};
+
 template <class... M>
 struct MessageList {};
 
@@ -526,6 +556,6 @@ using ClientMessages = MessageList<Hello, JoinLobby, LeaveLobby, ListRooms, Crea
 using ServerMessages =
     MessageList<Welcome, JoinedLobby, LeftLobby, RoomList, OperationFailed, JoinedRoom, LeftRoom,
                 PlayerEntered, PlayerLeft, MasterSwitched, PropertyChanged, Instantiated, Destroyed,
-                OwnershipChanged, CallDelivered, EventDelivered>;
+                OwnershipChanged, CallDelivered, EventDelivered, MoveToShard>;
 
 }  // namespace engine::net

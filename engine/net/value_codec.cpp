@@ -1,5 +1,6 @@
 #include "engine/net/value_codec.h"
 
+#include <algorithm>
 #include <type_traits>
 
 namespace engine::net {
@@ -82,9 +83,11 @@ bool ReadArrayBody(ByteReader& in, ValueArray& array, int depth) {
   const std::uint32_t n = in.VarU32();
   // Every element takes at least one byte: a count beyond the input is a lie.
   if (n > in.remaining()) return in.Fail();
-  array.assign(n, Value());
-  for (Value& e : array) {
-    if (!ReadValue(in, e, depth)) return false;
+  // Grow with what is read, never by the count: nested lying counts must not allocate ahead.
+  array.clear();
+  array.reserve(std::min<std::size_t>(n, 16));
+  for (std::uint32_t i = 0; i < n; ++i) {
+    if (!ReadValue(in, array.emplace_back(), depth)) return false;
   }
   return in.ok();
 }
@@ -145,6 +148,47 @@ bool ReadValue(ByteReader& in, Value& value, int depth) {
       break;
     }
     default: return in.Fail();
+  }
+  return in.ok();
+}
+
+}  // namespace engine::net
+
+namespace engine::net {
+
+bool SkipValue(ByteReader& in, int depth) {
+  switch (in.U8()) {
+    case kNull:
+    case kFalse:
+    case kTrue: break;
+    case kInt: in.VarI32(); break;
+    case kFloat: in.F32(); break;
+    case kDouble: in.F64(); break;
+    case kText: in.SkipText(kMaxTextBytes); break;
+    case kVec2: in.Skip(8); break;
+    case kVec3: in.Skip(12); break;
+    case kArray: return SkipArrayBody(in, depth + 1);
+    case kMap: {
+      if (depth + 1 > kMaxValueDepth) return in.Fail();
+      const std::uint32_t n = in.VarU32();
+      if (n > in.remaining() / 2) return in.Fail();
+      for (std::uint32_t i = 0; i < n && in.ok(); ++i) {
+        in.SkipText(kMaxTextBytes);
+        if (!SkipValue(in, depth + 1)) return false;
+      }
+      break;
+    }
+    default: return in.Fail();
+  }
+  return in.ok();
+}
+
+bool SkipArrayBody(ByteReader& in, int depth) {
+  if (depth > kMaxValueDepth) return in.Fail();
+  const std::uint32_t n = in.VarU32();
+  if (n > in.remaining()) return in.Fail();
+  for (std::uint32_t i = 0; i < n && in.ok(); ++i) {
+    if (!SkipValue(in, depth)) return false;
   }
   return in.ok();
 }

@@ -24,4 +24,9 @@ void WriteMapBody(ByteWriter& out, const ValueMap& map);
 bool ReadArrayBody(ByteReader& in, ValueArray& array, int depth);
 bool ReadMapBody(ByteReader& in, ValueMap& map, int depth);
 
+/// Walks one tagged value, or an array body, without building it: the same checks as
+/// ReadValue but for repeated map keys, and no allocation. The relay checks payloads with it.
+bool SkipValue(ByteReader& in, int depth = 0);
+bool SkipArrayBody(ByteReader& in, int depth);
+
 }  // namespace engine::net

@@ -70,6 +70,7 @@ class ServerThread {
   }
   std::uint16_t port() const { return server_.port(); }
   const ServerStats& stats() const { return server_.stats(); }
+  const RoomDirectory& directory() const { return server_.directory(); }
 
  private:
   RoomServer server_;
@@ -131,13 +132,14 @@ class ClientThread {
     return false;
   }
 
-  void Connect(std::uint16_t port, std::string appId = kAppId) {
+  void Connect(std::uint16_t port, std::string appId = kAppId, std::string sessionToken = {}) {
     Do([&](net::NetworkClient& c) {
       net::ConnectSettings s;
       s.port = port;
       s.appId = appId;
       s.appVersion = kVersion;
       s.nickName = nick_;
+      s.sessionToken = sessionToken;
       EXPECT_TRUE(c.Connect(s));
     });
   }

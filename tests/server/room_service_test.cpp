@@ -236,15 +236,19 @@ TEST_F(TwoInRoom, EventsReachEveryoneTheSenderIncluded) {
 TEST_F(TwoInRoom, PropertiesReachEveryMemberAndListedOnesTheLobby) {
   ClientThread watcher("watcher");
   watcher.ConnectToLobby(server.port());
+  // Who may join is the master's to decide: Bob may not change it, Alice may.
   bob.Do([](NetworkClient& c) { c.SetRoomProperty("GameStatus", Value("Game")); });
-  EXPECT_TRUE(alice.WaitFor("prop:GameStatus=Game:from2"));
-  EXPECT_TRUE(bob.WaitFor("prop:GameStatus=Game:from2"));
+  EXPECT_TRUE(bob.WaitFor(fmt::format("opFailed:{}:{}", static_cast<int>(net::MessageId::SetProperty),
+                                      static_cast<int>(net::ErrorCode::NotAllowed))));
+  alice.Do([](NetworkClient& c) { c.SetRoomProperty("GameStatus", Value("Game")); });
+  EXPECT_TRUE(alice.WaitFor("prop:GameStatus=Game:from1"));
+  EXPECT_TRUE(bob.WaitFor("prop:GameStatus=Game:from1"));
   EXPECT_TRUE(watcher.WaitFor("room:r:2/2:open:{GameMode=大厅,GameStatus=Game,Version=0.1.0}"));
   const auto before = watcher.Lines().size();
   alice.Do([](NetworkClient& c) { c.SetRoomProperty("Secret", Value(std::int32_t{3})); });
   ASSERT_TRUE(bob.WaitFor("prop:Secret=3:from1"));
   // An unlisted key does not concern the lobby.
-  bob.Do([](NetworkClient& c) { c.SetRoomProperty("GameMode", Value("游戏中")); });
+  alice.Do([](NetworkClient& c) { c.SetRoomProperty("GameMode", Value("游戏中")); });
   ASSERT_TRUE(watcher.WaitFor("room:r:2/2:open:{GameMode=游戏中,GameStatus=Game,Version=0.1.0}"));
   EXPECT_EQ(watcher.Lines().size(), before + 1);
 }

@@ -9,7 +9,8 @@ namespace {
 
 TEST(ServerSettings, CommandLineSetsEveryOption) {
   auto parsed = ParseCommandLine({"--port", "0", "--bind", "0.0.0.0", "--app-id", "a", "--app-id", "b",
-                                  "--max-users", "3", "--rate", "10", "--log-level", "debug"});
+                                  "--max-users", "3", "--rate", "10", "--log-level", "debug", "--shards", "2",
+                                  "--max-per-address", "5", "--capacity", "0.5"});
   ASSERT_TRUE(std::holds_alternative<ParsedCommandLine>(parsed)) << std::get<std::string>(parsed);
   const ServerSettings& s = std::get<ParsedCommandLine>(parsed).settings;
   EXPECT_EQ(s.port, 0);
@@ -18,6 +19,9 @@ TEST(ServerSettings, CommandLineSetsEveryOption) {
   EXPECT_EQ(s.maxUsers, 3);
   EXPECT_EQ(s.messagesPerSecond, 10);
   EXPECT_EQ(s.logLevel, LogLevel::Debug);
+  EXPECT_EQ(s.shards, 2);
+  EXPECT_EQ(s.maxPerAddress, 5);
+  EXPECT_DOUBLE_EQ(s.shardCapacity, 0.5);
 
   const ServerSettings defaults = std::get<ParsedCommandLine>(ParseCommandLine({})).settings;
   EXPECT_EQ(defaults.bindAddress, "127.0.0.1");
@@ -31,6 +35,8 @@ TEST(ServerSettings, BadCommandLinesNameTheirFault) {
       {{"--port", "12ab"}, "--port needs a number from 0 to 65535"},
       {{"--max-users", "0"}, "--max-users needs a number from 1 to 4000"},
       {{"--log-level", "loud"}, "--log-level needs error, warn, info or debug"},
+      {{"--shards", "9"}, "--shards needs a number from 1 to 8"},
+      {{"--capacity", "0"}, "--capacity needs a number from 0.01 to 1"},
       {{"--app-id", ""}, "--app-id needs a non-empty id"},
       {{"--bind"}, "missing value after --bind"},
       {{"--verbose"}, "unknown option --verbose"},

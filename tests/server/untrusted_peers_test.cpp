@@ -5,6 +5,7 @@
 
 #include "engine/net/message_codec.h"
 #include "tests/server/net_test_support.h"
+#include "tests/server/raw_peer.h"
 
 namespace roomservice::testing {
 namespace {
@@ -12,75 +13,6 @@ namespace {
 using net::CallTarget;
 using net::NetworkClient;
 using net::Value;
-
-// A bare ENet peer driven by the test thread, for frames no NetworkClient would send.
-class RawPeer {
- public:
-  explicit RawPeer(std::uint16_t port) {
-    host_ = enet_host_create(nullptr, 1, net::kChannelCount, 0, 0);
-    ENetAddress address{};
-    enet_address_set_host_ip(&address, "127.0.0.1");
-    address.port = port;
-    peer_ = enet_host_connect(host_, &address, net::kChannelCount, 0);
-    EXPECT_TRUE(WaitForEvent(ENET_EVENT_TYPE_CONNECT));
-  }
-  ~RawPeer() {
-    enet_peer_disconnect_now(peer_, 0);
-    enet_host_destroy(host_);
-  }
-
-  void SendBytes(const std::vector<std::uint8_t>& bytes) {
-    enet_peer_send(peer_, net::kReliableChannel, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
-    enet_host_flush(host_);
-  }
-  template <class M>
-  void Send(const M& message) {
-    SendBytes(net::EncodeMessage(message));
-  }
-  /// Waits for the server to disconnect this peer; its cause, or ~0 when it did not.
-  std::uint32_t WaitForDisconnect() {
-    const auto until = std::chrono::steady_clock::now() + kWait;
-    ENetEvent event;
-    while (std::chrono::steady_clock::now() < until) {
-      if (enet_host_service(host_, &event, 5) <= 0) continue;
-      if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
-      if (event.type == ENET_EVENT_TYPE_DISCONNECT) return event.data;
-    }
-    return ~0u;
-  }
-  /// Services the connection for a moment, dropping what arrives.
-  void Pump() {
-    ENetEvent event;
-    if (enet_host_service(host_, &event, 5) > 0 && event.type == ENET_EVENT_TYPE_RECEIVE) {
-      enet_packet_destroy(event.packet);
-    }
-  }
-  /// Waits for a frame of that message id, dropping others.
-  bool WaitForMessage(net::MessageId id) {
-    const auto until = std::chrono::steady_clock::now() + kWait;
-    ENetEvent event;
-    while (std::chrono::steady_clock::now() < until) {
-      if (enet_host_service(host_, &event, 5) <= 0 || event.type != ENET_EVENT_TYPE_RECEIVE) continue;
-      const bool match = event.packet->dataLength > 0 && event.packet->data[0] == static_cast<std::uint8_t>(id);
-      enet_packet_destroy(event.packet);
-      if (match) return true;
-    }
-    return false;
-  }
-
- private:
-  bool WaitForEvent(ENetEventType type) {
-    const auto until = std::chrono::steady_clock::now() + kWait;
-    ENetEvent event;
-    while (std::chrono::steady_clock::now() < until) {
-      if (enet_host_service(host_, &event, 5) > 0 && event.type == type) return true;
-    }
-    return false;
-  }
-
-  ENetHost* host_ = nullptr;
-  ENetPeer* peer_ = nullptr;
-};
 
 TEST(UntrustedPeers, MalformedFramesAreDroppedCountedAndTheServerKeepsServing) {
   ServerThread server;
@@ -97,13 +29,8 @@ TEST(UntrustedPeers, MalformedFramesAreDroppedCountedAndTheServerKeepsServing) {
   // Before hello, even a well-formed request is refused.
   RawPeer raw(server.port());
   raw.Send(net::JoinRoom{"r", "", {}});
-  net::Hello hello;
-  hello.appId = kAppId;
-  hello.nickName = "mallory";
-  raw.Send(hello);
-  ASSERT_TRUE(raw.WaitForMessage(net::MessageId::Welcome));
-  raw.Send(net::JoinRoom{"r", "", {}});
-  ASSERT_TRUE(raw.WaitForMessage(net::MessageId::JoinedRoom));
+  raw.Hello("mallory");
+  ASSERT_TRUE(raw.JoinOnShard("r"));
   ASSERT_TRUE(alice.WaitFor("entered:3:mallory"));
 
   const auto call = net::EncodeMessage(net::Call{5, "SyncForged", CallTarget::Others, {}});
@@ -148,13 +75,8 @@ TEST(UntrustedPeers, APeerThatFallsSilentLeavesLikeAnyLeaver) {
   ASSERT_TRUE(alice.WaitFor("joinedRoom:r:actor1:master1"));
   {
     RawPeer frozen(server.port());
-    net::Hello hello;
-    hello.appId = kAppId;
-    hello.nickName = "frozen";
-    frozen.Send(hello);
-    ASSERT_TRUE(frozen.WaitForMessage(net::MessageId::Welcome));
-    frozen.Send(net::JoinRoom{"r", "", {}});
-    ASSERT_TRUE(frozen.WaitForMessage(net::MessageId::JoinedRoom));
+    frozen.Hello("frozen");
+    ASSERT_TRUE(frozen.JoinOnShard("r"));
     frozen.Send(net::Instantiate{"Character/Mirt", {}, 0, {200001}, {}, false});
     ASSERT_TRUE(alice.WaitFor("instantiate:Character/Mirt:200001:owner2:from2"));
     // From here the peer answers nothing; Alice's traffic needs acknowledgements it never gets.
