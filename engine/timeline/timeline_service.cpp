@@ -1,12 +1,16 @@
 #include "engine/timeline/timeline_service.h"
 
 #include "engine/core/world.h"
+#include "engine/timeline/animation_clip.h"
 #include "engine/timeline/timeline_player.h"
 #include "engine/timeline/timeline_types.h"
 
 namespace engine::timeline {
 
-TimelineService::TimelineService(World& world) : world_(world) { RegisterTimelineTypes(world.registry()); }
+TimelineService::TimelineService(World& world) : world_(world) {
+  RegisterTimelineTypes(world.registry());
+  AddAnimationTrack(kinds_);
+}
 
 TimelineService* TimelineService::Find(World& world) { return world.FindService<TimelineService>(); }
 
