@@ -2,6 +2,7 @@
 
 #include "engine/reflect/registry.h"
 #include "engine/timeline/timeline_service.h"
+#include "game/combat/action_module_resolver.h"
 #include "game/combat/record_files.h"
 #include "game/skills/time_line_model.h"
 
@@ -112,6 +113,14 @@ void SkillManager::Awake() {
   SkillModelData::Register(world().registry());
   if (auto* timelines = engine::timeline::TimelineService::Find(world()); timelines && !timelines->kinds().FindTrackType(kTrackType))
     timelines->kinds().AddTrackType({std::string(kTrackType), engine::timeline::BindingKind::Object, {}});
+  // Hook lists of buffs, bullets and areas fire skills by id: the skills load first, whichever
+  // registry starts first.
+  ActionModuleResolver::Of(world()).AddKind("SkillModel", [](std::string_view id) -> std::shared_ptr<const BaseActionModule> {
+    SkillManager* m = instance();
+    if (!m) return nullptr;
+    m->Load();
+    return FindRecordById(m->SkillDatasList, id);
+  });
 }
 
 void SkillManager::Start() { Load(); }

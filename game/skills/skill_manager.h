@@ -27,7 +27,8 @@ namespace game {
 class TimeLineModel;
 
 /// The registry of skills: every record of "Data/Skill", loaded once when the manager starts.
-/// Waking, it adds the "Skill" track type that skill timelines are made of.
+/// Waking, it adds the "Skill" track type that skill timelines are made of and the action-module
+/// kind "SkillModel" through which hook lists fire skills.
 class SkillManager : public BoundManager<SkillManager> {
  public:
   static constexpr std::string_view kDataKind = "Skill";

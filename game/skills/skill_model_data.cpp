@@ -8,8 +8,8 @@ namespace game {
 
 void SkillModelData::Apply(const std::vector<engine::Handle<engine::GameObject>>&, const BuffInfo*,
                            DamageInfo*) const {
-  // Firing needs the caster's skill handler, whose infos hold the stacks; a caster without one
-  // fires nothing. The handler comes with the slot casts.
+  // Stand-in until the skill handler exists: firing spends a stack of the caster's info of this
+  // skill, held by that handler, and a caster without one fires nothing.
 }
 
 std::vector<const engine::reflect::Field*> SkillModelData::GetStatsFields(const engine::reflect::Registry& registry) {
