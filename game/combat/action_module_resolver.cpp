@@ -1,9 +1,19 @@
 #include "game/combat/action_module_resolver.h"
 
+#include "engine/core/service.h"
+#include "engine/core/world.h"
 #include "engine/reflect/read_context.h"
 #include "game/combat/entity_stats_manager.h"
 
 namespace game {
+namespace {
+
+class WorldActionModules : public engine::Service {
+ public:
+  ActionModuleResolver resolver = ActionModuleResolver::Default();
+};
+
+}  // namespace
 
 ActionModuleResolver& ActionModuleResolver::AddKind(std::string kind, Lookup lookup) {
   kinds_[std::move(kind)] = std::move(lookup);
@@ -16,6 +26,11 @@ ActionModuleResolver ActionModuleResolver::Default() {
     return EntityStatsManager::GetModifiedStatsData(id);
   });
   return r;
+}
+
+ActionModuleResolver& ActionModuleResolver::Of(engine::World& world) {
+  if (auto* s = world.FindService<WorldActionModules>()) return s->resolver;
+  return world.AddService<WorldActionModules>().resolver;
 }
 
 ActionModuleList ActionModuleResolver::Read(const nlohmann::ordered_json& json, engine::reflect::ReadContext& ctx) const {

@@ -9,6 +9,9 @@
 
 #include "game/combat/base_action_module.h"
 
+namespace engine {
+class World;
+}
 namespace engine::reflect {
 struct ReadContext;
 }
@@ -17,7 +20,8 @@ namespace game {
 
 /// How records name action modules: each entry of a hook list is {"type": kind, "id": record id},
 /// resolved against the registry of that kind when the record loads. Kinds: "ModifiedStats"
-/// (`EntityStatsManager`); a later registry adds its own with `AddKind` ("SkillModel").
+/// (`EntityStatsManager`); a registry outside combat adds its own to the World's resolver
+/// ("SkillModel", added by the skill registry as it wakes).
 class ActionModuleResolver {
  public:
   /// The record of that id, or null when the registry has none.
@@ -26,6 +30,8 @@ class ActionModuleResolver {
   ActionModuleResolver& AddKind(std::string kind, Lookup lookup);
   /// The resolver with every kind that exists so far.
   static ActionModuleResolver Default();
+  /// The resolver of `world`: the default kinds and those its registries added. Made on first use.
+  static ActionModuleResolver& Of(engine::World& world);
 
   /// Reads one hook list. Throws AssetError naming the file and the entry (through `ctx`) for a
   /// value that is not an array, an entry without a text "type" and "id", an unknown kind, an

@@ -39,7 +39,7 @@ void BuffManager::Load() {
   // The hook lists name modifiers, so their registry loads first whichever manager started first.
   if (auto* modifiers = EntityStatsManager::instance()) modifiers->Load();
   const engine::reflect::Registry& registry = world().registry();
-  const ActionModuleResolver modules = ActionModuleResolver::Default();
+  const ActionModuleResolver& modules = ActionModuleResolver::Of(world());
   auto loaded = LoadRecordFiles<BuffData>(
       world(), kDataKind, "Buff",
       [&](const nlohmann::ordered_json& json, BuffData& record, engine::reflect::ReadContext& ctx) {

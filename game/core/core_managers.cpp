@@ -31,6 +31,7 @@
 #include "game/run/coeff_manager.h"
 #include "game/run/random_room_manager.h"
 #include "game/run/scene_director_manager.h"
+#include "game/skills/skill_manager.h"
 #include "game/ui/ui_manager.h"
 
 namespace game {
@@ -81,6 +82,7 @@ void AddGameManagers(engine::World& world) {
   world.CreateObject("RecoveryManager").AddComponent<RecoveryManager>();
   world.CreateObject("SummonsManager").AddComponent<SummonsManager>();
   world.CreateObject("EntityStatsManager").AddComponent<EntityStatsManager>();
+  world.CreateObject("SkillManager").AddComponent<SkillManager>();
   world.CreateObject("BuffManager").AddComponent<BuffManager>();
   world.CreateObject("CameraManager").AddComponent<CameraManager>();
   world.CreateObject("EffectManager").AddComponent<EffectManager>();

@@ -1,0 +1,145 @@
+#include "game/skills/skill_manager.h"
+
+#include "engine/reflect/registry.h"
+#include "engine/timeline/timeline_service.h"
+#include "game/combat/action_module_resolver.h"
+#include "game/combat/record_files.h"
+#include "game/skills/time_line_model.h"
+
+namespace game {
+namespace {
+
+SkillModelType ReadSkillModelType(const nlohmann::ordered_json& j, const engine::reflect::Registry& registry,
+                                  engine::reflect::ReadContext& ctx) {
+  if (j.is_number_integer()) {
+    const auto v = j.get<std::int64_t>();
+    if (v < 0 || v > static_cast<std::int64_t>(SkillModelType::ReloadAmmo))
+      ctx.Fail("no member of SkillModelType has the number " + std::to_string(v));
+    return static_cast<SkillModelType>(v);
+  }
+  SkillModelType out = SkillModelType::None;
+  registry.Read(typeid(SkillModelType), &out, j, ctx);
+  return out;
+}
+
+std::shared_ptr<const engine::timeline::TimelineAsset> ReadTimeLine(const nlohmann::ordered_json& j,
+                                                                    const engine::reflect::Registry& registry,
+                                                                    engine::timeline::TimelineService& timelines,
+                                                                    engine::reflect::ReadContext& ctx) {
+  if (j.is_null()) return nullptr;
+  if (j.is_object()) return engine::timeline::TimelineAsset::Read(j, ctx.file, timelines.kinds(), registry, ctx.path);
+  if (!j.is_string()) ctx.Fail("expected a timeline object or the id of a timeline file");
+  const std::string& id = j.get_ref<const std::string&>();
+  auto asset = timelines.Load("TimeLine/" + id);
+  if (!asset) ctx.Fail("no timeline 'TimeLine/" + id + "' loads");
+  return asset;
+}
+
+// The module kinds are registered by the skill-module families; an entry naming no registered
+// kind fails its record.
+void RefuseUnknownModules(const nlohmann::ordered_json& j, std::string_view family, engine::reflect::ReadContext& ctx) {
+  if (!j.is_array()) ctx.Fail("expected an array of {\"type\", settings} entries");
+  for (std::size_t i = 0; i < j.size(); ++i) {
+    engine::reflect::ReadContext::Scope scope(ctx, "[" + std::to_string(i) + "]");
+    if (!j[i].is_object() || !j[i].contains("type") || !j[i]["type"].is_string())
+      ctx.Fail(std::string("a ") + std::string(family) + " module entry needs a text \"type\"");
+    ctx.Fail("'" + j[i]["type"].get<std::string>() + "' is not a kind of " + std::string(family) + " module");
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<const SkillModelData> SkillManager::GetSkillModelData(std::string_view id) {
+  SkillManager* m = instance();
+  return m ? FindRecordById(m->SkillDatasList, id) : nullptr;
+}
+
+std::vector<engine::Handle<engine::GameObject>> SkillManager::GetSkillTarget(SkillTargetType type,
+                                                                             const TimeLineModel& timeLine) {
+  switch (type) {
+    case SkillTargetType::Creator: return {timeLine.creator};
+    case SkillTargetType::Target: return timeLine.target;
+    case SkillTargetType::Track: return timeLine.trackTarget;
+  }
+  return {};
+}
+
+std::string SkillManager::GetMainAnimator() {
+  SkillManager* m = instance();
+  return m ? m->mainAnimator : std::string(kMainAnimator);
+}
+std::string SkillManager::GetGunAnimator() {
+  SkillManager* m = instance();
+  return m ? m->gunAnimator : std::string(kGunAnimator);
+}
+std::string SkillManager::GetGunFirePoint() {
+  SkillManager* m = instance();
+  return m ? m->gunFirePoint : std::string(kGunFirePoint);
+}
+engine::Handle<engine::GameObject> SkillManager::GetTimeLine() {
+  SkillManager* m = instance();
+  return m ? m->timeLine : engine::Handle<engine::GameObject>{};
+}
+
+void SkillManager::ReadSkillModelData(const nlohmann::ordered_json& json, SkillModelData& record,
+                                      const engine::reflect::Registry& registry,
+                                      engine::timeline::TimelineService& timelines, engine::reflect::ReadContext& ctx) {
+  const auto* type = registry.Get<SkillModelData>();
+  if (!type) ctx.Fail("SkillModelData is not registered");
+  if (!json.is_object()) ctx.Fail("expected an object of SkillModelData");
+  nlohmann::ordered_json plain = json;
+  if (auto it = plain.find("skillModelType"); it != plain.end()) {
+    engine::reflect::ReadContext::Scope scope(ctx, "skillModelType");
+    record.skillModelType = ReadSkillModelType(*it, registry, ctx);
+    plain.erase(it);
+  }
+  if (auto it = plain.find("timeLine"); it != plain.end()) {
+    engine::reflect::ReadContext::Scope scope(ctx, "timeLine");
+    record.timeLine = ReadTimeLine(*it, registry, timelines, ctx);
+    plain.erase(it);
+  }
+  for (const char* family : {"conditions", "skills"}) {
+    auto it = plain.find(family);
+    if (it == plain.end()) continue;
+    engine::reflect::ReadContext::Scope scope(ctx, family);
+    RefuseUnknownModules(*it, family == std::string_view("conditions") ? "condition" : "skill", ctx);
+    plain.erase(it);
+  }
+  registry.ReadFields(*type, &record, plain, ctx);
+}
+
+void SkillManager::Awake() {
+  BoundManager<SkillManager>::Awake();
+  SkillModelData::Register(world().registry());
+  if (auto* timelines = engine::timeline::TimelineService::Find(world()); timelines && !timelines->kinds().FindTrackType(kTrackType))
+    timelines->kinds().AddTrackType({std::string(kTrackType), engine::timeline::BindingKind::Object, {}});
+  // Hook lists of buffs, bullets and areas fire skills by id: the skills load first, whichever
+  // registry starts first.
+  ActionModuleResolver::Of(world()).AddKind("SkillModel", [](std::string_view id) -> std::shared_ptr<const BaseActionModule> {
+    SkillManager* m = instance();
+    if (!m) return nullptr;
+    m->Load();
+    return FindRecordById(m->SkillDatasList, id);
+  });
+}
+
+void SkillManager::Start() { Load(); }
+
+void SkillManager::Load() {
+  if (loaded_) return;
+  loaded_ = true;
+  auto* timelines = engine::timeline::TimelineService::Find(world());
+  if (!timelines) {
+    engine::LogError("[Skill] no timeline service: no skills loaded");
+    return;
+  }
+  const engine::reflect::Registry& registry = world().registry();
+  auto loaded = LoadRecordFiles<SkillModelData>(
+      world(), kDataKind, "Skill",
+      [&](const nlohmann::ordered_json& json, SkillModelData& record, engine::reflect::ReadContext& ctx) {
+        ReadSkillModelData(json, record, registry, *timelines, ctx);
+      });
+  SkillDatasList.insert(SkillDatasList.end(), loaded.begin(), loaded.end());
+}
+
+}  // namespace game

@@ -1,0 +1,77 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/handle.h"
+#include "game/core/manager_instances.h"
+#include "game/skills/skill_model_data.h"
+#include "game/skills/skill_target_type.h"
+
+namespace engine {
+class GameObject;
+}
+namespace engine::reflect {
+class Registry;
+struct ReadContext;
+}  // namespace engine::reflect
+namespace engine::timeline {
+class TimelineService;
+}
+
+namespace game {
+
+class TimeLineModel;
+
+/// The registry of skills: every record of "Data/Skill", loaded once when the manager starts.
+/// Waking, it adds the "Skill" track type that skill timelines are made of and the action-module
+/// kind "SkillModel" through which hook lists fire skills.
+class SkillManager : public BoundManager<SkillManager> {
+ public:
+  static constexpr std::string_view kDataKind = "Skill";
+  static constexpr std::string_view kTrackType = "Skill";
+
+  static constexpr std::string_view kMainAnimator = "View Container/Sprite Main";
+  static constexpr std::string_view kGunAnimator = "View Container/Gun Point/Sprite Gun";
+  static constexpr std::string_view kGunFirePoint = "View Container/Gun Point/Sprite Gun/Fire Point";
+
+  /// In load order; records added before the load (tests, tools) stay ahead of the loaded ones.
+  std::vector<std::shared_ptr<const SkillModelData>> SkillDatasList;
+  /// Child paths of an entity's main sprite animator, gun sprite animator and muzzle.
+  std::string mainAnimator{kMainAnimator};
+  std::string gunAnimator{kGunAnimator};
+  std::string gunFirePoint{kGunFirePoint};
+  engine::Handle<engine::GameObject> timeLine;
+
+  static SkillManager* Instance() { return instance(); }
+  /// The first skill with that id, or null. Linear.
+  static std::shared_ptr<const SkillModelData> GetSkillModelData(std::string_view id);
+  /// A fresh list each call, so later changes to the context do not reach a list handed out.
+  static std::vector<engine::Handle<engine::GameObject>> GetSkillTarget(SkillTargetType type,
+                                                                        const TimeLineModel& timeLine);
+  /// The child paths of the live instance; the defaults without one.
+  static std::string GetMainAnimator();
+  static std::string GetGunAnimator();
+  static std::string GetGunFirePoint();
+  static engine::Handle<engine::GameObject> GetTimeLine();
+
+  void Awake() override;
+  void Start() override;
+  /// Loads the records once, whichever registry that names skills asks first.
+  void Load();
+
+  /// Reads one skill record: `timeLine` inline or as the id of a file under assets/TimeLine,
+  /// `skillModelType` by member name or number, the rest through the registry. Throws
+  /// AssetError naming the file and field.
+  static void ReadSkillModelData(const nlohmann::ordered_json& json, SkillModelData& record,
+                                 const engine::reflect::Registry& registry, engine::timeline::TimelineService& timelines,
+                                 engine::reflect::ReadContext& ctx);
+
+ private:
+  bool loaded_ = false;
+};
+
+}  // namespace game
