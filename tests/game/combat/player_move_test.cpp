@@ -3,28 +3,27 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/audio/audio_service.h"
 #include "engine/core/world.h"
-#include "engine/input/input_service.h"
 #include "engine/physics/box_collider_2d.h"
 #include "engine/physics/physics_2d.h"
 #include "engine/physics/rigidbody_2d.h"
 #include "engine/reflect/asset_error.h"
 #include "engine/reflect/read_context.h"
-#include "engine/render/render_service.h"
 #include "engine/tilemap/tilemap.h"
 #include "engine/tilemap/tilemap_collider_2d.h"
+#include "engine/net/network_view.h"
 #include "game/combat/entity.h"
 #include "game/combat/platform.h"
 #include "game/combat/player_input.h"
 #include "game/combat/player_move_controller.h"
 #include "game/combat/player_move_so.h"
-#include "game/core/core_managers.h"
 #include "game/core/input_control_manager.h"
 #include "game/core/network_manager.h"
 #include "game/core/scene_load_manager.h"
 #include "tests/engine/core/temp_assets.h"
 #include "tests/game/core/core_world.h"
+#include "tests/game/core/game_world.h"
+#include "tests/server/net_test_support.h"
 
 using namespace engine;
 using namespace game;
@@ -34,9 +33,9 @@ namespace {
 constexpr int kGroundLayer = 8;
 constexpr int kPlatformLayer = 10;
 
-// The game as it starts, offline in the hub with its "TestHero"; the character gets its movement
-// and is moved onto a small tile map far from the hub: a floor whose top is y = 0 from x 180 to
-// 220, and a one-way platform at 205..209 whose top is y = 3.
+// The game as it starts, offline in the hub with its "TestHero", moved onto a small tile map far
+// from the hub: a floor whose top is y = 0 from x 180 to 220, and a one-way platform at 205..209
+// whose top is y = 3.
 struct MoveWorld : ::testing::Test {
   testing_support::TempAssets data;
   std::unique_ptr<World> world;
@@ -46,15 +45,8 @@ struct MoveWorld : ::testing::Test {
   GameObject* platform = nullptr;
 
   void SetUp() override {
-    world = std::make_unique<World>(WorldOptions{.dataDir = data.root(), .logToStderr = false});
-    world->MakeCurrent();
-    log = std::make_unique<game_testing::LogLines>(*world);
-    world->AddService<input::InputService>(false);
-    world->AddService<audio::AudioService>(false);
-    render::RegisterRenderTypes(world->registry());
-    audio::RegisterAudioTypes(world->registry());
-    AddCoreManagers(*world);
-    AddGameManagers(*world);
+    world = game_testing::MakeGameWorld(data.root(),
+                                        [&](World& w) { log = std::make_unique<game_testing::LogLines>(w); });
     NetworkManager::StartOfflineMode();
     for (int i = 0; i < 30 && (SceneLoadManager::instance()->isLoading() || !NetworkManager::GetMinePlayer()); ++i)
       world->Tick();
@@ -73,11 +65,8 @@ struct MoveWorld : ::testing::Test {
     platform->AddComponent<physics::BoxCollider2D>().SetSize({4, 1});
     platform->AddComponent<Platform>();
 
-    GameObject& feet = world->CreateObject("Ground Check", hero);
-    feet.SetLocalPosition({0, -0.9f, 0});
-    move = &hero->AddComponent<PlayerMoveController>();
-    move->_groundCheckPoint = feet.handle();
-    move->SetStats(LoadPlayerMoveSO(*world, "TestHero"));
+    move = hero->TryGet<PlayerMoveController>();
+    ASSERT_NE(move, nullptr) << "the character template carries its movement";
     ASSERT_NE(move->stats(), nullptr);
     Place({195, 0.95f});
     world->Tick(30);
@@ -91,9 +80,10 @@ struct MoveWorld : ::testing::Test {
   float Y() const { return hero->Position().y; }
   float Vx() const { return hero->Get<physics::Rigidbody2D>().velocity().x; }
   void Key(const char* key, bool down) { Devices().Inject(std::string("<Keyboard>/") + key, down ? 1.0f : 0.0f); }
-  void SetExtraJumpStat(float n) {
+  // A base stat of the character, carried through to its final stats.
+  void SetBaseStat(float EntityStats::*stat, float value) {
     auto& entity = hero->Get<Entity>();
-    entity.groupStats.baseStats.extraJump = n;
+    entity.groupStats.baseStats.*stat = value;
     entity.TotalStatsCheck();
     entity.EntityStatsCheck();
   }
@@ -245,7 +235,7 @@ TEST_F(MoveWorld, CoyoteTimeAndExtraJumps) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    SetExtraJumpStat(c.stat);
+    SetBaseStat(&EntityStats::extraJump, c.stat);
     Place({195, 0.95f});
     world->Tick(20);
     ASSERT_GT(move->LastOnGroundTime, 0);
@@ -264,7 +254,7 @@ TEST_F(MoveWorld, CoyoteTimeAndExtraJumps) {
 
 // A press up to jumpInputBufferTime before landing jumps on landing; an older one does not.
 TEST_F(MoveWorld, APressJustBeforeLandingIsBuffered) {
-  SetExtraJumpStat(0);
+  SetBaseStat(&EntityStats::extraJump, 0);
   for (const float pressAbove : {0.3f, 2.5f}) {
     SCOPED_TRACE(pressAbove);
     Place({195, 0.95f});
@@ -285,10 +275,7 @@ TEST_F(MoveWorld, APressJustBeforeLandingIsBuffered) {
 
 // Under noMove the body keeps 90 % of its run speed each step and cannot buffer a jump.
 TEST_F(MoveWorld, NoMoveBrakesAndBlocksTheJump) {
-  auto& entity = hero->Get<Entity>();
-  entity.groupStats.baseStats.noMove = 1;
-  entity.TotalStatsCheck();
-  entity.EntityStatsCheck();
+  SetBaseStat(&EntityStats::noMove, 1);
   hero->Get<physics::Rigidbody2D>().SetVelocity({5, 0});
   world->Tick();
   EXPECT_NEAR(Vx(), 4.5f, 0.05f);
@@ -339,4 +326,55 @@ TEST_F(MoveWorld, ADropEndsThoughThePlatformWasSwitchedOff) {
   Place({207, 3.95f});
   world->Tick(30);
   EXPECT_NEAR(Y(), 3.9f, 0.1f);
+}
+
+// Two started games in one room: each moves its own character, and its copy of the other's is
+// kinematic and left alone by the run, so it neither falls nor is braked away from where its
+// owner put it.
+TEST(PlayerMoveCoop, TheCopyOfTheOthersCharacterIsKinematicAndNotRun) {
+  roomservice::testing::ServerThread server;
+  testing_support::TempAssets hostData, guestData;
+  auto start = [&](const testing_support::TempAssets& data, const char* name) {
+    auto w = std::make_unique<game_testing::WorldThread>(
+        game_testing::WorldThread::Factory([dir = data.root()] { return game_testing::MakeGameWorld(dir); }));
+    w->Do([name](World&) { NetworkManager::instance()->profileId = name; });
+    const std::uint16_t port = server.port();
+    w->Do([port](World&) {
+      NetworkManager::StartOfflineMode();
+      NetworkManager::instance()->settings.port = port;
+      NetworkManager::ConnectToChina();
+    });
+    EXPECT_TRUE(w->TickUntil([](World&) { return NetworkManager::GetNetworkStatus() == NetworkStatus::Lobby; }, "lobby"));
+    return w;
+  };
+  auto host = start(hostData, "host");
+  auto guest = start(guestData, "guest");
+  host->Do([](World&) { NetworkManager::JoinRoom("move", "", true); });
+  ASSERT_TRUE(host->TickUntil([](World&) { return NetworkManager::GetNetworkStatus() == NetworkStatus::Room; }, "host in room"));
+  ASSERT_TRUE(guest->TickUntil([](World&) { return NetworkManager::GetRooms()->count("move") == 1; }, "room listed"));
+  guest->Do([](World&) { NetworkManager::JoinRoom("move", "", false); });
+  auto othersCopy = [](World&) -> GameObject* {
+    auto players = NetworkManager::GetPlayers();
+    return players.empty() ? nullptr : players.front();
+  };
+  ASSERT_TRUE(host->TickUntil([&](World& w) { return othersCopy(w) && !SceneLoadManager::instance()->isLoading(); },
+                              "the guest's character on the host"));
+  ASSERT_TRUE(guest->TickUntil([&](World& w) { return othersCopy(w) && !SceneLoadManager::instance()->isLoading(); },
+                               "the guest in the hub"));
+  host->TickFor(200);
+  host->Do([&](World& w) {
+    GameObject* copy = othersCopy(w);
+    ASSERT_NE(copy->TryGet<PlayerMoveController>(), nullptr);
+    auto& body = copy->Get<physics::Rigidbody2D>();
+    EXPECT_EQ(body.bodyType, physics::BodyType::Kinematic);
+    body.Teleport({300, 50});
+    body.SetVelocity({4, 0});
+  });
+  host->TickFor(500);
+  host->Do([&](World& w) {
+    GameObject* copy = othersCopy(w);
+    EXPECT_NEAR(copy->Position().y, 50, 1e-3f) << "no gravity on the copy";
+    EXPECT_NEAR(copy->Get<physics::Rigidbody2D>().velocity().x, 4, 1e-3f) << "not braked by the run";
+    EXPECT_EQ(NetworkManager::GetMinePlayer()->Get<physics::Rigidbody2D>().bodyType, physics::BodyType::Dynamic);
+  });
 }
