@@ -5,6 +5,7 @@
 
 #include "engine/core/world.h"
 #include "engine/physics/box_collider_2d.h"
+#include "engine/physics/polygon_collider_2d.h"
 #include "engine/physics/physics_2d.h"
 #include "engine/physics/rigidbody_2d.h"
 #include "engine/reflect/asset_error.h"
@@ -68,7 +69,7 @@ struct MoveWorld : ::testing::Test {
     move = hero->TryGet<PlayerMoveController>();
     ASSERT_NE(move, nullptr) << "the character template carries its movement";
     ASSERT_NE(move->stats(), nullptr);
-    Place({195, 0.95f});
+    Place({195, 0.05f});
     world->Tick(30);
   }
 
@@ -236,7 +237,7 @@ TEST_F(MoveWorld, CoyoteTimeAndExtraJumps) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     SetBaseStat(&EntityStats::extraJump, c.stat);
-    Place({195, 0.95f});
+    Place({195, 0.05f});
     world->Tick(20);
     ASSERT_GT(move->LastOnGroundTime, 0);
     if (c.airFrames >= 0) {
@@ -257,10 +258,10 @@ TEST_F(MoveWorld, APressJustBeforeLandingIsBuffered) {
   SetBaseStat(&EntityStats::extraJump, 0);
   for (const float pressAbove : {0.3f, 2.5f}) {
     SCOPED_TRACE(pressAbove);
-    Place({195, 0.95f});
+    Place({195, 0.05f});
     world->Tick(20);
     ASSERT_TRUE(PressJump());
-    while (Vy() >= 0 || Y() > 0.9f + pressAbove) world->Tick();
+    while (Vy() >= 0 || Y() > pressAbove) world->Tick();
     Key("space", true);
     world->Tick();
     Key("space", false);
@@ -298,14 +299,14 @@ TEST_F(MoveWorld, DownDropsThroughAPlatformPastTheDeviceThreshold) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << int(c.type) << " " << c.y);
-    Place({207, 3.95f});
+    Place({207, 3.05f});
     world->Tick(30);
-    ASSERT_NEAR(Y(), 3.9f, 0.1f) << "stands on the platform";
+    ASSERT_NEAR(Y(), 3, 0.1f) << "stands on the platform";
     Stick({0, c.y});
     world->Tick();
     SetControlType(c.type);
     world->Tick(40);
-    EXPECT_EQ(Y() < 2, c.drops) << Y();
+    EXPECT_EQ(Y() < 1, c.drops) << Y();
     Stick({});
     world->Tick();
   }
@@ -314,7 +315,7 @@ TEST_F(MoveWorld, DownDropsThroughAPlatformPastTheDeviceThreshold) {
 // The drop's end is kept by the physics world, so a platform switched off mid-drop holds again
 // once it is back.
 TEST_F(MoveWorld, ADropEndsThoughThePlatformWasSwitchedOff) {
-  Place({207, 3.95f});
+  Place({207, 3.05f});
   world->Tick(30);
   Key("s", true);
   world->Tick(2);
@@ -323,9 +324,30 @@ TEST_F(MoveWorld, ADropEndsThoughThePlatformWasSwitchedOff) {
   Key("s", false);
   world->Tick(30);
   platform->SetActive(true);
-  Place({207, 3.95f});
+  Place({207, 3.05f});
   world->Tick(30);
-  EXPECT_NEAR(Y(), 3.9f, 0.1f);
+  EXPECT_NEAR(Y(), 3, 0.1f);
+}
+
+// A 30 degree slope rising to the right from x 185: standing still on it holds the character in
+// place; walking down it brakes with drag 10.
+TEST_F(MoveWorld, TheCharacterHoldsOnASlopeAndIsDraggedGoingDown) {
+  GameObject& slope = world->CreateObject("Slope");
+  slope.SetLayer(kGroundLayer);
+  slope.SetPosition({185, 0, 0});
+  slope.AddComponent<physics::PolygonCollider2D>().SetPoints({{0, 0}, {6, 0}, {6, 3.46f}});
+  Place({188, 1.85f});
+  world->Tick(40);
+  const float x = hero->Position().x;
+  EXPECT_GT(Y(), 1.5f) << "on the slope";
+  world->Tick(50);
+  EXPECT_NEAR(hero->Position().x, x, 0.05f) << "does not slide";
+  EXPECT_EQ(hero->Get<physics::Rigidbody2D>().linearDrag, 0);
+  Key("a", true);
+  world->Tick(3);
+  EXPECT_EQ(hero->Get<physics::Rigidbody2D>().linearDrag, 10);
+  EXPECT_LT(hero->Position().x, x);
+  Key("a", false);
 }
 
 // Two started games in one room: each moves its own character, and its copy of the other's is
