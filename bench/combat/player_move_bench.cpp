@@ -3,17 +3,15 @@
 
 #include <filesystem>
 
-#include "engine/audio/audio_service.h"
 #include "engine/core/world.h"
 #include "engine/input/input_service.h"
 #include "engine/physics/polygon_collider_2d.h"
 #include "engine/physics/rigidbody_2d.h"
-#include "engine/render/render_service.h"
 #include "engine/tilemap/tilemap.h"
 #include "engine/tilemap/tilemap_collider_2d.h"
 #include "game/combat/player_move_controller.h"
-#include "game/core/core_managers.h"
 #include "game/core/network_manager.h"
+#include "tests/game/core/game_world.h"
 
 namespace {
 
@@ -26,14 +24,8 @@ constexpr int kGroundLayer = 8;
 // degree slope on a tile floor.
 void BM_PlayerMoveFrameAndStep(benchmark::State& state) {
   const auto data = std::filesystem::temp_directory_path() / "player-move-bench-data";
-  World world(WorldOptions{.dataDir = data, .logToStderr = false});
-  world.MakeCurrent();
-  world.AddService<input::InputService>(false);
-  world.AddService<audio::AudioService>(false);
-  render::RegisterRenderTypes(world.registry());
-  audio::RegisterAudioTypes(world.registry());
-  game::AddCoreManagers(world);
-  game::AddGameManagers(world);
+  auto started = game_testing::MakeGameWorld(data);
+  World& world = *started;
   game::NetworkManager::StartOfflineMode();
   world.Tick(30);
   GameObject* mine = game::NetworkManager::GetMinePlayer();
