@@ -18,6 +18,10 @@
 #include "game/ui/entity_ui_handler.h"
 #include "game/combat/modified_stats_data.h"
 #include "game/combat/modified_stats_handler.h"
+#include "game/combat/platform.h"
+#include "game/combat/player_input.h"
+#include "game/combat/player_move_controller.h"
+#include "game/combat/player_move_so.h"
 #include "game/combat/entity_stats_manager.h"
 #include "game/combat/summon_handler.h"
 #include "game/combat/summons_manager.h"
@@ -81,6 +85,14 @@ void RegisterCombatTypes(engine::reflect::Registry& registry) {
       .Field("isInheritLevel", &SummonHandler::isInheritLevel)
       .Field("isInheritItem", &SummonHandler::isInheritItem);
   registry.Component<SummonsManager>("SummonsManager", "game.SummonsManager");
+  PlayerMoveSO::Register(registry);
+  registry.Component<PlayerInput>("PlayerInput", "game.PlayerInput");
+  registry.Component<PlayerMoveController>("PlayerMoveController", "game.PlayerMoveController")
+      .Field("Stats", &PlayerMoveController::Stats)
+      .Field("_groundCheckPoint", &PlayerMoveController::_groundCheckPoint)
+      .Field("_groundCheckSize", &PlayerMoveController::_groundCheckSize)
+      .Field("_slopeDistance", &PlayerMoveController::_slopeDistance);
+  registry.Component<Platform>("Platform", "game.Platform").Field("fallTimer", &Platform::fallTimer);
 }
 
 }  // namespace game
