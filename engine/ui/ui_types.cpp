@@ -1,0 +1,18 @@
+#include "engine/ui/ui_types.h"
+
+#include "engine/reflect/registry.h"
+#include "engine/render/render_service.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/canvas_scaler.h"
+#include "engine/ui/rect_transform.h"
+
+namespace engine::ui {
+
+void RegisterUiTypes(reflect::Registry& registry) {
+  if (!registry.Get<render::Sprite>()) render::RegisterRenderTypes(registry);
+  RectTransform::Register(registry);
+  Canvas::Register(registry);
+  CanvasScaler::Register(registry);
+}
+
+}  // namespace engine::ui
