@@ -5,6 +5,7 @@
 #include "engine/reflect/registry.h"
 #include "engine/render/render_service.h"
 #include "engine/ui/canvas_scaler.h"
+#include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 
 namespace engine::ui {
@@ -61,7 +62,32 @@ void Canvas::ForceRebuild() {
   }
 }
 
-void Canvas::Draw(render::Renderer&) { RebuildIfDirty(); }
+void Canvas::Draw(render::Renderer& renderer) {
+  RebuildIfDirty();
+  render::MeshDrawParams params;
+  if (renderMode == CanvasRenderMode::ScreenSpaceOverlay) {
+    params.space = render::TextSpace::Screen;
+    params.sortingLayer = sortOrder;
+  } else {
+    params.space = render::TextSpace::World;
+    params.sortingLayer = sortingLayer;
+    params.orderInLayer = orderInLayer;
+  }
+  DrawNode(gameObject(), renderer, params, static_cast<float>(renderer.backend().height()));
+}
+
+void Canvas::DrawNode(GameObject& node, render::Renderer& renderer, const render::MeshDrawParams& params,
+                      float screenHeight) {
+  if (!node.activeInHierarchy()) return;
+  const Vec3 scale = node.LossyScale();
+  if (scale.x == 0 || scale.y == 0) return;
+  for (Image* image : node.GetComponents<Image>()) {
+    if (image->enabled()) image->Draw(renderer, params, screenHeight);
+  }
+  for (auto h : node.children()) {
+    if (GameObject* child = h.Get()) DrawNode(*child, renderer, params, screenHeight);
+  }
+}
 
 void Canvas::Register(reflect::Registry& registry) {
   registry.Enum<CanvasRenderMode>("CanvasRenderMode", {{"ScreenSpaceOverlay", CanvasRenderMode::ScreenSpaceOverlay},

@@ -3,6 +3,7 @@
 
 #include "engine/core/math.h"
 #include "engine/render/render_component.h"
+#include "engine/render/renderer.h"
 
 namespace engine {
 class World;
@@ -56,6 +57,9 @@ class Canvas : public render::RenderComponent {
   static void Register(reflect::Registry& registry);
 
  private:
+
+  void DrawNode(GameObject& node, render::Renderer& renderer, const render::MeshDrawParams& params,
+                float screenHeight);
 
   bool dirty_ = true;
   Vec2 laidOutScreen_;

@@ -4,6 +4,8 @@
 #include "engine/render/render_service.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_scaler.h"
+#include "engine/ui/hole_cover.h"
+#include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 
 namespace engine::ui {
@@ -13,6 +15,8 @@ void RegisterUiTypes(reflect::Registry& registry) {
   RectTransform::Register(registry);
   Canvas::Register(registry);
   CanvasScaler::Register(registry);
+  Image::Register(registry);
+  HoleCover::Register(registry);
 }
 
 }  // namespace engine::ui

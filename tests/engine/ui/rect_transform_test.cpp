@@ -7,6 +7,8 @@
 
 #include "engine/reflect/asset_error.h"
 #include "engine/render/camera.h"
+#include "engine/ui/hole_cover.h"
+#include "engine/ui/image.h"
 #include "tests/engine/core/temp_assets.h"
 #include "tests/engine/ui/ui_world.h"
 
@@ -159,7 +161,10 @@ TEST(UiTypes, TemplatesBuildCanvasesAndNamesBadFields) {
       {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0, 1],
                                            "anchoredPosition": [5, 6], "size": [-10, -20]}},
       {"type": "Canvas", "fields": {"renderMode": "WorldSpace", "sortOrder": 3, "sortingLayer": 2}},
-      {"type": "CanvasScaler", "fields": {"referenceResolution": [1920, 1080], "match": 1}}]})");
+      {"type": "CanvasScaler", "fields": {"referenceResolution": [1920, 1080], "match": 1}},
+      {"type": "Image", "fields": {"type": "Filled", "fillMethod": "Radial360", "fillOrigin": "Top",
+                                   "fillAmount": 0.25, "borders": {"left": 4}, "hitTarget": false}},
+      {"type": "HoleCover", "fields": {"color": "#FF000080"}}]})");
   assets.Write("UI/Bad.json", R"({"name": "Bad", "components": [
       {"type": "RectTransform", "fields": {"anchorMid": [0, 0]}}]})");
   World world{WorldOptions{.assetsRoot = assets.root(), .logToStderr = false}};
@@ -174,6 +179,14 @@ TEST(UiTypes, TemplatesBuildCanvasesAndNamesBadFields) {
   EXPECT_EQ(panel.Get<Canvas>().sortOrder, 3);
   EXPECT_EQ(panel.Get<CanvasScaler>().referenceResolution(), (Vec2{1920, 1080}));
   EXPECT_FLOAT_EQ(panel.Get<CanvasScaler>().match(), 1);
+  const auto& image = *panel.GetComponents<Image>()[0];
+  EXPECT_EQ(image.type(), ImageType::Filled);
+  EXPECT_EQ(image.fillMethod(), render::FillMethod::Radial360);
+  EXPECT_EQ(image.fillOrigin(), render::FillOrigin::Top);
+  EXPECT_FLOAT_EQ(image.fillAmount(), 0.25f);
+  EXPECT_FLOAT_EQ(image.borders().left, 4);
+  EXPECT_FALSE(image.hitTarget);
+  EXPECT_NEAR(panel.Get<HoleCover>().color().a, 0.5f, 0.01f);
   try {
     world.Instantiate("UI/Bad");
     ADD_FAILURE() << "an unknown field was accepted";
