@@ -6,6 +6,7 @@
 #include "engine/render/render_service.h"
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/image.h"
+#include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
 
 namespace engine::ui {
@@ -83,6 +84,9 @@ void Canvas::DrawNode(GameObject& node, render::Renderer& renderer, const render
   if (scale.x == 0 || scale.y == 0) return;
   for (Image* image : node.GetComponents<Image>()) {
     if (image->enabled()) image->Draw(renderer, params, screenHeight);
+  }
+  for (Label* label : node.GetComponents<Label>()) {
+    if (label->enabled()) label->Draw(renderer, params);
   }
   for (auto h : node.children()) {
     if (GameObject* child = h.Get()) DrawNode(*child, renderer, params, screenHeight);

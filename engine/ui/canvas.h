@@ -23,8 +23,9 @@ enum class CanvasRenderMode { ScreenSpaceOverlay, WorldSpace };
 /// in canvas units (scaled by a CanvasScaler on the same object, else 1 unit a pixel), draws after
 /// the world, overlay canvases by `sortOrder` and then the order they were enabled. A world
 /// canvas keeps its own rect size and transform and draws through the main camera among sprites
-/// by `sortingLayer` and `orderInLayer`. Inside a canvas nodes draw in tree order: parent first,
-/// children in sibling order, all under the canvas's sort key. Inactive nodes are not drawn;
+/// by `sortingLayer` and `orderInLayer`. Inside a canvas nodes draw in tree order (a node's images,
+/// then its labels): parent first, children in sibling order, all under the canvas's sort key.
+/// Inactive nodes are not drawn;
 /// a node scaled to 0 on an axis is not drawn (nor its subtree) but keeps its layout slot.
 class Canvas : public render::RenderComponent {
  public:

@@ -6,6 +6,7 @@
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/hole_cover.h"
 #include "engine/ui/image.h"
+#include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
 
 namespace engine::ui {
@@ -17,6 +18,7 @@ void RegisterUiTypes(reflect::Registry& registry) {
   CanvasScaler::Register(registry);
   Image::Register(registry);
   HoleCover::Register(registry);
+  Label::Register(registry);
 }
 
 }  // namespace engine::ui

@@ -9,6 +9,7 @@
 #include "engine/render/camera.h"
 #include "engine/ui/hole_cover.h"
 #include "engine/ui/image.h"
+#include "engine/ui/label.h"
 #include "tests/engine/core/temp_assets.h"
 #include "tests/engine/ui/ui_world.h"
 
@@ -164,7 +165,9 @@ TEST(UiTypes, TemplatesBuildCanvasesAndNamesBadFields) {
       {"type": "CanvasScaler", "fields": {"referenceResolution": [1920, 1080], "match": 1}},
       {"type": "Image", "fields": {"type": "Filled", "fillMethod": "Radial360", "fillOrigin": "Top",
                                    "fillAmount": 0.25, "borders": {"left": 4}, "hitTarget": false}},
-      {"type": "HoleCover", "fields": {"color": "#FF000080"}}]})");
+      {"type": "HoleCover", "fields": {"color": "#FF000080"}},
+      {"type": "Label", "fields": {"text": "<b>", "richText": false, "fontSize": 40, "alignment": "LowerRight",
+                                   "wrap": false, "outline": {"outlineWidth": 2}}}]})");
   assets.Write("UI/Bad.json", R"({"name": "Bad", "components": [
       {"type": "RectTransform", "fields": {"anchorMid": [0, 0]}}]})");
   World world{WorldOptions{.assetsRoot = assets.root(), .logToStderr = false}};
@@ -187,6 +190,13 @@ TEST(UiTypes, TemplatesBuildCanvasesAndNamesBadFields) {
   EXPECT_FLOAT_EQ(image.borders().left, 4);
   EXPECT_FALSE(image.hitTarget);
   EXPECT_NEAR(panel.Get<HoleCover>().color().a, 0.5f, 0.01f);
+  const auto& label = panel.Get<Label>();
+  EXPECT_EQ(label.text(), "<b>");
+  EXPECT_FALSE(label.richText());
+  EXPECT_EQ(label.fontSize, 40);
+  EXPECT_EQ(label.alignment, TextAnchor::LowerRight);
+  EXPECT_FALSE(label.wrap);
+  EXPECT_EQ(label.outline.outlineWidth, 2);
   try {
     world.Instantiate("UI/Bad");
     ADD_FAILURE() << "an unknown field was accepted";
