@@ -55,12 +55,7 @@ void Canvas::ForceRebuild() {
   } else {
     root->rectSize_ = root->size_;
   }
-  const render::Rect rect = root->rect();
-  for (auto h : self.children()) {
-    GameObject* child = h.Get();
-    if (!child) continue;
-    if (RectTransform* rt = child->TryGet<RectTransform>()) rt->LayOut(rect);
-  }
+  root->LayOutChildren();
 }
 
 void Canvas::Draw(render::Renderer& renderer) {

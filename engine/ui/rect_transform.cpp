@@ -4,6 +4,7 @@
 #include "engine/reflect/registry.h"
 #include "engine/render/camera.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/grid_layout.h"
 
 namespace engine::ui {
 
@@ -109,7 +110,25 @@ void RectTransform::LayOut(const render::Rect& parentRect) {
   GameObject& self = gameObject();
   const Vec2 at = anchorReference_ + anchoredPosition_;
   self.SetLocalPosition({at.x, at.y, self.LocalPosition().z});
+  LayOutChildren();
+}
+
+void RectTransform::Place(const render::Rect& slot) {
+  rectSize_ = {slot.w, slot.h};
+  anchorReference_ = {slot.x + slot.w * pivot_.x, slot.y + slot.h * pivot_.y};
+  anchoredPosition_ = {};
+  GameObject& self = gameObject();
+  self.SetLocalPosition({anchorReference_.x, anchorReference_.y, self.LocalPosition().z});
+  LayOutChildren();
+}
+
+void RectTransform::LayOutChildren() {
+  GameObject& self = gameObject();
   const render::Rect own = rect();
+  if (const GridLayout* grid = self.TryGet<GridLayout>(); grid && grid->enabled()) {
+    grid->Arrange(own);
+    return;
+  }
   for (auto h : self.children()) {
     GameObject* child = h.Get();
     if (!child) continue;

@@ -80,8 +80,14 @@ class RectTransform : public Component {
 
  private:
   friend class Canvas;
+  friend class GridLayout;
   /// Places this node in `parentRect` (the parent's local rect) and lays out its children.
   void LayOut(const render::Rect& parentRect);
+  /// Gives this node the cell `slot` of a layout group (the parent's space) and lays out its
+  /// children.
+  void Place(const render::Rect& slot);
+  /// Lays out the children in this node's rect: by its layout group when it has one.
+  void LayOutChildren();
 
   Vec2 anchorMin_{0.5f, 0.5f};
   Vec2 anchorMax_{0.5f, 0.5f};

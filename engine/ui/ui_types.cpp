@@ -5,6 +5,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/hole_cover.h"
+#include "engine/ui/grid_layout.h"
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
@@ -19,6 +20,7 @@ void RegisterUiTypes(reflect::Registry& registry) {
   Image::Register(registry);
   HoleCover::Register(registry);
   Label::Register(registry);
+  GridLayout::Register(registry);
 }
 
 }  // namespace engine::ui

@@ -8,6 +8,7 @@
 #include "engine/reflect/asset_error.h"
 #include "engine/render/camera.h"
 #include "engine/ui/hole_cover.h"
+#include "engine/ui/grid_layout.h"
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
 #include "tests/engine/core/temp_assets.h"
@@ -167,7 +168,10 @@ TEST(UiTypes, TemplatesBuildCanvasesAndNamesBadFields) {
                                    "fillAmount": 0.25, "borders": {"left": 4}, "hitTarget": false}},
       {"type": "HoleCover", "fields": {"color": "#FF000080"}},
       {"type": "Label", "fields": {"text": "<b>", "richText": false, "fontSize": 40, "alignment": "LowerRight",
-                                   "wrap": false, "outline": {"outlineWidth": 2}}}]})");
+                                   "wrap": false, "outline": {"outlineWidth": 2}}},
+      {"type": "GridLayout", "fields": {"padding": {"left": 96, "top": -20}, "cellSize": [72, 70],
+                                        "startCorner": "LowerRight", "constraint": "FixedColumnCount",
+                                        "constraintCount": 5}}]})");
   assets.Write("UI/Bad.json", R"({"name": "Bad", "components": [
       {"type": "RectTransform", "fields": {"anchorMid": [0, 0]}}]})");
   World world{WorldOptions{.assetsRoot = assets.root(), .logToStderr = false}};
@@ -197,6 +201,12 @@ TEST(UiTypes, TemplatesBuildCanvasesAndNamesBadFields) {
   EXPECT_EQ(label.alignment, TextAnchor::LowerRight);
   EXPECT_FALSE(label.wrap);
   EXPECT_EQ(label.outline.outlineWidth, 2);
+  const auto& grid = panel.Get<GridLayout>();
+  EXPECT_FLOAT_EQ(grid.padding().top, -20);
+  EXPECT_EQ(grid.cellSize(), (Vec2{72, 70}));
+  EXPECT_EQ(grid.startCorner(), GridCorner::LowerRight);
+  EXPECT_EQ(grid.constraint(), GridConstraint::FixedColumnCount);
+  EXPECT_EQ(grid.constraintCount(), 5);
   try {
     world.Instantiate("UI/Bad");
     ADD_FAILURE() << "an unknown field was accepted";

@@ -1,0 +1,136 @@
+#include "engine/ui/grid_layout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/core/game_object.h"
+#include "engine/reflect/registry.h"
+#include "engine/ui/rect_transform.h"
+
+namespace engine::ui {
+
+void GridLayout::SetPadding(const LayoutPadding& padding) {
+  padding_ = padding;
+  Changed();
+}
+void GridLayout::SetCellSize(Vec2 size) {
+  cellSize_ = size;
+  Changed();
+}
+void GridLayout::SetSpacing(Vec2 spacing) {
+  spacing_ = spacing;
+  Changed();
+}
+void GridLayout::SetStart(GridCorner corner, GridAxis axis) {
+  startCorner_ = corner;
+  startAxis_ = axis;
+  Changed();
+}
+void GridLayout::SetChildAlignment(TextAnchor alignment) {
+  childAlignment_ = alignment;
+  Changed();
+}
+void GridLayout::SetConstraint(GridConstraint constraint, std::int32_t count) {
+  constraint_ = constraint;
+  constraintCount_ = std::max<std::int32_t>(1, count);
+  Changed();
+}
+
+void GridLayout::Changed() const {
+  if (const RectTransform* rt = gameObject().TryGet<RectTransform>()) rt->MarkLayoutDirty();
+}
+
+namespace {
+
+// How many cells of `cell` with `gap` between fit in `span`; at least 1.
+int CellsThatFit(float span, float cell, float gap) {
+  const float step = cell + gap;
+  if (!(step > 0)) return 1;
+  return std::max(1, static_cast<int>(std::floor((span + gap + 0.001f) / step)));
+}
+
+int CeilDiv(int a, int b) { return (a + b - 1) / b; }
+
+}  // namespace
+
+void GridLayout::Arrange(const render::Rect& rect) const {
+  std::vector<RectTransform*> children;
+  for (auto h : gameObject().children()) {
+    GameObject* child = h.Get();
+    if (!child || !child->activeSelf()) continue;
+    if (RectTransform* rt = child->TryGet<RectTransform>()) children.push_back(rt);
+  }
+  const int n = static_cast<int>(children.size());
+  if (n == 0) return;
+  const float innerW = rect.w - padding_.left - padding_.right;
+  const float innerH = rect.h - padding_.top - padding_.bottom;
+  int columns = 1, rows = 1;
+  if (constraint_ == GridConstraint::FixedColumnCount) {
+    columns = std::max<int>(1, constraintCount_);
+    rows = CeilDiv(n, columns);
+  } else if (constraint_ == GridConstraint::FixedRowCount) {
+    rows = std::max<int>(1, constraintCount_);
+    columns = CeilDiv(n, rows);
+  } else if (startAxis_ == GridAxis::Horizontal) {
+    columns = CellsThatFit(innerW, cellSize_.x, spacing_.x);
+    rows = CeilDiv(n, columns);
+  } else {
+    rows = CellsThatFit(innerH, cellSize_.y, spacing_.y);
+    columns = CeilDiv(n, rows);
+  }
+  // The cells actually used, along the start axis first.
+  int usedX = 0, usedY = 0;
+  if (startAxis_ == GridAxis::Horizontal) {
+    usedX = std::min(columns, n);
+    usedY = std::min(rows, CeilDiv(n, usedX));
+  } else {
+    usedY = std::min(rows, n);
+    usedX = std::min(columns, CeilDiv(n, usedY));
+  }
+  const float blockW = usedX * cellSize_.x + (usedX - 1) * spacing_.x;
+  const float blockH = usedY * cellSize_.y + (usedY - 1) * spacing_.y;
+  const int column = static_cast<int>(childAlignment_) % 3;
+  const int row = static_cast<int>(childAlignment_) / 3;
+  // Offsets from the rect's top-left corner, x rightward and y downward.
+  const float startX = padding_.left + (innerW - blockW) * static_cast<float>(column) / 2;
+  const float startY = padding_.top + (innerH - blockH) * static_cast<float>(row) / 2;
+  const bool fromRight = startCorner_ == GridCorner::UpperRight || startCorner_ == GridCorner::LowerRight;
+  const bool fromBottom = startCorner_ == GridCorner::LowerLeft || startCorner_ == GridCorner::LowerRight;
+  for (int i = 0; i < n; ++i) {
+    int x = startAxis_ == GridAxis::Horizontal ? i % usedX : i / usedY;
+    int y = startAxis_ == GridAxis::Horizontal ? i / usedX : i % usedY;
+    if (fromRight) x = usedX - 1 - x;
+    if (fromBottom) y = usedY - 1 - y;
+    const float left = rect.x + startX + x * (cellSize_.x + spacing_.x);
+    const float top = rect.y + rect.h - startY - y * (cellSize_.y + spacing_.y);
+    children[i]->Place({left, top - cellSize_.y, cellSize_.x, cellSize_.y});
+  }
+}
+
+void GridLayout::Register(reflect::Registry& registry) {
+  registry.Record<LayoutPadding>("LayoutPadding")
+      .Field("left", &LayoutPadding::left)
+      .Field("right", &LayoutPadding::right)
+      .Field("top", &LayoutPadding::top)
+      .Field("bottom", &LayoutPadding::bottom);
+  registry.Enum<GridCorner>("GridCorner", {{"UpperLeft", GridCorner::UpperLeft},
+                                           {"UpperRight", GridCorner::UpperRight},
+                                           {"LowerLeft", GridCorner::LowerLeft},
+                                           {"LowerRight", GridCorner::LowerRight}});
+  registry.Enum<GridAxis>("GridAxis", {{"Horizontal", GridAxis::Horizontal}, {"Vertical", GridAxis::Vertical}});
+  registry.Enum<GridConstraint>("GridConstraint", {{"Flexible", GridConstraint::Flexible},
+                                                   {"FixedColumnCount", GridConstraint::FixedColumnCount},
+                                                   {"FixedRowCount", GridConstraint::FixedRowCount}});
+  registry.Component<GridLayout>("GridLayout")
+      .Field("padding", &GridLayout::padding_)
+      .Field("cellSize", &GridLayout::cellSize_)
+      .Field("spacing", &GridLayout::spacing_)
+      .Field("startCorner", &GridLayout::startCorner_)
+      .Field("startAxis", &GridLayout::startAxis_)
+      .Field("childAlignment", &GridLayout::childAlignment_)
+      .Field("constraint", &GridLayout::constraint_)
+      .Field("constraintCount", &GridLayout::constraintCount_);
+}
+
+}  // namespace engine::ui
