@@ -74,10 +74,7 @@ float Label::preferredHeight(float width) const {
 
 bool Label::HitTest(Vec2 screen, const render::Camera* camera) const {
   const RectTransform* rt = gameObject().TryGet<RectTransform>();
-  Vec2 local;
-  if (!rt || !rt->ScreenToLocal(screen, camera, local)) return false;
-  const render::Rect r = rt->rect();
-  return local.x >= r.x && local.x < r.x + r.w && local.y >= r.y && local.y < r.y + r.h;
+  return rt && rt->ContainsScreenPoint(screen, camera);
 }
 
 void Label::Draw(render::Renderer& renderer, const render::MeshDrawParams& params) {

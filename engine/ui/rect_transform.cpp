@@ -89,6 +89,13 @@ bool RectTransform::ScreenToLocal(Vec2 screen, const render::Camera* camera, Vec
   return true;
 }
 
+bool RectTransform::ContainsScreenPoint(Vec2 screen, const render::Camera* camera) const {
+  Vec2 local;
+  if (!ScreenToLocal(screen, camera, local)) return false;
+  const render::Rect r = rect();
+  return local.x >= r.x && local.x < r.x + r.w && local.y >= r.y && local.y < r.y + r.h;
+}
+
 std::array<Vec2, 4> RectTransform::WorldCorners() const {
   const render::Rect r = rect();
   const GameObject& self = gameObject();

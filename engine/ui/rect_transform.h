@@ -65,6 +65,8 @@ class RectTransform : public Component {
   /// canvas goes through `camera`; an overlay node ignores it. False when the node is scaled
   /// to 0 on an axis or a world canvas is given no camera.
   bool ScreenToLocal(Vec2 screen, const render::Camera* camera, Vec2& local) const;
+  /// Whether a screen point falls inside the rect (ScreenToLocal's rules for `camera`).
+  bool ContainsScreenPoint(Vec2 screen, const render::Camera* camera) const;
   /// The rect's corners in world space: bottom-left, top-left, top-right, bottom-right.
   std::array<Vec2, 4> WorldCorners() const;
 
