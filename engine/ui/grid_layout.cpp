@@ -10,10 +10,6 @@
 
 namespace engine::ui {
 
-void GridLayout::SetPadding(const LayoutPadding& padding) {
-  padding_ = padding;
-  Changed();
-}
 void GridLayout::SetCellSize(Vec2 size) {
   cellSize_ = size;
   Changed();
@@ -27,18 +23,10 @@ void GridLayout::SetStart(GridCorner corner, GridAxis axis) {
   startAxis_ = axis;
   Changed();
 }
-void GridLayout::SetChildAlignment(TextAnchor alignment) {
-  childAlignment_ = alignment;
-  Changed();
-}
 void GridLayout::SetConstraint(GridConstraint constraint, std::int32_t count) {
   constraint_ = constraint;
   constraintCount_ = std::max<std::int32_t>(1, count);
   Changed();
-}
-
-void GridLayout::Changed() const {
-  if (const RectTransform* rt = gameObject().TryGet<RectTransform>()) rt->MarkLayoutDirty();
 }
 
 namespace {
@@ -55,12 +43,7 @@ int CeilDiv(int a, int b) { return (a + b - 1) / b; }
 }  // namespace
 
 void GridLayout::Arrange(const render::Rect& rect) const {
-  std::vector<RectTransform*> children;
-  for (auto h : gameObject().children()) {
-    GameObject* child = h.Get();
-    if (!child || !child->activeSelf()) continue;
-    if (RectTransform* rt = child->TryGet<RectTransform>()) children.push_back(rt);
-  }
+  const std::vector<RectTransform*> children = ActiveChildren();
   const int n = static_cast<int>(children.size());
   if (n == 0) return;
   const float innerW = rect.w - padding_.left - padding_.right;
@@ -90,11 +73,9 @@ void GridLayout::Arrange(const render::Rect& rect) const {
   }
   const float blockW = usedX * cellSize_.x + (usedX - 1) * spacing_.x;
   const float blockH = usedY * cellSize_.y + (usedY - 1) * spacing_.y;
-  const int column = static_cast<int>(childAlignment_) % 3;
-  const int row = static_cast<int>(childAlignment_) / 3;
   // Offsets from the rect's top-left corner, x rightward and y downward.
-  const float startX = padding_.left + (innerW - blockW) * static_cast<float>(column) / 2;
-  const float startY = padding_.top + (innerH - blockH) * static_cast<float>(row) / 2;
+  const float startX = padding_.left + (innerW - blockW) * AlignX();
+  const float startY = padding_.top + (innerH - blockH) * AlignY();
   const bool fromRight = startCorner_ == GridCorner::UpperRight || startCorner_ == GridCorner::LowerRight;
   const bool fromBottom = startCorner_ == GridCorner::LowerLeft || startCorner_ == GridCorner::LowerRight;
   for (int i = 0; i < n; ++i) {
@@ -104,16 +85,11 @@ void GridLayout::Arrange(const render::Rect& rect) const {
     if (fromBottom) y = usedY - 1 - y;
     const float left = rect.x + startX + x * (cellSize_.x + spacing_.x);
     const float top = rect.y + rect.h - startY - y * (cellSize_.y + spacing_.y);
-    children[i]->Place({left, top - cellSize_.y, cellSize_.x, cellSize_.y});
+    Place(*children[i], {left, top - cellSize_.y, cellSize_.x, cellSize_.y});
   }
 }
 
 void GridLayout::Register(reflect::Registry& registry) {
-  registry.Record<LayoutPadding>("LayoutPadding")
-      .Field("left", &LayoutPadding::left)
-      .Field("right", &LayoutPadding::right)
-      .Field("top", &LayoutPadding::top)
-      .Field("bottom", &LayoutPadding::bottom);
   registry.Enum<GridCorner>("GridCorner", {{"UpperLeft", GridCorner::UpperLeft},
                                            {"UpperRight", GridCorner::UpperRight},
                                            {"LowerLeft", GridCorner::LowerLeft},
@@ -123,12 +99,12 @@ void GridLayout::Register(reflect::Registry& registry) {
                                                    {"FixedColumnCount", GridConstraint::FixedColumnCount},
                                                    {"FixedRowCount", GridConstraint::FixedRowCount}});
   registry.Component<GridLayout>("GridLayout")
-      .Field("padding", &GridLayout::padding_)
+      .Field<LayoutPadding>("padding", &GridLayout::padding_)
       .Field("cellSize", &GridLayout::cellSize_)
       .Field("spacing", &GridLayout::spacing_)
       .Field("startCorner", &GridLayout::startCorner_)
       .Field("startAxis", &GridLayout::startAxis_)
-      .Field("childAlignment", &GridLayout::childAlignment_)
+      .Field<TextAnchor>("childAlignment", &GridLayout::childAlignment_)
       .Field("constraint", &GridLayout::constraint_)
       .Field("constraintCount", &GridLayout::constraintCount_);
 }

@@ -1,26 +1,14 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/core/component.h"
 #include "engine/core/math.h"
-#include "engine/render/render_backend.h"
-#include "engine/ui/label.h"
+#include "engine/ui/layout_group.h"
 
 namespace engine::reflect {
 class Registry;
 }
 
 namespace engine::ui {
-
-class RectTransform;
-
-/// Inner margins of a layout group, in canvas units; negative values push children outward.
-struct LayoutPadding {
-  float left = 0;
-  float right = 0;
-  float top = 0;
-  float bottom = 0;
-};
 
 enum class GridCorner { UpperLeft, UpperRight, LowerLeft, LowerRight };
 enum class GridAxis { Horizontal, Vertical };
@@ -31,10 +19,8 @@ enum class GridConstraint { Flexible, FixedColumnCount, FixedRowCount };
 /// `startCorner`; the block of used cells sits in the padded rect by `childAlignment`. Each
 /// child takes its cell's size, its pivot at the matching point of the cell. Inactive children
 /// take no cell; children scaled to 0 keep theirs. Every setter marks the layout dirty.
-class GridLayout : public Component {
+class GridLayout : public LayoutGroup {
  public:
-  const LayoutPadding& padding() const { return padding_; }
-  void SetPadding(const LayoutPadding& padding);
   Vec2 cellSize() const { return cellSize_; }
   void SetCellSize(Vec2 size);
   Vec2 spacing() const { return spacing_; }
@@ -42,30 +28,20 @@ class GridLayout : public Component {
   GridCorner startCorner() const { return startCorner_; }
   GridAxis startAxis() const { return startAxis_; }
   void SetStart(GridCorner corner, GridAxis axis);
-  TextAnchor childAlignment() const { return childAlignment_; }
-  void SetChildAlignment(TextAnchor alignment);
   GridConstraint constraint() const { return constraint_; }
   /// With a fixed constraint, the number of columns or rows (at least 1).
   std::int32_t constraintCount() const { return constraintCount_; }
   void SetConstraint(GridConstraint constraint, std::int32_t count);
 
-  void OnEnable() override { Changed(); }
-  void OnDisable() override { Changed(); }
-
   static void Register(reflect::Registry& registry);
 
  private:
-  friend class RectTransform;
-  /// Lays out the active children of this node inside `rect` (the node's local rect).
-  void Arrange(const render::Rect& rect) const;
-  void Changed() const;
+  void Arrange(const render::Rect& rect) const override;
 
-  LayoutPadding padding_;
   Vec2 cellSize_{100, 100};
   Vec2 spacing_;
   GridCorner startCorner_ = GridCorner::UpperLeft;
   GridAxis startAxis_ = GridAxis::Horizontal;
-  TextAnchor childAlignment_ = TextAnchor::UpperLeft;
   GridConstraint constraint_ = GridConstraint::Flexible;
   std::int32_t constraintCount_ = 2;
 };

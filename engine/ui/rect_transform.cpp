@@ -4,7 +4,7 @@
 #include "engine/reflect/registry.h"
 #include "engine/render/camera.h"
 #include "engine/ui/canvas.h"
-#include "engine/ui/grid_layout.h"
+#include "engine/ui/layout_group.h"
 
 namespace engine::ui {
 
@@ -132,8 +132,8 @@ void RectTransform::Place(const render::Rect& slot) {
 void RectTransform::LayOutChildren() {
   GameObject& self = gameObject();
   const render::Rect own = rect();
-  if (const GridLayout* grid = self.TryGet<GridLayout>(); grid && grid->enabled()) {
-    grid->Arrange(own);
+  if (const LayoutGroup* group = self.TryGet<LayoutGroup>(); group && group->enabled()) {
+    group->Arrange(own);
     return;
   }
   for (auto h : self.children()) {

@@ -82,7 +82,7 @@ class RectTransform : public Component {
 
  private:
   friend class Canvas;
-  friend class GridLayout;
+  friend class LayoutGroup;
   /// Places this node in `parentRect` (the parent's local rect) and lays out its children.
   void LayOut(const render::Rect& parentRect);
   /// Gives this node the cell `slot` of a layout group (the parent's space) and lays out its

@@ -20,6 +20,11 @@ void RegisterUiTypes(reflect::Registry& registry) {
   Image::Register(registry);
   HoleCover::Register(registry);
   Label::Register(registry);
+  registry.Record<LayoutPadding>("LayoutPadding")
+      .Field("left", &LayoutPadding::left)
+      .Field("right", &LayoutPadding::right)
+      .Field("top", &LayoutPadding::top)
+      .Field("bottom", &LayoutPadding::bottom);
   GridLayout::Register(registry);
 }
 
