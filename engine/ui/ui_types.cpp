@@ -8,6 +8,7 @@
 #include "engine/ui/grid_layout.h"
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
+#include "engine/ui/linear_layout.h"
 #include "engine/ui/rect_transform.h"
 
 namespace engine::ui {
@@ -26,6 +27,8 @@ void RegisterUiTypes(reflect::Registry& registry) {
       .Field("top", &LayoutPadding::top)
       .Field("bottom", &LayoutPadding::bottom);
   GridLayout::Register(registry);
+  HorizontalLayout::Register(registry);
+  VerticalLayout::Register(registry);
 }
 
 }  // namespace engine::ui

@@ -11,6 +11,7 @@
 #include "engine/ui/grid_layout.h"
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
+#include "engine/ui/linear_layout.h"
 #include "tests/engine/core/temp_assets.h"
 #include "tests/engine/ui/ui_world.h"
 
@@ -171,7 +172,8 @@ TEST(UiTypes, TemplatesBuildCanvasesAndNamesBadFields) {
                                    "wrap": false, "outline": {"outlineWidth": 2}}},
       {"type": "GridLayout", "fields": {"padding": {"left": 96, "top": -20}, "cellSize": [72, 70],
                                         "startCorner": "LowerRight", "constraint": "FixedColumnCount",
-                                        "constraintCount": 5}}]})");
+                                        "constraintCount": 5}},
+      {"type": "VerticalLayout", "fields": {"spacing": 6, "childForceExpandHeight": true}}]})");
   assets.Write("UI/Bad.json", R"({"name": "Bad", "components": [
       {"type": "RectTransform", "fields": {"anchorMid": [0, 0]}}]})");
   World world{WorldOptions{.assetsRoot = assets.root(), .logToStderr = false}};
@@ -207,6 +209,7 @@ TEST(UiTypes, TemplatesBuildCanvasesAndNamesBadFields) {
   EXPECT_EQ(grid.startCorner(), GridCorner::LowerRight);
   EXPECT_EQ(grid.constraint(), GridConstraint::FixedColumnCount);
   EXPECT_EQ(grid.constraintCount(), 5);
+  EXPECT_FLOAT_EQ(panel.Get<VerticalLayout>().spacing(), 6);
   try {
     world.Instantiate("UI/Bad");
     ADD_FAILURE() << "an unknown field was accepted";
