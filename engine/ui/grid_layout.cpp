@@ -42,12 +42,7 @@ int CeilDiv(int a, int b) { return (a + b - 1) / b; }
 
 }  // namespace
 
-void GridLayout::Arrange(const render::Rect& rect) const {
-  const std::vector<RectTransform*> children = ActiveChildren();
-  const int n = static_cast<int>(children.size());
-  if (n == 0) return;
-  const float innerW = rect.w - padding_.left - padding_.right;
-  const float innerH = rect.h - padding_.top - padding_.bottom;
+void GridLayout::UsedCells(int n, Vec2 inner, int& usedX, int& usedY) const {
   int columns = 1, rows = 1;
   if (constraint_ == GridConstraint::FixedColumnCount) {
     columns = std::max<int>(1, constraintCount_);
@@ -56,14 +51,13 @@ void GridLayout::Arrange(const render::Rect& rect) const {
     rows = std::max<int>(1, constraintCount_);
     columns = CeilDiv(n, rows);
   } else if (startAxis_ == GridAxis::Horizontal) {
-    columns = CellsThatFit(innerW, cellSize_.x, spacing_.x);
+    columns = CellsThatFit(inner.x, cellSize_.x, spacing_.x);
     rows = CeilDiv(n, columns);
   } else {
-    rows = CellsThatFit(innerH, cellSize_.y, spacing_.y);
+    rows = CellsThatFit(inner.y, cellSize_.y, spacing_.y);
     columns = CeilDiv(n, rows);
   }
   // The cells actually used, along the start axis first.
-  int usedX = 0, usedY = 0;
   if (startAxis_ == GridAxis::Horizontal) {
     usedX = std::min(columns, n);
     usedY = std::min(rows, CeilDiv(n, usedX));
@@ -71,6 +65,25 @@ void GridLayout::Arrange(const render::Rect& rect) const {
     usedY = std::min(rows, n);
     usedX = std::min(columns, CeilDiv(n, usedY));
   }
+}
+
+Vec2 GridLayout::PreferredSize(const render::Rect& rect) const {
+  const int n = static_cast<int>(ActiveChildren().size());
+  const Vec2 pad{padding_.left + padding_.right, padding_.top + padding_.bottom};
+  if (n == 0) return pad;
+  int usedX = 0, usedY = 0;
+  UsedCells(n, Vec2{rect.w, rect.h} - pad, usedX, usedY);
+  return {usedX * cellSize_.x + (usedX - 1) * spacing_.x + pad.x, usedY * cellSize_.y + (usedY - 1) * spacing_.y + pad.y};
+}
+
+void GridLayout::Arrange(const render::Rect& rect) const {
+  const std::vector<RectTransform*> children = ActiveChildren();
+  const int n = static_cast<int>(children.size());
+  if (n == 0) return;
+  const float innerW = rect.w - padding_.left - padding_.right;
+  const float innerH = rect.h - padding_.top - padding_.bottom;
+  int usedX = 0, usedY = 0;
+  UsedCells(n, {innerW, innerH}, usedX, usedY);
   const float blockW = usedX * cellSize_.x + (usedX - 1) * spacing_.x;
   const float blockH = usedY * cellSize_.y + (usedY - 1) * spacing_.y;
   // Offsets from the rect's top-left corner, x rightward and y downward.

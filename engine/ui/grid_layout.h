@@ -37,11 +37,15 @@ class GridLayout : public LayoutGroup {
 
  private:
   void Arrange(const render::Rect& rect) const override;
+  Vec2 PreferredSize(const render::Rect& rect) const override;
 
   Vec2 cellSize_{100, 100};
   Vec2 spacing_;
   GridCorner startCorner_ = GridCorner::UpperLeft;
   GridAxis startAxis_ = GridAxis::Horizontal;
+  /// The columns and rows that `count` children use in a rect of `inner` padded size.
+  void UsedCells(int count, Vec2 inner, int& usedX, int& usedY) const;
+
   GridConstraint constraint_ = GridConstraint::Flexible;
   std::int32_t constraintCount_ = 2;
 };

@@ -32,6 +32,9 @@ class LayoutGroup : public Component {
 
   /// Lays out the children inside `rect` (the node's local rect).
   virtual void Arrange(const render::Rect& rect) const = 0;
+  /// The size that holds the children as they ask, padding included, for a node whose rect is
+  /// now `rect`.
+  virtual Vec2 PreferredSize(const render::Rect& rect) const = 0;
 
  protected:
   void Changed() const;

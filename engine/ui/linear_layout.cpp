@@ -1,5 +1,7 @@
 #include "engine/ui/linear_layout.h"
 
+#include <algorithm>
+
 #include "engine/reflect/registry.h"
 #include "engine/ui/rect_transform.h"
 
@@ -59,6 +61,18 @@ void LinearLayout::Arrange(const render::Rect& rect) const {
     Place(*c, {rect.x + x, rect.y + rect.h - yDown - h, w, h});
     along += slot + spacing_;
   }
+}
+
+Vec2 LinearLayout::PreferredSize(const render::Rect&) const {
+  const std::vector<RectTransform*> children = ActiveChildren();
+  float along = children.empty() ? 0 : spacing_ * static_cast<float>(children.size() - 1);
+  float across = 0;
+  for (const RectTransform* c : children) {
+    along += vertical_ ? c->size().y : c->size().x;
+    across = std::max(across, vertical_ ? c->size().x : c->size().y);
+  }
+  const Vec2 pad{padding_.left + padding_.right, padding_.top + padding_.bottom};
+  return vertical_ ? Vec2{across + pad.x, along + pad.y} : Vec2{along + pad.x, across + pad.y};
 }
 
 template <class T>

@@ -19,6 +19,7 @@ class LinearLayout : public LayoutGroup {
   void SetChildForceExpand(bool width, bool height);
 
   void Arrange(const render::Rect& rect) const override;
+  Vec2 PreferredSize(const render::Rect& rect) const override;
 
  protected:
   explicit LinearLayout(bool vertical) : vertical_(vertical) {}

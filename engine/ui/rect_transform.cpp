@@ -5,6 +5,7 @@
 #include "engine/render/camera.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/layout_group.h"
+#include "engine/ui/size_fitter.h"
 
 namespace engine::ui {
 
@@ -113,6 +114,9 @@ void RectTransform::LayOut(const render::Rect& parentRect) {
   const Vec2 low{parentRect.x + anchorMin_.x * parentRect.w, parentRect.y + anchorMin_.y * parentRect.h};
   const Vec2 high{parentRect.x + anchorMax_.x * parentRect.w, parentRect.y + anchorMax_.y * parentRect.h};
   rectSize_ = (high - low) + size_;
+  if (const SizeFitter* fitter = gameObject().TryGet<SizeFitter>(); fitter && fitter->enabled()) {
+    rectSize_ = fitter->Fit(rectSize_);
+  }
   anchorReference_ = {low.x + (high.x - low.x) * pivot_.x, low.y + (high.y - low.y) * pivot_.y};
   GameObject& self = gameObject();
   const Vec2 at = anchorReference_ + anchoredPosition_;

@@ -9,6 +9,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
 #include "engine/ui/linear_layout.h"
+#include "engine/ui/size_fitter.h"
 #include "engine/ui/rect_transform.h"
 
 namespace engine::ui {
@@ -29,6 +30,7 @@ void RegisterUiTypes(reflect::Registry& registry) {
   GridLayout::Register(registry);
   HorizontalLayout::Register(registry);
   VerticalLayout::Register(registry);
+  SizeFitter::Register(registry);
 }
 
 }  // namespace engine::ui

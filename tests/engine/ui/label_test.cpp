@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/ui/size_fitter.h"
 #include "tests/engine/ui/ui_screenshot.h"
 
 namespace engine::ui {
@@ -63,6 +64,20 @@ TEST_F(LabelScreen, PreferredSizesMeasureWhatIsDrawn) {
   const float tagged = label.preferredWidth();
   label.SetRichText(false);
   EXPECT_GT(label.preferredWidth(), 3 * tagged) << "with rich text off the tags show";
+}
+
+TEST_F(LabelScreen, AFitterSizesTheRectToWrappedText) {
+  Label& label = AddLabel("Text", {0, 0}, {100, 0}, "这是一段很长的中文文字用来测试换行");
+  RectTransform& rt = label.gameObject().Get<RectTransform>();
+  label.gameObject().AddComponent<SizeFitter>();
+  world->Tick();
+  EXPECT_FLOAT_EQ(rt.width(), 100);
+  EXPECT_FLOAT_EQ(rt.height(), label.preferredHeight(100));
+  EXPECT_GT(rt.height(), 2 * DrawnHeight("Hello", 0));
+  label.gameObject().Get<SizeFitter>().SetFit(FitMode::PreferredSize, FitMode::PreferredSize);
+  world->Tick();
+  EXPECT_FLOAT_EQ(rt.width(), label.preferredWidth());
+  EXPECT_FLOAT_EQ(rt.height(), DrawnHeight("Hello", 0)) << "one line at its own width";
 }
 
 TEST_F(LabelScreen, AlignmentsPlaceTheTextInItsRectAndEqualTextCostsNothing) {

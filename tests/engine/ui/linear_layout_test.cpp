@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "engine/ui/size_fitter.h"
 #include "tests/engine/ui/ui_world.h"
 
 namespace engine::ui {
@@ -62,6 +63,16 @@ TEST_F(LinearWorld, ChildrenFollowEachOtherByPaddingSpacingAlignmentAndExpansion
     EXPECT_NEAR(children[c.probe]->width(), c.size.x, 1e-3f) << c.what;
     EXPECT_NEAR(children[c.probe]->height(), c.size.y, 1e-3f) << c.what;
   }
+}
+
+TEST_F(LinearWorld, AFitterSizesTheListToItsChildren) {
+  MakeList<VerticalLayout>();
+  RectTransform& list = *children[0]->gameObject().parent()->TryGet<RectTransform>();
+  list.gameObject().AddComponent<SizeFitter>().SetFit(FitMode::PreferredSize, FitMode::PreferredSize);
+  world->Tick();
+  EXPECT_FLOAT_EQ(list.width(), 140) << "the widest child and the side padding";
+  EXPECT_FLOAT_EQ(list.height(), 150) << "the children, two gaps and the top padding";
+  EXPECT_FLOAT_EQ(children[0]->WorldCorners()[2].y, 130) << "the list's pivot (bottom-left) stays";
 }
 
 TEST_F(LinearWorld, InactiveChildrenGiveUpTheirSlotScaledToZeroKeepIt) {
