@@ -1,0 +1,115 @@
+// A 500-node panel: nested groups of images and 200 labels with cached text, and a grid.
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+#include "engine/render/headless_render_backend.h"
+#include "engine/render/render_service.h"
+#include "engine/render/sdl_render_backend.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/canvas_scaler.h"
+#include "engine/ui/grid_layout.h"
+#include "engine/ui/image.h"
+#include "engine/ui/label.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_types.h"
+
+namespace {
+
+using namespace engine;
+using namespace engine::ui;
+
+RectTransform& Node(World& world, GameObject& parent, const std::string& name, Vec2 size) {
+  GameObject& o = world.CreateObject(name, &parent);
+  RectTransform& rt = o.AddComponent<RectTransform>();
+  rt.SetSize(size);
+  return rt;
+}
+
+// 10 groups of (a frame, 10 icons, 20 labels) and a grid of 189 cells under one panel: 501
+// nodes, 200 of them labels.
+Canvas& BuildPanel(World& world) {
+  RegisterUiTypes(world.registry());
+  GameObject& root = world.CreateObject("Canvas");
+  root.AddComponent<RectTransform>();
+  Canvas& canvas = root.AddComponent<Canvas>();
+  root.AddComponent<CanvasScaler>();
+  RectTransform& panel = Node(world, root, "Panel", {-100, -100});
+  panel.SetAnchorPreset(AnchorPreset::StretchAll);
+  panel.gameObject().AddComponent<Image>();
+  for (int g = 0; g < 10; ++g) {
+    RectTransform& group = Node(world, panel.gameObject(), "Group " + std::to_string(g), {220, 600});
+    group.SetAnchorPreset(AnchorPreset::TopLeft, true);
+    group.SetAnchoredPosition({20.0f + g * 240, -20});
+    group.gameObject().AddComponent<Image>().SetType(ImageType::Sliced);
+    for (int i = 0; i < 10; ++i) {
+      RectTransform& icon = Node(world, group.gameObject(), "Icon", {40, 40});
+      icon.SetAnchorPreset(AnchorPreset::TopLeft, true);
+      icon.SetAnchoredPosition({10, -10.0f - i * 50});
+      icon.gameObject().AddComponent<Image>();
+    }
+    for (int i = 0; i < 20; ++i) {
+      RectTransform& text = Node(world, group.gameObject(), "Text", {-60, 24});
+      text.SetAnchorPreset(AnchorPreset::StretchTop, true);
+      text.SetAnchoredPosition({30, -10.0f - i * 28});
+      Label& label = text.gameObject().AddComponent<Label>();
+      label.fontSize = 20;
+      label.SetText("物品 " + std::to_string(i));
+    }
+  }
+  RectTransform& list = Node(world, panel.gameObject(), "Item List", {-40, 400});
+  list.SetAnchorPreset(AnchorPreset::StretchBottom, true);
+  GridLayout& grid = list.gameObject().AddComponent<GridLayout>();
+  grid.SetCellSize({72, 70});
+  grid.SetSpacing({8, 8});
+  for (int i = 0; i < 189; ++i) Node(world, list.gameObject(), "Cell", {72, 70}).gameObject().AddComponent<Image>();
+  return canvas;
+}
+
+// A change of the scaler's match dirties every node; the canvas then lays all of it out.
+void BM_LayoutOf500NodePanelAfterAFullChange(benchmark::State& state) {
+  World world(WorldOptions{.logToStderr = false});
+  world.AddService<render::RenderService>(std::make_unique<render::HeadlessRenderBackend>(2560, 1080),
+                                          world.assets().root(), true);
+  Canvas& canvas = BuildPanel(world);
+  CanvasScaler& scaler = canvas.gameObject().Get<CanvasScaler>();
+  float match = 0;
+  for (auto _ : state) {
+    match = 1 - match;
+    scaler.SetMatch(match);
+    canvas.RebuildIfDirty();
+  }
+}
+BENCHMARK(BM_LayoutOf500NodePanelAfterAFullChange)->Unit(benchmark::kMicrosecond);
+
+// One frame of the same panel on the software renderer at 1280 x 720, text cached.
+void BM_DrawOf500NodePanelInSoftware(benchmark::State& state) {
+  SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
+  render::WindowOptions options;
+  options.display = {1280, 720, false, 0};
+  options.software = true;
+  std::string error;
+  auto backend = render::SdlRenderBackend::Create(options, error);
+  if (!backend) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  World world(WorldOptions{.logToStderr = false});
+  auto& service = world.AddService<render::RenderService>(std::move(backend), world.assets().root(), false);
+  service.OpenFont("");
+  Canvas& canvas = BuildPanel(world);
+  render::Renderer& renderer = service.renderer();
+  for (auto _ : state) {
+    renderer.BeginFrame();
+    canvas.Draw(renderer);
+    renderer.EndFrame(0.016f);
+  }
+}
+BENCHMARK(BM_DrawOf500NodePanelInSoftware)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,36 @@
+#include "engine/ui/ui_types.h"
+
+#include "engine/reflect/registry.h"
+#include "engine/render/render_service.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/canvas_scaler.h"
+#include "engine/ui/hole_cover.h"
+#include "engine/ui/grid_layout.h"
+#include "engine/ui/image.h"
+#include "engine/ui/label.h"
+#include "engine/ui/linear_layout.h"
+#include "engine/ui/size_fitter.h"
+#include "engine/ui/rect_transform.h"
+
+namespace engine::ui {
+
+void RegisterUiTypes(reflect::Registry& registry) {
+  if (!registry.Get<render::Sprite>()) render::RegisterRenderTypes(registry);
+  RectTransform::Register(registry);
+  Canvas::Register(registry);
+  CanvasScaler::Register(registry);
+  Image::Register(registry);
+  HoleCover::Register(registry);
+  Label::Register(registry);
+  registry.Record<LayoutPadding>("LayoutPadding")
+      .Field("left", &LayoutPadding::left)
+      .Field("right", &LayoutPadding::right)
+      .Field("top", &LayoutPadding::top)
+      .Field("bottom", &LayoutPadding::bottom);
+  GridLayout::Register(registry);
+  HorizontalLayout::Register(registry);
+  VerticalLayout::Register(registry);
+  SizeFitter::Register(registry);
+}
+
+}  // namespace engine::ui
