@@ -17,6 +17,7 @@
 #include "engine/render/headless_render_backend.h"
 #include "engine/render/render_service.h"
 #include "engine/render/sdl_render_backend.h"
+#include "engine/ui/ui_types.h"
 #include "game/app/test_scene.h"
 #include "game/core/core_managers.h"
 #include "game/core/network_manager.h"
@@ -115,6 +116,7 @@ int main(int argc, char** argv) {
     auto& render = world.AddService<engine::render::RenderService>(std::move(backend), world.assets().root(),
                                                                     options.headless);
     engine::render::RegisterRenderTypes(world.registry());
+    engine::ui::RegisterUiTypes(world.registry());
     engine::audio::RegisterAudioTypes(world.registry());
     game::AddCoreManagers(world);
     game::AddGameManagers(world);
