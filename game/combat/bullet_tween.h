@@ -15,6 +15,8 @@ struct ReadContext;
 
 namespace game {
 
+class BulletHandler;
+
 /// How a bullet moves: an authored strategy shared by every bullet that names it, so it holds
 /// settings only; the per-bullet state lives in the `BulletMovement` it is given.
 class BulletTween {
@@ -32,10 +34,23 @@ class BulletTween {
   static void Register(engine::reflect::Registry& registry);
 
  protected:
+  static constexpr float kRadToDeg = 57.29577951308232f;
+  static constexpr float kDegToRad = 0.017453292519943295f;
+
   /// The length of one physics step of the current World.
   static float StepTime();
   /// Turns the bullet to `direction` and moves it along its heading by curSpeed × step time.
   static void FlyStraight(engine::GameObject& bullet, const BulletMovement& movement);
+  /// Moves the bullet along its own heading by curSpeed × step time.
+  static void MoveAlongHeading(engine::GameObject& bullet, const BulletMovement& movement);
+  /// The object, or null when it is gone or being destroyed.
+  static engine::GameObject* Existing(engine::Handle<engine::GameObject> object);
+  /// The live bullet's handler (null for an object without one or without its info).
+  static BulletHandler* HandlerOf(engine::GameObject& bullet);
+  /// The creator of the bullet, or null when it is gone.
+  static engine::GameObject* CreatorOf(engine::GameObject& bullet);
+  /// Places `object` at p + (offset.x, offset.y), keeping p's z; a body goes along.
+  static void PlaceAt(engine::GameObject& object, engine::Vec3 p, engine::Vec2 offset);
 };
 
 }  // namespace game
