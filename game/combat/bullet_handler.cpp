@@ -33,8 +33,6 @@ namespace {
 constexpr const char* kSpriteMain = "View Container/Sprite Main";
 constexpr const char* kRocketTag = "火箭";
 
-bool Finite(engine::Vec3 p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
-
 const Entity* EntityOf(engine::Handle<engine::GameObject> object) {
   const engine::GameObject* o = object.Get();
   return o && !o->isDestroyPending() ? o->TryGet<Entity>() : nullptr;
@@ -247,10 +245,6 @@ void BulletHandler::SyncShowBullet(const engine::net::RemoteCallInfo& info, [[ma
   if (ActsHere(gameObject())) return;
   if (!info.senderControlsView) {
     engine::LogWarning("[Bullet] SyncShowBullet dropped: the sender does not control the view");
-    return;
-  }
-  if (!Finite(position)) {
-    engine::LogWarning("[Bullet] SyncShowBullet dropped: position is not finite");
     return;
   }
   if (factionsType != static_cast<std::int32_t>(FactionsType::Friendly) &&

@@ -7,29 +7,25 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio/audio_service.h"
 #include "engine/core/world.h"
-#include "engine/input/input_service.h"
 #include "engine/physics/box_collider_2d.h"
 #include "engine/physics/physics_2d.h"
 #include "engine/physics/rigidbody_2d.h"
 #include "engine/reflect/asset_error.h"
 #include "engine/reflect/read_context.h"
 #include "engine/reflect/registry.h"
-#include "engine/render/render_service.h"
 #include "game/combat/action_module_resolver.h"
 #include "game/combat/buff_handler.h"
 #include "game/combat/bullet_manager.h"
 #include "game/combat/damage_info.h"
 #include "game/combat/entity.h"
 #include "game/combat/modified_stats_handler.h"
-#include "game/core/core_managers.h"
 #include "game/core/entity_link.h"
 #include "game/core/network_manager.h"
 #include "game/core/pooled_object.h"
 #include "game/core/scene_load_manager.h"
 #include "tests/engine/core/temp_assets.h"
-#include "tests/game/core/core_world.h"
+#include "tests/game/core/game_world.h"
 
 namespace {
 
@@ -74,20 +70,11 @@ struct PlayerMove : engine::Component, game::PlayerMoveLink {};
 struct Bullets : ::testing::Test {
   testing_support::TempAssets data;
   std::unique_ptr<World> world;
-  std::unique_ptr<game_testing::LogLines> log;
   GameObject* hero = nullptr;
   std::vector<std::string> hooks;
 
   void SetUp() override {
-    world = std::make_unique<World>(engine::WorldOptions{.dataDir = data.root(), .logToStderr = false});
-    world->MakeCurrent();
-    log = std::make_unique<game_testing::LogLines>(*world);
-    world->AddService<engine::input::InputService>(false);
-    world->AddService<engine::audio::AudioService>(false);
-    engine::render::RegisterRenderTypes(world->registry());
-    engine::audio::RegisterAudioTypes(world->registry());
-    game::AddCoreManagers(*world);
-    game::AddGameManagers(*world);
+    world = game_testing::MakeGameWorld(data.root());
     game::NetworkManager::StartOfflineMode();
     for (int i = 0; i < 30 && (game::SceneLoadManager::instance()->isLoading() || !game::NetworkManager::GetMinePlayer());
          ++i)
