@@ -135,9 +135,11 @@ void BulletHandler::FindContacts(engine::Vec2 from, engine::Vec2 to) {
     contacts_.push_back({h, hit.point, distance});
   };
   // A bullet that moved farther than its radius sweeps its circle along the way, so that thin
-  // targets and walls between two steps are not passed through.
+  // targets and walls between two steps are not passed through. What it overlapped where it
+  // started was the last step's to hit.
   if (travelled > radius)
-    for (const auto& hit : engine::physics::Physics2D::CircleCastAll(from, radius, path, travelled)) add(hit, hit.distance);
+    for (const auto& hit : engine::physics::Physics2D::CircleCastAll(from, radius, path, travelled))
+      if (hit.distance > 0) add(hit, hit.distance);
   for (const auto& hit : engine::physics::Physics2D::OverlapCircleAll(to, radius)) add(hit, travelled);
   std::stable_sort(contacts_.begin(), contacts_.end(),
                    [](const Contact& a, const Contact& b) { return a.distance < b.distance; });

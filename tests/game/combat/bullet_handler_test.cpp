@@ -348,6 +348,18 @@ TEST_F(Bullets, AFastBulletSweepsItsPath) {
   world->Tick(2);
   EXPECT_EQ(Count("OnHit Thin"), 1);
 
+  // A piercing one that ends a step inside a target does not hit it again as it leaves.
+  hooks.clear();
+  Target("Wide", {122, 1});
+  world->Tick();
+  Fire(Record([](BulletData& d) {
+         d.moveSpeed = 100;
+         d.maxHitCount = 10;
+       }),
+       {120, 1});
+  world->Tick(3);
+  EXPECT_EQ(Count("OnHit Wide"), 1);
+
   hooks.clear();
   Box({113, 1}, {0.1f, 2});
   Target("Behind", {113.5f, 1});
