@@ -5,6 +5,9 @@
 #include "game/combat/buff_data.h"
 #include "game/combat/buff_handler.h"
 #include "game/combat/buff_manager.h"
+#include "game/combat/bullet_data.h"
+#include "game/combat/bullet_handler.h"
+#include "game/combat/bullet_manager.h"
 #include "game/combat/combat_status.h"
 #include "game/combat/effect_manager.h"
 #include "game/combat/elite_info.h"
@@ -93,6 +96,12 @@ void RegisterCombatTypes(engine::reflect::Registry& registry) {
       .Field("_groundCheckSize", &PlayerMoveController::_groundCheckSize)
       .Field("_slopeDistance", &PlayerMoveController::_slopeDistance);
   registry.Component<Platform>("Platform", "game.Platform").Field("fallTimer", &Platform::fallTimer);
+  BulletData::Register(registry);
+  registry.Component<BulletHandler>("BulletHandler", "game.BulletHandler")
+      .Field("friendlyAnimator", &BulletHandler::friendlyAnimator)
+      .Field("hostileAnimator", &BulletHandler::hostileAnimator)
+      .Field("updateTimer", &BulletHandler::updateTimer);
+  registry.Component<BulletManager>("BulletManager", "game.BulletManager");
 }
 
 }  // namespace game
@@ -105,6 +114,7 @@ void RegisterCombatRemoteCalls(engine::net::NetworkService& service) {
   service.RegisterRemoteCalls<ModifiedStatsHandler>();
   service.RegisterRemoteCalls<ItemHandler>();
   service.RegisterRemoteCalls<SummonHandler>();
+  service.RegisterRemoteCalls<BulletHandler>();
 }
 
 }  // namespace game

@@ -23,6 +23,7 @@
 #include "game/combat/item_manager.h"
 #include "game/combat/modified_stats_handler.h"
 #include "game/combat/recovery_manager.h"
+#include "game/combat/sending_view.h"
 #include "game/combat/summon_handler.h"
 #include "game/combat/sync_buff_info.h"
 #include "game/core/archive_manager.h"
@@ -53,18 +54,6 @@ constexpr float kSyncInterval = 0.5f;
 constexpr float kRecordedDamageLimit = 1e8f;
 // Longer names from a peer are cut: they only label bars and messages.
 constexpr std::size_t kMaxPeerNameBytes = 64;
-
-// The view to send on, when there is a room to send to.
-engine::net::NetworkView* SendingView(const engine::GameObject& object) {
-  auto* view = object.TryGet<engine::net::NetworkView>();
-  auto* service = engine::net::NetworkService::Current();
-  return view && view->isMine() && service && service->client().InRoom() ? view : nullptr;
-}
-
-std::string IdentityOf(const engine::GameObject& object) {
-  const auto* id = object.TryGet<UUID>();
-  return id ? id->ID() : std::string();
-}
 
 // Whether the sender of a call may act for `object`: it owns the object's view, or the object
 // belongs to the room and the sender is the master.

@@ -9,6 +9,7 @@
 #include "engine/timeline/timeline_service.h"
 #include "engine/tween/tween_service.h"
 #include "game/combat/buff_manager.h"
+#include "game/combat/bullet_manager.h"
 #include "game/combat/combat_types.h"
 #include "game/combat/damage_manager.h"
 #include "game/combat/effect_manager.h"
@@ -84,6 +85,7 @@ void AddGameManagers(engine::World& world) {
   world.CreateObject("EntityStatsManager").AddComponent<EntityStatsManager>();
   world.CreateObject("SkillManager").AddComponent<SkillManager>();
   world.CreateObject("BuffManager").AddComponent<BuffManager>();
+  world.CreateObject("BulletManager").AddComponent<BulletManager>();
   world.CreateObject("CameraManager").AddComponent<CameraManager>();
   world.CreateObject("EffectManager").AddComponent<EffectManager>();
   world.CreateObject("SceneLoadManager").AddComponent<SceneLoadManager>();

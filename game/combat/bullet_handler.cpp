@@ -1,0 +1,300 @@
+#include "game/combat/bullet_handler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "engine/anim/sprite_animator.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/net/network_service.h"
+#include "engine/net/network_view.h"
+#include "engine/net/remote_call_table.h"
+#include "engine/physics/collider_2d.h"
+#include "engine/physics/physics_2d.h"
+#include "game/combat/acts_here.h"
+#include "game/combat/damage_cause.h"
+#include "game/combat/damage_info.h"
+#include "game/combat/damage_manager.h"
+#include "game/combat/effect_manager.h"
+#include "game/combat/effect_sprite_outline.h"
+#include "game/combat/entity.h"
+#include "game/combat/placeholder_type.h"
+#include "game/combat/sending_view.h"
+#include "game/core/entity_link.h"
+#include "game/core/network_manager.h"
+#include "game/core/tag_layer_mask_manager.h"
+
+namespace game {
+
+namespace {
+
+constexpr const char* kSpriteMain = "View Container/Sprite Main";
+constexpr const char* kRocketTag = "火箭";
+
+const Entity* EntityOf(engine::Handle<engine::GameObject> object) {
+  const engine::GameObject* o = object.Get();
+  return o && !o->isDestroyPending() ? o->TryGet<Entity>() : nullptr;
+}
+
+}  // namespace
+
+void BulletHandler::RemoteCalls(engine::net::RemoteCallTable<BulletHandler>& calls) {
+  calls.Add("SyncShowBullet", &BulletHandler::SyncShowBullet).Add("SyncBulletOutline", &BulletHandler::SyncBulletOutline);
+}
+
+void BulletHandler::RunHooks(const ActionModuleList& hooks, engine::Handle<engine::GameObject> target,
+                             DamageInfo* damage) const {
+  const std::vector<engine::Handle<engine::GameObject>> targets = {target};
+  for (const auto& module : hooks) {
+    if (damage) {
+      module->Apply(targets, nullptr, damage);
+    } else {
+      DamageInfo fresh(bulletInfo->creator, gameObject().handle());
+      module->Apply(targets, nullptr, &fresh);
+    }
+  }
+}
+
+void BulletHandler::SetAnimatorFor(FactionsType faction) {
+  const std::string& path = faction == FactionsType::Hostile ? hostileAnimator : friendlyAnimator;
+  if (path.empty()) return;
+  if (engine::GameObject* sprite = gameObject().FindChild(kSpriteMain))
+    if (auto* animator = sprite->TryGet<engine::anim::SpriteAnimator>()) animator->SetController(path);
+}
+
+// A player's shot whose muzzle is inside or behind a wall, seen from the character's centre.
+bool BulletHandler::FiredThroughWall() const {
+  const engine::GameObject* creator = bulletInfo->creator.Get();
+  if (!creator || !creator->TryGet<PlayerMoveLink>() || !bulletInfo->bulletData->removeOnGround) return false;
+  const engine::Vec3 from = gameObject().Position();
+  const engine::Vec3 centre = creator->Position();
+  const engine::Vec2 delta{centre.x - from.x, centre.y + 0.5f - from.y};
+  const float distance = std::sqrt(delta.x * delta.x + delta.y * delta.y);
+  if (distance <= 0) return false;
+  engine::physics::QueryFilter filter;
+  filter.layers = TagLayerMaskManager::GetLayerGround();
+  filter.hitStartInside = true;
+  const auto hit = engine::physics::Physics2D::Raycast({from.x, from.y}, delta, distance, filter);
+  const engine::GameObject* wall = hit ? hit->gameObject() : nullptr;
+  return wall && wall->tag() == TagLayerMaskManager::GetTagGround();
+}
+
+void BulletHandler::Initialize() {
+  if (!bulletInfo || !bulletInfo->bulletData) {
+    engine::LogError("[Bullet] {} initialized without its record", gameObject().name());
+    return;
+  }
+  live_ = true;
+  const BulletData& data = *bulletInfo->bulletData;
+  RunHooks(data.OnCreate, gameObject().handle(), nullptr);
+  if (!live_) return;
+  if (const auto* entity = gameObject().TryGet<Entity>()) SetAnimatorFor(entity->factionsType);
+  if (FiredThroughWall()) {
+    OnRemove(false);
+    return;
+  }
+  SendShow(true);
+  OutlineSync();
+}
+
+void BulletHandler::ShowEffect(engine::Vec3 at) const { EffectManager::CreateEffect(at, bulletInfo->bulletData->effectType); }
+
+void BulletHandler::SendShow(bool isShow) {
+  const auto* entity = gameObject().TryGet<Entity>();
+  const auto faction = static_cast<std::int32_t>(entity ? entity->factionsType : FactionsType::Friendly);
+  if (auto* view = SendingView(gameObject()))
+    view->RPC("SyncShowBullet", engine::net::CallTarget::Others, IdentityOf(gameObject()), isShow,
+              gameObject().Position(), faction);
+}
+
+void BulletHandler::OnRemove(bool isEffect) {
+  if (!live_) return;
+  live_ = false;
+  if (isEffect) ShowEffect(gameObject().Position());
+  RunHooks(bulletInfo->bulletData->OnRemove, gameObject().handle(), nullptr);
+  // Sent before the pool deactivates the view.
+  SendShow(false);
+  if (NetworkManager::instance()) NetworkManager::PushObject(gameObject());
+  gameObject().SetActive(false);
+}
+
+void BulletHandler::FindContacts(engine::Vec2 from, engine::Vec2 to) {
+  contacts_.clear();
+  const float radius = bulletInfo->bulletData->radius;
+  const engine::Vec2 path{to.x - from.x, to.y - from.y};
+  const float travelled = std::sqrt(path.x * path.x + path.y * path.y);
+  const auto add = [this](const engine::physics::RaycastHit2D& hit, float distance) {
+    const engine::GameObject* o = hit.gameObject();
+    if (!o) return;
+    // An object with several colliders is one target.
+    const auto h = o->handle();
+    for (const Contact& c : contacts_)
+      if (c.object == h) return;
+    contacts_.push_back({h, hit.point, distance});
+  };
+  // A bullet that moved farther than its radius sweeps its circle along the way, so that thin
+  // targets and walls between two steps are not passed through. What it overlapped where it
+  // started was the last step's to hit.
+  if (travelled > radius)
+    for (const auto& hit : engine::physics::Physics2D::CircleCastAll(from, radius, path, travelled))
+      if (hit.distance > 0) add(hit, hit.distance);
+  for (const auto& hit : engine::physics::Physics2D::OverlapCircleAll(to, radius)) add(hit, travelled);
+  std::stable_sort(contacts_.begin(), contacts_.end(),
+                   [](const Contact& a, const Contact& b) { return a.distance < b.distance; });
+}
+
+bool BulletHandler::HitContact(const Contact& contact) {
+  engine::GameObject* target = contact.object.Get();
+  // Hooks of an earlier contact may have parked or destroyed this one.
+  if (!target || target->isDestroyPending() || !target->activeInHierarchy()) return true;
+  BulletInfo& info = *bulletInfo;
+  const BulletData& data = *info.bulletData;
+  const engine::physics::LayerMask ground = TagLayerMaskManager::GetLayerGround();
+  if (engine::physics::MaskHas(ground, target->layer()) && data.removeOnGround &&
+      target->tag() == TagLayerMaskManager::GetTagGround()) {
+    ShowEffect({contact.point.x, contact.point.y, 0});
+    OnRemove(false);
+    return false;
+  }
+  if (!engine::physics::MaskHas(TagLayerMaskManager::GetLayerEntity(), target->layer()) ||
+      target->TryGet<ShotEntityRole>())
+    return true;
+  const auto* victim = target->TryGet<Entity>();
+  const auto* own = gameObject().TryGet<Entity>();
+  if (!victim || !own) return true;
+  const bool sameFaction = victim->factionsType == own->factionsType;
+  if ((!sameFaction && !data.hitFoe) || (sameFaction && !data.hitAlly)) return true;
+
+  const double now = world().time().fixedTime;
+  auto [last, inserted] = info.bulletHits.try_emplace(contact.object, now);
+  if (!inserted) {
+    if (now - last->second < data.hitTargetDelay) return true;
+    last->second = now;
+  }
+  ++info.curHitCount;
+  ShowEffect({contact.point.x, contact.point.y, 0});
+
+  const Entity* creator = EntityOf(info.creator);
+  const PlaceholderType context(creator);
+  const float ratio = data.damageRatioExpression.Evaluate(data.damageRatio, &context).value_or(0.0f);
+  DamageInfo damage(info.creator, contact.object);
+  damage.position = {contact.point.x, contact.point.y, 0};
+  damage.procCoefficient = data.procCoefficient;
+  damage.damageCause = DamageCause::Entity;
+  if (creator) {
+    const EntityStats& stats = creator->groupStats.entityStats;
+    damage.damage = ratio * stats.attack;
+    damage.criticalRate = stats.criticalRate;
+    damage.criticalDamage = stats.criticalDamage;
+    for (const auto& tag : data.tags)
+      if (tag == kRocketTag) damage.damage *= 3 + stats.rocketDamage / 100;
+  }
+  RunHooks(data.OnHit, contact.object, &damage);
+  if (!live_) return false;
+  if (ratio > 0 && creator)
+    if (auto* damages = DamageManager::instance()) damages->OnDamage(DamageManager::OperationalDamage(damage), false);
+  if (!live_) return false;
+  if (info.curHitCount >= data.maxHitCount) {
+    OnRemove(false);
+    return false;
+  }
+  return true;
+}
+
+void BulletHandler::BulletUpdate() {
+  if (!live_ || !bulletInfo || !ActsHere(gameObject())) return;
+  BulletInfo& info = *bulletInfo;
+  if (info.durationTimer < 0) {
+    ShowEffect(gameObject().Position());
+    OnRemove(false);
+    return;
+  }
+  info.durationTimer -= world().time().fixedDeltaTime;
+  const engine::Vec3 before = gameObject().Position();
+  if (info.bulletData->bulletTween) info.bulletData->bulletTween->Move(gameObject(), info.bulletMovement);
+  if (!live_) return;
+  const engine::Vec3 after = gameObject().Position();
+  FindContacts({before.x, before.y}, {after.x, after.y});
+  for (const Contact& contact : contacts_)
+    if (!HitContact(contact)) return;
+}
+
+void BulletHandler::Update() {
+  updateTimer -= world().time().deltaTime;
+  if (updateTimer >= 0) return;
+  if (live_ && ActsHere(gameObject())) OutlineSync();
+  updateTimer = kOutlineSyncInterval;
+}
+
+void BulletHandler::OutlineSync() {
+  auto* view = SendingView(gameObject());
+  if (!view) return;
+  engine::net::ValueMap stats;
+  if (const auto* outline = gameObject().TryGet<EffectSpriteOutline>()) {
+    stats["outline"] = outline->outline ? 1.0f : 0.0f;
+    stats["colorR"] = outline->color.r;
+    stats["colorG"] = outline->color.g;
+    stats["colorB"] = outline->color.b;
+    stats["colorA"] = outline->color.a;
+  }
+  view->RPC("SyncBulletOutline", engine::net::CallTarget::Others, IdentityOf(gameObject()), stats);
+}
+
+void BulletHandler::SyncShowBullet(const engine::net::RemoteCallInfo& info, [[maybe_unused]] std::string uuid,
+                                   bool isShow, engine::Vec3 position, std::int32_t factionsType) {
+  if (ActsHere(gameObject())) return;
+  if (!info.senderControlsView) {
+    engine::LogWarning("[Bullet] SyncShowBullet dropped: the sender does not control the view");
+    return;
+  }
+  if (factionsType != static_cast<std::int32_t>(FactionsType::Friendly) &&
+      factionsType != static_cast<std::int32_t>(FactionsType::Hostile)) {
+    engine::LogWarning("[Bullet] SyncShowBullet dropped: factionsType {} is no faction", factionsType);
+    return;
+  }
+  engine::GameObject& o = gameObject();
+  if (isShow) {
+    SetAnimatorFor(static_cast<FactionsType>(factionsType));
+    o.SetPosition(position);
+    o.transform().localScale = {1, 1, 1};
+  } else {
+    o.transform().localScale = {0, 0, 0};
+  }
+  o.SetActive(isShow);
+}
+
+void BulletHandler::SyncBulletOutline(const engine::net::RemoteCallInfo& info, [[maybe_unused]] std::string uuid,
+                                      engine::net::ValueMap statsList) {
+  if (ActsHere(gameObject())) return;
+  if (!info.senderControlsView) {
+    engine::LogWarning("[Bullet] SyncBulletOutline dropped: the sender does not control the view");
+    return;
+  }
+  if (statsList.size() > kMaxOutlineEntries) {
+    engine::LogWarning("[Bullet] SyncBulletOutline dropped: statsList has {} entries", statsList.size());
+    return;
+  }
+  for (const auto& [key, value] : statsList) {
+    const float* f = value.TryGet<float>();
+    if (!f || !std::isfinite(*f)) {
+      engine::LogWarning("[Bullet] SyncBulletOutline dropped: statsList.{} is not a finite number", key);
+      return;
+    }
+  }
+  auto* outline = gameObject().TryGet<EffectSpriteOutline>();
+  const auto on = statsList.find("outline");
+  if (!outline || on == statsList.end()) return;
+  outline->outline = *on->second.TryGet<float>() > 0;
+  // A channel the map lacks keeps its value.
+  const auto channel = [&statsList](const char* key, float& into) {
+    if (auto it = statsList.find(key); it != statsList.end()) into = std::clamp(*it->second.TryGet<float>(), 0.0f, 1.0f);
+  };
+  channel("colorR", outline->color.r);
+  channel("colorG", outline->color.g);
+  channel("colorB", outline->color.b);
+  channel("colorA", outline->color.a);
+}
+
+}  // namespace game

@@ -1,0 +1,57 @@
+#pragma once
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/math.h"
+#include "game/combat/bullet_data.h"
+#include "game/core/manager_instances.h"
+
+namespace engine {
+class Assets;
+class GameObject;
+}  // namespace engine
+namespace engine::reflect {
+class Registry;
+struct ReadContext;
+}  // namespace engine::reflect
+
+namespace game {
+
+class ActionModuleResolver;
+
+/// The registry of bullet records ("Data/Bullet", loaded when the manager starts) and the
+/// spawner of pooled bullets.
+class BulletManager : public BoundManager<BulletManager> {
+ public:
+  static constexpr std::string_view kDataKind = "Bullet";
+  /// Where the bullet templates live: "Entity/Bullet/" + the record's prefab.
+  static constexpr std::string_view kTemplateFolder = "Entity/Bullet/";
+
+  /// In load order; records added before the load (tests, tools) stay ahead of the loaded ones.
+  std::vector<std::shared_ptr<const BulletData>> BulletDatasList;
+
+  /// The first record with that id, or null. Linear.
+  static std::shared_ptr<const BulletData> GetBulletData(std::string_view id);
+
+  /// Spawns one bullet owned by this client at `position`, flying along `direction`, with the
+  /// creator's faction and outline, and initializes it. The bullet, or null (one log line) when
+  /// the record is missing, its template is missing or lacks a BulletHandler, or the creator is
+  /// gone. The bullet may already be back in its pool when its spawn check removed it.
+  static engine::GameObject* CreateBullet(engine::GameObject* creator, std::shared_ptr<const BulletData> bulletData,
+                                          engine::Vec3 position, engine::Vec2 direction, engine::GameObject* target,
+                                          float accumulation);
+
+  void Start() override;
+
+  /// Reads one bullet record: the hook lists through `modules`, the strategy inline, every other
+  /// field through the registry; compiles both expressions and checks that the prefab names a
+  /// template. Throws AssetError naming the file and field.
+  static void ReadBulletData(const nlohmann::ordered_json& json, BulletData& record,
+                             const engine::reflect::Registry& registry, const ActionModuleResolver& modules,
+                             const engine::Assets& assets, engine::reflect::ReadContext& ctx);
+};
+
+}  // namespace game

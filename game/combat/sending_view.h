@@ -1,0 +1,24 @@
+#pragma once
+#include <string>
+
+#include "engine/core/game_object.h"
+#include "engine/net/network_service.h"
+#include "engine/net/network_view.h"
+#include "game/core/uuid.h"
+
+namespace game {
+
+/// The object's view to send on: its own, when there is a room to send to.
+inline engine::net::NetworkView* SendingView(const engine::GameObject& object) {
+  auto* view = object.TryGet<engine::net::NetworkView>();
+  auto* service = engine::net::NetworkService::Current();
+  return view && view->isMine() && service && service->client().InRoom() ? view : nullptr;
+}
+
+/// The object's `UUID` ID, or "" when it has none.
+inline std::string IdentityOf(const engine::GameObject& object) {
+  const auto* id = object.TryGet<UUID>();
+  return id ? id->ID() : std::string();
+}
+
+}  // namespace game
