@@ -2,6 +2,7 @@
 
 #include "engine/reflect/registry.h"
 #include "game/combat/entity_stats.h"
+#include "game/combat/marked_stats_fields.h"
 
 namespace game {
 
@@ -15,11 +16,7 @@ const std::array<ActionModuleList BuffData::*, kBuffHookCount>& BuffData::HookMe
 }
 
 std::vector<const engine::reflect::Field*> BuffData::GetStatsFields(const engine::reflect::Registry& registry) {
-  std::vector<const engine::reflect::Field*> out;
-  if (const auto* type = registry.Get<BuffData>())
-    for (const auto* f : registry.AllFields(*type))
-      if (f->HasMark(kStatsFieldMark)) out.push_back(f);
-  return out;
+  return MarkedStatsFields<BuffData>(registry);
 }
 
 void BuffData::Register(engine::reflect::Registry& registry) {

@@ -2,15 +2,12 @@
 
 #include "engine/reflect/registry.h"
 #include "game/combat/entity_stats.h"
+#include "game/combat/marked_stats_fields.h"
 
 namespace game {
 
 std::vector<const engine::reflect::Field*> BulletData::GetStatsFields(const engine::reflect::Registry& registry) {
-  std::vector<const engine::reflect::Field*> out;
-  if (const auto* type = registry.Get<BulletData>())
-    for (const auto* f : registry.AllFields(*type))
-      if (f->HasMark(kStatsFieldMark)) out.push_back(f);
-  return out;
+  return MarkedStatsFields<BulletData>(registry);
 }
 
 void BulletData::Register(engine::reflect::Registry& registry) {

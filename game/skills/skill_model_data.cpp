@@ -2,6 +2,7 @@
 
 #include "engine/reflect/registry.h"
 #include "game/combat/entity_stats.h"
+#include "game/combat/marked_stats_fields.h"
 #include "game/skills/skill_target_type.h"
 
 namespace game {
@@ -13,11 +14,7 @@ void SkillModelData::Apply(const std::vector<engine::Handle<engine::GameObject>>
 }
 
 std::vector<const engine::reflect::Field*> SkillModelData::GetStatsFields(const engine::reflect::Registry& registry) {
-  std::vector<const engine::reflect::Field*> out;
-  if (const auto* type = registry.Get<SkillModelData>())
-    for (const auto* f : registry.AllFields(*type))
-      if (f->HasMark(kStatsFieldMark)) out.push_back(f);
-  return out;
+  return MarkedStatsFields<SkillModelData>(registry);
 }
 
 void SkillModelData::Register(engine::reflect::Registry& registry) {
