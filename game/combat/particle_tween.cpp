@@ -1,11 +1,8 @@
 #include "game/combat/particle_tween.h"
 
-#include <string>
-#include <string_view>
-
 #include "engine/core/game_object.h"
-#include "engine/reflect/read_context.h"
 #include "engine/reflect/registry.h"
+#include "game/combat/inline_strategy.h"
 #include "game/combat/pt_auto_destroy_move.h"
 #include "game/combat/pt_none_move.h"
 #include "game/combat/pt_normal_move.h"
@@ -16,27 +13,11 @@ namespace game {
 
 namespace {
 
-using Reader = std::shared_ptr<const ParticleTween> (*)(const nlohmann::ordered_json&, const engine::reflect::Registry&,
-                                                        engine::reflect::ReadContext&);
-
-template <class T>
-std::shared_ptr<const ParticleTween> ReadKind(const nlohmann::ordered_json& fields,
-                                              const engine::reflect::Registry& registry,
-                                              engine::reflect::ReadContext& ctx) {
-  auto tween = std::make_shared<T>();
-  registry.ReadFields(*registry.Get<T>(), tween.get(), fields, ctx);
-  return tween;
-}
-
-struct Kind {
-  std::string_view name;
-  Reader read;
-};
-constexpr Kind kKinds[] = {
-    {"PT_NormalMove", &ReadKind<PT_NormalMove>},
-    {"PT_TraceAutoDestroyMove", &ReadKind<PT_TraceAutoDestroyMove>},
-    {"PT_AutoDestroyMove", &ReadKind<PT_AutoDestroyMove>},
-    {"PT_NoneMove", &ReadKind<PT_NoneMove>},
+constexpr StrategyKind<ParticleTween> kKinds[] = {
+    {"PT_NormalMove", &ReadStrategyFields<ParticleTween, PT_NormalMove>},
+    {"PT_TraceAutoDestroyMove", &ReadStrategyFields<ParticleTween, PT_TraceAutoDestroyMove>},
+    {"PT_AutoDestroyMove", &ReadStrategyFields<ParticleTween, PT_AutoDestroyMove>},
+    {"PT_NoneMove", &ReadStrategyFields<ParticleTween, PT_NoneMove>},
 };
 
 }  // namespace
@@ -44,14 +25,7 @@ constexpr Kind kKinds[] = {
 std::shared_ptr<const ParticleTween> ParticleTween::Read(const nlohmann::ordered_json& json,
                                                          const engine::reflect::Registry& registry,
                                                          engine::reflect::ReadContext& ctx) {
-  if (!json.is_object() || !json.contains("type") || !json["type"].is_string())
-    ctx.Fail("expected {\"type\": \"PT_...\"} with the strategy's fields");
-  const std::string type = json["type"].get<std::string>();
-  nlohmann::ordered_json fields = json;
-  fields.erase("type");
-  for (const Kind& kind : kKinds)
-    if (kind.name == type) return kind.read(fields, registry, ctx);
-  ctx.Fail("unknown particle strategy \"" + type + "\"");
+  return ReadInlineStrategy(json, registry, ctx, kKinds, "PT_");
 }
 
 void ParticleTween::Register(engine::reflect::Registry& registry) {
