@@ -9,7 +9,6 @@
 #include "engine/core/utf8_cut.h"
 #include "engine/core/world.h"
 #include "engine/particles/particle_system.h"
-#include "engine/reflect/asset_error.h"
 #include "engine/reflect/read_context.h"
 #include "engine/reflect/registry.h"
 #include "game/combat/particle_handler.h"
