@@ -21,6 +21,7 @@
 #include "game/ui/entity_ui_handler.h"
 #include "game/combat/modified_stats_data.h"
 #include "game/combat/modified_stats_handler.h"
+#include "game/combat/particle_manager.h"
 #include "game/combat/platform.h"
 #include "game/combat/player_input.h"
 #include "game/combat/player_move_controller.h"
@@ -102,6 +103,7 @@ void RegisterCombatTypes(engine::reflect::Registry& registry) {
       .Field("hostileAnimator", &BulletHandler::hostileAnimator)
       .Field("updateTimer", &BulletHandler::updateTimer);
   registry.Component<BulletManager>("BulletManager", "game.BulletManager");
+  ParticleManager::Register(registry);
 }
 
 }  // namespace game

@@ -15,6 +15,7 @@
 #include "game/combat/effect_manager.h"
 #include "game/combat/entity_stats_manager.h"
 #include "game/combat/item_manager.h"
+#include "game/combat/particle_manager.h"
 #include "game/combat/recovery_manager.h"
 #include "game/combat/summons_manager.h"
 #include "game/core/archive_manager.h"
@@ -86,6 +87,7 @@ void AddGameManagers(engine::World& world) {
   world.CreateObject("SkillManager").AddComponent<SkillManager>();
   world.CreateObject("BuffManager").AddComponent<BuffManager>();
   world.CreateObject("BulletManager").AddComponent<BulletManager>();
+  world.CreateObject("ParticleManager").AddComponent<ParticleManager>();
   world.CreateObject("CameraManager").AddComponent<CameraManager>();
   world.CreateObject("EffectManager").AddComponent<EffectManager>();
   world.CreateObject("SceneLoadManager").AddComponent<SceneLoadManager>();
