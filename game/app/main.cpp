@@ -18,6 +18,7 @@
 #include "engine/render/render_service.h"
 #include "engine/render/sdl_render_backend.h"
 #include "engine/ui/text_input_service.h"
+#include "engine/ui/ui_service.h"
 #include "engine/ui/ui_types.h"
 #include "game/app/test_scene.h"
 #include "game/core/core_managers.h"
@@ -105,6 +106,7 @@ int main(int argc, char** argv) {
     world.AddService<engine::input::InputService>(!options.headless);
     world.AddService<engine::ui::TextInputService>(!options.headless);
     world.AddService<engine::audio::AudioService>(!options.headless);
+    world.AddService<engine::ui::UIService>(world);
     std::unique_ptr<engine::render::RenderBackend> backend;
     if (options.headless) {
       backend = std::make_unique<engine::render::HeadlessRenderBackend>();
