@@ -12,6 +12,7 @@
 #include "engine/ui/label.h"
 #include "engine/ui/linear_layout.h"
 #include "engine/ui/size_fitter.h"
+#include "engine/ui/text_field.h"
 #include "engine/ui/rect_transform.h"
 
 namespace engine::ui {
@@ -35,6 +36,7 @@ void RegisterUiTypes(reflect::Registry& registry) {
   HorizontalLayout::Register(registry);
   VerticalLayout::Register(registry);
   SizeFitter::Register(registry);
+  TextField::Register(registry);
 }
 
 }  // namespace engine::ui
