@@ -45,6 +45,7 @@ void FontLibrary::CloseAll() {
   faces_.clear();
   bmpFaces_.clear();
   otherFaces_.clear();
+  advances_.clear();
 }
 
 const std::string& FontLibrary::path() const {
@@ -175,6 +176,24 @@ int FontLibrary::Measure(std::string_view text, int pixelSize) {
     width += w;
   }
   return width;
+}
+
+int FontLibrary::Advance(char32_t c, int pixelSize) {
+  if (faces_.empty()) return 0;
+  pixelSize = std::clamp(pixelSize, 1, 512);
+  const std::uint64_t key = static_cast<std::uint64_t>(pixelSize) << 32 | c;
+  if (const auto it = advances_.find(key); it != advances_.end()) return it->second;
+  int face = FaceFor(c);
+  if (face == kNoFace) {
+    c = kMissingGlyph;
+    face = std::max(FaceFor(c), 0);
+  }
+  int advance = 0;
+  TTF_Font* font = FaceAt(face, pixelSize);
+  int minX = 0, maxX = 0, minY = 0, maxY = 0;
+  if (font) TTF_GlyphMetrics32(font, static_cast<Uint32>(c), &minX, &maxX, &minY, &maxY, &advance);
+  advances_.emplace(key, advance);
+  return advance;
 }
 
 }  // namespace engine::render

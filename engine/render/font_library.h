@@ -46,6 +46,9 @@ class FontLibrary {
   std::vector<FontPiece> Split(std::string_view text, int pixelSize);
   /// Width in pixels of `text` (valid UTF-8) drawn as Split draws it.
   int Measure(std::string_view text, int pixelSize);
+  /// The advance in pixels of one character at `pixelSize`, from the font that draws it (the
+  /// box for one no font has); kerning left out. Cached: O(1) after the first ask.
+  int Advance(char32_t c, int pixelSize);
 
   /// fontconfig's file for Chinese sans-serif text, or empty.
   static std::string FindSystemCjkFont();
@@ -67,6 +70,7 @@ class FontLibrary {
   std::vector<Face> faces_;  // [0] the main font, then fallbacks as they were found
   std::vector<std::int8_t> bmpFaces_;  // FaceFor's answers below U+10000; -2 not asked yet
   std::unordered_map<char32_t, int> otherFaces_;
+  std::unordered_map<std::uint64_t, int> advances_;  // (size << 32 | character) to pixels
   bool ttfStarted_ = false;
 };
 

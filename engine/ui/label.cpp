@@ -77,6 +77,19 @@ float Label::TextWidth(std::string_view plain) const {
   return static_cast<float>(renderer->fonts().Measure(plain, fontSize));
 }
 
+void Label::CaretOffsets(std::u32string_view chars, std::vector<float>& offsets) const {
+  offsets.clear();
+  render::Renderer* renderer = FindRenderer();
+  if (!renderer || !renderer->fonts().available()) return;
+  offsets.reserve(chars.size() + 1);
+  int x = 0;
+  offsets.push_back(0);
+  for (const char32_t c : chars) {
+    x += renderer->fonts().Advance(c, fontSize);
+    offsets.push_back(static_cast<float>(x));
+  }
+}
+
 bool Label::HitTest(Vec2 screen, const render::Camera* camera) const {
   const RectTransform* rt = gameObject().TryGet<RectTransform>();
   return rt && rt->ContainsScreenPoint(screen, camera);

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
@@ -60,6 +61,12 @@ class Label : public Component {
   /// The width of `plain` (no tags) on one line in this label's font, in canvas units; 0
   /// when no font is open. Measured, nothing rasterised.
   float TextWidth(std::string_view plain) const;
+
+  /// Where a caret stands before each character of `chars` and after the last (so
+  /// `chars.size() + 1` values from 0), in canvas units, by the glyphs' advances: kerning is
+  /// left out, so this can drift a pixel or two from TextWidth on long Latin text. O(n) after
+  /// the first sight of each character. Empty when no font is open.
+  void CaretOffsets(std::u32string_view chars, std::vector<float>& offsets) const;
 
   /// Whether a screen point hits the rect; `camera` serves world canvases.
   bool HitTest(Vec2 screen, const render::Camera* camera) const;

@@ -14,6 +14,8 @@ class TextEdit {
   int maxLength = 0;
 
   const std::string& text() const { return text_; }
+  /// The text as code points.
+  const std::u32string& chars() const { return chars_; }
   /// In code points.
   int length() const { return static_cast<int>(chars_.size()); }
   /// Where typing goes, 0 to length(); the selection runs from anchor() to caret().

@@ -44,15 +44,22 @@ void TextField::Awake() {
   edit_.maxLength = std::max(maxLength_, 0);
   edit_.SetText(text_);
   text_ = edit_.text();
-  if (Label* label = textLabel()) {
-    label->SetRichText(false);
-    label->wrap = false;
-    // The caret and the selection are measured from the left edge.
-    const int row = static_cast<int>(label->alignment) / 3;
-    label->alignment = static_cast<TextAnchor>(row * 3);
-    if (RectTransform* rt = label->gameObject().TryGet<RectTransform>()) textX_ = rt->anchoredPosition().x;
-  }
   Refresh();
+}
+
+Label* TextField::PreparedLabel() {
+  Label* label = textLabel();
+  if (!label || label->HandleAs<Label>() == prepared_) return label;
+  // Once per label, whenever it appears: the field shows its text exactly, on one line,
+  // measured from the left edge.
+  prepared_ = label->HandleAs<Label>();
+  label->SetRichText(false);
+  label->wrap = false;
+  const int row = static_cast<int>(label->alignment) / 3;
+  label->alignment = static_cast<TextAnchor>(row * 3);
+  if (RectTransform* rt = label->gameObject().TryGet<RectTransform>()) textX_ = rt->anchoredPosition().x;
+  scroll_ = 0;
+  return label;
 }
 
 void TextField::SetText(std::string text, bool notify) {
@@ -181,7 +188,7 @@ Image* TextField::Caret(GameObject& textNode) {
 }
 
 void TextField::Refresh() {
-  Label* label = textLabel();
+  Label* label = PreparedLabel();
   if (Label* hint = placeholder()) {
     const bool show = edit_.text().empty();
     if (hint->gameObject().activeSelf() != show) hint->gameObject().SetActive(show);
@@ -194,11 +201,20 @@ void TextField::Refresh() {
   RectTransform* clipRt = clip ? clip->TryGet<RectTransform>() : nullptr;
   if (!editing_ && edit_.text().empty()) scroll_ = 0;
 
+  // Caret places are remeasured only when the text changes.
+  if (measured_ != edit_.text() || measuredSize_ != label->fontSize) {
+    label->CaretOffsets(edit_.chars(), offsets_);
+    measured_ = edit_.text();
+    measuredSize_ = label->fontSize;
+  }
+  auto offset = [this](int at) {
+    return offsets_.empty() ? 0.0f : offsets_[static_cast<std::size_t>(std::clamp(at, 0, edit_.length()))];
+  };
+  const float caretX = offset(edit_.caret());
   // Keep the caret inside the clip: scroll as little as that takes.
-  const float caretX = label->TextWidth(edit_.Prefix(edit_.caret()));
   if (clipRt && textRt) {
     const float view = std::max(clipRt->width() - caretWidth, 0.0f);
-    const float full = label->TextWidth(edit_.text());
+    const float full = offset(edit_.length());
     scroll_ = std::clamp(scroll_, caretX - view, caretX);
     scroll_ = std::clamp(scroll_, 0.0f, std::max(full - view, 0.0f));
     const Vec2 at = textRt->anchoredPosition();
@@ -208,9 +224,8 @@ void TextField::Refresh() {
   SelectionHighlight* highlight = textNode.TryGet<SelectionHighlight>();
   if (edit_.hasSelection() && editing_) {
     if (!highlight) highlight = &textNode.AddComponent<SelectionHighlight>();
-    highlight->SetColor(selectionColor);
-    highlight->SetSpan(label->TextWidth(edit_.Prefix(edit_.selectionBegin())),
-                       label->TextWidth(edit_.Prefix(edit_.selectionEnd())));
+    if (highlight->color() != selectionColor) highlight->SetColor(selectionColor);
+    highlight->SetSpan(offset(edit_.selectionBegin()), offset(edit_.selectionEnd()));
   } else if (highlight) {
     highlight->SetSpan(0, 0);
   }

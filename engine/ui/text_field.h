@@ -96,6 +96,8 @@ class TextField : public Control {
   /// Shows the text in the label, scrolls it and places the caret and selection.
   void Refresh();
   GameObject* Clip() const;
+  /// The label, set up for the field the first time it is seen.
+  Label* PreparedLabel();
   /// "Clip/Text/Caret", made on first use.
   Image* Caret(GameObject& textNode);
   void ReleaseKeyboard();
@@ -108,6 +110,10 @@ class TextField : public Control {
   bool holdsKeyboard_ = false;
   std::uint64_t endedFrame_ = ~std::uint64_t{0};
   std::uint64_t activatedFrame_ = ~std::uint64_t{0};
+  Handle<Label> prepared_;
+  std::vector<float> offsets_;  // caret places of the text last measured
+  std::string measured_;
+  int measuredSize_ = 0;
   float textX_ = 0;  // the label's anchored x unscrolled
   double blinkStart_ = 0;
   float scroll_ = 0;

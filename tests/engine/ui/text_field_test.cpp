@@ -9,6 +9,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
 #include "engine/ui/text_input_service.h"
+#include "tests/engine/core/temp_assets.h"
 #include "tests/engine/ui/ui_input_world.h"
 
 namespace engine::ui {
@@ -148,8 +149,11 @@ TEST_F(Fields, TheTextScrollsToKeepTheCaretInsideTheClipAndTheCaretBlinks) {
   Type("The quick brown fox jumps over the lazy dog, twice over");
   world->Tick();
   const float clip = field->gameObject().FindChild("Clip")->Get<RectTransform>().width();
-  const float caretX = Text().TextWidth(field->text());
+  std::vector<float> offsets;
+  Text().CaretOffsets(TextEdit::Clean(field->text()), offsets);
+  const float caretX = offsets.back();
   ASSERT_GT(caretX, clip) << "the text is wider than its clip";
+  EXPECT_NEAR(caretX, Text().TextWidth(field->text()), 6) << "advances track the shaped width";
   EXPECT_NEAR(field->scroll(), caretX - (clip - field->caretWidth), 0.01f);
   EXPECT_FLOAT_EQ(Text().gameObject().Get<RectTransform>().anchoredPosition().x, -field->scroll());
   Tap("home");
@@ -179,6 +183,33 @@ TEST_F(Fields, TypingCapturesKeyboardActionsButNotDirectKeys) {
   Inject("<Keyboard>/w", 0);
   Tap("escape");
   EXPECT_FALSE(field->busyThisFrame()) << "a frame after it ended";
+}
+
+TEST(TextFieldPanel, AFileBuildsAFieldWithItsLabelsAndMaterial) {
+  testing_support::TempAssets assets;
+  assets.Write("UI/Name.json", R"({"name": "Name", "components": [
+      {"type": "RectTransform", "fields": {"size": [400, 60]}},
+      {"type": "Image", "fields": {"material": "BackdropBlur", "blurStrength": 2}},
+      {"type": "TextField", "fields": {"text": "名字很长的", "maxLength": 3, "caretBlinkRate": 0,
+                                       "interactable": false}}],
+    "children": [{"name": "Clip", "components": [{"type": "RectTransform"}, {"type": "ClipRect"}],
+      "children": [
+        {"name": "Text", "components": [{"type": "RectTransform"},
+                                        {"type": "Label", "fields": {"richText": true, "lineSpacing": 1.5}}]},
+        {"name": "Placeholder", "components": [{"type": "RectTransform"}, {"type": "Label"}]}]}]})");
+  World world{WorldOptions{.assetsRoot = assets.root(), .logToStderr = false}};
+  RegisterUiTypes(world.registry());
+  GameObject& panel = world.Instantiate("UI/Name");
+  const TextField& field = panel.Get<TextField>();
+  EXPECT_EQ(field.text(), "名字很") << "cut at the limit, in code points";
+  EXPECT_FALSE(field.interactable());
+  ASSERT_NE(field.textLabel(), nullptr);
+  EXPECT_EQ(field.textLabel()->text(), "名字很");
+  EXPECT_FALSE(field.textLabel()->richText()) << "the field's label shows text as written";
+  EXPECT_FLOAT_EQ(field.textLabel()->lineSpacing, 1.5f);
+  EXPECT_FALSE(field.placeholder()->gameObject().activeSelf());
+  EXPECT_EQ(panel.Get<Image>().material, ImageMaterial::BackdropBlur);
+  EXPECT_FLOAT_EQ(panel.Get<Image>().blurStrength, 2);
 }
 
 }  // namespace
