@@ -48,8 +48,9 @@ EditResult TextEditKeys::Apply(const input::InputDevices& devices, float now, Te
   EditResult result;
   const bool shift = devices.IsKeyHeld(SDL_SCANCODE_LSHIFT) || devices.IsKeyHeld(SDL_SCANCODE_RSHIFT);
   const bool ctrl = devices.IsKeyHeld(SDL_SCANCODE_LCTRL) || devices.IsKeyHeld(SDL_SCANCODE_RCTRL);
-  // Typed text first: it arrived before the keys of this frame that SDL reports with it.
-  if (!ctrl && !devices.textThisFrame().empty()) result.changed |= edit.Insert(devices.textThisFrame());
+  // Typed text first: it arrived before the keys of this frame that SDL reports with it. SDL
+  // types nothing for Ctrl+letter, but AltGr (Ctrl+Alt on some systems) does type.
+  if (!devices.textThisFrame().empty()) result.changed |= edit.Insert(devices.textThisFrame());
 
   for (const SDL_Scancode key : kEditKeys) {
     if (!devices.WasKeyPressedThisFrame(key)) continue;

@@ -11,9 +11,16 @@
 #include "engine/ui/text_input_service.h"
 #include "tests/engine/core/temp_assets.h"
 #include "tests/engine/ui/ui_input_world.h"
+#include "tests/engine/ui/ui_screenshot.h"
 
 namespace engine::ui {
 namespace {
+
+RectTransform& Stretch(RectTransform& rt) {
+  rt.SetAnchorPreset(AnchorPreset::StretchAll, true);
+  rt.SetSize({0, 0});
+  return rt;
+}
 
 // A 400 x 60 field at the screen's centre, its label and placeholder inside "Clip", every event
 // it gives written down as "changed:...", "submit:...", "end:...".
@@ -41,11 +48,6 @@ class Fields : public UiInputWorld {
     f.onSubmit.push_back([this](const std::string& t) { events.push_back("submit:" + t); });
     f.onEditEnd.push_back([this](const std::string& t) { events.push_back("end:" + t); });
     return f;
-  }
-  static RectTransform& Stretch(RectTransform& rt) {
-    rt.SetAnchorPreset(AnchorPreset::StretchAll, true);
-    rt.SetSize({0, 0});
-    return rt;
   }
   void Type(const char* text) {
     input->devices().InjectText(text);
@@ -210,6 +212,49 @@ TEST(TextFieldPanel, AFileBuildsAFieldWithItsLabelsAndMaterial) {
   EXPECT_FALSE(field.placeholder()->gameObject().activeSelf());
   EXPECT_EQ(panel.Get<Image>().material, ImageMaterial::BackdropBlur);
   EXPECT_FLOAT_EQ(panel.Get<Image>().blurStrength, 2);
+}
+
+// The field drawn on the software renderer: the selection band under the text, then the caret.
+class FieldScreen : public UiScreenshot {
+ protected:
+  void SetUp() override {
+    UiScreenshot::SetUp();
+    ASSERT_TRUE(service->OpenFont(""));
+    scaler->SetReferenceResolution({kW, kH});  // one canvas unit a pixel
+  }
+};
+
+TEST_F(FieldScreen, TheSelectionDrawsUnderTheTextAndTheCaretAfterIt) {
+  GameObject& root = AddRect("Field", {20, 50}, {200, 40});
+  GameObject& clip = world->CreateObject("Clip", &root);
+  Stretch(clip.AddComponent<RectTransform>());
+  clip.AddComponent<ClipRect>();
+  GameObject& text = world->CreateObject("Text", &clip);
+  Stretch(text.AddComponent<RectTransform>());
+  Label& label = text.AddComponent<Label>();
+  label.fontSize = 24;
+  label.alignment = TextAnchor::MiddleLeft;
+  TextField& field = root.AddComponent<TextField>();
+  field.selectionColor = ToColorF(kBlue);
+  field.caretColor = ToColorF(kGreen);
+  field.caretBlinkRate = 0;
+  field.SetText("MMMM");
+  field.Activate();
+  world->Tick();
+  std::vector<float> offsets;
+  label.CaretOffsets(TextEdit::Clean("MMMM"), offsets);
+  const int end = 20 + static_cast<int>(offsets.back());
+  EXPECT_EQ(Px(21, 52), kBlue) << "the band covers the selected text's full height";
+  EXPECT_EQ(Px(end - 2, 52), kBlue);
+  EXPECT_EQ(Px(end + 4, 52), kClear);
+  int lit = 0;
+  for (int x = 20; x < end; ++x) lit += Px(x, 70).r > 200;
+  EXPECT_GT(lit, 4) << "white text drawn over the band";
+
+  field.SetCaretPosition(4);
+  world->Tick();
+  EXPECT_EQ(Px(21, 52), kClear) << "no selection, no band";
+  EXPECT_EQ(Px(end + 1, 70), kGreen) << "the caret stands after the last character";
 }
 
 }  // namespace
