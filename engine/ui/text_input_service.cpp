@@ -23,6 +23,12 @@ void TextInputService::Stop() {
   if (--users_ == 0 && system_) SDL_StopTextInput();
 }
 
+void TextInputService::BeginFrame() {
+  if (synced_ || !system_) return;
+  synced_ = true;
+  if (users_ == 0) SDL_StopTextInput();
+}
+
 TextInputService& TextInputService::Of(World& world) {
   if (auto* service = world.FindService<TextInputService>()) return *service;
   return world.AddService<TextInputService>(false);

@@ -26,8 +26,13 @@ class TextInputService final : public Service {
   /// The World's service, added on first use (in memory) when start-up added none.
   static TextInputService& Of(World& world);
 
+  /// SDL turns text input on as its video starts; the first frame turns it off again unless a
+  /// field is editing, so that no input method pops up over the game.
+  void BeginFrame() override;
+
  private:
   bool system_;
+  bool synced_ = false;
   std::unique_ptr<Clipboard> clipboard_;
   int users_ = 0;
 };
