@@ -257,18 +257,28 @@ ControlReading InputDevices::ReadPad(const InputControl& c, const Gamepad& pad) 
   return r;
 }
 
+const ButtonState& InputDevices::ActionKey(int scancode) const {
+  static const ButtonState kReleased;
+  if (keyboardCaptured_ &&
+      std::find(passThrough_.begin(), passThrough_.end(), static_cast<SDL_Scancode>(scancode)) == passThrough_.end()) {
+    return kReleased;
+  }
+  return keys_[static_cast<std::size_t>(scancode)];
+}
+
 ControlReading InputDevices::Read(const InputControl& c) const {
   ControlReading r;
   switch (c.kind) {
     case ControlKind::Key:
-      return FromButton(keys_[c.index], DeviceKind::Keyboard);
+      return FromButton(ActionKey(c.index), DeviceKind::Keyboard);
     case ControlKind::KeyPair: {
-      const ButtonState& a = keys_[c.index];
-      const ButtonState& b = keys_[c.index2];
+      const ButtonState& a = ActionKey(c.index);
+      const ButtonState& b = ActionKey(c.index2);
       return FromButton({a.down || b.down, a.wentDown || b.wentDown, a.wentUp || b.wentUp},
                         DeviceKind::Keyboard);
     }
     case ControlKind::AnyKey:
+      if (keyboardCaptured_) return FromButton({}, DeviceKind::Keyboard);
       return FromButton({keysHeld_ > 0, anyKeyWentDown_, false}, DeviceKind::Keyboard);
     case ControlKind::MouseButton:
       return FromButton(mouseButtons_[c.index], DeviceKind::Mouse);

@@ -83,7 +83,18 @@ class InputDevices {
   int AddInjectedGamepad(bool xinput);
   void InjectText(std::string_view text) { pendingText_.append(text); }
 
+  /// While captured (a text field is editing), keyboard controls read through Read, as actions
+  /// read them, give nothing, except the pass-through keys; direct key polls are unaffected.
+  void SetKeyboardCaptured(bool captured) { keyboardCaptured_ = captured; }
+  bool keyboardCaptured() const { return keyboardCaptured_; }
+  /// The keys actions still read while captured; Enter, keypad Enter and Escape at start.
+  void SetPassThroughKeys(std::vector<SDL_Scancode> keys) { passThrough_ = std::move(keys); }
+  const std::vector<SDL_Scancode>& passThroughKeys() const { return passThrough_; }
+
  private:
+  /// A key as actions read it: released while the keyboard is captured and it does not pass.
+  const ButtonState& ActionKey(int scancode) const;
+
   struct Gamepad {
     SDL_JoystickID id = -1;
     SDL_GameController* controller = nullptr;  // null for an injected pad
@@ -125,6 +136,8 @@ class InputDevices {
   Vec2 joystickHat_;
   DeviceKind lastPointer_ = DeviceKind::Mouse;
   std::string text_;
+  bool keyboardCaptured_ = false;
+  std::vector<SDL_Scancode> passThrough_{SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER, SDL_SCANCODE_ESCAPE};
   int screenWidth_ = 1280;
   int screenHeight_ = 720;
 };

@@ -110,7 +110,7 @@ RenderService::RenderService(std::unique_ptr<RenderBackend> backend, std::filesy
     : renderer_(std::move(backend), std::move(assetsRoot)), headless_(headless) {}
 
 bool RenderService::OpenFont(const std::string& configuredPath) {
-  if (headless_) return false;
+  // Headless Worlds open it too: labels measure their text for layout without drawing it.
   std::string error;
   if (!configuredPath.empty() && !renderer_.fonts().Open(configuredPath, error)) {
     LogWarning("render: the configured font does not open ({}); asking fontconfig", error);
@@ -186,10 +186,31 @@ void RenderService::DrawAll() {
   }
 }
 
+void RenderService::DrawTextNow(const Rect& rect, std::string text, const TextStyle& style) {
+  textsNow_.push_back({rect, std::move(text), style});
+}
+
+void RenderService::DrawTextsNow() {
+  for (const TextNow& t : textsNow_) {
+    const float across = t.style.align == TextAlign::Left ? 0.0f : t.style.align == TextAlign::Center ? 0.5f : 1.0f;
+    const float down = t.style.verticalAlign == TextVerticalAlign::Top      ? 0.0f
+                       : t.style.verticalAlign == TextVerticalAlign::Middle ? 0.5f
+                                                                            : 1.0f;
+    TextDrawParams p;
+    p.position = {t.rect.x + t.rect.w * across, t.rect.y + t.rect.h * (1 - down)};
+    p.space = TextSpace::Screen;
+    p.sortingLayer = 32767;
+    p.orderInLayer = 32767;
+    renderer_.DrawText(t.text, t.style, p);
+  }
+  textsNow_.clear();
+}
+
 void RenderService::Render() {
   const World* world = World::Current();
   const float deltaTime = world ? world->time().unscaledDeltaTime : 0.0f;
   if (headless_) {
+    textsNow_.clear();
     // Nothing is drawn, but debug lines still run out, or a headless run would hoard them.
     renderer_.debug().Render(renderer_.backend(), renderer_.camera(), deltaTime);
     return;
@@ -214,6 +235,7 @@ void RenderService::Render() {
     renderer_.EndTargetPass();
   }
   DrawAll();
+  DrawTextsNow();
   for (const auto& e : renderer_.TakeErrors()) LogWarning("render: {}", e);
   renderer_.EndFrame(deltaTime);
 }

@@ -31,12 +31,23 @@ class RenderService final : public Service {
   bool headless() const { return headless_; }
 
   /// Opens the font: `configuredPath` when it opens, else fontconfig's CJK sans-serif. Logs
-  /// each failure; gives false when neither opens, and text then draws nothing.
+  /// each failure; gives false when neither opens, and text then draws nothing. Headless
+  /// too, so that labels measure their text.
   bool OpenFont(const std::string& configuredPath);
   /// Window size and full screen; logs and gives false when refused.
   bool ApplyDisplay(int width, int height, bool fullScreen);
   /// Vertical-sync count (0 off).
   bool ApplyVSync(int count);
+
+  /// Frames per second the game's loop holds to (0 or less: as fast as it runs); 60 at start.
+  /// A component sets it; the loop picks the change up before its next frame.
+  int targetFrameRate() const { return targetFrameRate_; }
+  void SetTargetFrameRate(int framesPerSecond) { targetFrameRate_ = framesPerSecond; }
+
+  /// Draws `text` (rich text) in `rect` (screen pixels from the bottom-left) over everything
+  /// else, in the next drawn frame only; placed at the rect's point that the style's alignments
+  /// name. Call it again every frame to keep it shown.
+  void DrawTextNow(const Rect& rect, std::string text, const TextStyle& style);
 
   /// Keeps every frame so that WriteScreenshot can save the last one.
   void CaptureFrames() { renderer_.SetCapture(true); }
@@ -57,8 +68,17 @@ class RenderService final : public Service {
   /// Asks every drawer to draw; a refused mesh is logged once per drawer.
   void DrawAll();
 
+  struct TextNow {
+    Rect rect;
+    std::string text;
+    TextStyle style;
+  };
+  void DrawTextsNow();
+
   Renderer renderer_;
   bool headless_;
+  int targetFrameRate_ = 60;
+  std::vector<TextNow> textsNow_;
   std::vector<Handle<RenderComponent>> drawables_;
   std::vector<Handle<MainCamera>> cameras_;
   std::vector<Handle<TargetCamera>> targetCameras_;

@@ -332,6 +332,9 @@ void Renderer::DrawText(std::string_view richText, const TextStyle& style, const
   if (style.verticalAlign == TextVerticalAlign::Middle) top -= blockH / 2;
   if (style.verticalAlign == TextVerticalAlign::Bottom) top -= blockH;
 
+  // A negative scale mirrors the block about the label's position, and each line with it.
+  const bool mirrorX = p.scale.x < 0;
+  const bool mirrorY = p.scale.y < 0;
   float y = top;
   for (const auto& line : rendered->lines) {
     const float lw = line.width * sx;
@@ -343,12 +346,14 @@ void Renderer::DrawText(std::string_view richText, const TextStyle& style, const
       Item item{};
       item.kind = Kind::Texture;
       item.texture = line.texture;
-      item.target = {x, y, lw, lh};
+      item.target = {mirrorX ? 2 * at.x - x - lw : x, mirrorY ? 2 * at.y - y - lh : y, lw, lh};
+      item.flipX = mirrorX;
+      item.flipY = mirrorY;
       item.color = Color::White();
       item.sortKey = SortKey(p.space, p.sortingLayer, p.orderInLayer);
       if (Visible(item.target)) Submit(item);
     }
-    y += lh;
+    y += static_cast<float>(rendered->lineHeight);
   }
 }
 

@@ -67,7 +67,8 @@ enum class TextSpace { World, Screen };
 /// scale; in the world they are world units times the scale (a label of size 72 at scale
 /// 0.005 stands 0.36 units tall), so world text grows and shrinks with the camera. Either way
 /// the text is rendered at the pixel size it is shown at, never stretched, except that an x
-/// scale unlike the y scale widens or narrows it.
+/// scale unlike the y scale widens or narrows it. A negative scale mirrors the text about
+/// `position`.
 struct TextDrawParams {
   Vec2 position;
   TextSpace space = TextSpace::Screen;

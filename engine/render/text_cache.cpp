@@ -15,9 +15,10 @@ std::string TextCache::Key(std::string_view text, const TextStyle& style) {
     int fontSize;
     int wrapWidth;
     int outlineWidth;
+    float lineSpacing;
     Color color;
     Color outlineColor;
-  } packed{style.fontSize, style.wrapWidth, style.outlineWidth, style.color,
+  } packed{style.fontSize, style.wrapWidth, style.outlineWidth, style.lineSpacing, style.color,
            style.outlineWidth > 0 ? style.outlineColor : Color{}};
   std::string key(sizeof packed + text.size(), '\0');
   std::memcpy(key.data(), &packed, sizeof packed);

@@ -15,12 +15,12 @@ struct RenderedText {
   struct Line {
     TextureId texture;  // null for an empty line
     int width = 0;
-    int height = 0;
+    int height = 0;  // the texture's; lines advance by lineHeight
   };
   std::vector<Line> lines;
   int width = 0;       // the widest line
-  int height = 0;      // all lines
-  int lineHeight = 0;  // the font's line spacing
+  int height = 0;      // all lines: lineHeight each
+  int lineHeight = 0;  // the advance from one line to the next, outline included
 };
 
 /// Rendered labels by text, style and size, least recently used dropped first. Owns the

@@ -3,6 +3,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -12,21 +13,21 @@ TextRenderer::TextRenderer(RenderBackend& backend, FontLibrary& fonts, std::size
     : backend_(backend), fonts_(fonts), cache_(backend, cacheCapacity) {}
 
 std::vector<TextLine> TextRenderer::Layout(std::string_view text, const TextStyle& style) {
+  if (!fonts_.Get(style.fontSize)) return {};
+  return WrapText(ParseRichText(text), style.wrapWidth,
+                  [this, size = style.fontSize](std::string_view piece) { return fonts_.Measure(piece, size); });
+}
+
+int TextRenderer::LineHeight(const TextStyle& style) {
   TTF_Font* font = fonts_.Get(style.fontSize);
-  if (!font) return {};
-  std::string scratch;
-  return WrapText(ParseRichText(text), style.wrapWidth, [font, &scratch](std::string_view piece) {
-    scratch.assign(piece);
-    int w = 0;
-    int h = 0;
-    TTF_SizeUTF8(font, scratch.c_str(), &w, &h);
-    return w;
-  });
+  if (!font) return 0;
+  const float spacing = std::isfinite(style.lineSpacing) ? std::max(style.lineSpacing, 0.0f) : 1.0f;
+  return static_cast<int>(std::lround(TTF_FontLineSkip(font) * spacing)) + 2 * std::max(style.outlineWidth, 0);
 }
 
 namespace {
 
-// A run's glyphs over their outline: the outline rendered with the font's outline set, the
+// A piece's glyphs over their outline: the outline rendered with the font's outline set, the
 // glyphs blended on top of it `outline` pixels in.
 SDL_Surface* RenderRun(TTF_Font* font, const std::string& text, Color c, int outline, Color outlineColor) {
   SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{c.r, c.g, c.b, c.a});
@@ -47,16 +48,27 @@ SDL_Surface* RenderRun(TTF_Font* font, const std::string& text, Color c, int out
 
 Image TextRenderer::RasterizeLine(const TextLine& line, const TextStyle& style) {
   TTF_Font* font = fonts_.Get(style.fontSize);
-  std::vector<SDL_Surface*> parts;
+  struct Part {
+    SDL_Surface* surface;
+    int top;  // fallback fonts sit on the main font's baseline
+  };
+  std::vector<Part> parts;
   int width = 0;
   const int outline = std::max(style.outlineWidth, 0);
   const int height = TTF_FontHeight(font) + 2 * outline;
   for (const auto& run : line) {
-    const Color c = run.color.value_or(style.color);
-    SDL_Surface* part = RenderRun(font, run.text, c, outline, style.outlineColor);
-    if (!part) continue;
-    parts.push_back(part);
-    width += part->w;
+    // The label's alpha fades tagged colours too.
+    Color c = style.color;
+    if (run.color) {
+      c = *run.color;
+      c.a = static_cast<std::uint8_t>((c.a * style.color.a + 127) / 255);
+    }
+    for (const FontPiece& piece : fonts_.Split(run.text, style.fontSize)) {
+      SDL_Surface* part = RenderRun(piece.font, piece.text, c, outline, style.outlineColor);
+      if (!part) continue;
+      parts.push_back({part, TTF_FontAscent(font) - TTF_FontAscent(piece.font)});
+      width += part->w;
+    }
   }
   Image image;
   if (width > 0) {
@@ -64,12 +76,12 @@ Image TextRenderer::RasterizeLine(const TextLine& line, const TextStyle& style) 
     if (target) {
       SDL_FillRect(target, nullptr, SDL_MapRGBA(target->format, 0, 0, 0, 0));
       int x = 0;
-      for (SDL_Surface* part : parts) {
+      for (const Part& part : parts) {
         // Copy the run's alpha as it is rather than blending it onto the clear line.
-        SDL_SetSurfaceBlendMode(part, SDL_BLENDMODE_NONE);
-        SDL_Rect at{x, 0, part->w, std::min(part->h, height)};
-        SDL_BlitSurface(part, nullptr, target, &at);
-        x += part->w;
+        SDL_SetSurfaceBlendMode(part.surface, SDL_BLENDMODE_NONE);
+        SDL_Rect at{x, part.top, part.surface->w, part.surface->h};
+        SDL_BlitSurface(part.surface, nullptr, target, &at);
+        x += part.surface->w;
       }
       image = Image(width, height);
       for (int y = 0; y < height; ++y) {
@@ -80,7 +92,7 @@ Image TextRenderer::RasterizeLine(const TextLine& line, const TextStyle& style) 
       SDL_FreeSurface(target);
     }
   }
-  for (SDL_Surface* part : parts) SDL_FreeSurface(part);
+  for (const Part& part : parts) SDL_FreeSurface(part.surface);
   return image;
 }
 
@@ -89,17 +101,17 @@ const RenderedText* TextRenderer::Render(std::string_view text, const TextStyle&
   TTF_Font* font = fonts_.Get(style.fontSize);
   if (!font) return nullptr;
   RenderedText rendered;
-  rendered.lineHeight = TTF_FontLineSkip(font);
+  rendered.lineHeight = LineHeight(style);
   for (const TextLine& line : Layout(text, style)) {
     RenderedText::Line out;
-    out.height = rendered.lineHeight + 2 * std::max(style.outlineWidth, 0);
+    out.height = TTF_FontHeight(font) + 2 * std::max(style.outlineWidth, 0);
     const Image image = RasterizeLine(line, style);
     if (image.width > 0) {
       out.texture = backend_.CreateTexture(image);
       out.width = image.width;
     }
     rendered.width = std::max(rendered.width, out.width);
-    rendered.height += out.height;
+    rendered.height += rendered.lineHeight;
     rendered.lines.push_back(out);
   }
   return &cache_.Insert(text, style, std::move(rendered));

@@ -19,6 +19,8 @@ class TextRenderer {
 
   /// Lays out without rendering: the lines a label would have.
   std::vector<TextLine> Layout(std::string_view text, const TextStyle& style);
+  /// The advance from one line to the next in pixels, outline included; 0 without a font.
+  int LineHeight(const TextStyle& style);
 
   TextCache& cache() { return cache_; }
 

@@ -19,6 +19,8 @@ struct TextStyle {
   /// An outline drawn under the glyphs, in pixels at the shown size (not scaled); 0 for none.
   int outlineWidth = 0;
   Color outlineColor = Color::Black();
+  /// Line advance as a multiple of the font's line spacing.
+  float lineSpacing = 1;
 
   friend bool operator==(const TextStyle&, const TextStyle&) = default;
 };

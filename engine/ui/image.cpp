@@ -155,13 +155,36 @@ bool Image::HitTest(Vec2 screen, const render::Camera* camera) const {
   return rt && rt->ContainsScreenPoint(screen, camera);
 }
 
+render::Rect Image::ScreenBox(render::Renderer& renderer, bool screen, float screenHeight) const {
+  const RectTransform* rt = gameObject().TryGet<RectTransform>();
+  if (!rt) return {};
+  float left = 0, top = 0, right = 0, bottom = 0;
+  bool first = true;
+  for (const Vec2 corner : rt->WorldCorners()) {
+    const Vec2 p = screen ? Vec2{corner.x, screenHeight - corner.y} : renderer.camera().WorldToTargetPoint(corner);
+    left = first ? p.x : std::min(left, p.x);
+    right = first ? p.x : std::max(right, p.x);
+    top = first ? p.y : std::min(top, p.y);
+    bottom = first ? p.y : std::max(bottom, p.y);
+    first = false;
+  }
+  return {left, top, right - left, bottom - top};
+}
+
 void Image::Draw(render::Renderer& renderer, const render::MeshDrawParams& params, float screenHeight) {
+  const bool screen = params.space == render::TextSpace::Screen;
+  if (material != ImageMaterial::None) {
+    const render::Rect box = ScreenBox(renderer, screen, screenHeight);
+    const bool full = material == ImageMaterial::BackdropBlurFullScreen;
+    if (!full && (box.w <= 0 || box.h <= 0)) return;
+    renderer.DrawBackdropBlur(full ? nullptr : &box, color_.a, blurStrength, params.sortingLayer, params.orderInLayer);
+    return;
+  }
   RebuildMesh(&renderer);
   if (mesh_.indices.empty()) return;
   const GameObject& self = gameObject();
   placed_.vertices.assign(mesh_.vertices.begin(), mesh_.vertices.end());
   placed_.indices.assign(mesh_.indices.begin(), mesh_.indices.end());
-  const bool screen = params.space == render::TextSpace::Screen;
   for (render::Vertex& v : placed_.vertices) {
     const Vec2 w = self.TransformPoint(v.position);
     v.position = screen ? Vec2{w.x, screenHeight - w.y} : w;
@@ -184,6 +207,9 @@ void Image::Register(reflect::Registry& registry) {
         .Field("top", &render::SliceBorders::top)
         .Field("bottom", &render::SliceBorders::bottom);
   }
+  registry.Enum<ImageMaterial>("ImageMaterial", {{"None", ImageMaterial::None},
+                                                 {"BackdropBlur", ImageMaterial::BackdropBlur},
+                                                 {"BackdropBlurFullScreen", ImageMaterial::BackdropBlurFullScreen}});
   registry.Enum<ImageType>("ImageType",
                            {{"Simple", ImageType::Simple}, {"Sliced", ImageType::Sliced}, {"Filled", ImageType::Filled}});
   registry.Component<Image>("Image")
@@ -196,6 +222,8 @@ void Image::Register(reflect::Registry& registry) {
       .Field("fillOrigin", &Image::fillOrigin_)
       .Field("fillClockwise", &Image::fillClockwise_)
       .Field("fillAmount", &Image::fillAmount_)
+      .Field("material", &Image::material)
+      .Field("blurStrength", &Image::blurStrength)
       .Field("hitTarget", &Image::hitTarget);
 }
 

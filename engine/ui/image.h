@@ -25,6 +25,13 @@ enum class ImageType {
   Filled,  // the part `fillAmount` of the rect, horizontally, vertically or radially
 };
 
+/// What an image draws.
+enum class ImageMaterial {
+  None,                  // its sprite
+  BackdropBlur,          // in place of the sprite, what was drawn before it blurred, in the rect
+  BackdropBlurFullScreen,  // the same over the whole screen
+};
+
 /// A sprite on a canvas, over its node's rect (the object needs a RectTransform). Box and
 /// triangle shapes fill flat, a circle shape is a disc in the rect's smaller side, an image
 /// sprite shows its PNG region. The mesh is built in rect-local canvas units (y up) when the
@@ -56,6 +63,11 @@ class Image : public Component {
   /// Clamped to 0..1; NaN reads as 0.
   void SetFillAmount(float amount);
 
+  /// Switchable at run time. A blur is blended over what lies under it by the colour's alpha.
+  ImageMaterial material = ImageMaterial::None;
+  /// Blur passes (1 to 8): more spreads it wider.
+  float blurStrength = 4;
+
   /// Rebuild the mesh before the next draw.
   void MarkMeshDirty() { meshDirty_ = true; }
   /// The mesh as last built (empty before the first draw or RebuildMesh).
@@ -68,8 +80,9 @@ class Image : public Component {
   /// world canvases. Default: inside the rect.
   virtual bool HitTest(Vec2 screen, const render::Camera* camera) const;
 
-  /// Submits the mesh, placed by the object's transform; `screenHeight` flips overlay canvases
-  /// to the renderer's top-left pixels.
+  /// Submits the mesh (or the blur), placed by the object's transform; `screenHeight` flips
+  /// overlay canvases to the renderer's top-left pixels. A blur on a world canvas covers the
+  /// rect's box on screen and sorts with the screen items.
   void Draw(render::Renderer& renderer, const render::MeshDrawParams& params, float screenHeight);
 
   static void Register(reflect::Registry& registry);
@@ -87,6 +100,8 @@ class Image : public Component {
  private:
   /// The PNG's texture and size when the sprite is an image and loads; null texture otherwise.
   void ResolveTexture(render::Renderer* renderer);
+  /// The box around the rect in output pixels from the top-left.
+  render::Rect ScreenBox(render::Renderer& renderer, bool screen, float screenHeight) const;
   /// The region of the picture as fractions of the texture.
   render::Rect UvRect() const;
 

@@ -1,6 +1,6 @@
 #include "engine/ui/label.h"
 
-#include <SDL_ttf.h>
+#include <utf8.h>
 
 #include <algorithm>
 #include <cmath>
@@ -38,6 +38,7 @@ render::TextStyle Label::Style(float wrapWidth) const {
   style.wrapWidth = wrapWidth > 0 ? std::max(1, static_cast<int>(std::lround(wrapWidth))) : 0;
   style.outlineWidth = outline.outlineWidth;
   style.outlineColor = render::ToColor8(outline.outlineColor);
+  style.lineSpacing = lineSpacing;
   return style;
 }
 
@@ -48,28 +49,45 @@ render::Renderer* Label::FindRenderer() const {
 
 float Label::preferredWidth() const {
   render::Renderer* renderer = FindRenderer();
-  TTF_Font* font = renderer ? renderer->fonts().Get(fontSize) : nullptr;
-  if (!font || text_.empty()) return 0;
+  if (!renderer || !renderer->fonts().available() || text_.empty()) return 0;
   int widest = 0;
   std::string piece;
   for (const render::TextLine& line : renderer->text().Layout(Shown(), Style(0))) {
     piece.clear();
     for (const auto& run : line) piece += run.text;
-    int w = 0, h = 0;
-    TTF_SizeUTF8(font, piece.c_str(), &w, &h);
-    widest = std::max(widest, w);
+    widest = std::max(widest, renderer->fonts().Measure(piece, fontSize));
   }
   return static_cast<float>(widest + 2 * std::max(outline.outlineWidth, 0));
 }
 
 float Label::preferredHeight(float width) const {
   render::Renderer* renderer = FindRenderer();
-  TTF_Font* font = renderer ? renderer->fonts().Get(fontSize) : nullptr;
-  if (!font || text_.empty()) return 0;
-  // As the renderer stacks lines: the font's line skip plus the outline above and below.
-  const std::size_t lines = renderer->text().Layout(Shown(), Style(wrap ? width : 0)).size();
-  const int line = TTF_FontLineSkip(font) + 2 * std::max(outline.outlineWidth, 0);
-  return static_cast<float>(lines * line);
+  if (!renderer || text_.empty()) return 0;
+  const render::TextStyle style = Style(wrap ? width : 0);
+  const std::size_t lines = renderer->text().Layout(Shown(), style).size();
+  return static_cast<float>(lines) * static_cast<float>(renderer->text().LineHeight(style));
+}
+
+float Label::TextWidth(std::string_view plain) const {
+  render::Renderer* renderer = FindRenderer();
+  if (!renderer || plain.empty()) return 0;
+  if (!utf8::is_valid(plain.begin(), plain.end())) {
+    return static_cast<float>(renderer->fonts().Measure(utf8::replace_invalid(std::string(plain)), fontSize));
+  }
+  return static_cast<float>(renderer->fonts().Measure(plain, fontSize));
+}
+
+void Label::CaretOffsets(std::u32string_view chars, std::vector<float>& offsets) const {
+  offsets.clear();
+  render::Renderer* renderer = FindRenderer();
+  if (!renderer || !renderer->fonts().available()) return;
+  offsets.reserve(chars.size() + 1);
+  int x = 0;
+  offsets.push_back(0);
+  for (const char32_t c : chars) {
+    x += renderer->fonts().Advance(c, fontSize);
+    offsets.push_back(static_cast<float>(x));
+  }
 }
 
 bool Label::HitTest(Vec2 screen, const render::Camera* camera) const {
@@ -113,6 +131,7 @@ void Label::Register(reflect::Registry& registry) {
       .Field("color", &Label::color)
       .Field("alignment", &Label::alignment)
       .Field("wrap", &Label::wrap)
+      .Field("lineSpacing", &Label::lineSpacing)
       .Field("outline", &Label::outline)
       .Field("hitTarget", &Label::hitTarget);
 }

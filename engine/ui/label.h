@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
@@ -46,13 +47,26 @@ class Label : public Component {
   TextAnchor alignment = TextAnchor::UpperLeft;
   /// Lines wrap at the rect's width; off, only "\n" breaks them.
   bool wrap = true;
+  /// Line advance as a multiple of the font's line spacing.
+  float lineSpacing = 1;
   /// Outline in pixels at the shown size; none by default.
   render::TextMaterial outline;
 
   /// The text's width unwrapped, and its height wrapped at `width` (0 or less: unwrapped), in
-  /// canvas units. Measured with the font, nothing rasterised; 0 when no font is open.
+  /// canvas units. Measured with the fonts, nothing rasterised (headless too); 0 when no
+  /// font is open.
   float preferredWidth() const;
   float preferredHeight(float width) const;
+
+  /// The width of `plain` (no tags) on one line in this label's font, in canvas units; 0
+  /// when no font is open. Measured, nothing rasterised.
+  float TextWidth(std::string_view plain) const;
+
+  /// Where a caret stands before each character of `chars` and after the last (so
+  /// `chars.size() + 1` values from 0), in canvas units, by the glyphs' advances: kerning is
+  /// left out, so this can drift a pixel or two from TextWidth on long Latin text. O(n) after
+  /// the first sight of each character. Empty when no font is open.
+  void CaretOffsets(std::u32string_view chars, std::vector<float>& offsets) const;
 
   /// Whether a screen point hits the rect; `camera` serves world canvases.
   bool HitTest(Vec2 screen, const render::Camera* camera) const;

@@ -4,12 +4,15 @@
 #include "engine/render/render_service.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_scaler.h"
+#include "engine/ui/clip_rect.h"
+#include "engine/ui/control.h"
 #include "engine/ui/hole_cover.h"
 #include "engine/ui/grid_layout.h"
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
 #include "engine/ui/linear_layout.h"
 #include "engine/ui/size_fitter.h"
+#include "engine/ui/text_field.h"
 #include "engine/ui/rect_transform.h"
 
 namespace engine::ui {
@@ -19,6 +22,8 @@ void RegisterUiTypes(reflect::Registry& registry) {
   RectTransform::Register(registry);
   Canvas::Register(registry);
   CanvasScaler::Register(registry);
+  ClipRect::Register(registry);
+  Control::Register(registry);
   Image::Register(registry);
   HoleCover::Register(registry);
   Label::Register(registry);
@@ -31,6 +36,7 @@ void RegisterUiTypes(reflect::Registry& registry) {
   HorizontalLayout::Register(registry);
   VerticalLayout::Register(registry);
   SizeFitter::Register(registry);
+  TextField::Register(registry);
 }
 
 }  // namespace engine::ui

@@ -17,6 +17,8 @@
 #include "engine/render/headless_render_backend.h"
 #include "engine/render/render_service.h"
 #include "engine/render/sdl_render_backend.h"
+#include "engine/ui/text_input_service.h"
+#include "engine/ui/ui_service.h"
 #include "engine/ui/ui_types.h"
 #include "game/app/test_scene.h"
 #include "game/core/core_managers.h"
@@ -102,7 +104,9 @@ int main(int argc, char** argv) {
     // Services run in the order added: input at the frame's start, audio after Update,
     // rendering after LateUpdate.
     world.AddService<engine::input::InputService>(!options.headless);
+    world.AddService<engine::ui::TextInputService>(!options.headless);
     world.AddService<engine::audio::AudioService>(!options.headless);
+    world.AddService<engine::ui::UIService>(world);
     std::unique_ptr<engine::render::RenderBackend> backend;
     if (options.headless) {
       backend = std::make_unique<engine::render::HeadlessRenderBackend>();
@@ -120,9 +124,9 @@ int main(int argc, char** argv) {
     engine::audio::RegisterAudioTypes(world.registry());
     game::AddCoreManagers(world);
     game::AddGameManagers(world);
+    const char* font = std::getenv("GAME_FONT");
+    render.OpenFont(font ? font : "");
     if (!options.headless) {
-      const char* font = std::getenv("GAME_FONT");
-      render.OpenFont(font ? font : "");
       if (!options.screenshot.empty()) render.CaptureFrames();
       game::BuildTestScene(world);
     }
@@ -130,7 +134,8 @@ int main(int argc, char** argv) {
     // Straight into the hub, until the title screen makes this choice.
     game::NetworkManager::StartOfflineMode();
 
-    engine::render::FramePacer pacer(60);
+    int paced = render.targetFrameRate();
+    engine::render::FramePacer pacer(paced);
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     for (long frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
@@ -138,6 +143,7 @@ int main(int argc, char** argv) {
       world.Frame(std::chrono::duration<float>(now - last).count());
       last = now;
       if (world.quitRequested()) break;
+      if (render.targetFrameRate() != paced) pacer.SetRate(paced = render.targetFrameRate());
       pacer.Wait();
     }
     engine::LogInfo("game quitting after {} frames", world.time().frameCount);

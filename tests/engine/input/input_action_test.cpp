@@ -280,3 +280,30 @@ TEST(InputActionAssetLoad, MissingFileIsAFailure) {
 
 }  // namespace
 }  // namespace engine::input
+
+namespace engine::input {
+namespace {
+
+TEST_F(PlayerBindings, ACapturedKeyboardFeedsOnlyThePassThroughKeysToActions) {
+  devices.SetKeyboardCaptured(true);
+  Frame([&] {
+    for (auto key : {"<Keyboard>/w", "<Keyboard>/tab", "<Keyboard>/enter", "<Keyboard>/escape"}) Inject(key, 1);
+  });
+  const Vec2 move = Action("PlayerControl/Move").ReadVector();
+  EXPECT_EQ(move.x == 0 && move.y == 0, true) << "typing w moves nothing";
+  EXPECT_FALSE(Action("Permanent/Tab").IsPressed());
+  EXPECT_TRUE(Action("Permanent/Enter").IsPressed()) << "Enter passes through";
+  EXPECT_TRUE(devices.IsKeyHeld(SDL_SCANCODE_W)) << "direct polls still see the key";
+
+  devices.SetPassThroughKeys({SDL_SCANCODE_TAB});
+  Frame();
+  EXPECT_TRUE(Action("Permanent/Tab").IsPressed());
+  EXPECT_FALSE(Action("Permanent/Enter").IsPressed());
+
+  devices.SetKeyboardCaptured(false);
+  Frame();
+  EXPECT_FLOAT_EQ(Action("PlayerControl/Move").ReadVector().y, 1) << "released from capture, the held key reads again";
+}
+
+}  // namespace
+}  // namespace engine::input

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL_ttf.h>
+
 #include "engine/ui/size_fitter.h"
 #include "tests/engine/ui/ui_screenshot.h"
+#include "tests/engine/ui/ui_world.h"
 
 namespace engine::ui {
 namespace {
@@ -106,6 +109,106 @@ TEST_F(LabelScreen, AlignmentsPlaceTheTextInItsRectAndEqualTextCostsNothing) {
   label.SetText("WWWW");
   world->Tick();
   EXPECT_EQ(service->renderer().text().cache().misses(), misses + 1);
+}
+
+TEST_F(LabelScreen, TheLabelsAlphaFadesTaggedColours) {
+  Label& label = AddLabel("Text", {20, 40}, {200, 60}, "<color=#FF0000>MMMM</color>");
+  auto reddest = [&] {
+    int best = 0;
+    for (int y = 40; y < 100; ++y) {
+      for (int x = 20; x < 220; ++x) best = std::max<int>(best, Px(x, y).r);
+    }
+    return best;
+  };
+  world->Tick();
+  EXPECT_GT(reddest(), 240);
+  label.color.a = 0.5f;
+  world->Tick();
+  const int half = kClear.r + (255 - kClear.r) / 2;
+  EXPECT_NEAR(reddest(), half, 12);
+}
+
+TEST_F(LabelScreen, ANegativeScaleMirrorsTheText) {
+  Label& label = AddLabel("Text", {120, 40}, {100, 60}, "Fg");
+  world->Tick();
+  const render::Image upright = service->renderer().lastFrame();
+  label.gameObject().transform().localScale = {-1, 1, 1};  // about the pivot, x = 120
+  world->Tick();
+  const render::Image& mirrored = service->renderer().lastFrame();
+  int lit = 0, matched = 0;
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 120; x < 220; ++x) {
+      if (upright.At(x, y).r < 200) continue;
+      ++lit;
+      matched += mirrored.At(239 - x, y).r >= 200;
+    }
+  }
+  ASSERT_GT(lit, 20);
+  EXPECT_GT(matched, lit * 9 / 10);
+}
+
+class LabelHeadless : public UiWorld {
+ protected:
+  void SetUp() override {
+    MakeWorld(1280, 720, 0);
+    ASSERT_TRUE(service->OpenFont("")) << "a headless World opens the font too";
+    scaler->SetReferenceResolution({1280, 720});
+  }
+  Label& AddLabel(std::string text) {
+    Label& label = AddNode("Text").gameObject().AddComponent<Label>();
+    label.fontSize = 20;
+    label.SetText(std::move(text));
+    return label;
+  }
+  render::TextStyle Style(float spacing) const {
+    render::TextStyle style;
+    style.fontSize = 20;
+    style.lineSpacing = spacing;
+    return style;
+  }
+};
+
+TEST_F(LabelHeadless, PreferredSizesNeedNoRendererAndFollowLineSpacing) {
+  Label& label = AddLabel("第一行\n第二行\n3");
+  EXPECT_GT(label.preferredWidth(), 40);
+  const float single = static_cast<float>(service->renderer().text().LineHeight(Style(1)));
+  ASSERT_GT(single, 10);
+  EXPECT_FLOAT_EQ(label.preferredHeight(0), 3 * single);
+  label.lineSpacing = 2;
+  EXPECT_FLOAT_EQ(label.preferredHeight(0), 3 * service->renderer().text().LineHeight(Style(2)));
+  EXPECT_NEAR(label.preferredHeight(0), 6 * single, 3);
+  const auto misses = service->renderer().text().cache().misses();
+  world->Tick();
+  EXPECT_EQ(service->renderer().text().cache().misses(), misses) << "measuring rasterises nothing";
+}
+
+TEST_F(LabelHeadless, AMissingGlyphComesFromAFallbackFontOrShowsAsABox) {
+  std::vector<std::string> warnings;
+  world->log().AddListener([&](std::string_view m, LogType t, std::string_view) {
+    if (t == LogType::Warning) warnings.emplace_back(m);
+  });
+  render::FontLibrary& fonts = service->renderer().fonts();
+  TTF_Font* main = fonts.Get(20);
+  ASSERT_FALSE(TTF_GlyphIsProvided32(main, U'\u2694')) << "the CJK font has no crossed swords";
+
+  const auto swords = fonts.Split("a\u2694b", 20);
+  ASSERT_EQ(swords.size(), 3u);
+  EXPECT_EQ(swords[0].font, main);
+  EXPECT_NE(swords[1].font, main);
+  EXPECT_TRUE(TTF_GlyphIsProvided32(swords[1].font, U'\u2694'));
+  EXPECT_EQ(swords[1].text, "\u2694");
+  EXPECT_GT(fonts.Measure("\u2694", 20), 5);
+  EXPECT_TRUE(warnings.empty());
+
+  for (int i = 0; i < 2; ++i) {
+    const auto none = fonts.Split("\uE000", 20);
+    ASSERT_EQ(none.size(), 1u);
+    EXPECT_EQ(none[0].text, "\u25A1") << "a private-use character shows as a box";
+  }
+  Label& label = AddLabel("\uE000\uE000");
+  EXPECT_FLOAT_EQ(label.preferredWidth(), 2.0f * fonts.Measure("\u25A1", 20));
+  ASSERT_EQ(warnings.size(), 1u) << "logged once";
+  EXPECT_NE(warnings[0].find("U+E000"), std::string::npos);
 }
 
 }  // namespace
