@@ -21,8 +21,6 @@ namespace game {
 
 namespace {
 
-constexpr const char* kEntityTag = "Entity";
-
 void LogRange(const engine::GameObject* object, const char* text) {
   const AoeManager* manager = AoeManager::instance();
   if (manager && manager->logRangeEvents) engine::LogInfo("{}{}", object ? object->name() : std::string(), text);
@@ -120,12 +118,16 @@ bool AoeHandler::Scan() {
     else if (ActsHere(*o))  // the other client's copies are its own to count
       scannedBullets_.Add(o->handle());
   }
+  // Gathered once a step for all areas: where the bullets stood when the first area looked.
+  const auto* spots = AoeManager::OwnedBulletsThisStep();
+  if (!spots) return true;
   const float r2 = data.radius * data.radius;
-  for (const engine::GameObject* o : world().FindGameObjectsWithTag(kEntityTag)) {
-    if (o->isDestroyPending() || !o->activeInHierarchy() || !o->TryGet<BulletHandler>() || !ActsHere(*o)) continue;
-    const engine::Vec3 p = o->Position();
-    const float dx = p.x - at.x, dy = p.y - at.y;
-    if (dx * dx + dy * dy < r2 && Passes(*o)) scannedBullets_.Add(o->handle());
+  for (const auto& spot : *spots) {
+    const float dx = spot.position.x - at.x, dy = spot.position.y - at.y;
+    if (dx * dx + dy * dy >= r2) continue;
+    const engine::GameObject* o = spot.bullet.Get();
+    // An earlier hook this step may have removed it.
+    if (o && !o->isDestroyPending() && o->activeInHierarchy() && Passes(*o)) scannedBullets_.Add(spot.bullet);
   }
   return true;
 }

@@ -11,6 +11,7 @@
 #include "game/combat/action_module_resolver.h"
 #include "game/combat/aoe_handler.h"
 #include "game/combat/aoe_info.h"
+#include "game/combat/bullet_manager.h"
 #include "game/combat/entity.h"
 #include "game/combat/entity_stats_manager.h"
 #include "game/combat/record_files.h"
@@ -19,9 +20,33 @@
 
 namespace game {
 
+namespace {
+
+constexpr const char* kEntityTag = "Entity";
+
+}  // namespace
+
 std::shared_ptr<const AoeData> AoeManager::GetAoeData(std::string_view id) {
   AoeManager* m = instance();
   return m ? FindRecordById(m->AoeDatasList, id) : nullptr;
+}
+
+const std::vector<AoeManager::BulletSpot>* AoeManager::OwnedBulletsThisStep() {
+  AoeManager* m = instance();
+  if (!m) return nullptr;
+  const engine::Time& time = m->world().time();
+  if (time.frameCount == m->spotsFrame_ && time.fixedTime == m->spotsTime_) return &m->bulletSpots_;
+  m->spotsFrame_ = time.frameCount;
+  m->spotsTime_ = time.fixedTime;
+  m->bulletSpots_.clear();
+  if (const auto* live = BulletManager::LiveBullets())
+    for (const auto bullet : *live) {
+      const engine::GameObject* o = bullet.Get();
+      if (o->isDestroyPending() || !o->activeInHierarchy() || o->tag() != kEntityTag) continue;
+      const engine::Vec3 p = o->Position();
+      m->bulletSpots_.push_back({bullet, {p.x, p.y}});
+    }
+  return &m->bulletSpots_;
 }
 
 void AoeManager::ReadAoeData(const nlohmann::ordered_json& json, AoeData& record, const engine::reflect::Registry& registry,

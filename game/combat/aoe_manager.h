@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,16 @@ class AoeManager : public BoundManager<AoeManager> {
   /// Whether areas log what enters and leaves them: debugging lines, off by default.
   bool logRangeEvents = false;
 
+  /// A bullet an area can find by distance, where it stood when gathered.
+  struct BulletSpot {
+    engine::Handle<engine::GameObject> bullet;
+    engine::Vec2 position;
+  };
+  /// The active "Entity"-tagged bullets live on this client (so run here), gathered once a
+  /// physics step for every area (O(live bullets) at the first call of a step). Null without
+  /// a bound manager.
+  static const std::vector<BulletSpot>* OwnedBulletsThisStep();
+
   /// The first record with that id, or null. Linear.
   static std::shared_ptr<const AoeData> GetAoeData(std::string_view id);
 
@@ -53,6 +64,11 @@ class AoeManager : public BoundManager<AoeManager> {
   static void ReadAoeData(const nlohmann::ordered_json& json, AoeData& record, const engine::reflect::Registry& registry,
                           const ActionModuleResolver& modules, const engine::Assets& assets,
                           engine::reflect::ReadContext& ctx);
+
+ private:
+  std::vector<BulletSpot> bulletSpots_;
+  std::uint64_t spotsFrame_ = 0;
+  double spotsTime_ = -1;
 };
 
 }  // namespace game

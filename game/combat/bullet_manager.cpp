@@ -1,5 +1,6 @@
 #include "game/combat/bullet_manager.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -29,6 +30,27 @@ std::string TemplatePath(const BulletData& data) { return std::string(BulletMana
 std::shared_ptr<const BulletData> BulletManager::GetBulletData(std::string_view id) {
   BulletManager* m = instance();
   return m ? FindRecordById(m->BulletDatasList, id) : nullptr;
+}
+
+void BulletManager::TrackLive(engine::GameObject& bullet, bool live) {
+  BulletManager* m = instance();
+  if (!m) return;
+  auto& list = m->liveBullets_;
+  const auto it = std::find(list.begin(), list.end(), bullet.handle());
+  if (live && it == list.end()) list.push_back(bullet.handle());
+  if (!live && it != list.end()) {
+    *it = list.back();
+    list.pop_back();
+  }
+}
+
+const std::vector<engine::Handle<engine::GameObject>>* BulletManager::LiveBullets() {
+  BulletManager* m = instance();
+  if (!m) return nullptr;
+  auto& list = m->liveBullets_;
+  list.erase(std::remove_if(list.begin(), list.end(), [](engine::Handle<engine::GameObject> b) { return !b.Get(); }),
+             list.end());
+  return &list;
 }
 
 void BulletManager::ReadBulletData(const nlohmann::ordered_json& json, BulletData& record,
