@@ -16,6 +16,7 @@
 #include "game/combat/entity_stats_manager.h"
 #include "game/combat/record_files.h"
 #include "game/combat/shot_record_reading.h"
+#include "game/combat/shot_spawn.h"
 #include "game/core/network_manager.h"
 
 namespace game {
@@ -76,18 +77,7 @@ void AoeManager::ReadAoeData(const nlohmann::ordered_json& json, AoeData& record
   if (!record.aoeTween) ctx.Fail("an area needs a movement strategy");
 }
 
-void AoeManager::Start() {
-  // The hook lists name modifiers, so their registry loads first.
-  if (auto* modifiers = EntityStatsManager::instance()) modifiers->Load();
-  const engine::reflect::Registry& registry = world().registry();
-  const ActionModuleResolver modules = ActionModuleResolver::Default();
-  auto loaded = LoadRecordFiles<AoeData>(world(), kDataKind, "Aoe",
-                                         [&](const nlohmann::ordered_json& json, AoeData& record,
-                                             engine::reflect::ReadContext& ctx) {
-                                           ReadAoeData(json, record, registry, modules, world().assets(), ctx);
-                                         });
-  AoeDatasList.insert(AoeDatasList.end(), loaded.begin(), loaded.end());
-}
+void AoeManager::Start() { LoadShotRecords<AoeData>(world(), kDataKind, "Aoe", AoeDatasList, &ReadAoeData); }
 
 engine::GameObject* AoeManager::CreateAoe(engine::GameObject* creator, std::shared_ptr<const AoeData> aoeData,
                                           engine::Vec3 position, engine::Vec2 direction, bool isDeath) {
@@ -95,40 +85,23 @@ engine::GameObject* AoeManager::CreateAoe(engine::GameObject* creator, std::shar
     engine::LogWarning("[Aoe] no area record: nothing spawned");
     return nullptr;
   }
-  const Entity* owner = creator && !creator->isDestroyPending() ? creator->TryGet<Entity>() : nullptr;
-  if (!owner || !creator->activeInHierarchy()) {
-    engine::LogWarning("[Aoe] {} made without a creator: nothing spawned", aoeData->id);
-    return nullptr;
-  }
-  engine::World* world = engine::World::Current();
-  const std::string path = std::string(kTemplateFolder) + aoeData->prefab;
-  if (!world || !world->assets().Exists(path + ".json")) {
-    engine::LogError("[Aoe] {}: no template {}: nothing spawned", aoeData->id, path);
-    return nullptr;
-  }
+  const auto shot =
+      TakeShotObject<AoeHandler>(creator, aoeData->id, std::string(kTemplateFolder) + aoeData->prefab, "Aoe");
+  if (!shot.object) return nullptr;
   AoeInfo info(std::move(aoeData), creator->handle());
   info.aoeMovement.direction = direction;
   info.aoeMovement.curSpeed = info.aoeData->moveSpeed;
 
-  engine::GameObject* area = NetworkManager::GetNetworkObject(path);
-  if (!area) return nullptr;
-  auto* handler = area->TryGet<AoeHandler>();
-  auto* entity = area->TryGet<Entity>();
-  if (!handler || !entity) {
-    engine::LogError("[Aoe] {} lacks an AoeHandler or an Entity: not spawned", path);
-    NetworkManager::PushObject(*area);
-    return nullptr;
-  }
-  area->SetPosition(position);
-  handler->aoeInfo = std::move(info);
-  entity->factionsType = owner->factionsType;
-  const EntityStats& from = owner->groupStats.entityStats;
-  EntityStats& into = entity->groupStats.baseStats;
+  shot.object->SetPosition(position);
+  shot.handler->aoeInfo = std::move(info);
+  shot.entity->factionsType = shot.owner->factionsType;
+  const EntityStats& from = shot.owner->groupStats.entityStats;
+  EntityStats& into = shot.entity->groupStats.baseStats;
   into.attack = from.attack;
   into.criticalRate = from.criticalRate;
   into.criticalDamage = from.criticalDamage;
-  handler->Initialize(isDeath);
-  return area;
+  shot.handler->Initialize(isDeath);
+  return shot.object;
 }
 
 }  // namespace game

@@ -17,6 +17,7 @@
 #include "game/combat/entity_stats_manager.h"
 #include "game/combat/record_files.h"
 #include "game/combat/shot_record_reading.h"
+#include "game/combat/shot_spawn.h"
 #include "game/core/network_manager.h"
 
 namespace game {
@@ -82,18 +83,7 @@ void BulletManager::ReadBulletData(const nlohmann::ordered_json& json, BulletDat
   record.durationExpression = CompiledExpression::Compile(record.duration, ctx);
 }
 
-void BulletManager::Start() {
-  // The hook lists name modifiers, so their registry loads first.
-  if (auto* modifiers = EntityStatsManager::instance()) modifiers->Load();
-  const engine::reflect::Registry& registry = world().registry();
-  const ActionModuleResolver modules = ActionModuleResolver::Default();
-  auto loaded = LoadRecordFiles<BulletData>(
-      world(), kDataKind, "Bullet",
-      [&](const nlohmann::ordered_json& json, BulletData& record, engine::reflect::ReadContext& ctx) {
-        ReadBulletData(json, record, registry, modules, world().assets(), ctx);
-      });
-  BulletDatasList.insert(BulletDatasList.end(), loaded.begin(), loaded.end());
-}
+void BulletManager::Start() { LoadShotRecords<BulletData>(world(), kDataKind, "Bullet", BulletDatasList, &ReadBulletData); }
 
 engine::GameObject* BulletManager::CreateBullet(engine::GameObject* creator, std::shared_ptr<const BulletData> bulletData,
                                                 engine::Vec3 position, engine::Vec2 direction, engine::GameObject* target,
@@ -102,35 +92,18 @@ engine::GameObject* BulletManager::CreateBullet(engine::GameObject* creator, std
     engine::LogWarning("[Bullet] no bullet record: nothing spawned");
     return nullptr;
   }
-  const Entity* owner = creator && !creator->isDestroyPending() ? creator->TryGet<Entity>() : nullptr;
-  if (!owner || !creator->activeInHierarchy()) {
-    engine::LogWarning("[Bullet] {} fired without a creator: nothing spawned", bulletData->id);
-    return nullptr;
-  }
-  engine::World* world = engine::World::Current();
-  const std::string path = TemplatePath(*bulletData);
-  if (!world || !world->assets().Exists(path + ".json")) {
-    engine::LogError("[Bullet] {}: no template {}: nothing spawned", bulletData->id, path);
-    return nullptr;
-  }
+  const auto shot = TakeShotObject<BulletHandler>(creator, bulletData->id, TemplatePath(*bulletData), "Bullet");
+  if (!shot.object) return nullptr;
   BulletInfo info(std::move(bulletData), creator->handle());
   info.bulletMovement.direction = direction;
   info.bulletMovement.curSpeed = info.bulletData->moveSpeed;
   info.bulletMovement.followingTarget = target ? target->handle() : engine::Handle<engine::GameObject>();
   info.bulletMovement.accumulation = accumulation;
 
-  engine::GameObject* bullet = NetworkManager::GetNetworkObject(path);
-  if (!bullet) return nullptr;
-  auto* handler = bullet->TryGet<BulletHandler>();
-  auto* entity = bullet->TryGet<Entity>();
-  if (!handler || !entity) {
-    engine::LogError("[Bullet] {} lacks a BulletHandler or an Entity: not spawned", path);
-    NetworkManager::PushObject(*bullet);
-    return nullptr;
-  }
+  engine::GameObject* bullet = shot.object;
   bullet->SetPosition(position);
-  handler->bulletInfo = std::move(info);
-  entity->factionsType = owner->factionsType;
+  shot.handler->bulletInfo = std::move(info);
+  shot.entity->factionsType = shot.owner->factionsType;
   if (auto* outline = bullet->TryGet<EffectSpriteOutline>()) {
     outline->outline = false;
     if (const auto* source = creator->TryGet<EffectSpriteOutline>()) {
@@ -138,7 +111,7 @@ engine::GameObject* BulletManager::CreateBullet(engine::GameObject* creator, std
       outline->outline = source->outline;
     }
   }
-  handler->Initialize();
+  shot.handler->Initialize();
   return bullet;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -10,6 +12,8 @@
 #include "engine/reflect/read_context.h"
 #include "game/combat/action_module_resolver.h"
 #include "game/combat/base_action_module.h"
+#include "game/combat/entity_stats_manager.h"
+#include "game/combat/record_files.h"
 
 namespace game {
 
@@ -34,6 +38,22 @@ inline void CheckPrefab(const std::string& prefab, std::string_view folder, cons
   engine::reflect::ReadContext::Scope scope(ctx, "prefab");
   if (prefab.empty() || !engine::Assets::IsSafePath(prefab) || !assets.Exists(std::string(folder) + prefab + ".json"))
     ctx.Fail("\"" + prefab + "\" names no template under " + std::string(folder));
+}
+
+/// Appends every record of assets/Data/<kind>/ to `into`, each read by `read(json, record,
+/// registry, modules, assets, ctx)` (a ReadBulletData or ReadAoeData); a bad file is logged under
+/// `tag` and skipped. The modifier registry loads first: hook lists name modifiers.
+template <class T, class Read>
+void LoadShotRecords(engine::World& world, std::string_view kind, std::string_view tag,
+                     std::vector<std::shared_ptr<const T>>& into, Read read) {
+  if (auto* modifiers = EntityStatsManager::instance()) modifiers->Load();
+  const engine::reflect::Registry& registry = world.registry();
+  const ActionModuleResolver modules = ActionModuleResolver::Default();
+  auto loaded = LoadRecordFiles<T>(world, kind, tag,
+                                   [&](const nlohmann::ordered_json& json, T& record, engine::reflect::ReadContext& ctx) {
+                                     read(json, record, registry, modules, world.assets(), ctx);
+                                   });
+  into.insert(into.end(), loaded.begin(), loaded.end());
 }
 
 }  // namespace game

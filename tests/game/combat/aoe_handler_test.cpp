@@ -101,18 +101,12 @@ TEST_F(Areas, TheAuthoredRecordLoadsAtStartUpAndBadOnesNameFileAndField) {
            "OnTick": [{"type": "ModifiedStats", "id": "no such modifier"}]})", "OnTick"},
   };
   const auto modules = game::ActionModuleResolver::Default();
-  for (const auto& c : cases) {
-    AoeData record;
-    engine::reflect::ReadContext ctx{"Data/Aoe/Bad.json", "", false, {}};
-    try {
-      AoeManager::ReadAoeData(nlohmann::ordered_json::parse(c.json), record, world->registry(), modules, world->assets(), ctx);
-      ADD_FAILURE() << c.json << " loaded";
-    } catch (const engine::AssetError& e) {
-      const std::string what = e.what();
-      EXPECT_NE(what.find("Data/Aoe/Bad.json"), std::string::npos) << what;
-      EXPECT_NE(what.find(c.field), std::string::npos) << what;
-    }
-  }
+  for (const auto& c : cases)
+    combat_test::ExpectLoadError<AoeData>(
+        c.json, "Data/Aoe/Bad.json", c.field,
+        [&](const nlohmann::ordered_json& json, AoeData& record, engine::reflect::ReadContext& ctx) {
+          AoeManager::ReadAoeData(json, record, world->registry(), modules, world->assets(), ctx);
+        });
 }
 
 TEST_F(Areas, NoRecordNoTemplateOrNoCreatorMakesNothing) {

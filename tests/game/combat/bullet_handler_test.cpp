@@ -130,19 +130,12 @@ TEST_F(Bullets, ABadRecordFailsNamingItsFileAndField) {
            "OnHit": [{"type": "ModifiedStats", "id": "no such modifier"}]})", "OnHit"},
   };
   const auto modules = game::ActionModuleResolver::Default();
-  for (const auto& c : cases) {
-    BulletData record;
-    engine::reflect::ReadContext ctx{"Data/Bullet/Bad.json", "", false, {}};
-    try {
-      BulletManager::ReadBulletData(nlohmann::ordered_json::parse(c.json), record, world->registry(), modules,
-                                    world->assets(), ctx);
-      ADD_FAILURE() << c.json << " loaded";
-    } catch (const engine::AssetError& e) {
-      const std::string what = e.what();
-      EXPECT_NE(what.find("Data/Bullet/Bad.json"), std::string::npos) << what;
-      EXPECT_NE(what.find(c.field), std::string::npos) << what;
-    }
-  }
+  for (const auto& c : cases)
+    combat_test::ExpectLoadError<BulletData>(
+        c.json, "Data/Bullet/Bad.json", c.field,
+        [&](const nlohmann::ordered_json& json, BulletData& record, engine::reflect::ReadContext& ctx) {
+          BulletManager::ReadBulletData(json, record, world->registry(), modules, world->assets(), ctx);
+        });
   // Token expressions are checked at load and resolved at each use.
   BulletData record;
   engine::reflect::ReadContext ctx{"Data/Bullet/Good.json", "", false, {}};

@@ -3,6 +3,7 @@
 // (100, 0) over a floor whose top is at y -0.5, and shots go off from x 110 on, away from it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,8 @@
 #include "engine/physics/box_collider_2d.h"
 #include "engine/physics/physics_2d.h"
 #include "engine/physics/rigidbody_2d.h"
+#include "engine/reflect/asset_error.h"
+#include "engine/reflect/read_context.h"
 #include "game/combat/buff_handler.h"
 #include "game/combat/entity.h"
 #include "game/combat/modified_stats_handler.h"
@@ -75,5 +78,21 @@ struct ShotWorld : ::testing::Test {
   static float Hp(const game::Entity& e) { return e.groupStats.currentStats.hp; }
   int Count(const std::string& line) const { return int(std::count(hooks.begin(), hooks.end(), line)); }
 };
+
+/// Expects `read(json, record, ctx)` to fail for the record `json`, read as the file `file`,
+/// with an error that names the file and `field`.
+template <class Record, class Read>
+void ExpectLoadError(const char* json, const char* file, const char* field, Read read) {
+  Record record;
+  engine::reflect::ReadContext ctx{file, "", false, {}};
+  try {
+    read(nlohmann::ordered_json::parse(json), record, ctx);
+    ADD_FAILURE() << json << " loaded";
+  } catch (const engine::AssetError& e) {
+    const std::string what = e.what();
+    EXPECT_NE(what.find(file), std::string::npos) << what;
+    EXPECT_NE(what.find(field), std::string::npos) << what;
+  }
+}
 
 }  // namespace combat_test
