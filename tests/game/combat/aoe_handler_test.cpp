@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/physics/circle_collider_2d.h"
 #include "engine/reflect/asset_error.h"
 #include "engine/reflect/read_context.h"
 #include "engine/reflect/registry.h"
@@ -147,14 +148,24 @@ TEST_F(Areas, AnEntityEntersOnceAndLeavesOnceWithItselfAsTheList) {
   EXPECT_EQ(hooks.back(), "OnEntityEnter [Enemy]");
 }
 
+// Found by its collider, or by distance alone when it has none that is on.
 TEST_F(Areas, ABulletOwnedHereEntersAndLeavesAsItFliesThrough) {
   world->Tick();
-  Make(Record([](AoeData& d) { d.hitAlly = true; }));  // the bullet is of its creator's faction
   auto bullet = std::make_shared<game::BulletData>(*game::BulletManager::GetBulletData("测试子弹"));
   bullet->moveSpeed = 10;
-  ASSERT_NE(game::BulletManager::CreateBullet(hero, bullet, {kAt.x - 3, kAt.y, 0}, {1, 0}, nullptr, 1), nullptr);
-  world->Tick(60);
-  EXPECT_EQ(After(1), (std::vector<std::string>{"OnBulletEnter [bullet]", "OnBulletLeave [bullet]"}));
+  for (bool withCollider : {true, false}) {
+    SCOPED_TRACE(withCollider);
+    hooks.clear();
+    GameObject* area = Make(Record([](AoeData& d) { d.hitAlly = true; }));  // the bullet is of its creator's faction
+    GameObject* shot = game::BulletManager::CreateBullet(hero, bullet, {kAt.x - 3, kAt.y, 0}, {1, 0}, nullptr, 1);
+    ASSERT_NE(shot, nullptr);
+    shot->Get<engine::physics::CircleCollider2D>().SetEnabled(withCollider);
+    world->Tick(60);
+    EXPECT_EQ(After(1), (std::vector<std::string>{"OnBulletEnter [bullet]", "OnBulletLeave [bullet]"}));
+    shot->Get<game::BulletHandler>().OnRemove(false);
+    Handler(area).OnRemove();
+    shot->Get<engine::physics::CircleCollider2D>().SetEnabled(true);
+  }
 }
 
 TEST_F(Areas, TheFactionFilterPicksWhoIsInside) {
