@@ -1,5 +1,5 @@
 #pragma once
-#include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <unordered_set>
 #include <utility>
@@ -16,7 +16,8 @@ class GameObject;
 namespace game {
 
 /// What an area holds inside it: the objects in scan order, with a set beside them so that a
-/// look-up is O(1).
+/// look-up is O(1). A scan's list may name an object twice (two colliders, or found by contact
+/// and by distance); the in-range lists add each once.
 struct InRangeList {
   std::vector<engine::Handle<engine::GameObject>> objects;
   std::unordered_set<engine::Handle<engine::GameObject>> set;
@@ -26,11 +27,10 @@ struct InRangeList {
     objects.push_back(o);
     set.insert(o);
   }
-  /// Removes the element at `index` (the set forgets it unless it stands in the list twice).
+  /// Removes the element at `index`, for a list that holds each object once.
   void RemoveAt(std::size_t index) {
-    const auto o = objects[index];
+    set.erase(objects[index]);
     objects.erase(objects.begin() + static_cast<std::ptrdiff_t>(index));
-    if (std::find(objects.begin(), objects.end(), o) == objects.end()) set.erase(o);
   }
   void Clear() {
     objects.clear();
