@@ -14,6 +14,7 @@
 #include "engine/physics/collider_2d.h"
 #include "engine/physics/physics_2d.h"
 #include "game/combat/acts_here.h"
+#include "game/combat/bullet_manager.h"
 #include "game/combat/damage_cause.h"
 #include "game/combat/damage_info.h"
 #include "game/combat/damage_manager.h"
@@ -87,6 +88,7 @@ void BulletHandler::Initialize() {
     return;
   }
   live_ = true;
+  BulletManager::TrackLive(gameObject(), true);
   const BulletData& data = *bulletInfo->bulletData;
   RunHooks(data.OnCreate, gameObject().handle(), nullptr);
   if (!live_) return;
@@ -112,6 +114,7 @@ void BulletHandler::SendShow(bool isShow) {
 void BulletHandler::OnRemove(bool isEffect) {
   if (!live_) return;
   live_ = false;
+  BulletManager::TrackLive(gameObject(), false);
   if (isEffect) ShowEffect(gameObject().Position());
   RunHooks(bulletInfo->bulletData->OnRemove, gameObject().handle(), nullptr);
   // Sent before the pool deactivates the view.

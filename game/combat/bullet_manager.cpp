@@ -1,5 +1,6 @@
 #include "game/combat/bullet_manager.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -15,6 +16,8 @@
 #include "game/combat/entity.h"
 #include "game/combat/entity_stats_manager.h"
 #include "game/combat/record_files.h"
+#include "game/combat/shot_record_reading.h"
+#include "game/combat/shot_spawn.h"
 #include "game/core/network_manager.h"
 
 namespace game {
@@ -30,6 +33,27 @@ std::shared_ptr<const BulletData> BulletManager::GetBulletData(std::string_view 
   return m ? FindRecordById(m->BulletDatasList, id) : nullptr;
 }
 
+void BulletManager::TrackLive(engine::GameObject& bullet, bool live) {
+  BulletManager* m = instance();
+  if (!m) return;
+  auto& list = m->liveBullets_;
+  const auto it = std::find(list.begin(), list.end(), bullet.handle());
+  if (live && it == list.end()) list.push_back(bullet.handle());
+  if (!live && it != list.end()) {
+    *it = list.back();
+    list.pop_back();
+  }
+}
+
+const std::vector<engine::Handle<engine::GameObject>>* BulletManager::LiveBullets() {
+  BulletManager* m = instance();
+  if (!m) return nullptr;
+  auto& list = m->liveBullets_;
+  list.erase(std::remove_if(list.begin(), list.end(), [](engine::Handle<engine::GameObject> b) { return !b.Get(); }),
+             list.end());
+  return &list;
+}
+
 void BulletManager::ReadBulletData(const nlohmann::ordered_json& json, BulletData& record,
                                    const engine::reflect::Registry& registry, const ActionModuleResolver& modules,
                                    const engine::Assets& assets, engine::reflect::ReadContext& ctx) {
@@ -37,26 +61,16 @@ void BulletManager::ReadBulletData(const nlohmann::ordered_json& json, BulletDat
   if (!type) ctx.Fail("BulletData is not registered");
   if (!json.is_object()) ctx.Fail("expected an object of BulletData");
   nlohmann::ordered_json plain = json;
-  for (auto [name, list] : {std::pair{"OnCreate", &BulletData::OnCreate}, std::pair{"OnRemove", &BulletData::OnRemove},
-                            std::pair{"OnHit", &BulletData::OnHit}}) {
-    auto it = plain.find(name);
-    if (it == plain.end()) continue;
-    engine::reflect::ReadContext::Scope scope(ctx, name);
-    record.*list = modules.Read(*it, ctx);
-    plain.erase(it);
-  }
+  TakeHookLists<BulletData>(
+      plain, record, {{"OnCreate", &BulletData::OnCreate}, {"OnRemove", &BulletData::OnRemove}, {"OnHit", &BulletData::OnHit}},
+      modules, ctx);
   if (auto it = plain.find("bulletTween"); it != plain.end()) {
     engine::reflect::ReadContext::Scope scope(ctx, "bulletTween");
     record.bulletTween = BulletTween::Read(*it, registry, ctx);
     plain.erase(it);
   }
   registry.ReadFields(*type, &record, plain, ctx);
-  {
-    engine::reflect::ReadContext::Scope scope(ctx, "prefab");
-    if (record.prefab.empty() || !engine::Assets::IsSafePath(record.prefab) ||
-        !assets.Exists(TemplatePath(record) + ".json"))
-      ctx.Fail("\"" + record.prefab + "\" names no template under " + std::string(kTemplateFolder));
-  }
+  CheckPrefab(record.prefab, kTemplateFolder, assets, ctx);
   {
     engine::reflect::ReadContext::Scope scope(ctx, "bulletTween");
     if (!record.bulletTween) ctx.Fail("a bullet needs a movement strategy");
@@ -69,18 +83,7 @@ void BulletManager::ReadBulletData(const nlohmann::ordered_json& json, BulletDat
   record.durationExpression = CompiledExpression::Compile(record.duration, ctx);
 }
 
-void BulletManager::Start() {
-  // The hook lists name modifiers, so their registry loads first.
-  if (auto* modifiers = EntityStatsManager::instance()) modifiers->Load();
-  const engine::reflect::Registry& registry = world().registry();
-  const ActionModuleResolver modules = ActionModuleResolver::Default();
-  auto loaded = LoadRecordFiles<BulletData>(
-      world(), kDataKind, "Bullet",
-      [&](const nlohmann::ordered_json& json, BulletData& record, engine::reflect::ReadContext& ctx) {
-        ReadBulletData(json, record, registry, modules, world().assets(), ctx);
-      });
-  BulletDatasList.insert(BulletDatasList.end(), loaded.begin(), loaded.end());
-}
+void BulletManager::Start() { LoadShotRecords<BulletData>(world(), kDataKind, "Bullet", BulletDatasList, &ReadBulletData); }
 
 engine::GameObject* BulletManager::CreateBullet(engine::GameObject* creator, std::shared_ptr<const BulletData> bulletData,
                                                 engine::Vec3 position, engine::Vec2 direction, engine::GameObject* target,
@@ -89,35 +92,18 @@ engine::GameObject* BulletManager::CreateBullet(engine::GameObject* creator, std
     engine::LogWarning("[Bullet] no bullet record: nothing spawned");
     return nullptr;
   }
-  const Entity* owner = creator && !creator->isDestroyPending() ? creator->TryGet<Entity>() : nullptr;
-  if (!owner || !creator->activeInHierarchy()) {
-    engine::LogWarning("[Bullet] {} fired without a creator: nothing spawned", bulletData->id);
-    return nullptr;
-  }
-  engine::World* world = engine::World::Current();
-  const std::string path = TemplatePath(*bulletData);
-  if (!world || !world->assets().Exists(path + ".json")) {
-    engine::LogError("[Bullet] {}: no template {}: nothing spawned", bulletData->id, path);
-    return nullptr;
-  }
+  const auto shot = TakeShotObject<BulletHandler>(creator, bulletData->id, TemplatePath(*bulletData), "Bullet");
+  if (!shot.object) return nullptr;
   BulletInfo info(std::move(bulletData), creator->handle());
   info.bulletMovement.direction = direction;
   info.bulletMovement.curSpeed = info.bulletData->moveSpeed;
   info.bulletMovement.followingTarget = target ? target->handle() : engine::Handle<engine::GameObject>();
   info.bulletMovement.accumulation = accumulation;
 
-  engine::GameObject* bullet = NetworkManager::GetNetworkObject(path);
-  if (!bullet) return nullptr;
-  auto* handler = bullet->TryGet<BulletHandler>();
-  auto* entity = bullet->TryGet<Entity>();
-  if (!handler || !entity) {
-    engine::LogError("[Bullet] {} lacks a BulletHandler or an Entity: not spawned", path);
-    NetworkManager::PushObject(*bullet);
-    return nullptr;
-  }
+  engine::GameObject* bullet = shot.object;
   bullet->SetPosition(position);
-  handler->bulletInfo = std::move(info);
-  entity->factionsType = owner->factionsType;
+  shot.handler->bulletInfo = std::move(info);
+  shot.entity->factionsType = shot.owner->factionsType;
   if (auto* outline = bullet->TryGet<EffectSpriteOutline>()) {
     outline->outline = false;
     if (const auto* source = creator->TryGet<EffectSpriteOutline>()) {
@@ -125,7 +111,7 @@ engine::GameObject* BulletManager::CreateBullet(engine::GameObject* creator, std
       outline->outline = source->outline;
     }
   }
-  handler->Initialize();
+  shot.handler->Initialize();
   return bullet;
 }
 

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/handle.h"
 #include "engine/core/math.h"
 #include "game/combat/bullet_data.h"
 #include "game/core/manager_instances.h"
@@ -44,6 +45,12 @@ class BulletManager : public BoundManager<BulletManager> {
                                           engine::Vec3 position, engine::Vec2 direction, engine::GameObject* target,
                                           float accumulation);
 
+  /// Keeps the list of the bullets live on this client: from `Initialize` to `OnRemove`.
+  static void TrackLive(engine::GameObject& bullet, bool live);
+  /// The bullets live on this client, in no set order, without those destroyed since (a pool
+  /// clear destroys bullets without removing them). Null without a bound manager.
+  static const std::vector<engine::Handle<engine::GameObject>>* LiveBullets();
+
   void Start() override;
 
   /// Reads one bullet record: the hook lists through `modules`, the strategy inline, every other
@@ -52,6 +59,9 @@ class BulletManager : public BoundManager<BulletManager> {
   static void ReadBulletData(const nlohmann::ordered_json& json, BulletData& record,
                              const engine::reflect::Registry& registry, const ActionModuleResolver& modules,
                              const engine::Assets& assets, engine::reflect::ReadContext& ctx);
+
+ private:
+  std::vector<engine::Handle<engine::GameObject>> liveBullets_;
 };
 
 }  // namespace game

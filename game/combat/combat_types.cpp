@@ -2,6 +2,9 @@
 
 #include "engine/net/network_service.h"
 #include "engine/reflect/registry.h"
+#include "game/combat/aoe_data.h"
+#include "game/combat/aoe_handler.h"
+#include "game/combat/aoe_manager.h"
 #include "game/combat/buff_data.h"
 #include "game/combat/buff_handler.h"
 #include "game/combat/buff_manager.h"
@@ -104,6 +107,9 @@ void RegisterCombatTypes(engine::reflect::Registry& registry) {
       .Field("updateTimer", &BulletHandler::updateTimer);
   registry.Component<BulletManager>("BulletManager", "game.BulletManager");
   ParticleManager::Register(registry);
+  AoeData::Register(registry);
+  registry.Component<AoeHandler>("AoeHandler", "game.AoeHandler");
+  registry.Component<AoeManager>("AoeManager", "game.AoeManager").Field("logRangeEvents", &AoeManager::logRangeEvents);
 }
 
 }  // namespace game
@@ -117,6 +123,7 @@ void RegisterCombatRemoteCalls(engine::net::NetworkService& service) {
   service.RegisterRemoteCalls<ItemHandler>();
   service.RegisterRemoteCalls<SummonHandler>();
   service.RegisterRemoteCalls<BulletHandler>();
+  service.RegisterRemoteCalls<AoeHandler>();
 }
 
 }  // namespace game

@@ -8,6 +8,7 @@
 #include "engine/physics/physics_types.h"
 #include "engine/timeline/timeline_service.h"
 #include "engine/tween/tween_service.h"
+#include "game/combat/aoe_manager.h"
 #include "game/combat/buff_manager.h"
 #include "game/combat/bullet_manager.h"
 #include "game/combat/combat_types.h"
@@ -88,6 +89,7 @@ void AddGameManagers(engine::World& world) {
   world.CreateObject("BuffManager").AddComponent<BuffManager>();
   world.CreateObject("BulletManager").AddComponent<BulletManager>();
   world.CreateObject("ParticleManager").AddComponent<ParticleManager>();
+  world.CreateObject("AoeManager").AddComponent<AoeManager>();
   world.CreateObject("CameraManager").AddComponent<CameraManager>();
   world.CreateObject("EffectManager").AddComponent<EffectManager>();
   world.CreateObject("SceneLoadManager").AddComponent<SceneLoadManager>();
