@@ -1,0 +1,122 @@
+#pragma once
+// Recording skill kinds for the tests: an action, a target selector and a condition, each
+// writing what it did into the `Recorder` on the cast's creator.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/component.h"
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+#include "engine/reflect/read_context.h"
+#include "engine/timeline/timeline_service.h"
+#include "game/skills/skill_kinds.h"
+#include "game/skills/skill_manager.h"
+
+namespace skill_test {
+
+/// What the recording kinds did, on the creator of the cast.
+class Recorder : public engine::Component {
+ public:
+  std::vector<std::string> lines;
+};
+
+inline void Record(game::TimeLineModel& context, std::string line) {
+  if (engine::GameObject* creator = context.creator.Get())
+    if (auto* r = creator->TryGet<Recorder>()) r->lines.push_back(std::move(line));
+}
+
+inline std::string Names(const game::SkillTargets& targets) {
+  std::string out;
+  for (const auto& t : targets) {
+    if (!out.empty()) out += ",";
+    out += t.Get() ? t.Get()->name() : std::string("-");
+  }
+  return out;
+}
+
+/// "Record": writes "<name> <targets>".
+struct RecordAction {
+  static constexpr game::SkillFamily kFamily = game::SkillFamily::Action;
+  struct Settings {
+    game::SkillTargetType skillTargetType = game::SkillTargetType::Creator;
+    bool isSync = false;
+    std::string name;
+    static void Bind(engine::reflect::TypeBuilder<Settings>& b) {
+      b.Field("name", &Settings::name).Field("label", &Settings::name);
+    }
+  };
+  static void Act(const Settings& s, game::TimeLineModel& context, const game::SkillTargets& targets) {
+    Record(context, s.name + " " + Names(targets));
+  }
+};
+
+/// "Pick": chooses the active objects of the given names as the track targets.
+struct PickTarget {
+  static constexpr game::SkillFamily kFamily = game::SkillFamily::Target;
+  struct Settings {
+    std::vector<std::string> pick;
+    static void Bind(engine::reflect::TypeBuilder<Settings>& b) { b.Field("pick", &Settings::pick); }
+  };
+  static game::SkillTargets Select(const Settings& s, game::TimeLineModel& context, const game::SkillTargets&) {
+    game::SkillTargets out;
+    engine::World* world = engine::World::Current();
+    for (const auto& name : s.pick)
+      if (engine::GameObject* o = world ? world->Find(name) : nullptr) out.push_back(o->handle());
+    Record(context, "pick " + Names(out));
+    return out;
+  }
+};
+
+/// "Check": writes "test <name>" and holds when `pass`; spends with "commit <name>".
+struct CheckCondition {
+  static constexpr game::SkillFamily kFamily = game::SkillFamily::Condition;
+  struct Settings {
+    game::SkillTargetType skillTargetType = game::SkillTargetType::Creator;
+    game::SkillConditionType skillConditionType = game::SkillConditionType::Cancel;
+    bool pass = true;
+    std::string name;
+    static void Bind(engine::reflect::TypeBuilder<Settings>& b) {
+      b.Field("pass", &Settings::pass).Field("name", &Settings::name);
+    }
+  };
+  static bool Test(const Settings& s, game::TimeLineModel& context, const game::SkillTargets&) {
+    Record(context, "test " + s.name);
+    return s.pass;
+  }
+  static void Commit(const Settings& s, game::TimeLineModel& context, const game::SkillTargets&) {
+    Record(context, "commit " + s.name);
+  }
+};
+
+/// "Hidden": a condition that only the instant lists may hold.
+struct HiddenCondition : CheckCondition {};
+
+inline void AddRecordingKinds(engine::World& world) {
+  auto& kinds = game::SkillKinds::Of(world);
+  kinds.Add<RecordAction>("Record", {.stemAliases = {"Recrod"}});
+  kinds.Add<PickTarget>("Pick");
+  kinds.Add<CheckCondition>("Check");
+  kinds.Add<HiddenCondition>("Hidden", {.onSkillTrack = false});
+}
+
+/// A skill read from JSON as the registry reads a file, added ahead of the loaded records.
+inline std::shared_ptr<const game::SkillModelData> AddSkill(engine::World& world, const nlohmann::ordered_json& json) {
+  auto record = std::make_shared<game::SkillModelData>();
+  engine::reflect::ReadContext ctx{"test", "", false, {}};
+  game::SkillManager::ReadSkillModelData(json, *record, world.registry(),
+                                         *engine::timeline::TimelineService::Find(world), game::SkillKinds::Of(world), ctx);
+  auto& list = game::SkillManager::Instance()->SkillDatasList;
+  list.insert(list.begin(), record);
+  return record;
+}
+
+/// A skill timeline of one skill track holding `clips` (a JSON array text).
+inline std::string SkillTimeline(const std::string& clips, double duration = 1) {
+  return R"({"duration": )" + std::to_string(duration) + R"(, "tracks": [{"name": "Skill", "type": "Skill", "clips": )" +
+         clips + "}]}";
+}
+
+}  // namespace skill_test
