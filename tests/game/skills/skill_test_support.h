@@ -12,6 +12,9 @@
 #include "engine/core/world.h"
 #include "engine/reflect/read_context.h"
 #include "engine/timeline/timeline_service.h"
+#include "game/combat/buff_handler.h"
+#include "game/combat/buff_manager.h"
+#include "game/combat/damage_info.h"
 #include "game/skills/skill_kinds.h"
 #include "game/skills/skill_manager.h"
 
@@ -91,6 +94,39 @@ struct CheckCondition {
   }
 };
 
+/// "Fire": fires the skill `id` as an action, as a hit of the caster would.
+struct FireSkill {
+  static constexpr game::SkillFamily kFamily = game::SkillFamily::Action;
+  struct Settings {
+    std::string id;
+    static void Bind(engine::reflect::TypeBuilder<Settings>& b) { b.Field("id", &Settings::id); }
+  };
+  static void Act(const Settings& s, game::TimeLineModel& context, const game::SkillTargets&) {
+    game::DamageInfo hit(context.creator, {});
+    if (auto skill = game::SkillManager::GetSkillModelData(s.id)) skill->Apply({}, nullptr, &hit);
+  }
+};
+
+/// "Buff": adds (or with `remove`, removes) the buff `id` on the caster.
+struct BuffAction {
+  static constexpr game::SkillFamily kFamily = game::SkillFamily::Action;
+  struct Settings {
+    std::string id;
+    bool remove = false;
+    static void Bind(engine::reflect::TypeBuilder<Settings>& b) {
+      b.Field("id", &Settings::id).Field("remove", &Settings::remove);
+    }
+  };
+  static void Act(const Settings& s, game::TimeLineModel& context, const game::SkillTargets&) {
+    engine::GameObject* caster = context.creator.Get();
+    auto* buffs = caster ? caster->TryGet<game::BuffHandler>() : nullptr;
+    if (!buffs) return;
+    Record(context, (s.remove ? "remove " : "add ") + s.id);
+    if (s.remove) buffs->RemoveBuff(buffs->FindBuff(s.id));
+    else buffs->AddBuff(game::BuffInfo(game::BuffManager::GetBuffData(s.id), context.creator, context.creator));
+  }
+};
+
 /// "Hidden": a condition that only the instant lists may hold.
 struct HiddenCondition : CheckCondition {};
 
@@ -100,6 +136,8 @@ inline void AddRecordingKinds(engine::World& world) {
   kinds.Add<PickTarget>("Pick");
   kinds.Add<CheckCondition>("Check");
   kinds.Add<HiddenCondition>("Hidden", {.onSkillTrack = false});
+  kinds.Add<FireSkill>("Fire");
+  kinds.Add<BuffAction>("Buff");
 }
 
 /// A skill read from JSON as the registry reads a file, added ahead of the loaded records.
