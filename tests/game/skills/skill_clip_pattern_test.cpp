@@ -146,4 +146,29 @@ TEST_F(SkillGame, TwoCastersOfOneSkillKeepTheirOwnLists) {
   EXPECT_EQ(Lines(b), (Strings{"hit Y"}));
 }
 
+// The test clip logs its time and sends its player back to 0 past 2 s, so its timeline loops.
+TEST(NewPlayableAsset, LogsItsTimeAndLoopsEveryTwoSeconds) {
+  engine::World world(engine::WorldOptions{.logToStderr = false});
+  world.MakeCurrent();
+  std::vector<std::string> lines;
+  world.log().AddListener([&](std::string_view m, engine::LogType, std::string_view) { lines.emplace_back(m); });
+  game::RegisterCombatTypes(world.registry());
+  auto& timelines = world.AddService<engine::timeline::TimelineService>(world);
+  world.CreateObject("SkillManager").AddComponent<game::SkillManager>();
+  timelines.kinds().AddTrackType({"Test", engine::timeline::BindingKind::Object, {"NewPlayableAsset"}});
+  auto asset = engine::timeline::TimelineAsset::Read(
+      nlohmann::ordered_json::parse(R"({"tracks": [{"name": "T", "type": "Test",
+          "clips": [{"kind": "NewPlayableAsset", "start": 0, "duration": 2.5}]}]})"),
+      "test", timelines.kinds(), world.registry());
+  auto& player = world.CreateObject("Player").AddComponent<engine::timeline::TimelinePlayer>();
+  player.SetAsset(asset);
+  player.Play();
+  world.Tick(150);
+  EXPECT_TRUE(player.isPlaying()) << "3 s into a 2.5 s timeline";
+  EXPECT_LT(player.time(), 1.1);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), "0.019999999552965164/2.5") << "the first frame: one frame of float game time";
+  EXPECT_NE(std::find(lines.begin(), lines.end(), ">2s"), lines.end());
+}
+
 }  // namespace
