@@ -35,17 +35,8 @@ TEST(SkillKinds, SkillListsAndTimelinesReadTheRegisteredKindsAndNameTheBadField)
   for (std::size_t i = 0; i < std::size(bad); ++i)
     assets.Write("Data/Skill/bad" + std::to_string(i) + ".json",
                  R"({"id": "坏)" + std::to_string(i) + "\", " + bad[i].fields + "}");
-  engine::World world(engine::WorldOptions{.assetsRoot = assets.root(), .logToStderr = false});
-  world.MakeCurrent();
-  std::vector<std::string> errors;
-  world.log().AddListener([&](std::string_view m, engine::LogType t, std::string_view) {
-    if (t == engine::LogType::Error) errors.emplace_back(m);
-  });
-  game::RegisterCombatTypes(world.registry());
-  world.AddService<engine::timeline::TimelineService>(world);
-  world.CreateObject("SkillManager").AddComponent<game::SkillManager>();
-  skill_test::AddRecordingKinds(world);
-  world.Tick();
+  skill_test::SkillWorld sw(assets.root(), skill_test::AddRecordingKinds);
+  const auto& errors = sw.errors;
 
   for (std::size_t i = 0; i < std::size(bad); ++i) {
     const std::string want = "Data/Skill/bad" + std::to_string(i) + ".json: " + bad[i].error;
