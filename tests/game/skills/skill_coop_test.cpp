@@ -140,6 +140,15 @@ TEST_F(SkillCoop, CancelAndInterruptionHideTheCopy) {
   EXPECT_TRUE(guest->TickUntil([](World& w) { return Shown(w).empty(); }, "the cancelled copy hidden"));
 }
 
+TEST_F(SkillCoop, TheCopyTakesItsCreatorsActionSpeedFromTheOwnersMessage) {
+  host->Do([](World& w) { HostFires(w, "长"); });
+  ASSERT_TRUE(guest->TickUntil([](World& w) { return Shown(w).size() == 1; }, "the copy shown"));
+  const float speed = guest->Get<float>(
+      [](World& w) { return HostsCharacter(w)->Get<game::Entity>().groupStats.entityStats.actionSpeed; });
+  guest->Do([](World& w) { Shown(w)[0]->actionSpeed = -1; });
+  EXPECT_TRUE(guest->TickUntil([speed](World& w) { return Shown(w)[0]->actionSpeed == speed; }, "the owner's update"));
+}
+
 TEST_F(SkillCoop, ForgedAndMalformedTimelineCallsDoNothing) {
   host->Do([](World& w) { HostFires(w, "长"); });
   ASSERT_TRUE(guest->TickUntil([](World& w) { return Shown(w).size() == 1; }, "the copy shown"));
