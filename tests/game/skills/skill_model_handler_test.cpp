@@ -227,6 +227,28 @@ TEST_F(SkillGame, ACancelledSlotGetsItsStackBackWithinTwoSteps) {
   EXPECT_FALSE(handler.GetSkillStack(game::SkillStackSlot::Utility).has_value());
 }
 
+TEST_F(SkillGame, RepeatedInfosAreDroppedEveryThreeSeconds) {
+  auto a = AddSkill(*world, Json::parse(Skill("a", "None", R"("cooldown": 9)")));
+  auto b = AddSkill(*world, Json::parse(Skill("b", "None", R"("cooldown": 9)")));
+  auto& caster = Caster("Caster");
+  auto& handler = caster.Get<SkillModelHandler>();
+  handler.castTimer = 100;
+  world->Tick();  // the first removal, on an empty list; the next is 3 s away
+  for (const auto& skill : {a, b, a, a, b}) handler.skillModelInfos.emplace_back(skill, caster.handle());
+  handler.skillModelInfos[0].curStack = 0;
+  const SkillModelHandler::SkillModelInfoComparer same;
+  EXPECT_TRUE(same(handler.skillModelInfos[0], handler.skillModelInfos[2]));
+  EXPECT_EQ(same(handler.skillModelInfos[0]), same(handler.skillModelInfos[3]));
+  EXPECT_FALSE(same(handler.skillModelInfos[0], handler.skillModelInfos[1]));
+  world->Tick(140);
+  EXPECT_EQ(handler.skillModelInfos.size(), 5u) << "2.8 s";
+  world->Tick(20);
+  ASSERT_EQ(handler.skillModelInfos.size(), 2u);
+  EXPECT_EQ(handler.skillModelInfos[0].skillModelData, a);
+  EXPECT_EQ(handler.skillModelInfos[0].curStack, 0) << "the first of each id is kept";
+  EXPECT_EQ(handler.skillModelInfos[1].skillModelData, b);
+}
+
 // Which running timeline of a caster a new cast ends: a slot cast ends the caster's running
 // primary attack; nothing else ends, and an action's cast ends nothing.
 TEST_F(SkillGame, ANewSlotCastEndsTheRunningPrimary) {
