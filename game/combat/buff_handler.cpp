@@ -85,8 +85,14 @@ void BuffHandler::RunModules(BuffHook hook, BuffInfo& buff, DamageInfo* damageIn
     if (module) module->Apply(targets, &buff, damageInfo);
 }
 
+bool BuffHandler::Creating(std::string_view buffDataID) const {
+  if (std::find(creating_.begin(), creating_.end(), buffDataID) == creating_.end()) return false;
+  engine::LogWarning("[Buff] {} on {} added while its OnCreate runs: ignored", buffDataID, gameObject().Path());
+  return true;
+}
+
 void BuffHandler::AddBuff(BuffInfo buffInfo) {
-  if (!buffInfo.buffData) return;
+  if (!buffInfo.buffData || Creating(buffInfo.buffData->id)) return;
   if (BuffInfo* held = FindBuff(buffInfo.buffData->id)) {
     const BuffData& data = *held->buffData;
     if (held->curStack < data.maxStack) {
@@ -105,7 +111,7 @@ void BuffHandler::AddBuff(BuffInfo buffInfo) {
 }
 
 void BuffHandler::SetBuff(BuffInfo buffInfo) {
-  if (!buffInfo.buffData) return;
+  if (!buffInfo.buffData || Creating(buffInfo.buffData->id)) return;
   const Entity* own = gameObject().TryGet<Entity>();
   auto contextEntity = [own](const BuffInfo& b) { return b.creator ? EntityOf(b.creator) : own; };
   if (BuffInfo* held = FindBuff(buffInfo.buffData->id)) {
@@ -131,7 +137,14 @@ void BuffHandler::AddNewBuff(BuffInfo buffInfo, const Entity* context) {
   }
   buff->durationTimer = *duration;
   // OnCreate runs before the buff is in the list.
-  RunModules(BuffHook::OnCreate, *buff, nullptr);
+  creating_.push_back(buff->buffData->id);
+  {
+    struct Creating {
+      std::vector<std::string>& list;
+      ~Creating() { list.pop_back(); }
+    } creating{creating_};
+    RunModules(BuffHook::OnCreate, *buff, nullptr);
+  }
   buff->stackCreator.push_back(buff->creator);
   buffList.push_back(std::move(buff));
   InsertionSort(buffList);
@@ -142,6 +155,16 @@ void BuffHandler::RemoveBuff(const BuffInfo* buffInfo) {
   if (it == buffList.end()) return;
   // Held here, so the record outlives its removal from the list while OnRemove runs.
   const std::shared_ptr<BuffInfo> buff = *it;
+  if (std::find(removing_.begin(), removing_.end(), buff.get()) != removing_.end()) {
+    engine::LogWarning("[Buff] {} on {} removed while its OnRemove runs: ignored",
+                       buff->buffData ? buff->buffData->id : std::string(), gameObject().Path());
+    return;
+  }
+  removing_.push_back(buff.get());
+  struct Removing {
+    std::vector<const BuffInfo*>& list;
+    ~Removing() { list.pop_back(); }
+  } removing{removing_};
   auto takeOut = [this, &buff] {
     if (auto at = Held(buff.get()); at != buffList.end()) buffList.erase(at);
   };

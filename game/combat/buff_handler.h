@@ -78,6 +78,12 @@ class BuffHandler : public engine::Component {
   void TickBuff(const std::shared_ptr<BuffInfo>& buff);
   void RunModules(BuffHook hook, BuffInfo& buff, DamageInfo* damageInfo);
   std::vector<std::shared_ptr<BuffInfo>>::iterator Held(const BuffInfo* buffInfo);
+  /// Whether the id's OnCreate is running now (a hook adding its own buff would recurse).
+  bool Creating(std::string_view buffDataID) const;
+
+  // Buffs whose OnCreate or OnRemove hooks are running now.
+  std::vector<std::string> creating_;
+  std::vector<const BuffInfo*> removing_;
 };
 
 }  // namespace game

@@ -4,6 +4,11 @@
 #include "engine/timeline/timeline_service.h"
 #include "game/combat/action_module_resolver.h"
 #include "game/combat/record_files.h"
+#include "game/core/network_service_access.h"
+#include "game/skills/skill_kinds.h"
+#include "game/skills/skill_model_handler.h"
+#include "game/skills/skill_types.h"
+#include "game/skills/new_playable_asset.h"
 #include "game/skills/time_line_model.h"
 
 namespace game {
@@ -33,18 +38,6 @@ std::shared_ptr<const engine::timeline::TimelineAsset> ReadTimeLine(const nlohma
   auto asset = timelines.Load("TimeLine/" + id);
   if (!asset) ctx.Fail("no timeline 'TimeLine/" + id + "' loads");
   return asset;
-}
-
-// The module kinds are registered by the skill-module families; an entry naming no registered
-// kind fails its record.
-void RefuseUnknownModules(const nlohmann::ordered_json& j, std::string_view family, engine::reflect::ReadContext& ctx) {
-  if (!j.is_array()) ctx.Fail("expected an array of {\"type\", settings} entries");
-  for (std::size_t i = 0; i < j.size(); ++i) {
-    engine::reflect::ReadContext::Scope scope(ctx, "[" + std::to_string(i) + "]");
-    if (!j[i].is_object() || !j[i].contains("type") || !j[i]["type"].is_string())
-      ctx.Fail(std::string("a ") + std::string(family) + " module entry needs a text \"type\"");
-    ctx.Fail("'" + j[i]["type"].get<std::string>() + "' is not a kind of " + std::string(family) + " module");
-  }
 }
 
 }  // namespace
@@ -83,7 +76,8 @@ engine::Handle<engine::GameObject> SkillManager::GetTimeLine() {
 
 void SkillManager::ReadSkillModelData(const nlohmann::ordered_json& json, SkillModelData& record,
                                       const engine::reflect::Registry& registry,
-                                      engine::timeline::TimelineService& timelines, engine::reflect::ReadContext& ctx) {
+                                      engine::timeline::TimelineService& timelines, const SkillKinds& kinds,
+                                      engine::reflect::ReadContext& ctx) {
   const auto* type = registry.Get<SkillModelData>();
   if (!type) ctx.Fail("SkillModelData is not registered");
   if (!json.is_object()) ctx.Fail("expected an object of SkillModelData");
@@ -98,11 +92,14 @@ void SkillManager::ReadSkillModelData(const nlohmann::ordered_json& json, SkillM
     record.timeLine = ReadTimeLine(*it, registry, timelines, ctx);
     plain.erase(it);
   }
-  for (const char* family : {"conditions", "skills"}) {
-    auto it = plain.find(family);
-    if (it == plain.end()) continue;
-    engine::reflect::ReadContext::Scope scope(ctx, family);
-    RefuseUnknownModules(*it, family == std::string_view("conditions") ? "condition" : "skill", ctx);
+  if (auto it = plain.find("conditions"); it != plain.end()) {
+    engine::reflect::ReadContext::Scope scope(ctx, "conditions");
+    record.conditions = kinds.ReadConditions(*it, ctx);
+    plain.erase(it);
+  }
+  if (auto it = plain.find("skills"); it != plain.end()) {
+    engine::reflect::ReadContext::Scope scope(ctx, "skills");
+    record.skills = kinds.ReadSkills(*it, ctx);
     plain.erase(it);
   }
   registry.ReadFields(*type, &record, plain, ctx);
@@ -110,9 +107,13 @@ void SkillManager::ReadSkillModelData(const nlohmann::ordered_json& json, SkillM
 
 void SkillManager::Awake() {
   BoundManager<SkillManager>::Awake();
-  SkillModelData::Register(world().registry());
-  if (auto* timelines = engine::timeline::TimelineService::Find(world()); timelines && !timelines->kinds().FindTrackType(kTrackType))
-    timelines->kinds().AddTrackType({std::string(kTrackType), engine::timeline::BindingKind::Object, {}});
+  RegisterSkillTypes(world().registry());
+  NetworkServiceOf(world()).RegisterRemoteCalls<TimeLineModel>();
+  if (auto* timelines = engine::timeline::TimelineService::Find(world())) {
+    if (!timelines->kinds().FindTrackType(kTrackType))
+      timelines->kinds().AddTrackType({std::string(kTrackType), engine::timeline::BindingKind::Object, {}});
+    AddNewPlayableAsset(timelines->kinds(), world().registry());
+  }
   // Hook lists of buffs, bullets and areas fire skills by id: the skills load first, whichever
   // registry starts first.
   ActionModuleResolver::Of(world()).AddKind("SkillModel", [](std::string_view id) -> std::shared_ptr<const BaseActionModule> {
@@ -125,6 +126,15 @@ void SkillManager::Awake() {
 
 void SkillManager::Start() { Load(); }
 
+void SkillManager::DequeueTimeLineQueue() {
+  SkillManager* m = instance();
+  if (!m || m->timeLineQueue.empty()) return;
+  const engine::Handle<engine::GameObject> next = m->timeLineQueue.front();
+  m->timeLineQueue.erase(m->timeLineQueue.begin());
+  if (engine::GameObject* object = next.Get())
+    if (auto* model = object->TryGet<TimeLineModel>()) model->Initialize();
+}
+
 void SkillManager::Load() {
   if (loaded_) return;
   loaded_ = true;
@@ -134,10 +144,11 @@ void SkillManager::Load() {
     return;
   }
   const engine::reflect::Registry& registry = world().registry();
+  const SkillKinds& kinds = SkillKinds::Of(world());
   auto loaded = LoadRecordFiles<SkillModelData>(
       world(), kDataKind, "Skill",
       [&](const nlohmann::ordered_json& json, SkillModelData& record, engine::reflect::ReadContext& ctx) {
-        ReadSkillModelData(json, record, registry, *timelines, ctx);
+        ReadSkillModelData(json, record, registry, *timelines, kinds, ctx);
       });
   SkillDatasList.insert(SkillDatasList.end(), loaded.begin(), loaded.end());
 }

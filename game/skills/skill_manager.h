@@ -25,6 +25,7 @@ class TimelineService;
 namespace game {
 
 class TimeLineModel;
+class SkillKinds;
 
 /// The registry of skills: every record of "Data/Skill", loaded once when the manager starts.
 /// Waking, it adds the "Skill" track type that skill timelines are made of and the action-module
@@ -45,6 +46,10 @@ class SkillManager : public BoundManager<SkillManager> {
   std::string gunAnimator{kGunAnimator};
   std::string gunFirePoint{kGunFirePoint};
   engine::Handle<engine::GameObject> timeLine;
+  /// The deepest a skill fired as an action may fire skills in turn.
+  static constexpr int kMaxApplyDepth = 8;
+  /// Skills being fired as actions right now, one inside another.
+  int applyDepth = 0;
 
   static SkillManager* Instance() { return instance(); }
   /// The first skill with that id, or null. Linear.
@@ -60,15 +65,21 @@ class SkillManager : public BoundManager<SkillManager> {
 
   void Awake() override;
   void Start() override;
+  /// Timelines that were pooled for later; nothing queues them, so a cast never waits here.
+  std::vector<engine::Handle<engine::GameObject>> timeLineQueue;
+  /// Initializes the next queued timeline, when there is one.
+  static void DequeueTimeLineQueue();
+
   /// Loads the records once, whichever registry that names skills asks first.
   void Load();
 
   /// Reads one skill record: `timeLine` inline or as the id of a file under assets/TimeLine,
-  /// `skillModelType` by member name or number, the rest through the registry. Throws
+  /// `skillModelType` by member name or number, `conditions` and `skills` through the World's
+  /// skill kinds, the rest through the registry. Throws
   /// AssetError naming the file and field.
   static void ReadSkillModelData(const nlohmann::ordered_json& json, SkillModelData& record,
                                  const engine::reflect::Registry& registry, engine::timeline::TimelineService& timelines,
-                                 engine::reflect::ReadContext& ctx);
+                                 const SkillKinds& kinds, engine::reflect::ReadContext& ctx);
 
  private:
   bool loaded_ = false;

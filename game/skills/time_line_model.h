@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -14,18 +15,33 @@
 namespace engine {
 class GameObject;
 }
+namespace engine::net {
+struct RemoteCallInfo;
+template <class T>
+class RemoteCallTable;
+}  // namespace engine::net
+namespace engine::reflect {
+class Registry;
+}
 
 namespace game {
 
 /// The context of one running skill. On the pooled skill-timeline object it is the component
-/// that plays the skill's timeline; made as a plain value it is the context a cast hands its
-/// condition and skill modules.
+/// that plays the skill's timeline on the caster's client and has the other clients replay it;
+/// made as a plain value it is the context a cast hands its condition and skill modules.
 class TimeLineModel : public engine::Component {
  public:
+  static constexpr const char* kTemplatePath = "SkillTimeLine/Skill TimeLine";
+  static constexpr const char* kTag = "TimeLine";
+  /// Seconds between two action-speed messages of a playing copy.
+  static constexpr float kUpdateInterval = 1.0f;
+  /// Longest skill id accepted from a peer.
+  static constexpr std::size_t kMaxSkillIdBytes = 256;
+
   engine::Handle<engine::timeline::TimelinePlayer> playableDirector;  ///< none in the plain form
   std::shared_ptr<const SkillModelData> skillModelData;
   SkillModelType skillCastType = SkillModelType::None;  ///< None when fired as an action
-  float actionSpeed = 1;
+  float actionSpeed = 1;  ///< the creator's actionSpeed stat, refreshed on every copy
   float accumulation = 0;  ///< charge ratio, 0 to 1
   engine::Handle<engine::GameObject> creator;
   std::vector<engine::Handle<engine::GameObject>> target;
@@ -34,6 +50,40 @@ class TimeLineModel : public engine::Component {
   std::optional<BuffInfo> buffInfo;
   std::vector<DamageInfo> buffDamageInfos;
   float updateTimer = 0;  ///< seconds to the next action-speed message
+
+  /// "SyncInitializeTimeLine", "SyncUpdateTimeLine" and "SyncShowTimeLine" on the object's view.
+  static void RemoteCalls(engine::net::RemoteCallTable<TimeLineModel>& calls);
+  static void Register(engine::reflect::Registry& registry);
+
+  /// Every field back to a new context's value (the player handle stays): a pooled object
+  /// starts each cast and each replay from nothing of its last use.
+  void ResetContext();
+  /// Resets, then takes what a cast gives from its plain context: creator, target list (the
+  /// same list), skill, slot and the triggering records.
+  void BeginCast(const TimeLineModel& context);
+
+  /// On the owner, after a cast filled the fields and put the skill's timeline on the player:
+  /// time 0, skill tracks bound to this object, play and evaluate time 0 at once, the replay
+  /// sent to the others; a slot cast then ends its caster's other primary timelines.
+  void Initialize();
+  /// Cancels the running cast: the caster's slot is given back, the player paused, the copies
+  /// hidden at once; the next physics step pools the object.
+  void CancelSkillCast(engine::Handle<engine::GameObject> target);
+  /// On the owner: stops the player, hides the copies and returns the object to its pool.
+  void StopAndPool();
+
+  void FixedUpdate() override;
+
+  void SyncInitializeTimeLine(const engine::net::RemoteCallInfo& info, std::string creatorId, std::string skillId);
+  void SyncUpdateTimeLine(const engine::net::RemoteCallInfo& info, std::string id);
+  void SyncShowTimeLine(const engine::net::RemoteCallInfo& info, std::string id, bool isShow);
+
+ private:
+  engine::timeline::TimelinePlayer* Player();
+  /// Time 0, skill tracks bound to this object, play, and time 0 evaluated now.
+  void PlayFromStart(engine::timeline::TimelinePlayer& player);
+  void SendShow(bool isShow);
+  void RefreshActionSpeed();
 };
 
 }  // namespace game

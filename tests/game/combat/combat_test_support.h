@@ -23,6 +23,7 @@
 #include "game/core/network_service_access.h"
 #include "game/run/characters_manager.h"
 #include "game/run/coeff_manager.h"
+#include "game/skills/skill_types.h"
 #include "game/ui/ui_manager.h"
 #include "tests/engine/core/temp_assets.h"
 
@@ -102,6 +103,7 @@ struct CombatWorld {
 
   CombatWorld() {
     game::RegisterCombatTypes(world.registry());
+    game::RegisterSkillTypes(world.registry());
     AddBuffRegistries(world);
   }
 

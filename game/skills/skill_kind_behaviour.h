@@ -1,0 +1,113 @@
+#pragma once
+#include <vector>
+
+#include "engine/core/game_object.h"
+#include "engine/core/handle.h"
+#include "engine/timeline/clip_behaviour.h"
+#include "game/combat/acts_here.h"
+#include "game/skills/base_condition_module.h"
+#include "game/skills/base_skill_module.h"
+#include "game/skills/skill_condition_type.h"
+#include "game/skills/skill_manager.h"
+#include "game/skills/time_line_model.h"
+
+namespace game {
+
+/// The three families of skill elements.
+enum class SkillFamily { Condition, Target, Action };
+
+using SkillTargets = std::vector<engine::Handle<engine::GameObject>>;
+
+/// A kind of skill element `K` declares, once:
+///   `static constexpr SkillFamily kFamily;` and `struct Settings` (defaults in its members, its own
+///   fields bound by `static void Bind(engine::reflect::TypeBuilder<Settings>&)`; the shared
+///   `skillTargetType`, `isSync` and `skillConditionType` are bound when present), then its action:
+///   Condition `static bool Test(const Settings&, TimeLineModel&, const SkillTargets&)` and
+///   optionally `static void Commit(...)` with the same parameters; Target `static SkillTargets
+///   Select(...)`; Action `static void Act(...)`. The caster is the context's `creator`.
+template <class K>
+concept HasTargetType = requires(typename K::Settings s) { s.skillTargetType; };
+template <class K>
+concept HasSync = requires(typename K::Settings s) { s.isSync; };
+template <class K>
+concept HasCommit = requires(const typename K::Settings& s, TimeLineModel& m, const SkillTargets& t) { K::Commit(s, m, t); };
+
+/// The entities a kind works on: a fresh list from the context, or none for a kind without a
+/// target type.
+template <class K>
+SkillTargets KindTargets(const typename K::Settings& settings, const TimeLineModel& context) {
+  if constexpr (HasTargetType<K>) return SkillManager::GetSkillTarget(settings.skillTargetType, context);
+  return {};
+}
+
+/// The clip's action once the targets are known (the condition's verdict is handled by the caller).
+template <class K>
+void RunKindAction(const typename K::Settings& settings, TimeLineModel& context, const SkillTargets& targets) {
+  if constexpr (K::kFamily == SkillFamily::Condition) {
+    if (!K::Test(settings, context, targets)) {
+      if (settings.skillConditionType == SkillConditionType::Cancel) context.CancelSkillCast(context.creator);
+      return;
+    }
+    if constexpr (HasCommit<K>) K::Commit(settings, context, targets);
+  } else if constexpr (K::kFamily == SkillFamily::Target) {
+    context.trackTarget = K::Select(settings, context, targets);
+  } else {
+    K::Act(settings, context, targets);
+  }
+}
+
+/// The behaviour a clip of kind `K` makes for each play: it acts in its first frame, once per
+/// play, on the client that owns the skill-timeline object (on every client with `isSync`).
+template <class K>
+class SkillKindBehaviour : public engine::timeline::ClipBehaviour {
+ public:
+  engine::Handle<TimeLineModel> timeLine;
+  engine::Handle<engine::GameObject> owner;
+  SkillTargets target;
+  bool isTrigger = false;
+  typename K::Settings settings;
+
+  explicit SkillKindBehaviour(const typename K::Settings& s) : settings(s) {}
+
+  void ProcessFrame(const engine::timeline::FrameInfo&, const engine::timeline::TrackBinding& bound) override {
+    if (isTrigger) return;
+    owner = bound.object ? bound.object->handle() : engine::Handle<engine::GameObject>{};
+    isTrigger = true;
+    engine::GameObject* object = owner.Get();
+    if (!object) return;
+    bool sync = false;
+    if constexpr (HasSync<K>) sync = settings.isSync;
+    if (!sync && !ActsHere(*object)) return;
+    target.clear();
+    TimeLineModel* context = object->TryGet<TimeLineModel>();
+    if (!context) return;
+    timeLine = context->HandleAs<TimeLineModel>();
+    target = KindTargets<K>(settings, *context);
+    RunKindAction<K>(settings, *context, target);
+  }
+};
+
+/// The instant form of an action or target kind.
+template <class K>
+class SkillKindModule : public BaseSkillModule {
+ public:
+  typename K::Settings settings;
+  explicit SkillKindModule(const typename K::Settings& s) : settings(s) {}
+  void Skill(TimeLineModel& context) const override { RunKindAction<K>(settings, context, KindTargets<K>(settings, context)); }
+};
+
+/// The instant form of a condition kind: it tests and, when told, spends; it never cancels.
+template <class K>
+class SkillKindConditionModule : public BaseConditionModule {
+ public:
+  typename K::Settings settings;
+  explicit SkillKindConditionModule(const typename K::Settings& s) : settings(s) {}
+  bool Condition(TimeLineModel& context) const override {
+    return K::Test(settings, context, KindTargets<K>(settings, context));
+  }
+  void Commit(TimeLineModel& context) const override {
+    if constexpr (HasCommit<K>) K::Commit(settings, context, KindTargets<K>(settings, context));
+  }
+};
+
+}  // namespace game
