@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/bt/behavior_tree.h"
+#include "engine/bt/behavior_tree_service.h"
+#include "engine/bt/tree_instance.h"
 #include "engine/core/world.h"
 #include "engine/nav/grid_graph.h"
 #include "engine/physics/rigidbody_2d.h"
@@ -75,6 +78,32 @@ struct EnemyWorld : ::testing::Test {
     enemy->Get<game::Entity>().Initialize({at.x, at.y, 0});
     return *enemy;
   }
+
+  /// A tree built from `json` that runs on `enemy` in place of its authored one, whose
+  /// component stays as the tasks' owner but no longer ticks. The test ticks it with `Step`.
+  std::unique_ptr<engine::bt::TreeInstance> OwnTree(engine::GameObject& enemy, const std::string& json) {
+    auto& tree = enemy.Get<engine::bt::BehaviorTree>();
+    tree.SetEnabled(false);
+    auto& service = *engine::bt::BehaviorTreeService::Find(*world);
+    auto loaded = engine::bt::TreeInstance::Load(nlohmann::ordered_json::parse(json), "test tree", service.taskTypes(),
+                                                 world->registry());
+    return loaded->Copy(world->registry(), tree.HandleAs<engine::bt::BehaviorTree>());
+  }
+  /// One frame, then one tick of `tree`.
+  void Step(engine::bt::TreeInstance& tree) {
+    world->Tick();
+    tree.root().Tick();
+  }
+  static engine::GameObject* Target(engine::bt::TreeInstance& tree) {
+    auto* t = tree.variables().Find<engine::Handle<engine::GameObject>>("Target");
+    return t ? t->Get() : nullptr;
+  }
 };
+
+/// A tree of one task whose "target" is the shared "Target"; `fields` go on the task.
+inline std::string OneTask(const std::string& type, const std::string& fields = "") {
+  return R"({"variables": [{"name": "Target", "type": "GameObject"}], "root": {"type": ")" + type +
+         R"(", "target": {"shared": "Target"})" + (fields.empty() ? "" : ", " + fields) + "}}";
+}
 
 }  // namespace enemy_test
