@@ -22,7 +22,7 @@ struct EnemyDrivers : enemy_test::EnemyWorld {
     walker->Get<bt::BehaviorTree>().SetEnabled(false);
     walker->Get<physics::Rigidbody2D>().SetBodyType(physics::BodyType::Kinematic);
   }
-  anim::SpriteAnimator& Anim() { return walker->FindChild("Sprite")->Get<anim::SpriteAnimator>(); }
+  anim::SpriteAnimator& Anim() { return walker->Get<anim::SpriteAnimator>(); }
   GameObject& Gun() { return *walker->FindChild("Gun Pivot"); }
   // The gun's angle once it has settled on a target at `offset` from the pivot, less the aim's
   // 0.5 lift.

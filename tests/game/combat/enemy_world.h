@@ -23,6 +23,17 @@
 
 namespace enemy_test {
 
+/// A path graph of `width` × `height` cells around `center`, scanned as the level builder does.
+inline void AddGraph(engine::World& world, engine::Vec2 center, int width, int height) {
+  engine::GameObject& graph = world.CreateObject("Graph");
+  graph.SetActive(false);
+  auto& g = graph.AddComponent<engine::nav::GridGraph>();
+  g.center = center;
+  g.width = width;
+  g.height = height;
+  graph.SetActive(true);
+}
+
 struct EnemyWorld : ::testing::Test {
   testing_support::TempAssets data;
   std::unique_ptr<engine::World> world;
@@ -53,13 +64,8 @@ struct EnemyWorld : ::testing::Test {
       }
     level->AddComponent<engine::tilemap::TilemapCollider2D>();
     game::SceneDirectorManager::GroundTileMap().push_back(tiles.HandleAs<engine::tilemap::Tilemap>());
-    engine::GameObject& graph = world->CreateObject("Graph");
-    graph.SetActive(false);
-    auto& g = graph.AddComponent<engine::nav::GridGraph>();
-    g.center = {left + rows.front().size() / 2.0f, bottom + rows.size() / 2.0f};
-    g.width = static_cast<int>(rows.front().size()) + 4;
-    g.height = static_cast<int>(rows.size()) + 4;
-    graph.SetActive(true);
+    AddGraph(*world, {left + rows.front().size() / 2.0f, bottom + rows.size() / 2.0f},
+             static_cast<int>(rows.front().size()) + 4, static_cast<int>(rows.size()) + 4);
     world->Tick();
   }
 
