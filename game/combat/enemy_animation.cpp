@@ -8,26 +8,31 @@
 #include "game/combat/enemy_task_support.h"
 #include "game/combat/entity_stats.h"
 
-namespace game::enemy_animation {
+namespace game {
 
-bool Drives(engine::Handle<engine::GameObject> self) {
-  const engine::GameObject* o = self.Get();
-  return o && ActsHere(*o);
+void EnemyAnimationDriver::Awake() {
+  if (auto* a = gameObject().TryGet<engine::anim::SpriteAnimator>()) anim = a->HandleAs<engine::anim::SpriteAnimator>();
 }
 
-void SetIsMove(engine::anim::SpriteAnimator& anim, const engine::GameObject& self) {
-  const auto* body = self.TryGet<engine::physics::Rigidbody2D>();
+void EnemyAnimationDriver::Update() {
+  engine::anim::SpriteAnimator* a = anim.Get();
+  const engine::GameObject* root = self.Get();
+  if (a && root && ActsHere(*root)) Drive(*a, *root);
+}
+
+void EnemyAnimationDriver::SetIsMove(engine::anim::SpriteAnimator& animator, const engine::GameObject& root) {
+  const auto* body = root.TryGet<engine::physics::Rigidbody2D>();
   const float vx = body ? body->velocity().x : 0;
-  anim.SetBool("Is Move", vx >= 0.1f || vx <= -0.1f);
+  animator.SetBool("Is Move", vx >= 0.1f || vx <= -0.1f);
 }
 
-void SetActionSpeed(engine::anim::SpriteAnimator& anim, const engine::GameObject& self) {
-  if (const EntityStats* s = FinalStatsOf(self)) anim.SetFloat("Action Speed", s->actionSpeed);
+void EnemyAnimationDriver::SetActionSpeed(engine::anim::SpriteAnimator& animator, const engine::GameObject& root) {
+  if (const EntityStats* s = FinalStatsOf(root)) animator.SetFloat("Action Speed", s->actionSpeed);
 }
 
-void SetIsJump(engine::anim::SpriteAnimator& anim, engine::bt::BehaviorTree* tree) {
+void EnemyAnimationDriver::SetIsJump(engine::anim::SpriteAnimator& animator, engine::bt::BehaviorTree* tree) {
   const float* ground = tree ? tree->FindVariable<float>("LastOnGroundTime") : nullptr;
-  anim.SetBool("Is Jump", ground && *ground < 0);
+  animator.SetBool("Is Jump", ground && *ground < 0);
 }
 
-}  // namespace game::enemy_animation
+}  // namespace game

@@ -1,9 +1,7 @@
 #pragma once
+#include "engine/core/component.h"
 #include "engine/core/handle.h"
 
-namespace engine {
-class GameObject;
-}
 namespace engine::anim {
 class SpriteAnimator;
 }
@@ -13,17 +11,27 @@ class BehaviorTree;
 
 namespace game {
 
-/// What the enemy animation drivers write, each from `self`, the enemy's root object.
-namespace enemy_animation {
+/// The base of the enemy animation drivers: every frame, where this client runs `self`, it
+/// writes parameters of the animator on its own object from the state of `self`.
+class EnemyAnimationDriver : public engine::Component {
+ public:
+  /// The animator of this object, taken when it wakes.
+  engine::Handle<engine::anim::SpriteAnimator> anim;
+  /// The enemy's root object.
+  engine::Handle<engine::GameObject> self;
 
-/// Whether this client drives the enemy's animation: it runs `self` (a missing self: no).
-bool Drives(engine::Handle<engine::GameObject> self);
-/// "Is Move": the horizontal speed of `self`'s body is at least 0.1 either way.
-void SetIsMove(engine::anim::SpriteAnimator& anim, const engine::GameObject& self);
-/// "Action Speed": the final actionSpeed of `self`'s Entity.
-void SetActionSpeed(engine::anim::SpriteAnimator& anim, const engine::GameObject& self);
-/// "Is Jump": the tree's "LastOnGroundTime" exists as a float and is below 0.
-void SetIsJump(engine::anim::SpriteAnimator& anim, engine::bt::BehaviorTree* tree);
+  void Awake() override;
+  void Update() override;
 
-}  // namespace enemy_animation
+ protected:
+  virtual void Drive(engine::anim::SpriteAnimator& animator, const engine::GameObject& root) = 0;
+
+  /// "Is Move": the horizontal speed of the root's body is at least 0.1 either way.
+  static void SetIsMove(engine::anim::SpriteAnimator& animator, const engine::GameObject& root);
+  /// "Action Speed": the final actionSpeed of the root's Entity.
+  static void SetActionSpeed(engine::anim::SpriteAnimator& animator, const engine::GameObject& root);
+  /// "Is Jump": the tree's "LastOnGroundTime" exists as a float and is below 0.
+  static void SetIsJump(engine::anim::SpriteAnimator& animator, engine::bt::BehaviorTree* tree);
+};
+
 }  // namespace game

@@ -4,33 +4,43 @@
 
 #include "engine/bt/behavior_tree.h"
 #include "engine/core/game_object.h"
-#include "game/combat/enemy_task_support.h"
-#include "game/combat/entity_stats.h"
+#include "game/combat/acts_here.h"
+#include "game/combat/entity.h"
 
-namespace game::enemy_gun {
+namespace game {
 
-bool IsSilenced(const engine::GameObject& self) {
-  const EntityStats* s = FinalStatsOf(self);
-  return s && (s->noFire > 0 || s->noMove > 0 || s->noSkill > 0);
+void EnemyGunRotate::Start() {
+  if (engine::GameObject* root = self.Get()) {
+    if (auto* e = root->TryGet<Entity>()) entity = e->HandleAs<Entity>();
+    if (auto* t = root->TryGet<engine::bt::BehaviorTree>()) behaviorTree = t->HandleAs<engine::bt::BehaviorTree>();
+  }
 }
 
-engine::GameObject* TreeTarget(const engine::GameObject& self) {
-  auto* tree = self.TryGet<engine::bt::BehaviorTree>();
-  auto* target = tree ? tree->FindVariable<engine::Handle<engine::GameObject>>("Target") : nullptr;
-  return target ? target->Get() : nullptr;
+void EnemyGunRotate::FixedUpdate() {
+  engine::GameObject* root = self.Get();
+  engine::GameObject* gun = gunPoint.Get();
+  if (!root || !gun || !ActsHere(*root)) return;
+  float angle = 0;
+  const Entity* e = entity.Get();
+  const EntityStats* s = e ? &e->groupStats.entityStats : nullptr;
+  if (!s || (s->noFire <= 0 && s->noMove <= 0 && s->noSkill <= 0)) {
+    engine::bt::BehaviorTree* tree = behaviorTree.Get();
+    auto* target = tree ? tree->FindVariable<engine::Handle<engine::GameObject>>("Target") : nullptr;
+    const engine::GameObject* aimed = target ? target->Get() : nullptr;
+    if (!aimed) return;
+    angle = Aim(*root, *aimed);
+  }
+  rotationTarget = angle;
+  // The shortest way round, as a rotation blend turns.
+  const float current = gun->Rotation();
+  gun->SetRotation(current + std::remainder(rotationTarget - current, 360.0f) * rotationSpeed);
 }
 
-float AimAngle(const engine::GameObject& self, engine::Vec2 from, engine::Vec2 to) {
-  const engine::Vec2 d = to - from;
+float EnemyGunRotate::AngleTo(const engine::GameObject& root, engine::Vec2 to) const {
+  const engine::Vec2 d = to - gameObject().Position().xy();
   float angle = std::atan2(d.y, d.x) * engine::kRadToDeg;
-  if (self.transform().localScale.x < 0) angle += 180;
+  if (root.transform().localScale.x < 0) angle += 180;
   return angle;
 }
 
-void TurnToward(engine::GameObject& gunPoint, float angle, float fraction) {
-  const float current = gunPoint.Rotation();
-  const float delta = std::remainder(angle - current, 360.0f);
-  gunPoint.SetRotation(current + delta * fraction);
-}
-
-}  // namespace game::enemy_gun
+}  // namespace game

@@ -1,25 +1,41 @@
 #pragma once
+#include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
 
-namespace engine {
-class GameObject;
+namespace engine::bt {
+class BehaviorTree;
 }
 
 namespace game {
 
-/// The aiming the enemy gun drivers share, on the owner's physics step.
-namespace enemy_gun {
+class Entity;
 
-/// Whether the final noFire, noMove or noSkill stat of `self` is above 0: the gun rests.
-bool IsSilenced(const engine::GameObject& self);
-/// The object in the tree variable "Target" of `self`, or null when the variable is missing,
-/// is not an object variable, or holds none.
-engine::GameObject* TreeTarget(const engine::GameObject& self);
-/// Degrees of the vector from `from` to `to`, plus 180 when `self` is mirrored.
-float AimAngle(const engine::GameObject& self, engine::Vec2 from, engine::Vec2 to);
-/// Turns `gunPoint` by `fraction` of the shortest way toward `angle` degrees.
-void TurnToward(engine::GameObject& gunPoint, float angle, float fraction);
+/// The base of the enemy gun drivers: on the owner's physics step the gun rests while the final
+/// noFire, noMove or noSkill of `self` is above 0, else aims at the tree's "Target" (nothing
+/// without one), and `gunPoint` closes `rotationSpeed` of the remaining turn.
+class EnemyGunRotate : public engine::Component {
+ public:
+  /// The enemy's root object.
+  engine::Handle<engine::GameObject> self;
+  /// The object that turns.
+  engine::Handle<engine::GameObject> gunPoint;
+  /// The share of the remaining turn closed each step.
+  float rotationSpeed = 0.1f;
+  /// The rotation the gun turns toward (degrees about z).
+  float rotationTarget = 0;
+  /// The entity and the tree of `self`, taken when it starts.
+  engine::Handle<Entity> entity;
+  engine::Handle<engine::bt::BehaviorTree> behaviorTree;
 
-}  // namespace enemy_gun
+  void Start() override;
+  void FixedUpdate() override;
+
+ protected:
+  /// The aim angle in degrees toward `target`, for a `self` mirrored or not.
+  virtual float Aim(const engine::GameObject& root, const engine::GameObject& target) const = 0;
+  /// Degrees of the vector from this driver to `to`, plus 180 when `root` is mirrored.
+  float AngleTo(const engine::GameObject& root, engine::Vec2 to) const;
+};
+
 }  // namespace game

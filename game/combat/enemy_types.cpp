@@ -24,16 +24,12 @@ namespace {
 
 template <class T>
 void RegisterAnimationDriver(engine::World& world, const std::string& name) {
-  world.registry().Component<T>(name, "game." + name).Field("self", &T::self);
+  world.registry().Component<T>(name, "game." + name).template Base<EnemyAnimationDriver>();
 }
 
 template <class T>
 void RegisterGunDriver(engine::World& world, const std::string& name) {
-  world.registry()
-      .Component<T>(name, "game." + name)
-      .Field("self", &T::self)
-      .Field("gunPoint", &T::gunPoint)
-      .Field("rotationSpeed", &T::rotationSpeed);
+  world.registry().Component<T>(name, "game." + name).template Base<EnemyGunRotate>();
 }
 
 }  // namespace
@@ -84,6 +80,14 @@ void RegisterEnemyTypes(engine::World& world) {
   world.registry()
       .Component<AStarHandler>("AStarHandler", "game.AStarHandler")
       .Field("updateTimer", &AStarHandler::updateTimer);
+  world.registry()
+      .Component<EnemyAnimationDriver>("EnemyAnimationDriver", "game.EnemyAnimationDriver")
+      .Field("self", &EnemyAnimationDriver::self);
+  world.registry()
+      .Component<EnemyGunRotate>("EnemyGunRotate", "game.EnemyGunRotate")
+      .Field("self", &EnemyGunRotate::self)
+      .Field("gunPoint", &EnemyGunRotate::gunPoint)
+      .Field("rotationSpeed", &EnemyGunRotate::rotationSpeed);
   RegisterAnimationDriver<EntityBoss1Animation>(world, "EntityBoss1Animation");
   RegisterAnimationDriver<EntitySweeperAnimation>(world, "EntitySweeperAnimation");
   RegisterAnimationDriver<EntityDroneVulcanAnimation>(world, "EntityDroneVulcanAnimation");
