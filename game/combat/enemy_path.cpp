@@ -7,9 +7,10 @@
 namespace game {
 
 void EnemyPath::Upkeep(engine::GameObject& object, engine::Vec3 from, engine::Vec3 to) {
-  auto* requester = object.TryGet<engine::nav::PathRequester>();
   const double now = object.world().time().fixedTime;
-  if (!requester || now - pathStartTime < kRequestInterval || !requester->IsFinished()) return;
+  if (now - pathStartTime < kRequestInterval) return;
+  auto* requester = object.TryGet<engine::nav::PathRequester>();
+  if (!requester || !requester->IsFinished()) return;
   pathStartTime = now;
   std::weak_ptr<State> state = state_;
   requester->RequestPath(from, to, [state](const engine::nav::Path& path) {

@@ -58,9 +58,11 @@ void TargetMoveFly::Steer(engine::GameObject& goal) {
   const Vec2 aimAt = goalAt + Vec2{0, 0.5f};
   const Vec2 force = DirectionTo(at, path_.waypoint().xy()) * moveSpeed * 0.5f + GroundRepulsion(at);
   const float distance = Vec2::Distance(at, goalAt);
-  const bool blocked = Physics2D::Raycast(at, DirectionTo(at, aimAt), distance, groundLayer.Get()).has_value();
+  // Sight matters only within stopRange: beyond it the path is followed either way.
+  const bool far = distance > stopRange.Get();
+  const bool blocked = !far && Physics2D::Raycast(at, DirectionTo(at, aimAt), distance, groundLayer.Get()).has_value();
   auto& scale = gameObject().transform().localScale;
-  if (distance > stopRange.Get() || blocked) {
+  if (far || blocked) {
     body.AddForce(force);
   } else if (distance < minRange) {
     body.SetVelocity(Lerp(body.velocity(), DirectionTo(aimAt, at) * moveSpeed, kEasing));

@@ -29,6 +29,9 @@ bool IsFooting(const engine::physics::RaycastHit2D& hit, const engine::GameObjec
   return true;
 }
 
+// Final moveSpeed / 100 × actionSpeed.
+float SpeedFactor(const EntityStats* s) { return s ? s->moveSpeed / 100.0f * s->actionSpeed : 1.0f; }
+
 }  // namespace
 
 void TargetMoveGround::OnStart() {
@@ -42,11 +45,6 @@ void TargetMoveGround::OnStart() {
   applied_.reset();
 }
 
-float TargetMoveGround::SpeedFactor() const {
-  const EntityStats* s = FinalStatsOf(gameObject());
-  return s ? s->moveSpeed / 100.0f * s->actionSpeed : 1.0f;
-}
-
 engine::bt::TaskStatus TargetMoveGround::OnUpdate() {
   constexpr auto kRunning = engine::bt::TaskStatus::Running;
   engine::GameObject* goal = target.Get().Get();
@@ -56,7 +54,9 @@ engine::bt::TaskStatus TargetMoveGround::OnUpdate() {
   lastOnGroundTime.Set(lastOnGroundTime.Get() - dt);
   jumpTimer -= dt;
   fallTimer -= dt;
-  if (const EntityStats* s = FinalStatsOf(gameObject()); s && s->noMove > 0) return kRunning;
+  const EntityStats* s = FinalStatsOf(gameObject());
+  if (s && s->noMove > 0) return kRunning;
+  const float f = SpeedFactor(s);
 
   const Vec2 at = body->position();
   const Vec2 goalAt = goal->Position().xy();
@@ -79,7 +79,7 @@ engine::bt::TaskStatus TargetMoveGround::OnUpdate() {
   if (isJump) {
     if (toTarget.y > 0.35f && lastOnGroundTime.Get() > 0) {
       if (jumpTimer < 0) {
-        Jump(toTarget.y > 0.6f ? 1.5f : 1.25f);
+        Jump(*body, toTarget.y > 0.6f ? 1.5f : 1.25f, f);
         jumpTimer = kJumpGap;
       }
     } else if (toTarget.y < -0.3f && lastOnGroundTime.Get() > 0 && fallTimer < 0) {
@@ -89,9 +89,9 @@ engine::bt::TaskStatus TargetMoveGround::OnUpdate() {
     }
   }
 
-  SlopeCheck();
-  GroundCheck();
-  Move();
+  SlopeCheck(*body);
+  GroundCheck(*body);
+  Move(*body, f);
 
   const float vx = body->velocity().x;
   auto& scale = gameObject().transform().localScale;
@@ -103,12 +103,11 @@ engine::bt::TaskStatus TargetMoveGround::OnUpdate() {
   return kRunning;
 }
 
-void TargetMoveGround::Jump(float strength) {
-  auto& body = gameObject().Get<Rigidbody2D>();
+void TargetMoveGround::Jump(Rigidbody2D& body, float strength, float speedFactor) {
   lastOnGroundTime.Set(0);
   Vec2 v = body.velocity();
   const float impulse = stats_->jumpForce * strength + (v.y < 0 ? -v.y : 0);
-  const float cap = stats_->runMaxSpeed * SpeedFactor();
+  const float cap = stats_->runMaxSpeed * speedFactor;
   if (std::abs(0.75f * v.x) > cap) {
     v.x *= 0.75f;
     body.SetVelocity(v);
@@ -116,8 +115,7 @@ void TargetMoveGround::Jump(float strength) {
   body.AddForce({0, impulse}, ForceMode2D::Impulse);
 }
 
-void TargetMoveGround::SlopeCheck() {
-  auto& body = gameObject().Get<Rigidbody2D>();
+void TargetMoveGround::SlopeCheck(Rigidbody2D& body) {
   const engine::physics::LayerMask ground = groundLayer.Get();
   const Vec2 p = body.position();
   const Vec2 origin{p.x, p.y + (_isSlopeUp ? 0.05f : 0.15f)};
@@ -163,20 +161,20 @@ void TargetMoveGround::SetMaterial(const engine::physics::PhysicsMaterial& mater
   applied_ = material;
 }
 
-void TargetMoveGround::GroundCheck() {
-  const Vec2 p = gameObject().Get<Rigidbody2D>().position();
+void TargetMoveGround::GroundCheck(const Rigidbody2D& body) {
+  const Vec2 p = body.position();
   const Vec2 center{p.x, p.y + kGroundBoxRise};
-  // Standing on another entity counts as ground too.
-  for (const auto& hit : Physics2D::OverlapBoxAll(center, kGroundBox, 0, stats_->groundLayer | stats_->entityLayer))
-    if (IsFooting(hit, gameObject())) {
-      lastOnGroundTime.Set(stats_->coyoteTime);
-      return;
-    }
+  // Standing on another entity counts as ground too. The ground comes first: most walkers
+  // stand on it, and the crowd of entities around them is then never searched.
+  for (const engine::physics::LayerMask layers : {stats_->groundLayer, stats_->entityLayer & ~stats_->groundLayer})
+    for (const auto& hit : Physics2D::OverlapBoxAll(center, kGroundBox, 0, layers))
+      if (IsFooting(hit, gameObject())) {
+        lastOnGroundTime.Set(stats_->coyoteTime);
+        return;
+      }
 }
 
-void TargetMoveGround::Move() {
-  auto& body = gameObject().Get<Rigidbody2D>();
-  const float f = SpeedFactor();
+void TargetMoveGround::Move(Rigidbody2D& body, float f) {
   const float wanted = f * moveInput * 6;
   slopeAmendTimer -= gameObject().world().time().fixedDeltaTime;
   const Vec2 p = body.position();

@@ -9,6 +9,10 @@
 #include "engine/physics/collider_shape.h"
 #include "game/combat/enemy_path.h"
 
+namespace engine::physics {
+class Rigidbody2D;
+}
+
 namespace game {
 
 struct PlayerMoveSO;
@@ -61,13 +65,12 @@ class TargetMoveGround : public engine::bt::ActionTask {
   const PlayerMoveSO* stats() const { return stats_.get(); }
 
  private:
-  void Jump(float strength);
-  void SlopeCheck();
-  void GroundCheck();
-  void Move();
+  /// `speedFactor`: final moveSpeed / 100 × actionSpeed.
+  void Jump(engine::physics::Rigidbody2D& body, float strength, float speedFactor);
+  void SlopeCheck(engine::physics::Rigidbody2D& body);
+  void GroundCheck(const engine::physics::Rigidbody2D& body);
+  void Move(engine::physics::Rigidbody2D& body, float speedFactor);
   void SetMaterial(const engine::physics::PhysicsMaterial& material);
-  /// Final moveSpeed / 100 × actionSpeed.
-  float SpeedFactor() const;
 
   std::shared_ptr<const PlayerMoveSO> stats_;
   EnemyPath path_;
