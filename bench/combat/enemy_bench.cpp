@@ -76,6 +76,8 @@ void BM_EnemyLevelStep(benchmark::State& state) {
     enemy->Get<physics::Rigidbody2D>().Teleport(at);
     enemy->Get<game::Entity>().Initialize({at.x, at.y, 0});
     enemies.push_back(enemy->handle());
+    // One a step, as a director spawns them over time rather than all in one step.
+    world.Tick();
   }
   world.Tick(100);
   double worst = 0;
