@@ -233,3 +233,24 @@ TEST_F(EnemyMovement, GraphMoversFollowThePlayersAndFallBackToTheLocalOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// A walker parked mid-drop and taken again from the pool stands on platforms at once.
+TEST_F(EnemyMovement, ReusedWalkerStartsWithoutTheDropOfItsLastLife) {
+  Map({"            ", "  ========  ", "            ", "############"});
+  Place(*hero, {1006, 1.05f});
+  GameObject& walker = Spawn("TestWalker", {1006, 3.05f});
+  world->Tick(5);
+  walker.Get<physics::Rigidbody2D>().DropThroughPlatforms(0.2f);
+  walker.Get<game::Entity>().PushEntity();
+  ASSERT_FALSE(walker.activeSelf());
+  GameObject& again = Spawn("TestWalker", {1006, 3.05f});
+  ASSERT_EQ(&again, &walker) << "the pool hands back the parked walker";
+  world->Tick();
+  EXPECT_FALSE(again.Get<physics::Rigidbody2D>().isDroppingThroughPlatforms());
+  world->Tick(20);
+  EXPECT_GT(again.Position().y, 2.5f) << "still on the platform";
+}
+
+}  // namespace
