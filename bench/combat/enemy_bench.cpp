@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "engine/core/world.h"
 #include "engine/nav/grid_graph.h"
 #include "engine/nav/nav_service.h"
+#include "engine/physics/physics_service.h"
 #include "engine/physics/rigidbody_2d.h"
 #include "engine/tilemap/tilemap.h"
 #include "engine/tilemap/tilemap_collider_2d.h"
@@ -47,9 +49,10 @@ void BuildLevel(World& world) {
   graph.SetActive(true);
 }
 
-// One frame (one fixed step: behaviour trees, path answers within the node budget, physics)
-// of 100 walkers and 50 flyers chasing the player across the level.
-void BM_EnemyLevelStep(benchmark::State& state) {
+// The started game on the level with 100 walkers and 50 flyers chasing the player, spawned one
+// a step as a director does, all within 48 of the player so that none is given back while
+// measured; null (and the state skipped) when the game does not start as expected.
+std::unique_ptr<World> EnemyLevel(benchmark::State& state, std::vector<Handle<GameObject>>& enemies) {
   const auto data = std::filesystem::temp_directory_path() / "enemy-bench-data";
   auto started = game_testing::MakeGameWorld(data);
   World& world = *started;
@@ -58,38 +61,69 @@ void BM_EnemyLevelStep(benchmark::State& state) {
   GameObject* hero = game::NetworkManager::GetMinePlayer();
   if (!hero) {
     state.SkipWithError("no local character");
-    return;
+    return nullptr;
   }
   nav::NavService::Find(world)->logResults = false;
   BuildLevel(world);
   hero->Get<physics::Rigidbody2D>().Teleport({kLeft + kWidth / 2.0f, 2.05f});
-  // All within 48 of the player, so that none is given back to the director while measured.
-  std::vector<Handle<GameObject>> enemies;
   for (int i = 0; i < 150; ++i) {
     const bool walker = i < 100;
     GameObject* enemy = game::NetworkManager::GetNetworkObject(walker ? "Entity/Enemy/TestWalker" : "Entity/Enemy/TestFlyer");
     if (!enemy) {
       state.SkipWithError("an enemy template did not load");
-      return;
+      return nullptr;
     }
     const Vec2 at{kLeft + kWidth / 2.0f - 35 + (i * 37) % 70, walker ? 2.1f + 8.0f * (i % 4) : 6.0f + (i % 25)};
     enemy->Get<physics::Rigidbody2D>().Teleport(at);
     enemy->Get<game::Entity>().Initialize({at.x, at.y, 0});
     enemies.push_back(enemy->handle());
-    // One a step, as a director spawns them over time rather than all in one step.
     world.Tick();
   }
   world.Tick(100);
-  double worst = 0;
-  for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
-    world.Tick();
-    worst = std::max(worst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-  }
-  state.counters["worst_ms"] = worst;
+  return started;
+}
+
+void CountActive(benchmark::State& state, const std::vector<Handle<GameObject>>& enemies) {
   state.counters["active"] = static_cast<double>(
       std::count_if(enemies.begin(), enemies.end(), [](Handle<GameObject> h) { return h.Get() && h.Get()->activeSelf(); }));
 }
-BENCHMARK(BM_EnemyLevelStep)->Unit(benchmark::kMillisecond)->Iterations(1000);
+
+// One frame: behaviour trees, path answers within the node budget, physics, the components'
+// updates and animators.
+void BM_EnemyLevelFrame(benchmark::State& state) {
+  std::vector<Handle<GameObject>> enemies;
+  auto world = EnemyLevel(state, enemies);
+  if (!world) return;
+  double worst = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    world->Tick();
+    worst = std::max(worst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
+  state.counters["worst_ms"] = worst;
+  CountActive(state, enemies);
+}
+BENCHMARK(BM_EnemyLevelFrame)->Unit(benchmark::kMillisecond)->Iterations(1000);
+
+// The physics step alone (bodies synced, stepped, poses read back, contacts delivered), taken
+// once more after each frame of the chase.
+void BM_EnemyLevelPhysicsStep(benchmark::State& state) {
+  std::vector<Handle<GameObject>> enemies;
+  auto world = EnemyLevel(state, enemies);
+  if (!world) return;
+  auto* physics = physics::PhysicsService::Find(*world);
+  double worst = 0;
+  for (auto _ : state) {
+    world->Tick();
+    const auto t0 = std::chrono::steady_clock::now();
+    physics->FixedStep();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    state.SetIterationTime(seconds);
+    worst = std::max(worst, seconds * 1000);
+  }
+  state.counters["worst_ms"] = worst;
+  CountActive(state, enemies);
+}
+BENCHMARK(BM_EnemyLevelPhysicsStep)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1000);
 
 }  // namespace
