@@ -14,6 +14,7 @@
 #include "game/combat/combat_types.h"
 #include "game/combat/damage_manager.h"
 #include "game/combat/effect_manager.h"
+#include "game/combat/enemy_types.h"
 #include "game/combat/entity_stats_manager.h"
 #include "game/combat/item_manager.h"
 #include "game/combat/particle_manager.h"
@@ -62,6 +63,7 @@ void AddGameManagers(engine::World& world) {
   if (!engine::nav::NavService::Find(world)) world.AddService<engine::nav::NavService>(world);
   if (!engine::bt::BehaviorTreeService::Find(world)) world.AddService<engine::bt::BehaviorTreeService>(world);
   if (!engine::physics::PhysicsService::Find(world)) world.AddService<engine::physics::PhysicsService>(world);
+  RegisterEnemyTypes(world);
   // Step 3 runs them in this order: a clip that starts a tween or a particle burst sees it move
   // in the same frame.
   if (!engine::timeline::TimelineService::Find(world)) world.AddService<engine::timeline::TimelineService>(world);

@@ -1,0 +1,38 @@
+#include "game/combat/astar_handler.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+#include "engine/nav/graph_mover.h"
+#include "engine/nav/nav_service.h"
+#include "game/core/network_manager.h"
+
+namespace game {
+
+void AStarHandler::Start() {
+  graphMovers.clear();
+  for (auto* mover : gameObject().GetComponents<engine::nav::GraphMover>())
+    graphMovers.push_back(mover->HandleAs<engine::nav::GraphMover>());
+  if (auto* nav = engine::nav::NavService::Find(world())) nav->logResults = false;
+}
+
+void AStarHandler::FixedUpdate() {
+  if (updateTimer <= 0) {
+    Retarget();
+    updateTimer = kUpdateInterval;
+  }
+  updateTimer -= world().time().fixedDeltaTime;
+}
+
+void AStarHandler::Retarget() {
+  const engine::GameObject* mine = NetworkManager::GetMinePlayer();
+  const engine::Handle<engine::GameObject> fallback = mine ? mine->handle() : gameObject().handle();
+  const std::vector<engine::GameObject*> others = mine ? NetworkManager::GetPlayers() : std::vector<engine::GameObject*>{};
+  for (std::size_t i = 0; i < graphMovers.size(); ++i) {
+    engine::nav::GraphMover* mover = graphMovers[i].Get();
+    if (!mover) continue;
+    // Mover 0 always keeps the local player; mover k takes the k-th other player.
+    mover->target = i >= 1 && i <= others.size() ? others[i - 1]->handle() : fallback;
+  }
+}
+
+}  // namespace game

@@ -1,0 +1,38 @@
+#include "game/combat/enemy_animation.h"
+
+#include "engine/anim/sprite_animator.h"
+#include "engine/bt/behavior_tree.h"
+#include "engine/core/game_object.h"
+#include "engine/physics/rigidbody_2d.h"
+#include "game/combat/acts_here.h"
+#include "game/combat/enemy_task_support.h"
+#include "game/combat/entity_stats.h"
+
+namespace game {
+
+void EnemyAnimationDriver::Awake() {
+  if (auto* a = gameObject().TryGet<engine::anim::SpriteAnimator>()) anim = a->HandleAs<engine::anim::SpriteAnimator>();
+}
+
+void EnemyAnimationDriver::Update() {
+  engine::anim::SpriteAnimator* a = anim.Get();
+  const engine::GameObject* root = self.Get();
+  if (a && root && ActsHere(*root)) Drive(*a, *root);
+}
+
+void EnemyAnimationDriver::SetIsMove(engine::anim::SpriteAnimator& animator, const engine::GameObject& root) {
+  const auto* body = root.TryGet<engine::physics::Rigidbody2D>();
+  const float vx = body ? body->velocity().x : 0;
+  animator.SetBool("Is Move", vx >= 0.1f || vx <= -0.1f);
+}
+
+void EnemyAnimationDriver::SetActionSpeed(engine::anim::SpriteAnimator& animator, const engine::GameObject& root) {
+  if (const EntityStats* s = FinalStatsOf(root)) animator.SetFloat("Action Speed", s->actionSpeed);
+}
+
+void EnemyAnimationDriver::SetIsJump(engine::anim::SpriteAnimator& animator, engine::bt::BehaviorTree* tree) {
+  const float* ground = tree ? tree->FindVariable<float>("LastOnGroundTime") : nullptr;
+  animator.SetBool("Is Jump", ground && *ground < 0);
+}
+
+}  // namespace game

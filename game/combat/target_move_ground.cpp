@@ -1,0 +1,199 @@
+#include "game/combat/target_move_ground.h"
+
+#include <cmath>
+
+#include "engine/core/world.h"
+#include "engine/physics/box_collider_2d.h"
+#include "engine/physics/physics_2d.h"
+#include "engine/physics/rigidbody_2d.h"
+#include "game/combat/enemy_task_support.h"
+#include "game/combat/entity_roles.h"
+#include "game/combat/entity_stats.h"
+#include "game/combat/player_move_so.h"
+
+namespace game {
+namespace {
+
+using engine::Vec2;
+using engine::physics::ForceMode2D;
+using engine::physics::Physics2D;
+using engine::physics::Rigidbody2D;
+
+// Whether a ground-box hit is something the walker stands on: not one of its own colliders,
+// not a trigger, not a bullet or an area effect.
+bool IsFooting(const engine::physics::RaycastHit2D& hit, const engine::GameObject& self) {
+  const engine::physics::Collider2D* collider = hit.collider.Get();
+  if (!collider || collider->isTrigger) return false;
+  for (const engine::GameObject* o = &collider->gameObject(); o; o = o->parent())
+    if (o == &self || o->TryGet<ShotEntityRole>()) return false;
+  return true;
+}
+
+// Final moveSpeed / 100 × actionSpeed.
+float SpeedFactor(const EntityStats* s) { return s ? s->moveSpeed / 100.0f * s->actionSpeed : 1.0f; }
+
+}  // namespace
+
+void TargetMoveGround::OnStart() {
+  if (!stats_ && !Stats.empty()) stats_ = LoadPlayerMoveSO(gameObject().world(), Stats);
+  if (auto* body = gameObject().TryGet<Rigidbody2D>()) {
+    body->SetGravityScale(kGravityScale);
+    // A reused enemy must not keep falling through platforms from its last life.
+    body->DropThroughPlatforms(0);
+  }
+  path_.Reset(gameObject());
+  applied_.reset();
+}
+
+engine::bt::TaskStatus TargetMoveGround::OnUpdate() {
+  constexpr auto kRunning = engine::bt::TaskStatus::Running;
+  engine::GameObject* goal = target.Get().Get();
+  auto* body = gameObject().TryGet<Rigidbody2D>();
+  if (!goal || !body || !stats_) return kRunning;
+  const float dt = gameObject().world().time().fixedDeltaTime;
+  lastOnGroundTime.Set(lastOnGroundTime.Get() - dt);
+  jumpTimer -= dt;
+  fallTimer -= dt;
+  const EntityStats* s = FinalStatsOf(gameObject());
+  if (s && s->noMove > 0) return kRunning;
+  const float f = SpeedFactor(s);
+
+  const Vec2 at = body->position();
+  const Vec2 goalAt = goal->Position().xy();
+  path_.Upkeep(gameObject(), at + pathPointOffest, goal->Position() + engine::Vec3{0, 0.5f, 0});
+  if (!path_.hasPath()) return kRunning;
+  if (path_.pastEnd()) {
+    hasEnd = true;
+    return kRunning;
+  }
+  hasEnd = false;
+
+  const Vec2 toTarget = DirectionTo(at, goalAt);
+  const Vec2 toWaypoint = DirectionTo(at, path_.waypoint().xy());
+  if (toTarget.y >= -0.45f && toTarget.y <= 0.45f)
+    moveInput = toTarget.x > 0 ? 1.0f : -1.0f;
+  else
+    moveInput = toWaypoint.x > 0.01f ? 1.0f : toWaypoint.x < -0.01f ? -1.0f : 0.0f;
+  if (isEscapeTarget) moveInput = -moveInput;
+
+  if (isJump) {
+    if (toTarget.y > 0.35f && lastOnGroundTime.Get() > 0) {
+      if (jumpTimer < 0) {
+        Jump(*body, toTarget.y > 0.6f ? 1.5f : 1.25f, f);
+        jumpTimer = kJumpGap;
+      }
+    } else if (toTarget.y < -0.3f && lastOnGroundTime.Get() > 0 && fallTimer < 0) {
+      // The physics world keeps the drop's time, so it ends even if the enemy is parked meanwhile.
+      body->DropThroughPlatforms(kDropSeconds);
+      fallTimer = kFallGap;
+    }
+  }
+
+  SlopeCheck(*body);
+  GroundCheck(*body);
+  Move(*body, f);
+
+  const float vx = body->velocity().x;
+  auto& scale = gameObject().transform().localScale;
+  if (vx < -0.2f) scale.x = -1;
+  if (vx > 0.2f) scale.x = 1;
+
+  const engine::Vec3 w = path_.waypoint();
+  if (Vec2::Distance(body->position(), w.xy()) < nextWaypointDistance.Get()) ++path_.currentWaypoint();
+  return kRunning;
+}
+
+void TargetMoveGround::Jump(Rigidbody2D& body, float strength, float speedFactor) {
+  lastOnGroundTime.Set(0);
+  Vec2 v = body.velocity();
+  const float impulse = stats_->jumpForce * strength + (v.y < 0 ? -v.y : 0);
+  const float cap = stats_->runMaxSpeed * speedFactor;
+  if (std::abs(0.75f * v.x) > cap) {
+    v.x *= 0.75f;
+    body.SetVelocity(v);
+  }
+  body.AddForce({0, impulse}, ForceMode2D::Impulse);
+}
+
+void TargetMoveGround::SlopeCheck(Rigidbody2D& body) {
+  const engine::physics::LayerMask ground = groundLayer.Get();
+  const Vec2 p = body.position();
+  const Vec2 origin{p.x, p.y + (_isSlopeUp ? 0.05f : 0.15f)};
+  // The walker turns by its scale, never by rotation, so its right axis is the world's.
+  auto hit = Physics2D::Raycast(origin, {1, 0}, slopeDistance, ground);
+  if (hit) {
+    _isSlopeFacingRight = true;
+    _isSlope = true;
+  } else if ((hit = Physics2D::Raycast(origin, {-1, 0}, slopeDistance, ground))) {
+    _isSlopeFacingRight = false;
+    _isSlope = true;
+  } else {
+    _isSlope = false;
+    _slopeSideAngle = 0;
+  }
+  if (hit) {
+    _slopeSideAngle = AngleToUp(hit->normal);
+    if (_slopeSideAngle > kWallAngle) {
+      _isSlope = false;
+      _slopeSideAngle = 0;
+    }
+  }
+
+  body.SetLinearDrag(0);
+  const float vx = body.velocity().x;
+  if (!_isSlope) {
+    _isSlopeUp = _isSlopeDown = false;
+    SetMaterial(noFriction);
+  } else if (vx == 0) {
+    _isSlopeUp = _isSlopeDown = false;
+    SetMaterial(angleFriction);
+  } else {
+    _isSlopeUp = (vx > 0) == _isSlopeFacingRight;
+    _isSlopeDown = !_isSlopeUp;
+    if (_isSlopeDown) body.SetLinearDrag(10);
+    SetMaterial(noFriction);
+  }
+}
+
+void TargetMoveGround::SetMaterial(const engine::physics::PhysicsMaterial& material) {
+  if (applied_ && *applied_ == material) return;
+  if (auto* box = gameObject().TryGet<engine::physics::BoxCollider2D>()) box->SetMaterial(material);
+  applied_ = material;
+}
+
+void TargetMoveGround::GroundCheck(const Rigidbody2D& body) {
+  const Vec2 p = body.position();
+  const Vec2 center{p.x, p.y + kGroundBoxRise};
+  // Standing on another entity counts as ground too. The ground comes first: most walkers
+  // stand on it, and the crowd of entities around them is then never searched.
+  for (const engine::physics::LayerMask layers : {stats_->groundLayer, stats_->entityLayer & ~stats_->groundLayer})
+    for (const auto& hit : Physics2D::OverlapBoxAll(center, kGroundBox, 0, layers))
+      if (IsFooting(hit, gameObject())) {
+        lastOnGroundTime.Set(stats_->coyoteTime);
+        return;
+      }
+}
+
+void TargetMoveGround::Move(Rigidbody2D& body, float f) {
+  const float wanted = f * moveInput * 6;
+  slopeAmendTimer -= gameObject().world().time().fixedDeltaTime;
+  const Vec2 p = body.position();
+  bool lifted = false;
+  if (auto probe = Physics2D::Raycast({p.x, p.y + 0.2f}, {0, -1}, 1, groundLayer.Get())) {
+    body.AddForce({0, -(_isSlopeUp ? 1.0f : f <= 1 ? f : f * f)}, ForceMode2D::Impulse);
+    if (_isSlope && AngleToUp(probe->normal) == 0 && _isSlopeDown && slopeAmendTimer <= 0) {
+      body.Teleport({p.x, p.y + 0.01f});
+      slopeAmendTimer = 0.2f;
+      lifted = true;
+    }
+  }
+  if (!lifted) {
+    if (_isSlope && _isSlopeUp)
+      body.SetVelocity({wanted * (f >= 0.4f ? 1.5f : 2.5f), 0.33f});
+    else if (_isSlope && _isSlopeDown)
+      body.SetVelocity({wanted * (f >= 0.4f ? 0.5f : 0.25f), body.velocity().y});
+  }
+  if (!_isSlope) body.AddForce({wanted - body.velocity().x, 0});
+}
+
+}  // namespace game
