@@ -17,6 +17,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_service.h"
 #include "engine/ui/ui_types.h"
 
 namespace {
@@ -111,5 +112,23 @@ void BM_DrawOf500NodePanelInSoftware(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DrawOf500NodePanelInSoftware)->Unit(benchmark::kMillisecond);
+
+// The pointer over the panel's background, clear of every widget: every node is tested before
+// the panel is found, the worst case of the reverse-order search.
+void BM_HitTestOver500NodePanel(benchmark::State& state) {
+  World world(WorldOptions{.logToStderr = false});
+  world.AddService<render::RenderService>(std::make_unique<render::HeadlessRenderBackend>(2560, 1080),
+                                          world.assets().root(), true);
+  Canvas& canvas = BuildPanel(world);
+  UIService& ui = world.AddService<UIService>(world);
+  canvas.RebuildIfDirty();
+  const Vec2 point{2450, 600};
+  if (!ui.HitTest(point) || ui.HitTest(point)->name() != "Panel") {
+    state.SkipWithError("the point does not hit the panel's background");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(ui.HitTest(point));
+}
+BENCHMARK(BM_HitTestOver500NodePanel)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

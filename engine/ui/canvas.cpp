@@ -5,9 +5,11 @@
 #include "engine/reflect/registry.h"
 #include "engine/render/render_service.h"
 #include "engine/ui/canvas_scaler.h"
+#include "engine/ui/clip_rect.h"
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_service.h"
 
 namespace engine::ui {
 
@@ -27,6 +29,12 @@ float Canvas::scaleFactor() const {
 void Canvas::OnEnable() {
   RenderComponent::OnEnable();
   dirty_ = true;
+  if (UIService* ui = UIService::Of(world())) ui->AddCanvas(HandleAs<Canvas>());
+}
+
+void Canvas::OnDisable() {
+  RenderComponent::OnDisable();
+  if (UIService* ui = UIService::Of(world())) ui->RemoveCanvas(HandleAs<Canvas>());
 }
 
 void Canvas::RebuildIfDirty() {
@@ -77,6 +85,9 @@ void Canvas::DrawNode(GameObject& node, render::Renderer& renderer, const render
   if (!node.activeInHierarchy()) return;
   const Vec3 scale = node.LossyScale();
   if (scale.x == 0 || scale.y == 0) return;
+  const ClipRect* clip = node.TryGet<ClipRect>();
+  if (clip && !clip->enabled()) clip = nullptr;
+  if (clip) renderer.PushClip(clip->OutputRect(&renderer.camera(), screenHeight));
   for (Image* image : node.GetComponents<Image>()) {
     if (image->enabled()) image->Draw(renderer, params, screenHeight);
   }
@@ -86,6 +97,7 @@ void Canvas::DrawNode(GameObject& node, render::Renderer& renderer, const render
   for (auto h : node.children()) {
     if (GameObject* child = h.Get()) DrawNode(*child, renderer, params, screenHeight);
   }
+  if (clip) renderer.PopClip();
 }
 
 void Canvas::Register(reflect::Registry& registry) {

@@ -26,7 +26,8 @@ enum class CanvasRenderMode { ScreenSpaceOverlay, WorldSpace };
 /// by `sortingLayer` and `orderInLayer`. Inside a canvas nodes draw in tree order (a node's images,
 /// then its labels): parent first, children in sibling order, all under the canvas's sort key.
 /// Inactive nodes are not drawn;
-/// a node scaled to 0 on an axis is not drawn (nor its subtree) but keeps its layout slot.
+/// a node scaled to 0 on an axis is not drawn (nor its subtree) but keeps its layout slot. A node
+/// with a ClipRect limits its subtree's drawing to its rect.
 class Canvas : public render::RenderComponent {
  public:
   CanvasRenderMode renderMode = CanvasRenderMode::ScreenSpaceOverlay;
@@ -52,6 +53,7 @@ class Canvas : public render::RenderComponent {
   float scaleFactor() const;
 
   void OnEnable() override;
+  void OnDisable() override;
   void LateUpdate() override { RebuildIfDirty(); }
   void Draw(render::Renderer& renderer) override;
 

@@ -4,6 +4,7 @@
 #include "engine/render/render_service.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_scaler.h"
+#include "engine/ui/clip_rect.h"
 #include "engine/ui/hole_cover.h"
 #include "engine/ui/grid_layout.h"
 #include "engine/ui/image.h"
@@ -19,6 +20,7 @@ void RegisterUiTypes(reflect::Registry& registry) {
   RectTransform::Register(registry);
   Canvas::Register(registry);
   CanvasScaler::Register(registry);
+  ClipRect::Register(registry);
   Image::Register(registry);
   HoleCover::Register(registry);
   Label::Register(registry);

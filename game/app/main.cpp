@@ -17,6 +17,7 @@
 #include "engine/render/headless_render_backend.h"
 #include "engine/render/render_service.h"
 #include "engine/render/sdl_render_backend.h"
+#include "engine/ui/ui_service.h"
 #include "engine/ui/ui_types.h"
 #include "game/app/test_scene.h"
 #include "game/core/core_managers.h"
@@ -103,6 +104,7 @@ int main(int argc, char** argv) {
     // rendering after LateUpdate.
     world.AddService<engine::input::InputService>(!options.headless);
     world.AddService<engine::audio::AudioService>(!options.headless);
+    world.AddService<engine::ui::UIService>(world);
     std::unique_ptr<engine::render::RenderBackend> backend;
     if (options.headless) {
       backend = std::make_unique<engine::render::HeadlessRenderBackend>();
