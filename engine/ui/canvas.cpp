@@ -100,6 +100,10 @@ void Canvas::DrawNode(GameObject& node, render::Renderer& renderer, const render
   if (clip) renderer.PopClip();
 }
 
+void ForceRebuild(GameObject& node) {
+  if (Canvas* canvas = node.GetComponentInParent<Canvas>()) canvas->ForceRebuild();
+}
+
 void Canvas::Register(reflect::Registry& registry) {
   registry.Enum<CanvasRenderMode>("CanvasRenderMode", {{"ScreenSpaceOverlay", CanvasRenderMode::ScreenSpaceOverlay},
                                                        {"WorldSpace", CanvasRenderMode::WorldSpace}});

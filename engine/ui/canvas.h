@@ -70,4 +70,8 @@ class Canvas : public render::RenderComponent {
   std::uint64_t layoutVersion_ = 0;
 };
 
+/// Lays out the canvas that holds `node` now, dirty or not (a layout read in the same frame as the
+/// change that moved it); nothing for a node on no canvas.
+void ForceRebuild(GameObject& node);
+
 }  // namespace engine::ui

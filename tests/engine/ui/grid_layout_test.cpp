@@ -76,7 +76,7 @@ TEST_F(GridWorld, InactiveCellsGiveUpTheirSlotScaledToZeroKeepItAndRebuildsCanBe
 
   grid.SetConstraint(GridConstraint::FixedRowCount, 2);
   grid.SetStart(GridCorner::UpperLeft, GridAxis::Vertical);
-  canvas->ForceRebuild();
+  ForceRebuild(grid.gameObject());
   EXPECT_FLOAT_EQ(Cell(2).x, 0) << "laid out at once, down the first column";
   EXPECT_FLOAT_EQ(Cell(2).y, 114 - 72 - 80);
 }
