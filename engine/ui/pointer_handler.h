@@ -46,6 +46,9 @@ class PointerHandler : public Component {
   virtual void OnDrag(const PointerEvent& event) { (void)event; }
   virtual void OnDragEnd(const PointerEvent& event) { (void)event; }
   virtual void OnScroll(const PointerEvent& event) { (void)event; }
+  /// Whether a press here selects this node (the UI service clears the selection on a press over
+  /// no selectable node). None by default.
+  virtual bool Selectable() const { return false; }
   /// The node became, or stopped being, the UI service's selected object.
   virtual void OnSelect() {}
   virtual void OnDeselect() {}

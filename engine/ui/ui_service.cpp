@@ -273,6 +273,7 @@ void UIService::UpdatePress(PointerEvent& event, bool wentDown, bool held, bool 
     dragging_ = false;
     pressPosition_ = event.position;
     event.pressPosition = pressPosition_;
+    SelectUnder(hit);
     pressTarget_ = NearestHandler(hit, PointerEventKind::Down);
     clickTarget_ = NearestHandler(hit, PointerEventKind::Click);
     dragTarget_ = NearestHandler(hit, PointerEventKind::Drag);
@@ -334,6 +335,19 @@ void UIService::Update() {
     Send(NearestHandler(hit_.Get(), PointerEventKind::Scroll), PointerEventKind::Scroll, &PointerHandler::OnScroll,
          event);
   }
+}
+
+void UIService::SelectUnder(GameObject* node) {
+  for (GameObject* o = node; o; o = o->parent()) {
+    for (const auto& c : o->components()) {
+      auto* h = dynamic_cast<PointerHandler*>(c.get());
+      if (h && h->isActiveAndEnabled() && !h->isDestroyPending() && h->Selectable()) {
+        SetSelected(o->handle());
+        return;
+      }
+    }
+  }
+  ClearSelected();
 }
 
 void UIService::SetSelected(Handle<GameObject> object) {

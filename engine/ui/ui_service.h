@@ -24,7 +24,8 @@ class Canvas;
 /// (overlays by descending sortOrder, later enabled first, then world canvases by descending
 /// sortingLayer and orderInLayer), nodes in reverse tree order. A node is hit when it is active,
 /// not scaled to 0, inside every ClipRect above it, and one of its enabled hitTarget images or
-/// labels has the point inside its rect and passes its HitTest.
+/// labels has the point inside its rect and passes its HitTest. A press selects the nearest
+/// selectable handler's node from the hit up (a Control), or clears the selection.
 class UIService final : public Service {
  public:
   /// Takes in the canvases already enabled in `world`.
@@ -63,6 +64,8 @@ class UIService final : public Service {
   GameObject* HitCanvas(Canvas& canvas, Vec2 screen);
   void UpdateHover(const PointerEvent& event);
   void UpdatePress(PointerEvent& event, bool wentDown, bool held, bool wentUp);
+  /// Selects the nearest selectable node from `node` up, or clears the selection.
+  void SelectUnder(GameObject* node);
   /// The nearest node from `node` up with an active handler that accepts `kind`.
   static Handle<GameObject> NearestHandler(GameObject* node, PointerEventKind kind);
   /// Calls `fn` on each active handler of `object`; what a handler throws is logged.

@@ -5,6 +5,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/clip_rect.h"
+#include "engine/ui/control.h"
 #include "engine/ui/hole_cover.h"
 #include "engine/ui/grid_layout.h"
 #include "engine/ui/image.h"
@@ -21,6 +22,7 @@ void RegisterUiTypes(reflect::Registry& registry) {
   Canvas::Register(registry);
   CanvasScaler::Register(registry);
   ClipRect::Register(registry);
+  Control::Register(registry);
   Image::Register(registry);
   HoleCover::Register(registry);
   Label::Register(registry);

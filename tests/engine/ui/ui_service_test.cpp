@@ -10,8 +10,8 @@
 #include "engine/render/main_camera.h"
 #include "engine/ui/clip_rect.h"
 #include "engine/ui/image.h"
+#include "tests/engine/ui/ui_input_world.h"
 #include "tests/engine/ui/ui_screenshot.h"
-#include "tests/engine/ui/ui_world.h"
 
 namespace engine::ui {
 namespace {
@@ -44,12 +44,10 @@ class Recorder : public PointerHandler {
 // At 2560 x 1440 one canvas unit is one pixel. Panel (880..1680 x 420..1020) holds Button
 // (1180..1380 x 670..770) holding an Icon without a handler, and Overflow, outside the panel's
 // rect (1780..1880). Popup, drawn after Panel, covers the screen's middle once shown.
-class Pointer : public UiWorld {
+class Pointer : public UiInputWorld {
  protected:
   void SetUp() override {
-    MakeWorld(2560, 1440, 0);
-    input = &world->AddService<input::InputService>(false);
-    ui = &world->AddService<UIService>(*world);
+    MakeInputWorld();
     panel = &Add("Panel", nullptr, {800, 600}, {});
     button = &Add("Button", panel, {200, 100}, {});
     Add("Icon", button, {50, 50}, {}).Get<Recorder>().SetEnabled(false);
@@ -67,8 +65,6 @@ class Pointer : public UiWorld {
     rt.gameObject().AddComponent<Recorder>().log = &log;
     return rt.gameObject();
   }
-
-  void Inject(const char* path, Vec2 value) { ASSERT_TRUE(input->devices().Inject(path, value)); }
 
   struct Step {
     std::function<void()> act;
@@ -91,8 +87,6 @@ class Pointer : public UiWorld {
     }
   }
 
-  input::InputService* input = nullptr;
-  UIService* ui = nullptr;
   GameObject* panel = nullptr;
   GameObject* button = nullptr;
   GameObject* popup = nullptr;
