@@ -131,6 +131,7 @@ void UIService::SortCanvases() {
 GameObject* UIService::HitTest(Vec2 screen) {
   SortCanvases();
   bool cameraKnown = false;
+  haveCamera_ = false;
   for (const auto& h : sorted_) {
     Canvas& canvas = *h.Get();
     canvas.RebuildIfDirty();
@@ -326,6 +327,8 @@ void UIService::Update() {
   // A lifted finger points at nothing; the mouse always points somewhere.
   const bool present = position.device.kind != input::DeviceKind::Touchscreen || held || press.wentUp;
   GameObject* hit = HitTest(event.position);
+  // Refreshed by the hit test whenever a world canvas is up, the only place it is needed.
+  event.camera = haveCamera_ ? &camera_ : nullptr;
   hit_ = present && hit ? hit->handle() : Handle<GameObject>{};
   event.hit = hit_;
   UpdateHover(event);

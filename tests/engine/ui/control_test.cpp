@@ -13,18 +13,10 @@ class Controls : public UiInputWorld {
   void SetUp() override { MakeInputWorld(); }
   void TearDown() override { world.reset(); }
 
-  // A 200 x 100 control centred at `at` (canvas units from the centre), tinting its own image.
   Control& Add(const char* name, Vec2 at, GameObject* parent = nullptr) {
-    RectTransform& rt = AddNode(name, parent);
-    rt.SetSize({200, 100});
-    rt.SetAnchoredPosition(at);
-    Image& image = rt.gameObject().AddComponent<Image>();
-    Control& c = rt.gameObject().AddComponent<Control>();
-    c.targetGraphic = image.HandleAs<Image>();
-    return c;
+    return AddControl<Control>(name, at, {200, 100}, parent);
   }
   static Color Tint(const Control& c) { return c.targetGraphic->color(); }
-  static constexpr Vec2 kCentre{1280, 720};
 };
 
 TEST_F(Controls, StatesTintTheTargetAndAPressSelects) {
