@@ -111,7 +111,8 @@ void Canvas::Register(reflect::Registry& registry) {
       .Field("renderMode", &Canvas::renderMode)
       .Field("sortOrder", &Canvas::sortOrder)
       .Field("sortingLayer", &Canvas::sortingLayer)
-      .Field("orderInLayer", &Canvas::orderInLayer);
+      .Field("orderInLayer", &Canvas::orderInLayer)
+      .Field("initialSelection", &Canvas::initialSelection);
 }
 
 }  // namespace engine::ui

@@ -36,6 +36,8 @@ class Canvas : public render::RenderComponent {
   /// World canvases: the sprite sort key.
   std::int32_t sortingLayer = 0;
   std::int32_t orderInLayer = 0;
+  /// The control the first Navigate selects while nothing is selected.
+  Handle<GameObject> initialSelection;
 
   /// Lays out at the next LateUpdate or draw, whichever comes first.
   void MarkDirty() { dirty_ = true; }

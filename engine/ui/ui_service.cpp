@@ -13,6 +13,7 @@
 #include "engine/render/main_camera.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/clip_rect.h"
+#include "engine/ui/control.h"
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
@@ -338,6 +339,70 @@ void UIService::Update() {
     Send(NearestHandler(hit_.Get(), PointerEventKind::Scroll), PointerEventKind::Scroll, &PointerHandler::OnScroll,
          event);
   }
+  UpdateNavigation(*input);
+}
+
+void UIService::SetNavigationActions(std::string asset, std::string map) {
+  navigationAsset_ = std::move(asset);
+  navigationMap_ = std::move(map);
+}
+
+void UIService::UpdateNavigation(input::InputService& input) {
+  input::InputActionAsset* asset = navigationAsset_.empty() ? nullptr : input.FindActions(navigationAsset_);
+  input::InputActionMap* map = asset ? asset->FindMap(navigationMap_) : nullptr;
+  if (!map || !map->enabled()) {
+    navigationHeld_ = {};
+    return;
+  }
+  Vec2 direction;
+  if (const input::InputAction* navigate = map->FindAction("Navigate")) {
+    const Vec2 v = navigate->ReadVector();
+    // The stronger axis, past half way, is the direction held.
+    if (std::max(std::abs(v.x), std::abs(v.y)) >= 0.5f) {
+      direction = std::abs(v.x) >= std::abs(v.y) ? Vec2{v.x > 0 ? 1.0f : -1.0f, 0} : Vec2{0, v.y > 0 ? 1.0f : -1.0f};
+    }
+  }
+  if (direction != navigationHeld_) {
+    navigationHeld_ = direction;
+    navigationTimer_ = kRepeatDelay;
+    if (direction != Vec2{}) Navigate(direction);
+  } else if (direction != Vec2{}) {
+    navigationTimer_ -= world_.time().unscaledDeltaTime;
+    // At most one step a frame: a long frame does not leap across a menu.
+    if (navigationTimer_ <= 0) {
+      navigationTimer_ = std::max(navigationTimer_ + kRepeatInterval, 0.0f);
+      Navigate(direction);
+    }
+  }
+  const input::InputAction* submit = map->FindAction("Submit");
+  if (submit && submit->WasPressedThisFrame()) {
+    if (GameObject* o = selected_.Get()) {
+      if (Control* c = o->TryGet<Control>(); c && c->IsInteractable()) {
+        CallGuarded(*c, "OnSubmit", [](PointerHandler& p) { static_cast<Control&>(p).OnSubmit(); });
+      }
+    }
+  }
+}
+
+void UIService::Navigate(Vec2 direction) {
+  GameObject* o = selected_.Get();
+  Control* current = o ? o->TryGet<Control>() : nullptr;
+  if (!current || !current->IsInteractable()) {
+    SortCanvases();
+    for (const auto& h : sorted_) {
+      GameObject* first = h->initialSelection.Get();
+      Control* c = first ? first->TryGet<Control>() : nullptr;
+      if (c && c->IsInteractable()) {
+        SetSelected(first->handle());
+        return;
+      }
+    }
+    return;
+  }
+  bool used = false;
+  CallGuarded(*current, "OnMove", [&](PointerHandler& p) { used = static_cast<Control&>(p).OnMove(direction); });
+  if (used) return;
+  if (Control* next = current->FindNeighbour(direction)) SetSelected(next->objectHandle());
 }
 
 void UIService::SelectUnder(GameObject* node) {
