@@ -56,13 +56,13 @@ void Slider::UpdateVisuals() const {
     // The fill runs from the slider's start to the value.
     if (reversed()) (axis == 0 ? lo.x : lo.y) = n;
     else (axis == 0 ? hi.x : hi.y) = n;
-    fill->SetAnchors(lo, hi);
+    fill->SetAnchorsNow(lo, hi);
   }
   if (RectTransform* handle = handleRect.Get()) {
     Vec2 lo{0, 0}, hi{1, 1};
     (axis == 0 ? lo.x : lo.y) = n;
     (axis == 0 ? hi.x : hi.y) = n;
-    handle->SetAnchors(lo, hi);
+    handle->SetAnchorsNow(lo, hi);
   }
 }
 

@@ -16,45 +16,12 @@
 #include "engine/ui/control.h"
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
+#include "engine/ui/node_pose.h"
 #include "engine/ui/rect_transform.h"
 
 namespace engine::ui {
 
 namespace {
-
-// A node's place in world space, carried down the tree so that each node costs O(1): the
-// engine's transform rules (position through the parent's scale then rotation, rotations add,
-// scales multiply per axis).
-struct Pose {
-  Vec2 position;
-  float rotation = 0;
-  Vec2 scale{1, 1};
-  float cos = 1, sin = 0;
-
-  static Pose Of(const GameObject& o) {
-    const Vec3 p = o.Position();
-    const Vec3 s = o.LossyScale();
-    return Make({p.x, p.y}, o.Rotation(), {s.x, s.y});
-  }
-  static Pose Make(Vec2 position, float rotation, Vec2 scale) {
-    Pose pose{position, rotation, scale};
-    if (rotation != 0) {
-      pose.cos = std::cos(rotation * kDegToRad);
-      pose.sin = std::sin(rotation * kDegToRad);
-    }
-    return pose;
-  }
-  Pose Child(const Transform& t) const {
-    const Vec2 v{t.localPosition.x * scale.x, t.localPosition.y * scale.y};
-    const Vec2 r{v.x * cos - v.y * sin, v.x * sin + v.y * cos};
-    return Make(position + r, rotation + t.localRotation, {scale.x * t.localScale.x, scale.y * t.localScale.y});
-  }
-  Vec2 ToLocal(Vec2 world) const {
-    const Vec2 d = world - position;
-    const Vec2 r{d.x * cos + d.y * sin, -d.x * sin + d.y * cos};
-    return {r.x / scale.x, r.y / scale.y};
-  }
-};
 
 bool Inside(const render::Rect& r, Vec2 p) { return p.x >= r.x && p.x < r.x + r.w && p.y >= r.y && p.y < r.y + r.h; }
 
@@ -155,7 +122,7 @@ GameObject* UIService::HitCanvas(Canvas& canvas, Vec2 screen) {
   struct Walker {
     Vec2 screen, point;
     const render::Camera* camera;
-    GameObject* Hit(GameObject& node, const Pose& pose) const {
+    GameObject* Hit(GameObject& node, const NodePose& pose) const {
       if (!node.activeInHierarchy() || node.isDestroyPending()) return nullptr;
       if (pose.scale.x == 0 || pose.scale.y == 0) return nullptr;
       const Vec2 local = pose.ToLocal(point);
@@ -206,7 +173,7 @@ GameObject* UIService::HitCanvas(Canvas& canvas, Vec2 screen) {
     }
   };
   GameObject& root = canvas.gameObject();
-  return Walker{screen, point, camera}.Hit(root, Pose::Of(root));
+  return Walker{screen, point, camera}.Hit(root, NodePose::Of(root));
 }
 
 Handle<GameObject> UIService::NearestHandler(GameObject* node, PointerEventKind kind) {

@@ -12,6 +12,8 @@
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
 #include "engine/ui/linear_layout.h"
+#include "engine/ui/scroll_view.h"
+#include "engine/ui/scrollbar.h"
 #include "engine/ui/size_fitter.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/toggle.h"
@@ -30,6 +32,8 @@ void RegisterUiTypes(reflect::Registry& registry) {
   Toggle::Register(registry);
   ToggleGroup::Register(registry);
   Slider::Register(registry);
+  Scrollbar::Register(registry);
+  ScrollView::Register(registry);
   Image::Register(registry);
   HoleCover::Register(registry);
   Label::Register(registry);

@@ -223,6 +223,15 @@ TEST_F(UiScreenshot, ClipRectCutsDrawingAtItsRect) {
   EXPECT_EQ(Px(25, 30), kBlue);
   EXPECT_EQ(Px(70, 40), kClear) << "outside the frame";
   EXPECT_EQ(Px(10, 40), kClear);
+  // Nodes wholly outside the clip are skipped, not drawn and cut away.
+  const int drawn = service->renderer().drawnLastFrame();
+  for (int i = 0; i < 5; ++i) {
+    GameObject& away = world->CreateObject("Away", &frame.gameObject());
+    away.AddComponent<RectTransform>().SetAnchoredPosition({0, 100.0f + 30 * i});
+    away.AddComponent<Image>().SetColor(ToColorF(kRed));
+  }
+  world->Tick();
+  EXPECT_EQ(service->renderer().drawnLastFrame(), drawn);
 }
 
 // A, B, C and D in a row, a button each, navigated by the game's "UI" map.
