@@ -75,6 +75,18 @@ Canvas& BuildPanel(World& world) {
   return canvas;
 }
 
+// The software renderer at 1280 x 720; null (the benchmark skipped) when SDL refuses it.
+std::unique_ptr<render::SdlRenderBackend> SoftwareBackend(benchmark::State& state) {
+  SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
+  render::WindowOptions options;
+  options.display = {1280, 720, false, 0};
+  options.software = true;
+  std::string error;
+  auto backend = render::SdlRenderBackend::Create(options, error);
+  if (!backend) state.SkipWithError(error.c_str());
+  return backend;
+}
+
 // A change of the scaler's match dirties every node; the canvas then lays all of it out.
 void BM_LayoutOf500NodePanelAfterAFullChange(benchmark::State& state) {
   World world(WorldOptions{.logToStderr = false});
@@ -93,16 +105,8 @@ BENCHMARK(BM_LayoutOf500NodePanelAfterAFullChange)->Unit(benchmark::kMicrosecond
 
 // One frame of the same panel on the software renderer at 1280 x 720, text cached.
 void BM_DrawOf500NodePanelInSoftware(benchmark::State& state) {
-  SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
-  render::WindowOptions options;
-  options.display = {1280, 720, false, 0};
-  options.software = true;
-  std::string error;
-  auto backend = render::SdlRenderBackend::Create(options, error);
-  if (!backend) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  auto backend = SoftwareBackend(state);
+  if (!backend) return;
   World world(WorldOptions{.logToStderr = false});
   auto& service = world.AddService<render::RenderService>(std::move(backend), world.assets().root(), false);
   service.OpenFont("");
@@ -181,16 +185,8 @@ void ScrollFrames(benchmark::State& state, World& world, input::InputService& in
 // One frame on the software renderer at 1280 x 720: the wheel, the content's move, the clip,
 // the hover test and the draw with the hidden rows culled.
 void BM_FrameOfScrollingA200RowList(benchmark::State& state) {
-  SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
-  render::WindowOptions options;
-  options.display = {1280, 720, false, 0};
-  options.software = true;
-  std::string error;
-  auto backend = render::SdlRenderBackend::Create(options, error);
-  if (!backend) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  auto backend = SoftwareBackend(state);
+  if (!backend) return;
   World world(WorldOptions{.logToStderr = false});
   auto& input = world.AddService<input::InputService>(false);
   world.AddService<UIService>(world);
