@@ -16,7 +16,7 @@ class Controls : public UiInputWorld {
   Control& Add(const char* name, Vec2 at, GameObject* parent = nullptr) {
     return AddControl<Control>(name, at, {200, 100}, parent);
   }
-  static Color Tint(const Control& c) { return c.targetGraphic->color(); }
+  static Color Tint(const Control& c) { return c.targetGraphic->tint(); }
 };
 
 TEST_F(Controls, StatesTintTheTargetAndAPressSelects) {
@@ -24,6 +24,8 @@ TEST_F(Controls, StatesTintTheTargetAndAPressSelects) {
   backdrop.SetSize({2000, 1000});
   backdrop.gameObject().AddComponent<Image>();
   Control& a = Add("A", {}, &backdrop.gameObject());
+  const Color authored{0.5f, 0.25f, 1, 1};
+  a.targetGraphic->SetColor(authored);
   const ControlColors& k = a.colors;
   struct Step {
     const char* what;
@@ -55,6 +57,12 @@ TEST_F(Controls, StatesTintTheTargetAndAPressSelects) {
     EXPECT_EQ(Tint(a), s.tint) << s.what;
     EXPECT_EQ(ui->selected() == a.objectHandle(), s.selected) << s.what;
   }
+  // The tint goes over the authored colour and leaves it as it was.
+  EXPECT_EQ(a.targetGraphic->color(), authored);
+  a.targetGraphic->RebuildMesh(nullptr);
+  const Color h = k.highlighted;
+  EXPECT_EQ(a.targetGraphic->mesh().vertices.at(0).color,
+            render::ToColor8({authored.r * h.r, authored.g * h.g, authored.b * h.b, authored.a * h.a}));
 }
 
 TEST_F(Controls, NavigationFindsTheNearestControlThatWayOrTheNamedOne) {
