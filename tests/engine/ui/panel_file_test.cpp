@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/render/sdl_render_backend.h"
 #include "engine/ui/button.h"
 #include "engine/ui/require_child.h"
 #include "engine/ui/scroll_view.h"
@@ -74,6 +75,44 @@ TEST_F(Panels, RequireChildNamesThePanelAndThePath) {
       EXPECT_EQ(std::string(e.what()), c.message);
     }
   }
+}
+
+// The gallery drawn by the software renderer at 1280 x 720 (kept as build/ui_gallery.png): half
+// a canvas unit a pixel, so a widget at canvas (x, y) from the centre shows at pixel
+// (640 + x / 2, 360 + y / 2) from the bottom-left.
+TEST(GalleryScreenshot, EachControlShowsItsState) {
+  SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
+  render::WindowOptions options;
+  options.display = {1280, 720, false, 0};
+  options.software = true;
+  std::string error;
+  auto backend = render::SdlRenderBackend::Create(options, error);
+  ASSERT_TRUE(backend) << error;
+  World world(WorldOptions{.logToStderr = false});
+  RegisterUiTypes(world.registry());
+  world.AddService<input::InputService>(false);
+  world.AddService<UIService>(world);
+  auto& service = world.AddService<render::RenderService>(std::move(backend), world.assets().root(), false);
+  service.OpenFont("");
+  service.CaptureFrames();
+  world.Instantiate("UI/Gallery");
+  world.Tick(2);
+  std::filesystem::create_directories("build");
+  ASSERT_TRUE(service.renderer().SaveLastFrame("build/ui_gallery.png", error)) << error;
+  const render::Image& frame = service.renderer().lastFrame();
+  const auto px = [&](int x, int y) { return frame.At(x, 719 - y); };
+  const render::Color grey = render::ToColor8({0.25f, 0.27f, 0.33f, 1});
+  EXPECT_EQ(px(110, 530), grey) << "a button's corner";
+  EXPECT_LT(px(310, 530).r, grey.r - 20) << "the disabled button is dimmed";
+  EXPECT_EQ(px(140, 420), render::ToColor8({0.35f, 0.85f, 0.45f, 1})) << "the check mark of the toggle on";
+  EXPECT_EQ(px(215, 420), grey) << "no check mark on the toggle off";
+  EXPECT_EQ(px(200, 300), render::ToColor8({0.3f, 0.6f, 1, 1})) << "the slider's fill";
+  EXPECT_EQ(px(400, 300), grey) << "the slider past its value";
+  EXPECT_EQ(px(900, 470), grey) << "the first row";
+  EXPECT_NE(px(900, 125), grey) << "rows below the view are clipped";
+  const render::Color orange = render::ToColor8({1, 0.5f, 0.2f, 1});
+  EXPECT_EQ(px(560, 480), orange) << "the radial fill's top-right quarter";
+  EXPECT_NE(px(520, 440), orange) << "and not its bottom-left";
 }
 
 }  // namespace
