@@ -40,7 +40,10 @@ TEST_F(Panels, TheGalleryLoadsAndItsControlsWork) {
   Button& last = RequireChild<Button>(gallery, "Panel/Scroll View/Viewport/Content/Row 30");
   EXPECT_EQ(first.targetGraphic->gameObject().parent(), &first.gameObject());
   EXPECT_EQ(last.targetGraphic->gameObject().parent(), &last.gameObject());
+  GameObject& copy = world->Clone(last.gameObject(), &view.content->gameObject());
+  EXPECT_EQ(copy.Get<Button>().targetGraphic->gameObject().parent(), &copy) << "a cloned row points into itself";
 
+  world->Tick();
   int clicks = 0;
   button.onClick.AddListener([&] { ++clicks; });
   const auto corners = button.gameObject().Get<RectTransform>().WorldCorners();
