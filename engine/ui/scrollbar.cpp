@@ -39,15 +39,10 @@ void Scrollbar::UpdateHandle() const {
 
 void Scrollbar::SetFromPointer(const PointerEvent& event) {
   const RectTransform* track = gameObject().TryGet<RectTransform>();
-  Vec2 local;
-  if (!track || !track->ScreenToLocal(event.position, event.camera, local)) return;
-  const render::Rect r = track->rect();
-  const float length = vertical() ? r.h : r.w;
-  const float free = length * (1 - size_);
-  if (!(free > 0)) return;
+  float along = 0;
+  if (!track || !TrackFraction(*track, event.position, event.camera, vertical(), along) || !(size_ < 1)) return;
   // The handle's middle goes to the pointer.
-  const float along = (vertical() ? local.y - r.y : local.x - r.x) - length * size_ / 2;
-  float v = along / free;
+  float v = (along - size_ / 2) / (1 - size_);
   if (direction == SliderDirection::RightToLeft || direction == SliderDirection::TopToBottom) v = 1 - v;
   SetValue(v);
 }

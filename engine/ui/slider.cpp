@@ -9,6 +9,17 @@
 
 namespace engine::ui {
 
+bool TrackFraction(const RectTransform& track, Vec2 screen, const render::Camera* camera, bool vertical,
+                   float& fraction) {
+  Vec2 local;
+  if (!track.ScreenToLocal(screen, camera, local)) return false;
+  const render::Rect r = track.rect();
+  const float length = vertical ? r.h : r.w;
+  if (!(length > 0)) return false;
+  fraction = (vertical ? local.y - r.y : local.x - r.x) / length;
+  return true;
+}
+
 float Slider::Clamp(float value) const {
   if (std::isnan(value)) value = min_;
   value = std::clamp(value, min_, max_);
@@ -73,10 +84,8 @@ void Slider::SetFromPointer(Vec2 screen, const render::Camera* camera) {
       if (const RectTransform* p = parent->TryGet<RectTransform>()) track = p;
     }
   }
-  Vec2 local;
-  if (!track || !track->ScreenToLocal(screen, camera, local)) return;
-  const render::Rect r = track->rect();
-  float n = horizontal() ? (r.w > 0 ? (local.x - r.x) / r.w : 0) : (r.h > 0 ? (local.y - r.y) / r.h : 0);
+  float n = 0;
+  if (!track || !TrackFraction(*track, screen, camera, !horizontal(), n)) return;
   n = std::clamp(n, 0.0f, 1.0f);
   if (reversed()) n = 1 - n;
   SetValue(min_ + n * (max_ - min_));

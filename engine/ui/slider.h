@@ -10,6 +10,12 @@ class RectTransform;
 /// Which way a slider's value grows.
 enum class SliderDirection { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
 
+/// Where a screen point lies along `track`'s rect, as a fraction from its left (or bottom, when
+/// `vertical`) edge, not clamped; false when the point cannot be placed (scale 0, no camera for a
+/// world canvas). Shared by the controls with a track.
+bool TrackFraction(const RectTransform& track, Vec2 screen, const render::Camera* camera, bool vertical,
+                   float& fraction);
+
 /// A value between `min` and `max` set by a press or drag along the slider, by Navigate along
 /// its axis (a tenth of the range a step, or 1 with whole numbers), or from code. The value is
 /// always clamped to the range (NaN reads as min) and rounded with `integersOnly`, so no

@@ -35,6 +35,7 @@ class Scrolling : public UiInputWorld {
     RectTransform& bar = AddNode("Scrollbar", &root.gameObject());
     bar.SetAnchorPreset(AnchorPreset::StretchRight, true);
     bar.SetSize({20, 0});
+    bar.gameObject().AddComponent<Image>();
     RectTransform& handle = AddNode("Handle", &bar.gameObject());
     handle.SetSize({0, 0});
     Scrollbar& scrollbar = bar.gameObject().AddComponent<Scrollbar>();
@@ -86,6 +87,10 @@ TEST_F(Scrolling, TheWheelScrollsWithinTheContent) {
   EXPECT_NEAR(bar.value(), 40.0f / 1200, 1e-5f);
   bar.SetValue(1);
   EXPECT_FLOAT_EQ(ContentY(), 0) << "the scrollbar moves the content";
+  ClickAt({1470, 575});
+  EXPECT_FLOAT_EQ(ContentY(), 1200) << "a press at the bar's foot takes the handle there";
+  ClickAt({1470, 720});
+  EXPECT_NEAR(bar.value(), 0.5f, 0.01f) << "the handle's middle follows the pointer";
 }
 
 TEST_F(Scrolling, ADragOnARowScrollsAndClicksNothing) {
