@@ -17,6 +17,9 @@
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/input/input_service.h"
+#include "engine/ui/clip_rect.h"
+#include "engine/ui/scroll_view.h"
 #include "engine/ui/ui_service.h"
 #include "engine/ui/ui_types.h"
 
@@ -72,6 +75,18 @@ Canvas& BuildPanel(World& world) {
   return canvas;
 }
 
+// The software renderer at 1280 x 720; null (the benchmark skipped) when SDL refuses it.
+std::unique_ptr<render::SdlRenderBackend> SoftwareBackend(benchmark::State& state) {
+  SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
+  render::WindowOptions options;
+  options.display = {1280, 720, false, 0};
+  options.software = true;
+  std::string error;
+  auto backend = render::SdlRenderBackend::Create(options, error);
+  if (!backend) state.SkipWithError(error.c_str());
+  return backend;
+}
+
 // A change of the scaler's match dirties every node; the canvas then lays all of it out.
 void BM_LayoutOf500NodePanelAfterAFullChange(benchmark::State& state) {
   World world(WorldOptions{.logToStderr = false});
@@ -90,16 +105,8 @@ BENCHMARK(BM_LayoutOf500NodePanelAfterAFullChange)->Unit(benchmark::kMicrosecond
 
 // One frame of the same panel on the software renderer at 1280 x 720, text cached.
 void BM_DrawOf500NodePanelInSoftware(benchmark::State& state) {
-  SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
-  render::WindowOptions options;
-  options.display = {1280, 720, false, 0};
-  options.software = true;
-  std::string error;
-  auto backend = render::SdlRenderBackend::Create(options, error);
-  if (!backend) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  auto backend = SoftwareBackend(state);
+  if (!backend) return;
   World world(WorldOptions{.logToStderr = false});
   auto& service = world.AddService<render::RenderService>(std::move(backend), world.assets().root(), false);
   service.OpenFont("");
@@ -130,5 +137,76 @@ void BM_HitTestOver500NodePanel(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(ui.HitTest(point));
 }
 BENCHMARK(BM_HitTestOver500NodePanel)->Unit(benchmark::kMicrosecond);
+
+// A 200-row list (an image and two labels a row) in a clipped scroll view, the pointer over it.
+void BuildList(World& world) {
+  RegisterUiTypes(world.registry());
+  GameObject& root = world.CreateObject("Canvas");
+  root.AddComponent<RectTransform>();
+  root.AddComponent<Canvas>();
+  root.AddComponent<CanvasScaler>();
+  RectTransform& frame = Node(world, root, "Scroll View", {1600, 1000});
+  ScrollView& view = frame.gameObject().AddComponent<ScrollView>();
+  RectTransform& viewport = Node(world, frame.gameObject(), "Viewport", {0, 0});
+  viewport.SetAnchorPreset(AnchorPreset::StretchAll);
+  viewport.gameObject().AddComponent<ClipRect>();
+  RectTransform& content = Node(world, viewport.gameObject(), "Content", {0, 200 * 80});
+  content.SetAnchorPreset(AnchorPreset::StretchTop, true);
+  content.SetPivot({0.5f, 1});
+  view.content = content.HandleAs<RectTransform>();
+  view.viewport = viewport.HandleAs<RectTransform>();
+  view.inertia = false;
+  for (int i = 0; i < 200; ++i) {
+    RectTransform& row = Node(world, content.gameObject(), "Row", {0, 76});
+    row.SetAnchorPreset(AnchorPreset::StretchTop);
+    row.SetAnchoredPosition({0, -40.0f - 80 * i});
+    row.gameObject().AddComponent<Image>();
+    for (int k = 0; k < 2; ++k) {
+      RectTransform& text = Node(world, row.gameObject(), "Text", {600, 60});
+      text.SetAnchoredPosition({k == 0 ? -400.0f : 400.0f, 0});
+      text.gameObject().AddComponent<Label>().SetText((k == 0 ? "房间 " : "玩家 ") + std::to_string(i));
+    }
+  }
+}
+
+// Frames of wheeling down the list and back, so that every frame moves the content.
+void ScrollFrames(benchmark::State& state, World& world, input::InputService& input) {
+  input.devices().Inject("<Mouse>/position", Vec2{640, 360});
+  world.Tick(3);
+  float wheel = -1;
+  int steps = 0;
+  for (auto _ : state) {
+    if (++steps % 300 == 0) wheel = -wheel;
+    input.devices().Inject("<Mouse>/scroll", Vec2{0, wheel});
+    world.Tick();
+  }
+}
+
+// One frame on the software renderer at 1280 x 720: the wheel, the content's move, the clip,
+// the hover test and the draw with the hidden rows culled.
+void BM_FrameOfScrollingA200RowList(benchmark::State& state) {
+  auto backend = SoftwareBackend(state);
+  if (!backend) return;
+  World world(WorldOptions{.logToStderr = false});
+  auto& input = world.AddService<input::InputService>(false);
+  world.AddService<UIService>(world);
+  auto& service = world.AddService<render::RenderService>(std::move(backend), world.assets().root(), false);
+  service.OpenFont("");
+  BuildList(world);
+  ScrollFrames(state, world, input);
+}
+BENCHMARK(BM_FrameOfScrollingA200RowList)->Unit(benchmark::kMillisecond);
+
+// The same frame headless, which draws nothing: the wheel, the move, the clip and the hover test.
+void BM_FrameOfScrollingA200RowListHeadless(benchmark::State& state) {
+  World world(WorldOptions{.logToStderr = false});
+  auto& input = world.AddService<input::InputService>(false);
+  world.AddService<UIService>(world);
+  world.AddService<render::RenderService>(std::make_unique<render::HeadlessRenderBackend>(1280, 720),
+                                          world.assets().root(), true);
+  BuildList(world);
+  ScrollFrames(state, world, input);
+}
+BENCHMARK(BM_FrameOfScrollingA200RowListHeadless)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -29,6 +29,14 @@ class HeadlessRenderBackend final : public RenderBackend {
   void SetClipRect(const Rect*) override {}
   void DrawGeometry(TextureId, std::span<const Vertex>, std::span<const int>, bool) override {}
   bool TextureSize(TextureId texture, int& width, int& height) const override;
+  void SetCursor(bool visible, bool grabbed) override {
+    cursorVisible_ = visible;
+    cursorGrabbed_ = grabbed;
+  }
+
+  /// The cursor as last set: shown and free until a first SetCursor.
+  bool cursorVisible() const { return cursorVisible_; }
+  bool cursorGrabbed() const { return cursorGrabbed_; }
 
   /// Textures and render targets made and not yet destroyed.
   int liveTextures() const { return liveTextures_; }
@@ -36,6 +44,8 @@ class HeadlessRenderBackend final : public RenderBackend {
  private:
   int width_;
   int height_;
+  bool cursorVisible_ = true;
+  bool cursorGrabbed_ = false;
   int nextTexture_ = 1;
   int liveTextures_ = 0;
   struct Size {

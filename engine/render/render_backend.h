@@ -102,6 +102,9 @@ class RenderBackend {
                             bool blend) = 0;
   /// The pixel size of a live texture; false for any other id.
   virtual bool TextureSize(TextureId texture, int& width, int& height) const = 0;
+  /// Shows or hides the mouse cursor and confines it to the window or frees it. Cheap to call
+  /// every step: a state it is already in changes nothing.
+  virtual void SetCursor(bool visible, bool grabbed) = 0;
   /// Called at the start of every frame: render targets lost by a device reset are made
   /// again, and those of the output's size follow its size.
   virtual void BeginFrame() {}

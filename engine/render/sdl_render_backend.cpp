@@ -209,6 +209,14 @@ void SdlRenderBackend::SetScaleMode(TextureId id, ScaleMode mode) {
   SDL_SetTextureScaleMode(texture, mode == ScaleMode::Linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
 }
 
+void SdlRenderBackend::SetCursor(bool visible, bool grabbed) {
+  const int state = (visible ? 1 : 0) + (grabbed ? 2 : 0);
+  if (state == cursorState_) return;
+  cursorState_ = state;
+  SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+  if (window_) SDL_SetWindowGrab(window_, grabbed ? SDL_TRUE : SDL_FALSE);
+}
+
 void SdlRenderBackend::SetClipRect(const Rect* clip) {
   if (!clip) {
     SDL_RenderSetClipRect(renderer_, nullptr);

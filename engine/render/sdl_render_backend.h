@@ -48,6 +48,7 @@ class SdlRenderBackend final : public RenderBackend {
   void DrawGeometry(TextureId texture, std::span<const Vertex> vertices, std::span<const int> indices,
                     bool blend) override;
   bool TextureSize(TextureId texture, int& width, int& height) const override;
+  void SetCursor(bool visible, bool grabbed) override;
   void BeginFrame() override;
 
   SDL_Window* window() const { return window_; }
@@ -76,6 +77,7 @@ class SdlRenderBackend final : public RenderBackend {
   bool targetsLost_ = false;  // set by the event watch, handled at the next frame
   int outputWidth_ = 0;
   int outputHeight_ = 0;
+  int cursorState_ = -1;  // visible + 2 * grabbed as last applied; -1 before the first
 };
 
 }  // namespace engine::render

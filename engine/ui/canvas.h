@@ -15,6 +15,7 @@ class Registry;
 namespace engine::ui {
 
 class RectTransform;
+struct NodePose;
 
 /// How a canvas is shown: over the world in screen pixels, or as an object of the world.
 enum class CanvasRenderMode { ScreenSpaceOverlay, WorldSpace };
@@ -36,6 +37,8 @@ class Canvas : public render::RenderComponent {
   /// World canvases: the sprite sort key.
   std::int32_t sortingLayer = 0;
   std::int32_t orderInLayer = 0;
+  /// The control the first Navigate selects while nothing is selected.
+  Handle<GameObject> initialSelection;
 
   /// Lays out at the next LateUpdate or draw, whichever comes first.
   void MarkDirty() { dirty_ = true; }
@@ -61,8 +64,16 @@ class Canvas : public render::RenderComponent {
 
  private:
 
-  void DrawNode(GameObject& node, render::Renderer& renderer, const render::MeshDrawParams& params,
-                float screenHeight);
+  struct DrawPass {
+    render::Renderer& renderer;
+    const render::MeshDrawParams& params;
+    float screenHeight;
+  };
+  /// Draws `node` at `pose` and its subtree, inside `clip` (output pixels; null for none).
+  void DrawNode(GameObject& node, const NodePose& pose, const render::Rect* clip, DrawPass& pass);
+  /// The bounding box in output pixels of `rect` (local to a node at `pose`).
+  render::Rect OutputRect(const NodePose& pose, const render::Rect& rect, const render::Camera& camera,
+                          float screenHeight) const;
 
   bool dirty_ = true;
   Vec2 laidOutScreen_;

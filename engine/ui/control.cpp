@@ -39,11 +39,11 @@ void Control::ApplyTint() const {
   Image* image = targetGraphic.Get();
   if (!image) return;
   switch (state()) {
-    case ControlState::Normal: image->SetColor(colors.normal); break;
-    case ControlState::Highlighted: image->SetColor(colors.highlighted); break;
-    case ControlState::Pressed: image->SetColor(colors.pressed); break;
-    case ControlState::Selected: image->SetColor(colors.selected); break;
-    case ControlState::Disabled: image->SetColor(colors.disabled); break;
+    case ControlState::Normal: image->SetTint(colors.normal); break;
+    case ControlState::Highlighted: image->SetTint(colors.highlighted); break;
+    case ControlState::Pressed: image->SetTint(colors.pressed); break;
+    case ControlState::Selected: image->SetTint(colors.selected); break;
+    case ControlState::Disabled: image->SetTint(colors.disabled); break;
   }
 }
 

@@ -18,7 +18,7 @@ class Image;
 /// one under the pointer Highlighted.
 enum class ControlState { Normal, Highlighted, Pressed, Selected, Disabled };
 
-/// The target graphic's colour in each state.
+/// The target graphic's tint in each state, over its own colour.
 struct ControlColors {
   Color normal{1, 1, 1, 1};
   Color highlighted{0.96f, 0.96f, 0.96f, 1};
@@ -89,7 +89,7 @@ class Control : public PointerHandler {
   static void Register(reflect::Registry& registry);
 
  protected:
-  /// Writes the state's colour to the target graphic; subclasses call it when their own state
+  /// Tints the target graphic with the state's colour; subclasses call it when their own state
   /// shows.
   void ApplyTint() const;
 

@@ -37,6 +37,11 @@ void Image::SetColor(Color color) {
   color_ = color;
   meshDirty_ = true;
 }
+void Image::SetTint(Color tint) {
+  if (tint == tint_) return;
+  tint_ = tint;
+  meshDirty_ = true;
+}
 void Image::SetType(ImageType type) {
   type_ = type;
   meshDirty_ = true;
@@ -62,7 +67,8 @@ void Image::SetFillAmount(float amount) {
 
 render::Color Image::VertexColor() const {
   const Color& s = sprite_.color;
-  return render::ToColor8({s.r * color_.r, s.g * color_.g, s.b * color_.b, s.a * color_.a});
+  return render::ToColor8({s.r * color_.r * tint_.r, s.g * color_.g * tint_.g, s.b * color_.b * tint_.b,
+                           s.a * color_.a * tint_.a});
 }
 
 render::Rect Image::SpriteRect() const {

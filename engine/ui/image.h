@@ -46,6 +46,10 @@ class Image : public Component {
   /// Tint over the sprite's own colour.
   Color color() const { return color_; }
   void SetColor(Color color);
+  /// A second tint over the colour, kept apart so that a control's state colours leave the
+  /// authored colour as it is. White by default; not saved.
+  Color tint() const { return tint_; }
+  void SetTint(Color tint);
   ImageType type() const { return type_; }
   void SetType(ImageType type);
   /// Keeps a PNG sprite's proportions, centred in the rect (simple and filled images).
@@ -91,7 +95,7 @@ class Image : public Component {
   /// Fills `mesh` (empty on entry) in rect-local units with 8-bit colours and UVs inside the
   /// sprite's texture region.
   virtual void BuildMesh(render::Mesh& mesh);
-  /// Colour of the vertices: the sprite's colour times the tint.
+  /// Colour of the vertices: the sprite's colour times the colour and the tint.
   render::Color VertexColor() const;
   /// The rect the sprite covers: the node's rect, narrowed to the picture's proportions when
   /// keepAspect asks.
@@ -107,6 +111,7 @@ class Image : public Component {
 
   render::Sprite sprite_;
   Color color_{1, 1, 1, 1};
+  Color tint_{1, 1, 1, 1};
   ImageType type_ = ImageType::Simple;
   bool keepAspect_ = false;
   render::SliceBorders borders_;

@@ -3,6 +3,10 @@
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
 
+namespace engine::render {
+class Camera;
+}
+
 namespace engine::ui {
 
 /// The pointer as an event sees it. Points are screen pixels from the bottom-left.
@@ -16,6 +20,9 @@ struct PointerEvent {
   Vec2 scroll;
   /// The node under the pointer; null over nothing.
   Handle<GameObject> hit;
+  /// The main camera's view, for placing the pointer on world canvases (RectTransform::
+  /// ScreenToLocal); null without one. Valid during the call only.
+  const render::Camera* camera = nullptr;
 };
 
 /// The events that bubble from the node under the pointer to the nearest handler that takes them.

@@ -4,6 +4,7 @@
 #include "engine/reflect/registry.h"
 #include "engine/render/camera.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
 #include "engine/ui/layout_group.h"
 #include "engine/ui/size_fitter.h"
 
@@ -22,6 +23,23 @@ void RectTransform::SetAnchors(Vec2 min, Vec2 max) {
   anchorMax_ = max;
   MarkLayoutDirty();
 }
+void RectTransform::SetAnchorsNow(Vec2 min, Vec2 max) {
+  const GameObject* parent = gameObject().parent();
+  const RectTransform* parentRect = parent ? parent->TryGet<RectTransform>() : nullptr;
+  const LayoutGroup* group = parent ? parent->TryGet<LayoutGroup>() : nullptr;
+  if (!parentRect || (group && group->enabled())) {
+    SetAnchors(min, max);
+    return;
+  }
+  anchorMin_ = min;
+  anchorMax_ = max;
+  LayOut(parentRect->rect());
+  // Meshes rebuild on a canvas layout; this one did not happen there.
+  std::vector<Image*> images;
+  gameObject().GetComponentsInChildren<Image>(images);
+  for (Image* image : images) image->MarkMeshDirty();
+}
+
 void RectTransform::SetPivot(Vec2 v) {
   pivot_ = v;
   MarkLayoutDirty();
@@ -30,6 +48,13 @@ void RectTransform::SetAnchoredPosition(Vec2 v) {
   anchoredPosition_ = v;
   MarkLayoutDirty();
 }
+void RectTransform::MoveAnchoredPosition(Vec2 v) {
+  GameObject& self = gameObject();
+  const Vec3 p = self.LocalPosition();
+  self.SetLocalPosition({p.x + v.x - anchoredPosition_.x, p.y + v.y - anchoredPosition_.y, p.z});
+  anchoredPosition_ = v;
+}
+
 void RectTransform::SetSize(Vec2 v) {
   size_ = v;
   MarkLayoutDirty();

@@ -43,8 +43,16 @@ class RectTransform : public Component {
   void SetAnchorMin(Vec2 v);
   void SetAnchorMax(Vec2 v);
   void SetAnchors(Vec2 min, Vec2 max);
+  /// Sets both anchors and lays out this node's subtree in its parent's rect at once, leaving
+  /// the rest of the canvas clean: for handles and fills that move every frame. A node under a
+  /// layout group, or with no parent rect, takes the usual dirty mark instead.
+  void SetAnchorsNow(Vec2 min, Vec2 max);
   void SetPivot(Vec2 v);
   void SetAnchoredPosition(Vec2 v);
+  /// Sets the anchored position and moves the node by the change at once, laying nothing out:
+  /// a pure move leaves every rect below as it is (a scroll view's content). Nodes placed by a
+  /// layout group take SetAnchoredPosition.
+  void MoveAnchoredPosition(Vec2 v);
   void SetSize(Vec2 v);
   /// Sets both anchors from a preset; with `setPivot` the pivot moves to the same point
   /// (the middle along stretched axes).

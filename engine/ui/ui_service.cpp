@@ -13,47 +13,15 @@
 #include "engine/render/main_camera.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/clip_rect.h"
+#include "engine/ui/control.h"
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
+#include "engine/ui/node_pose.h"
 #include "engine/ui/rect_transform.h"
 
 namespace engine::ui {
 
 namespace {
-
-// A node's place in world space, carried down the tree so that each node costs O(1): the
-// engine's transform rules (position through the parent's scale then rotation, rotations add,
-// scales multiply per axis).
-struct Pose {
-  Vec2 position;
-  float rotation = 0;
-  Vec2 scale{1, 1};
-  float cos = 1, sin = 0;
-
-  static Pose Of(const GameObject& o) {
-    const Vec3 p = o.Position();
-    const Vec3 s = o.LossyScale();
-    return Make({p.x, p.y}, o.Rotation(), {s.x, s.y});
-  }
-  static Pose Make(Vec2 position, float rotation, Vec2 scale) {
-    Pose pose{position, rotation, scale};
-    if (rotation != 0) {
-      pose.cos = std::cos(rotation * kDegToRad);
-      pose.sin = std::sin(rotation * kDegToRad);
-    }
-    return pose;
-  }
-  Pose Child(const Transform& t) const {
-    const Vec2 v{t.localPosition.x * scale.x, t.localPosition.y * scale.y};
-    const Vec2 r{v.x * cos - v.y * sin, v.x * sin + v.y * cos};
-    return Make(position + r, rotation + t.localRotation, {scale.x * t.localScale.x, scale.y * t.localScale.y});
-  }
-  Vec2 ToLocal(Vec2 world) const {
-    const Vec2 d = world - position;
-    const Vec2 r{d.x * cos + d.y * sin, -d.x * sin + d.y * cos};
-    return {r.x / scale.x, r.y / scale.y};
-  }
-};
 
 bool Inside(const render::Rect& r, Vec2 p) { return p.x >= r.x && p.x < r.x + r.w && p.y >= r.y && p.y < r.y + r.h; }
 
@@ -131,6 +99,7 @@ void UIService::SortCanvases() {
 GameObject* UIService::HitTest(Vec2 screen) {
   SortCanvases();
   bool cameraKnown = false;
+  haveCamera_ = false;
   for (const auto& h : sorted_) {
     Canvas& canvas = *h.Get();
     canvas.RebuildIfDirty();
@@ -153,7 +122,7 @@ GameObject* UIService::HitCanvas(Canvas& canvas, Vec2 screen) {
   struct Walker {
     Vec2 screen, point;
     const render::Camera* camera;
-    GameObject* Hit(GameObject& node, const Pose& pose) const {
+    GameObject* Hit(GameObject& node, const NodePose& pose) const {
       if (!node.activeInHierarchy() || node.isDestroyPending()) return nullptr;
       if (pose.scale.x == 0 || pose.scale.y == 0) return nullptr;
       const Vec2 local = pose.ToLocal(point);
@@ -204,7 +173,7 @@ GameObject* UIService::HitCanvas(Canvas& canvas, Vec2 screen) {
     }
   };
   GameObject& root = canvas.gameObject();
-  return Walker{screen, point, camera}.Hit(root, Pose::Of(root));
+  return Walker{screen, point, camera}.Hit(root, NodePose::Of(root));
 }
 
 Handle<GameObject> UIService::NearestHandler(GameObject* node, PointerEventKind kind) {
@@ -326,6 +295,8 @@ void UIService::Update() {
   // A lifted finger points at nothing; the mouse always points somewhere.
   const bool present = position.device.kind != input::DeviceKind::Touchscreen || held || press.wentUp;
   GameObject* hit = HitTest(event.position);
+  // Refreshed by the hit test whenever a world canvas is up, the only place it is needed.
+  event.camera = haveCamera_ ? &camera_ : nullptr;
   hit_ = present && hit ? hit->handle() : Handle<GameObject>{};
   event.hit = hit_;
   UpdateHover(event);
@@ -335,6 +306,70 @@ void UIService::Update() {
     Send(NearestHandler(hit_.Get(), PointerEventKind::Scroll), PointerEventKind::Scroll, &PointerHandler::OnScroll,
          event);
   }
+  UpdateNavigation(*input);
+}
+
+void UIService::SetNavigationActions(std::string asset, std::string map) {
+  navigationAsset_ = std::move(asset);
+  navigationMap_ = std::move(map);
+}
+
+void UIService::UpdateNavigation(input::InputService& input) {
+  input::InputActionAsset* asset = navigationAsset_.empty() ? nullptr : input.FindActions(navigationAsset_);
+  input::InputActionMap* map = asset ? asset->FindMap(navigationMap_) : nullptr;
+  if (!map || !map->enabled()) {
+    navigationHeld_ = {};
+    return;
+  }
+  Vec2 direction;
+  if (const input::InputAction* navigate = map->FindAction("Navigate")) {
+    const Vec2 v = navigate->ReadVector();
+    // The stronger axis, past half way, is the direction held.
+    if (std::max(std::abs(v.x), std::abs(v.y)) >= 0.5f) {
+      direction = std::abs(v.x) >= std::abs(v.y) ? Vec2{v.x > 0 ? 1.0f : -1.0f, 0} : Vec2{0, v.y > 0 ? 1.0f : -1.0f};
+    }
+  }
+  if (direction != navigationHeld_) {
+    navigationHeld_ = direction;
+    navigationTimer_ = kRepeatDelay;
+    if (direction != Vec2{}) Navigate(direction);
+  } else if (direction != Vec2{}) {
+    navigationTimer_ -= world_.time().unscaledDeltaTime;
+    // At most one step a frame: a long frame does not leap across a menu.
+    if (navigationTimer_ <= 0) {
+      navigationTimer_ = std::max(navigationTimer_ + kRepeatInterval, 0.0f);
+      Navigate(direction);
+    }
+  }
+  const input::InputAction* submit = map->FindAction("Submit");
+  if (submit && submit->WasPressedThisFrame()) {
+    if (GameObject* o = selected_.Get()) {
+      if (Control* c = o->TryGet<Control>(); c && c->IsInteractable()) {
+        CallGuarded(*c, "OnSubmit", [](PointerHandler& p) { static_cast<Control&>(p).OnSubmit(); });
+      }
+    }
+  }
+}
+
+void UIService::Navigate(Vec2 direction) {
+  GameObject* o = selected_.Get();
+  Control* current = o ? o->TryGet<Control>() : nullptr;
+  if (!current || !current->IsInteractable()) {
+    SortCanvases();
+    for (const auto& h : sorted_) {
+      GameObject* first = h->initialSelection.Get();
+      Control* c = first ? first->TryGet<Control>() : nullptr;
+      if (c && c->IsInteractable()) {
+        SetSelected(first->handle());
+        return;
+      }
+    }
+    return;
+  }
+  bool used = false;
+  CallGuarded(*current, "OnMove", [&](PointerHandler& p) { used = static_cast<Control&>(p).OnMove(direction); });
+  if (used) return;
+  if (Control* next = current->FindNeighbour(direction)) SetSelected(next->objectHandle());
 }
 
 void UIService::SelectUnder(GameObject* node) {

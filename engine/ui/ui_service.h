@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <vector>
 
 #include "engine/core/handle.h"
@@ -9,6 +10,9 @@
 
 namespace engine {
 class World;
+}
+namespace engine::input {
+class InputService;
 }
 
 namespace engine::ui {
@@ -49,6 +53,16 @@ class UIService final : public Service {
   void SetSelected(Handle<GameObject> object);
   void ClearSelected() { SetSelected({}); }
 
+  /// Navigate (a 2D value) and Submit (a button) come from the map `map` of the input asset
+  /// named `asset`, looked up each frame: nothing while it is missing or disabled. Navigate moves
+  /// the selection (Control::OnMove, then FindNeighbour) on its press, again after
+  /// kRepeatDelay held and then every kRepeatInterval; with nothing selected it selects the
+  /// topmost canvas's initialSelection. Submit goes to the selected control (Cancel is the
+  /// game's).
+  void SetNavigationActions(std::string asset, std::string map);
+  static constexpr float kRepeatDelay = 0.5f;
+  static constexpr float kRepeatInterval = 0.1f;
+
   void Update() override;
 
   // Used by canvases and handlers.
@@ -64,6 +78,9 @@ class UIService final : public Service {
   GameObject* HitCanvas(Canvas& canvas, Vec2 screen);
   void UpdateHover(const PointerEvent& event);
   void UpdatePress(PointerEvent& event, bool wentDown, bool held, bool wentUp);
+  void UpdateNavigation(input::InputService& input);
+  /// One Navigate step towards `direction` (a unit axis vector).
+  void Navigate(Vec2 direction);
   /// Selects the nearest selectable node from `node` up, or clears the selection.
   void SelectUnder(GameObject* node);
   /// The nearest node from `node` up with an active handler that accepts `kind`.
@@ -89,6 +106,11 @@ class UIService final : public Service {
   Handle<GameObject> clickTarget_;
   Handle<GameObject> dragTarget_;
   Handle<GameObject> selected_;
+
+  std::string navigationAsset_;
+  std::string navigationMap_;
+  Vec2 navigationHeld_;  // the axis direction held, zero for none
+  float navigationTimer_ = 0;
 };
 
 }  // namespace engine::ui

@@ -2,6 +2,7 @@
 
 #include "engine/reflect/registry.h"
 #include "engine/render/render_service.h"
+#include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/clip_rect.h"
@@ -11,8 +12,12 @@
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
 #include "engine/ui/linear_layout.h"
+#include "engine/ui/scroll_view.h"
+#include "engine/ui/scrollbar.h"
 #include "engine/ui/size_fitter.h"
 #include "engine/ui/text_field.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/toggle.h"
 #include "engine/ui/rect_transform.h"
 
 namespace engine::ui {
@@ -24,6 +29,12 @@ void RegisterUiTypes(reflect::Registry& registry) {
   CanvasScaler::Register(registry);
   ClipRect::Register(registry);
   Control::Register(registry);
+  Button::Register(registry);
+  Toggle::Register(registry);
+  ToggleGroup::Register(registry);
+  Slider::Register(registry);
+  Scrollbar::Register(registry);
+  ScrollView::Register(registry);
   Image::Register(registry);
   HoleCover::Register(registry);
   Label::Register(registry);

@@ -2,6 +2,8 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/render/render_service.h"
+#include "engine/ui/ui_service.h"
 #include "game/ui/finish_menu_handler.h"
 #include "game/ui/game_menu_handler.h"
 #include "game/ui/message_bar_handler.h"
@@ -33,6 +35,13 @@ void UIManager::Awake() {
   FindOrMakePanel(*this, uiHitHandler, "Hit Overlay");
   FindOrMakePanel(*this, finishMenu, "Finish Menu");
   FindOrMakePanel(*this, bookMenu, "Book Menu");
+  if (auto* ui = engine::ui::UIService::Of(world())) ui->SetNavigationActions("PlayerInputControl", "UI");
+}
+
+void UIManager::FixedUpdate() {
+  if (auto* render = world().FindService<engine::render::RenderService>()) {
+    render->renderer().backend().SetCursor(isUIMode, !isUIMode);
+  }
 }
 
 void UIManager::OpenPromptMenu(PromptType promptType, const std::string& message, PromptInputCallback promptInput,

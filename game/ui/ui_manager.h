@@ -44,7 +44,11 @@ class UIManager : public BoundManager<UIManager> {
   /// The book menu's handler, with its codex page.
   engine::Handle<GameMenuHandler> bookMenu;
 
+  /// Hands the canvas UI the "UI" action map for its navigation.
   void Awake() override;
+  /// Applies the UI mode to the pointer: shown and free while `isUIMode`, else hidden and
+  /// confined to the window.
+  void FixedUpdate() override;
 
   /// Opens the dialog of that type with the message, replacing the current callbacks (either
   /// may be empty), and sets the UI mode. Logs "[UI] 提示: <message>". Without a bound hub the

@@ -13,18 +13,10 @@ class Controls : public UiInputWorld {
   void SetUp() override { MakeInputWorld(); }
   void TearDown() override { world.reset(); }
 
-  // A 200 x 100 control centred at `at` (canvas units from the centre), tinting its own image.
   Control& Add(const char* name, Vec2 at, GameObject* parent = nullptr) {
-    RectTransform& rt = AddNode(name, parent);
-    rt.SetSize({200, 100});
-    rt.SetAnchoredPosition(at);
-    Image& image = rt.gameObject().AddComponent<Image>();
-    Control& c = rt.gameObject().AddComponent<Control>();
-    c.targetGraphic = image.HandleAs<Image>();
-    return c;
+    return AddControl<Control>(name, at, {200, 100}, parent);
   }
-  static Color Tint(const Control& c) { return c.targetGraphic->color(); }
-  static constexpr Vec2 kCentre{1280, 720};
+  static Color Tint(const Control& c) { return c.targetGraphic->tint(); }
 };
 
 TEST_F(Controls, StatesTintTheTargetAndAPressSelects) {
@@ -32,6 +24,8 @@ TEST_F(Controls, StatesTintTheTargetAndAPressSelects) {
   backdrop.SetSize({2000, 1000});
   backdrop.gameObject().AddComponent<Image>();
   Control& a = Add("A", {}, &backdrop.gameObject());
+  const Color authored{0.5f, 0.25f, 1, 1};
+  a.targetGraphic->SetColor(authored);
   const ControlColors& k = a.colors;
   struct Step {
     const char* what;
@@ -63,6 +57,12 @@ TEST_F(Controls, StatesTintTheTargetAndAPressSelects) {
     EXPECT_EQ(Tint(a), s.tint) << s.what;
     EXPECT_EQ(ui->selected() == a.objectHandle(), s.selected) << s.what;
   }
+  // The tint goes over the authored colour and leaves it as it was.
+  EXPECT_EQ(a.targetGraphic->color(), authored);
+  a.targetGraphic->RebuildMesh(nullptr);
+  const Color h = k.highlighted;
+  EXPECT_EQ(a.targetGraphic->mesh().vertices.at(0).color,
+            render::ToColor8({authored.r * h.r, authored.g * h.g, authored.b * h.b, authored.a * h.a}));
 }
 
 TEST_F(Controls, NavigationFindsTheNearestControlThatWayOrTheNamedOne) {

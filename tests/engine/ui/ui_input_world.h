@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/input/input_service.h"
+#include "engine/ui/image.h"
 #include "engine/ui/ui_service.h"
 #include "tests/engine/ui/ui_world.h"
 
@@ -11,6 +12,8 @@ namespace engine::ui {
 // in only through InputDevices::Inject.
 class UiInputWorld : public UiWorld {
  protected:
+  static constexpr Vec2 kCentre{1280, 720};
+
   void MakeInputWorld() {
     MakeWorld(2560, 1440, 0);
     input = &world->AddService<input::InputService>(false);
@@ -28,6 +31,19 @@ class UiInputWorld : public UiWorld {
     world->Tick();
     Press(false);
     world->Tick();
+  }
+
+  // A control of `size` centred at `at` (canvas units from its parent's centre), tinting its own
+  // image.
+  template <class T>
+  T& AddControl(const char* name, Vec2 at, Vec2 size = {200, 100}, GameObject* parent = nullptr) {
+    RectTransform& rt = AddNode(name, parent);
+    rt.SetSize(size);
+    rt.SetAnchoredPosition(at);
+    Image& image = rt.gameObject().AddComponent<Image>();
+    T& c = rt.gameObject().AddComponent<T>();
+    c.targetGraphic = image.HandleAs<Image>();
+    return c;
   }
 
   input::InputService* input = nullptr;

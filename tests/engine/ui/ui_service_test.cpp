@@ -8,6 +8,7 @@
 
 #include "engine/input/input_service.h"
 #include "engine/render/main_camera.h"
+#include "engine/ui/button.h"
 #include "engine/ui/clip_rect.h"
 #include "engine/ui/image.h"
 #include "tests/engine/ui/ui_input_world.h"
@@ -222,6 +223,94 @@ TEST_F(UiScreenshot, ClipRectCutsDrawingAtItsRect) {
   EXPECT_EQ(Px(25, 30), kBlue);
   EXPECT_EQ(Px(70, 40), kClear) << "outside the frame";
   EXPECT_EQ(Px(10, 40), kClear);
+  // Nodes wholly outside the clip are skipped, not drawn and cut away.
+  const int drawn = service->renderer().drawnLastFrame();
+  for (int i = 0; i < 5; ++i) {
+    GameObject& away = world->CreateObject("Away", &frame.gameObject());
+    away.AddComponent<RectTransform>().SetAnchoredPosition({0, 100.0f + 30 * i});
+    away.AddComponent<Image>().SetColor(ToColorF(kRed));
+  }
+  world->Tick();
+  EXPECT_EQ(service->renderer().drawnLastFrame(), drawn);
+}
+
+// A, B, C and D in a row, a button each, navigated by the game's "UI" map.
+class Navigation : public UiInputWorld {
+ protected:
+  void SetUp() override {
+    MakeInputWorld();
+    input::InputActionAsset* actions = input->LoadActions("Settings/Input/PlayerInputControl.json");
+    ASSERT_NE(actions, nullptr);
+    actions->FindMap("UI")->Enable();
+    ui->SetNavigationActions(actions->name(), "UI");
+    for (int i = 0; i < 4; ++i) {
+      Button& b = AddControl<Button>(kNames[i], {-450.0f + 300 * i, 0});
+      b.onClick.AddListener([this, i] { clicks += kNames[i]; });
+      buttons[i] = &b;
+    }
+    canvas->initialSelection = buttons[0]->objectHandle();
+    world->Tick();
+  }
+  void TearDown() override { world.reset(); }
+
+  std::string Selected() const {
+    const GameObject* o = ui->selected().Get();
+    return o ? o->name() : "";
+  }
+  void Hold(const char* path, Vec2 value, int frames) {
+    Inject(path, value);
+    world->Tick(frames);
+  }
+
+  static constexpr const char* kNames[4] = {"A", "B", "C", "D"};
+  Button* buttons[4] = {};
+  std::string clicks;
+};
+
+TEST_F(Navigation, KeysAndAGamepadMoveTheSelectionWithRepeat) {
+  EXPECT_EQ(Selected(), "");
+  Hold("<Keyboard>/rightArrow", {1, 0}, 1);
+  EXPECT_EQ(Selected(), "A") << "the first Navigate takes the canvas's initial selection";
+  Hold("<Keyboard>/rightArrow", {0, 0}, 1);
+  Hold("<Keyboard>/d", {1, 0}, 1);
+  EXPECT_EQ(Selected(), "B");
+  Hold("<Keyboard>/d", {0, 0}, 1);
+  Hold("<Keyboard>/enter", {1, 0}, 1);
+  EXPECT_EQ(clicks, "B") << "Submit clicks the selected button";
+  Hold("<Keyboard>/enter", {0, 0}, 1);
+
+  // Held on a stick: one step at once, the next after 0.5 s, then one every 0.1 s.
+  Hold("<Gamepad>/leftStick", {-0.9f, 0.2f}, 1);
+  EXPECT_EQ(Selected(), "A");
+  Hold("<Gamepad>/leftStick", {0, 0}, 1);
+  Hold("<Gamepad>/leftStick", {1, 0}, 1);
+  EXPECT_EQ(Selected(), "B");
+  world->Tick(23);
+  EXPECT_EQ(Selected(), "B") << "0.46 s held";
+  world->Tick(3);
+  EXPECT_EQ(Selected(), "C");
+  world->Tick(3);
+  EXPECT_EQ(Selected(), "C");
+  world->Tick(3);
+  EXPECT_EQ(Selected(), "D");
+  world->Tick(10);
+  EXPECT_EQ(Selected(), "D") << "nothing further that way";
+  Hold("<Gamepad>/leftStick", {0.3f, 0}, 1);
+  EXPECT_EQ(Selected(), "D") << "within the dead zone nothing is held";
+
+  // A disabled button takes no submit and is passed by; the selection leaves it.
+  buttons[2]->SetInteractable(false);
+  Hold("<Gamepad>/leftStick", {-1, 0}, 1);
+  EXPECT_EQ(Selected(), "B");
+  clicks.clear();
+  ui->SetSelected(buttons[2]->objectHandle());
+  Hold("<Keyboard>/enter", {1, 0}, 1);
+  EXPECT_EQ(clicks, "");
+  // With the map disabled (the game out of UI mode) nothing navigates.
+  input->FindActions("PlayerInputControl")->FindMap("UI")->Disable();
+  ui->SetSelected(buttons[0]->objectHandle());
+  Hold("<Keyboard>/rightArrow", {1, 0}, 1);
+  EXPECT_EQ(Selected(), "A");
 }
 
 }  // namespace
