@@ -76,11 +76,15 @@ std::vector<TransformSample> NetworkTransform::Collect() const {
   return samples;
 }
 
+void NetworkTransform::Awake() {
+  // Taken before anything else on the object can make a copy's body kinematic.
+  if (auto* body = gameObject().TryGet<physics::Rigidbody2D>()) authoredType_ = body->bodyType;
+}
+
 void NetworkTransform::FollowOwnership(bool owned) {
   auto* body = gameObject().TryGet<physics::Rigidbody2D>();
   if (body == nullptr) return;
   if (!owned && !madeKinematic_) {
-    authoredType_ = body->bodyType;
     madeKinematic_ = true;
     body->SetBodyType(physics::BodyType::Kinematic);
     body->SetVelocity({});

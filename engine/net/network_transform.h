@@ -42,6 +42,7 @@ class NetworkTransform : public Component {
   /// Whether this client runs the object: its view is ours, or we are not in a room.
   bool IsOwnedHere() const;
 
+  void Awake() override;
   void Update() override;
   void LateUpdate() override;
 

@@ -22,6 +22,7 @@
 #include "game/combat/modified_stats_data.h"
 #include "game/combat/modified_stats_handler.h"
 #include "game/combat/platform.h"
+#include "game/combat/player_animation.h"
 #include "game/combat/player_input.h"
 #include "game/combat/player_move_controller.h"
 #include "game/combat/player_move_so.h"
@@ -96,6 +97,8 @@ void RegisterCombatTypes(engine::reflect::Registry& registry) {
       .Field("_groundCheckSize", &PlayerMoveController::_groundCheckSize)
       .Field("_slopeDistance", &PlayerMoveController::_slopeDistance);
   registry.Component<Platform>("Platform", "game.Platform").Field("fallTimer", &Platform::fallTimer);
+  registry.Component<PlayerAnimation>("PlayerAnimation", "game.PlayerAnimation")
+      .Field("playerController", &PlayerAnimation::playerController);
   BulletData::Register(registry);
   registry.Component<BulletHandler>("BulletHandler", "game.BulletHandler")
       .Field("friendlyAnimator", &BulletHandler::friendlyAnimator)
