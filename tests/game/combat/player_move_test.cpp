@@ -359,16 +359,21 @@ TEST_F(MoveWorld, TheCharacterHoldsOnASlopeAndIsDraggedGoingDown) {
 // backwards from running the way the character faces.
 TEST_F(MoveWorld, TheAnimationFollowsTheRunAndTheJump) {
   auto& animator = hero->FindChild("View Container/Sprite Main")->Get<anim::SpriteAnimator>();
+  // The aim faces the body: the mouse at the right or the left edge of the screen.
+  auto mouseAtEdge = [&](float x) {
+    Devices().Inject("<Mouse>/position", Vec2{x, 360});
+    world->Tick(3);
+  };
+  mouseAtEdge(1280);
   world->Tick(5);
   EXPECT_TRUE(animator.IsInState("Idle"));
   Key("d", true);
   world->Tick(5);
   EXPECT_TRUE(animator.IsInState("Run"));
   EXPECT_FLOAT_EQ(animator.GetFloat("Move Dir"), 1);
-  hero->transform().localScale.x = -1;
-  world->Tick();
+  mouseAtEdge(0);
   EXPECT_FLOAT_EQ(animator.GetFloat("Move Dir"), -1) << "running right while facing left";
-  hero->transform().localScale.x = 1;
+  mouseAtEdge(1280);
   ASSERT_TRUE(PressJump());
   world->Tick(3);
   EXPECT_TRUE(animator.IsInState("Jump"));
