@@ -18,7 +18,6 @@
 #include "engine/render/render_service.h"
 #include "engine/render/sdl_render_backend.h"
 #include "engine/ui/ui_types.h"
-#include "game/app/test_scene.h"
 #include "game/core/core_managers.h"
 #include "game/core/network_manager.h"
 
@@ -124,7 +123,6 @@ int main(int argc, char** argv) {
       const char* font = std::getenv("GAME_FONT");
       render.OpenFont(font ? font : "");
       if (!options.screenshot.empty()) render.CaptureFrames();
-      game::BuildTestScene(world);
     }
 
     // Straight into the hub, until the title screen makes this choice.
