@@ -63,8 +63,6 @@ class RecordingHook : public game::BaseActionModule {
   Act act_;
 };
 
-struct PlayerMove : engine::Component, game::PlayerMoveLink {};
-
 // The game as it starts, offline in the hub; the character is moved to (100, 0) over a floor
 // whose top is at y -0.5, and the bullets fly from x 110 on, away from it.
 struct Bullets : ::testing::Test {
@@ -328,7 +326,6 @@ TEST_F(Bullets, ARatioOfZeroRunsTheHooksWithoutDamage) {
 // A wall between the muzzle and the character's centre: the shot goes at spawn, its create
 // and remove hooks having run.
 TEST_F(Bullets, APlayersShotFromBehindAWallIsRemovedAtSpawn) {
-  hero->AddComponent<PlayerMove>();
   world->Tick();
   const engine::Vec3 at = hero->Position();
   Box({at.x + 1, at.y + 0.5f}, {0.2f, 3});
