@@ -41,9 +41,7 @@ DamageInfo Hit(GameObject& from, GameObject& to, float damage) {
 TEST(ShippedCharacter, AHitMarksThePlayerAndALethalOneRunsItsDeath) {
   testing_support::TempAssets data;
   auto world = game_testing::MakeGameWorld(data.root());
-  NetworkManager::StartOfflineMode();
-  ASSERT_TRUE(game_testing::SettleScenes(*world));
-  GameObject* hero = NetworkManager::GetMinePlayer();
+  GameObject* hero = game_testing::StartInHub(*world);
   GameObject* enemy = NetworkManager::GetNetworkObject("Entity/Enemy/TestEnemy");
   ASSERT_TRUE(hero && enemy);
   EXPECT_EQ(hero->name(), "TestHero(Clone)");
@@ -66,25 +64,9 @@ TEST(ShippedCharacter, AHitMarksThePlayerAndALethalOneRunsItsDeath) {
 TEST(ShippedCharacterCoop, TheOtherCharacterIsAPlayerAndAKillPaysBoth) {
   roomservice::testing::ServerThread server;
   testing_support::TempAssets hostData, guestData;
-  auto start = [&](const testing_support::TempAssets& d, const char* name) {
-    auto w = std::make_unique<game_testing::WorldThread>(
-        game_testing::WorldThread::Factory([dir = d.root()] { return game_testing::MakeGameWorld(dir); }));
-    const std::uint16_t port = server.port();
-    w->Do([name, port](World&) {
-      NetworkManager::instance()->profileId = name;
-      NetworkManager::StartOfflineMode();
-      NetworkManager::instance()->settings.port = port;
-      NetworkManager::ConnectToChina();
-    });
-    EXPECT_TRUE(w->TickUntil([](World&) { return NetworkManager::GetNetworkStatus() == game::NetworkStatus::Lobby; }, "lobby"));
-    return w;
-  };
-  auto host = start(hostData, "host");
-  auto guest = start(guestData, "guest");
-  host->Do([](World&) { NetworkManager::JoinRoom("heroes", "", true); });
-  ASSERT_TRUE(host->TickUntil([](World&) { return NetworkManager::GetNetworkStatus() == game::NetworkStatus::Room; }, "host in room"));
-  ASSERT_TRUE(guest->TickUntil([](World&) { return NetworkManager::GetRooms()->count("heroes") == 1; }, "room listed"));
-  guest->Do([](World&) { NetworkManager::JoinRoom("heroes", "", false); });
+  auto host = game_testing::StartOnline(hostData.root(), "host", server.port());
+  auto guest = game_testing::StartOnline(guestData.root(), "guest", server.port());
+  ASSERT_TRUE(game_testing::HostAndJoin(*host, *guest, "heroes"));
   for (auto* w : {host.get(), guest.get()}) {
     ASSERT_TRUE(w->TickUntil(
         [](World&) {

@@ -53,10 +53,7 @@ struct MoveWorld : ::testing::Test {
   void SetUp() override {
     world = game_testing::MakeGameWorld(data.root(),
                                         [&](World& w) { log = std::make_unique<game_testing::LogLines>(w); });
-    NetworkManager::StartOfflineMode();
-    for (int i = 0; i < 30 && (SceneLoadManager::instance()->isLoading() || !NetworkManager::GetMinePlayer()); ++i)
-      world->Tick();
-    hero = NetworkManager::GetMinePlayer();
+    hero = game_testing::StartInHub(*world);
     ASSERT_NE(hero, nullptr);
 
     GameObject& level = world->CreateObject("Level");
@@ -392,25 +389,9 @@ TEST_F(MoveWorld, TheAnimationFollowsTheRunAndTheJump) {
 TEST(PlayerMoveCoop, TheHostsRunAndJumpReachTheGuestAndTheCopyDoesNotFall) {
   roomservice::testing::ServerThread server;
   testing_support::TempAssets hostData, guestData;
-  auto start = [&](const testing_support::TempAssets& data, const char* name) {
-    auto w = std::make_unique<game_testing::WorldThread>(
-        game_testing::WorldThread::Factory([dir = data.root()] { return game_testing::MakeGameWorld(dir); }));
-    w->Do([name](World&) { NetworkManager::instance()->profileId = name; });
-    const std::uint16_t port = server.port();
-    w->Do([port](World&) {
-      NetworkManager::StartOfflineMode();
-      NetworkManager::instance()->settings.port = port;
-      NetworkManager::ConnectToChina();
-    });
-    EXPECT_TRUE(w->TickUntil([](World&) { return NetworkManager::GetNetworkStatus() == NetworkStatus::Lobby; }, "lobby"));
-    return w;
-  };
-  auto host = start(hostData, "host");
-  auto guest = start(guestData, "guest");
-  host->Do([](World&) { NetworkManager::JoinRoom("move", "", true); });
-  ASSERT_TRUE(host->TickUntil([](World&) { return NetworkManager::GetNetworkStatus() == NetworkStatus::Room; }, "host in room"));
-  ASSERT_TRUE(guest->TickUntil([](World&) { return NetworkManager::GetRooms()->count("move") == 1; }, "room listed"));
-  guest->Do([](World&) { NetworkManager::JoinRoom("move", "", false); });
+  auto host = game_testing::StartOnline(hostData.root(), "host", server.port());
+  auto guest = game_testing::StartOnline(guestData.root(), "guest", server.port());
+  ASSERT_TRUE(game_testing::HostAndJoin(*host, *guest, "move"));
   auto othersCopy = [](World&) -> GameObject* {
     auto players = NetworkManager::GetPlayers();
     return players.empty() ? nullptr : players.front();

@@ -35,10 +35,7 @@ struct AimWorld : ::testing::Test {
 
   void SetUp() override {
     world = game_testing::MakeGameWorld(data.root(), [&](World& w) { log = std::make_unique<game_testing::LogLines>(w); });
-    NetworkManager::StartOfflineMode();
-    for (int i = 0; i < 30 && (SceneLoadManager::instance()->isLoading() || !NetworkManager::GetMinePlayer()); ++i)
-      world->Tick();
-    hero = NetworkManager::GetMinePlayer();
+    hero = game_testing::StartInHub(*world);
     ASSERT_NE(hero, nullptr);
     aim = hero->TryGet<PlayerRotateGun>();
     ASSERT_NE(aim, nullptr) << "the character template carries its aiming";
