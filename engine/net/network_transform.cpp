@@ -55,8 +55,9 @@ NetworkView* NetworkTransform::View() const { return gameObject().TryGet<Network
 bool NetworkTransform::IsOwnedHere() const {
   NetworkService* service = world().FindService<NetworkService>();
   if (service == nullptr || !service->client().InRoom()) return true;
+  // A view without an id is no network object: a local copy of a networked template.
   NetworkView* view = View();
-  return view == nullptr || view->isMine();
+  return view == nullptr || view->viewId() == 0 || view->isMine();
 }
 
 GameObject* NetworkTransform::Part(std::size_t index) const {
