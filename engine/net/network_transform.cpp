@@ -55,8 +55,9 @@ NetworkView* NetworkTransform::View() const { return gameObject().TryGet<Network
 bool NetworkTransform::IsOwnedHere() const {
   NetworkService* service = world().FindService<NetworkService>();
   if (service == nullptr || !service->client().InRoom()) return true;
+  // A view without an id is no network object: a local copy of a networked template.
   NetworkView* view = View();
-  return view == nullptr || view->isMine();
+  return view == nullptr || view->viewId() == 0 || view->isMine();
 }
 
 GameObject* NetworkTransform::Part(std::size_t index) const {
@@ -76,11 +77,15 @@ std::vector<TransformSample> NetworkTransform::Collect() const {
   return samples;
 }
 
+void NetworkTransform::Awake() {
+  // Taken before anything else on the object can make a copy's body kinematic.
+  if (auto* body = gameObject().TryGet<physics::Rigidbody2D>()) authoredType_ = body->bodyType;
+}
+
 void NetworkTransform::FollowOwnership(bool owned) {
   auto* body = gameObject().TryGet<physics::Rigidbody2D>();
   if (body == nullptr) return;
   if (!owned && !madeKinematic_) {
-    authoredType_ = body->bodyType;
     madeKinematic_ = true;
     body->SetBodyType(physics::BodyType::Kinematic);
     body->SetVelocity({});

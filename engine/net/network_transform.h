@@ -39,9 +39,11 @@ class NetworkTransform : public Component {
   /// ignored; one of the wrong shape or with a non-finite or out-of-range value is refused
   /// with one log line. True when taken.
   bool Receive(std::uint32_t sequence, const std::vector<TransformSample>& samples);
-  /// Whether this client runs the object: its view is ours, or we are not in a room.
+  /// Whether this client runs the object: its view is ours or has no id (a local object), or
+  /// we are not in a room.
   bool IsOwnedHere() const;
 
+  void Awake() override;
   void Update() override;
   void LateUpdate() override;
 

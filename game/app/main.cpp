@@ -20,7 +20,6 @@
 #include "engine/ui/text_input_service.h"
 #include "engine/ui/ui_service.h"
 #include "engine/ui/ui_types.h"
-#include "game/app/test_scene.h"
 #include "game/core/core_managers.h"
 #include "game/core/network_manager.h"
 
@@ -128,7 +127,6 @@ int main(int argc, char** argv) {
     render.OpenFont(font ? font : "");
     if (!options.headless) {
       if (!options.screenshot.empty()) render.CaptureFrames();
-      game::BuildTestScene(world);
     }
 
     // Straight into the hub, until the title screen makes this choice.

@@ -107,6 +107,12 @@ TEST_F(TransformStream, TheCopyTakesTheOwnersPoseAndItsKinematicBodyDoesNotFall)
   alice->DoWorld([&](World&, NetworkService& n) {
     EXPECT_EQ(n.FindView(id)->gameObject().Get<Rigidbody2D>().bodyType, BodyType::Dynamic);
   });
+  // A local object of the same template is no copy, though Bob is not the room's master.
+  bob->DoWorld([&](World& w, NetworkService&) {
+    GameObject& local = w.Instantiate("Test/Mover");
+    w.Tick(2);
+    EXPECT_EQ(local.Get<Rigidbody2D>().bodyType, BodyType::Dynamic);
+  });
   EXPECT_TRUE(Drops().empty());
 }
 

@@ -62,8 +62,6 @@ class RecordingHook : public game::BaseActionModule {
   Act act_;
 };
 
-struct PlayerMove : engine::Component, game::PlayerMoveLink {};
-
 struct Bullets : combat_test::ShotWorld {
   // The authored record, changed by `edit`, with hooks that log into `hooks`.
   std::shared_ptr<BulletData> Record(const std::function<void(BulletData&)>& edit = {}, RecordingHook::Act onHit = {}) {
@@ -285,7 +283,6 @@ TEST_F(Bullets, ARatioOfZeroRunsTheHooksWithoutDamage) {
 // A wall between the muzzle and the character's centre: the shot goes at spawn, its create
 // and remove hooks having run.
 TEST_F(Bullets, APlayersShotFromBehindAWallIsRemovedAtSpawn) {
-  hero->AddComponent<PlayerMove>();
   world->Tick();
   const engine::Vec3 at = hero->Position();
   Box({at.x + 1, at.y + 0.5f}, {0.2f, 3});

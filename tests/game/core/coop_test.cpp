@@ -278,6 +278,8 @@ TEST_F(Coop, TheFiveEventsReachBothClients) {
   const std::vector<std::string> expected{"flash " + guestId, "sound Hit", "effect Boom", "particle Smoke following",
                                           "impulse"};
   EXPECT_TRUE(guest->TickUntil([&](World&) { return guestSeen.size() >= expected.size(); }, "events on the guest"));
+  // The host hears its own events back from the server, in its own time.
+  EXPECT_TRUE(host->TickUntil([&](World&) { return hostSeen.size() >= expected.size(); }, "events on the host"));
   host->Do([&](World&) { EXPECT_EQ(hostSeen, expected); });
   guest->Do([&](World& w) {
     EXPECT_EQ(guestSeen, expected);

@@ -12,6 +12,7 @@
 #include "game/core/core_managers.h"
 #include "game/core/network_manager.h"
 #include "game/core/scene_load_manager.h"
+#include "tests/game/core/core_world.h"
 
 namespace game_testing {
 
@@ -35,6 +36,44 @@ inline std::unique_ptr<engine::World> MakeGameWorld(const std::filesystem::path&
 inline bool SettleScenes(engine::World& world) {
   for (int i = 0; i < 30 && game::SceneLoadManager::instance()->isLoading(); ++i) world.Tick();
   return !game::SceneLoadManager::instance()->isLoading();
+}
+
+/// Offline in the hub, as the game starts: ticks until the arrival has settled and the local
+/// character exists. The character, or null.
+inline engine::GameObject* StartInHub(engine::World& world) {
+  game::NetworkManager::StartOfflineMode();
+  for (int i = 0; i < 30 && (game::SceneLoadManager::instance()->isLoading() || !game::NetworkManager::GetMinePlayer());
+       ++i)
+    world.Tick();
+  return game::NetworkManager::GetMinePlayer();
+}
+
+/// A started game on its own thread, as `name`, offline in the hub and then in the lobby of the
+/// room server at `port`.
+inline std::unique_ptr<WorldThread> StartOnline(const std::filesystem::path& dataDir, const std::string& name,
+                                                std::uint16_t port) {
+  auto w = std::make_unique<WorldThread>(WorldThread::Factory([dataDir] { return MakeGameWorld(dataDir); }));
+  w->Do([&](engine::World&) {
+    game::NetworkManager::instance()->profileId = name;
+    game::NetworkManager::StartOfflineMode();
+    game::NetworkManager::instance()->settings.port = port;
+    game::NetworkManager::ConnectToChina();
+  });
+  w->TickUntil([](engine::World&) { return game::NetworkManager::GetNetworkStatus() == game::NetworkStatus::Lobby; },
+               "lobby");
+  return w;
+}
+
+/// The host makes `room` and the guest joins it; false (with the failure) when either does not.
+inline bool HostAndJoin(WorldThread& host, WorldThread& guest, const std::string& room) {
+  host.Do([&](engine::World&) { game::NetworkManager::JoinRoom(room, "", true); });
+  if (!host.TickUntil([](engine::World&) { return game::NetworkManager::GetNetworkStatus() == game::NetworkStatus::Room; },
+                      "host in room"))
+    return false;
+  if (!guest.TickUntil([&](engine::World&) { return game::NetworkManager::GetRooms()->count(room) == 1; }, "room listed"))
+    return false;
+  guest.Do([&](engine::World&) { game::NetworkManager::JoinRoom(room, "", false); });
+  return true;
 }
 
 }  // namespace game_testing
