@@ -246,7 +246,12 @@ TEST(HostilePeers, AReturningSessionReplacesItsGhostAtOnce) {
   bob.Do([](NetworkClient& c) { c.JoinRoom("r", "", GameExpectation()); });
   ASSERT_TRUE(bob.WaitFor("joinedRoom:r:actor3:master1"));
   ASSERT_TRUE(alice.WaitFor("entered:3:bob"));
-  EXPECT_EQ(alice.LinesFrom("entered:2"), (std::vector<std::string>{"entered:2:bob", "left:2:bob", "entered:3:bob"}));
+  // Only the membership lines: the lobby's room-list updates may interleave with them.
+  std::vector<std::string> membership;
+  for (const std::string& line : alice.LinesFrom("entered:2")) {
+    if (line.starts_with("entered:") || line.starts_with("left:")) membership.push_back(line);
+  }
+  EXPECT_EQ(membership, (std::vector<std::string>{"entered:2:bob", "left:2:bob", "entered:3:bob"}));
   alice.Do([](NetworkClient& c) { c.Call(1, "SyncBack", CallTarget::Others, {}); });
   EXPECT_TRUE(bob.WaitFor("call:1:SyncBack:[]:from1"));
 }
