@@ -84,8 +84,10 @@ void PeerHost::Service(std::uint32_t timeoutMs) {
     // Drain what has arrived before the next send pass: enet_host_service walks every peer
     // to send, which per packet would cost O(peers).
     r = enet_host_check_events(host_, &event);
-    if (r == 0) r = enet_host_service(host_, &event, 0);
   }
+  // One send pass for everything the batch queued: a datagram per peer. The socket is read
+  // again when the next pass starts, before it sleeps.
+  enet_host_flush(host_);
   DropStalePeers();
 }
 
