@@ -230,9 +230,9 @@ void RunThread(Shared& shared, std::vector<std::unique_ptr<LoadClient>>& clients
       const bool sending = shared.send && lc.joined && lc.client.players().size() >= 2;
       const bool callDue = sending && callEvery > 0 && now >= lc.nextCallUs;
       const bool eventDue = sending && eventEvery > 0 && now >= lc.nextEventUs;
-      // A client is serviced when its sockets have traffic, when it sends, and now and then
+      // A client is serviced when its sockets have traffic, after it sends, and now and then
       // for ENet's own timers (pings, resends); reading idle sockets would cost the machine.
-      if (readable[i] || callDue || eventDue || now >= lc.nextServiceUs) {
+      if (readable[i] || now >= lc.nextServiceUs) {
         readable[i] = false;
         lc.nextServiceUs = now + kHousekeepingUs;
         lc.client.Service();
@@ -259,7 +259,10 @@ void RunThread(Shared& shared, std::vector<std::unique_ptr<LoadClient>>& clients
         ++lc.eventsSent;
       }
       // Service flushes: what was queued leaves now, not on the thread's next round.
-      if (callDue || eventDue) lc.client.Service();
+      if (callDue || eventDue) {
+        lc.nextServiceUs = now + kHousekeepingUs;
+        lc.client.Service();
+      }
       wakeUs = std::min(wakeUs, lc.nextServiceUs);
       if (sending && callEvery > 0) wakeUs = std::min(wakeUs, lc.nextCallUs);
       if (sending && eventEvery > 0) wakeUs = std::min(wakeUs, lc.nextEventUs);
