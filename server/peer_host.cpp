@@ -61,9 +61,11 @@ void PeerHost::Start(std::uint16_t port, int peerSlots) {
   port_ = bound.port;
 }
 
-void PeerHost::Service(std::uint32_t timeoutMs) {
+std::uint64_t PeerHost::Service(std::uint32_t timeoutMs) {
   ENetEvent event;
   int r = enet_host_service(host_, &event, timeoutMs);
+  const auto start = std::chrono::steady_clock::now();
+  const bool busy = r != 0;
   for (;;) {
     if (r < 0) {
       // Mostly a datagram over ENet's receive buffer; counted, and summed up in the load line.
@@ -89,6 +91,9 @@ void PeerHost::Service(std::uint32_t timeoutMs) {
   // again when the next pass starts, before it sleeps.
   enet_host_flush(host_);
   DropStalePeers();
+  if (!busy) return 0;
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
 }
 
 void PeerHost::Shutdown() {
