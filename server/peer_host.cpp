@@ -61,9 +61,11 @@ void PeerHost::Start(std::uint16_t port, int peerSlots) {
   port_ = bound.port;
 }
 
-void PeerHost::Service(std::uint32_t timeoutMs) {
+std::uint64_t PeerHost::Service(std::uint32_t timeoutMs) {
   ENetEvent event;
   int r = enet_host_service(host_, &event, timeoutMs);
+  const auto start = std::chrono::steady_clock::now();
+  const bool busy = r != 0;
   for (;;) {
     if (r < 0) {
       // Mostly a datagram over ENet's receive buffer; counted, and summed up in the load line.
@@ -84,9 +86,14 @@ void PeerHost::Service(std::uint32_t timeoutMs) {
     // Drain what has arrived before the next send pass: enet_host_service walks every peer
     // to send, which per packet would cost O(peers).
     r = enet_host_check_events(host_, &event);
-    if (r == 0) r = enet_host_service(host_, &event, 0);
   }
+  // One send pass for everything the batch queued: a datagram per peer. The socket is read
+  // again when the next pass starts, before it sleeps.
+  enet_host_flush(host_);
   DropStalePeers();
+  if (!busy) return 0;
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
 }
 
 void PeerHost::Shutdown() {

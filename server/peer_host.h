@@ -94,7 +94,9 @@ class PeerHost {
   std::uint16_t port() const { return port_; }
   bool started() const { return host_ != nullptr; }
   /// Waits up to `timeoutMs` for traffic, handles everything that arrived, then sends.
-  void Service(std::uint32_t timeoutMs);
+  /// Returns the wall-clock nanoseconds from the first event to the end of the pass (0 when
+  /// nothing came): on a machine short of cores it grows while the thread waits for one.
+  std::uint64_t Service(std::uint32_t timeoutMs);
   /// Disconnects every peer with "server shut down", waits briefly, and closes the host.
   void Shutdown();
 

@@ -50,7 +50,7 @@ void ShardServer::Start() {
 }
 
 void ShardServer::Service(std::uint32_t timeoutMs) {
-  host_.Service(timeoutMs);
+  busyWallNs_ += host_.Service(timeoutMs);
   const std::uint64_t now = NowMs();
   if (now - lastMeasureMs_ >= 1000) MeasureLoad(now);
 }
@@ -64,9 +64,13 @@ void ShardServer::Run(const std::atomic<bool>& stop) {
 
 void ShardServer::MeasureLoad(std::uint64_t nowMs) {
   const std::uint64_t cpu = ThreadCpuNs();
-  const std::uint64_t elapsedMs = nowMs - lastMeasureMs_;
+  const std::uint64_t elapsedMs = std::max<std::uint64_t>(nowMs - lastMeasureMs_, 1);
   ShardLoad& load = directory_.load(index_);
-  load.busyPermille = static_cast<std::uint32_t>((cpu - lastCpuNs_) / 1000 / std::max<std::uint64_t>(elapsedMs, 1));
+  // The thread's CPU time counts everything it does; a starved thread uses less of it while
+  // its traffic waits, and then the wall-clock time of its busy passes tells the truth.
+  const std::uint64_t busyNs = std::max(cpu - lastCpuNs_, busyWallNs_);
+  load.busyPermille = static_cast<std::uint32_t>(busyNs / 1000 / elapsedMs);
+  busyWallNs_ = 0;
   load.peers = static_cast<std::uint32_t>(host_.peerCount());
   load.rooms = static_cast<std::uint32_t>(byName_.size());
   lastCpuNs_ = cpu;

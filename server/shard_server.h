@@ -76,6 +76,7 @@ class ShardServer final : public PeerHandler {
   engine::net::ByteWriter relay_;
   std::uint64_t lastMeasureMs_ = 0;
   std::uint64_t lastCpuNs_ = 0;
+  std::uint64_t busyWallNs_ = 0;
 };
 
 }  // namespace roomservice

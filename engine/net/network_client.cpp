@@ -194,8 +194,9 @@ void NetworkClient::Service() {
 
 void NetworkClient::Pump(_ENetHost*& host, bool isShard) {
   ENetEvent event;
-  // A callback may disconnect, which destroys the host: re-check it on every turn.
-  while (host != nullptr && enet_host_service(host, &event, 0) > 0) {
+  // A callback may disconnect, which destroys the host: re-check it on every turn. Events
+  // already received are taken before the socket is read again, so a burst costs one read.
+  while (host != nullptr && (enet_host_check_events(host, &event) > 0 || enet_host_service(host, &event, 0) > 0)) {
     switch (event.type) {
       case ENET_EVENT_TYPE_CONNECT:
         if (isShard) {
@@ -273,6 +274,11 @@ void NetworkClient::OnFrame(const std::uint8_t* data, std::size_t size) {
   auto handler = [this](auto&& message) { Handle(std::forward<decltype(message)>(message)); };
   const DecodeResult r = DecodeMessage<ServerMessages>({data, size}, handler);
   if (!r.ok && malformed_++ == 0) NetLog("dropped a malformed frame from the server ({})", r.error);
+}
+
+std::array<int, 2> NetworkClient::sockets() const {
+  return {host_ != nullptr ? static_cast<int>(host_->socket) : -1,
+          shardHost_ != nullptr ? static_cast<int>(shardHost_->socket) : -1};
 }
 
 std::uint32_t NetworkClient::roundTripMs() const {

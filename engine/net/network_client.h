@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -157,6 +158,9 @@ class NetworkClient {
   const std::string& nickName() const { return settings_.nickName; }
   /// The last round-trip time to the server (the room's, in a room) in milliseconds; 0 offline.
   std::uint32_t roundTripMs() const;
+  /// The sockets of its connections, the master's then the room server's (-1: none), so that a
+  /// program driving many clients on one thread can wait on them all and Service() the ready ones.
+  std::array<int, 2> sockets() const;
   /// The token this session says hello with.
   const std::string& sessionToken() const { return token_; }
   /// The object that has this view, or null.

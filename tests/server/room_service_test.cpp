@@ -46,10 +46,19 @@ TEST(RoomService, CreateJoinAndLeaveAreSeenByTheLobby) {
   ASSERT_TRUE(alice.WaitFor("entered:2:bob"));
   const auto players = bob.Get<std::vector<net::ActorInfo>>([](NetworkClient& c) { return c.players(); });
   EXPECT_EQ(players, (std::vector<net::ActorInfo>{{1, "alice"}, {2, "bob"}}));
+  // In a room a client reads two sockets, the master's and the room server's.
+  const auto socketsOf = [](ClientThread& t) {
+    return t.Get<std::array<int, 2>>([](NetworkClient& c) { return c.sockets(); });
+  };
+  const auto inRoom = socketsOf(alice);
+  EXPECT_GE(inRoom[0], 0);
+  EXPECT_GE(inRoom[1], 0);
+  EXPECT_NE(inRoom[0], inRoom[1]);
 
   // The master leaves: Bob is told, becomes master; Alice is back on the server.
   alice.Do([](NetworkClient& c) { c.LeaveRoom(); });
   ASSERT_TRUE(alice.WaitFor("leftRoom"));
+  EXPECT_EQ(socketsOf(alice), (std::array<int, 2>{inRoom[0], -1}));
   EXPECT_TRUE(bob.WaitFor("left:1:alice"));
   EXPECT_TRUE(bob.WaitFor("master:2"));
   EXPECT_TRUE(bob.Get<bool>([](NetworkClient& c) { return c.IsMasterClient(); }));

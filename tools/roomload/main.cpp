@@ -2,12 +2,15 @@
 // would, and reports what arrived and how late. Each client sends 50 calls a second, each
 // with a 42-float map, and 20 events a second. Usage: roomload --help.
 #include <fmt/core.h>
+#include <sys/epoll.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <charconv>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -22,6 +25,9 @@ namespace {
 
 namespace net = engine::net;
 using Clock = std::chrono::steady_clock;
+
+// How often an idle client is serviced all the same, in microseconds.
+constexpr std::int64_t kHousekeepingUs = 20000;
 
 struct Options {
   std::uint16_t port = 7350;
@@ -58,6 +64,7 @@ struct LoadClient {
   bool refusedFull = false;
   std::int64_t nextCallUs = 0;
   std::int64_t nextEventUs = 0;
+  std::int64_t nextServiceUs = 0;
   std::int32_t sequence = 0;
   std::int32_t lastSeen = -1;
   std::uint64_t callsSent = 0;
@@ -172,6 +179,21 @@ struct Shared {
   std::atomic<bool> stop{false};
 };
 
+// Keeps `poller` watching the sockets a client has now: they change when it moves to a room's
+// server. A closed socket leaves the set by itself, so a failed removal is expected.
+void WatchSockets(int poller, std::size_t client, const std::array<int, 2>& now, std::array<int, 2>& watched) {
+  if (now == watched) return;
+  for (int fd : watched) {
+    if (fd >= 0) epoll_ctl(poller, EPOLL_CTL_DEL, fd, nullptr);
+  }
+  for (int fd : now) {
+    if (fd < 0) continue;
+    epoll_event e{.events = EPOLLIN, .data = {.u64 = client}};
+    epoll_ctl(poller, EPOLL_CTL_ADD, fd, &e);
+  }
+  watched = now;
+}
+
 void RunThread(Shared& shared, std::vector<std::unique_ptr<LoadClient>>& clients) {
   const Options& o = *shared.options;
   const net::ValueMap floats = FloatMap();
@@ -191,15 +213,30 @@ void RunThread(Shared& shared, std::vector<std::unique_ptr<LoadClient>>& clients
     if (!lc->late) start(*lc);
   }
   std::vector<bool> counted(clients.size(), false);
+  std::vector<bool> readable(clients.size(), true);
+  // Each client's sockets, watched by one epoll set: a wake-up names the ready clients only.
+  std::vector<std::array<int, 2>> watched(clients.size(), {-1, -1});
+  const int poller = epoll_create1(EPOLL_CLOEXEC);
+  std::vector<epoll_event> ready(clients.size() * 2);
   while (!shared.stop) {
     const std::int64_t now = NowUs();
+    std::int64_t wakeUs = now + kHousekeepingUs;
     for (std::size_t i = 0; i < clients.size(); ++i) {
       LoadClient& lc = *clients[i];
       if (!lc.started) {
         if (shared.lateGo) start(lc);
         continue;
       }
-      lc.client.Service();
+      const bool sending = shared.send && lc.joined && lc.client.players().size() >= 2;
+      const bool callDue = sending && callEvery > 0 && now >= lc.nextCallUs;
+      const bool eventDue = sending && eventEvery > 0 && now >= lc.nextEventUs;
+      // A client is serviced when its sockets have traffic, after it sends, and now and then
+      // for ENet's own timers (pings, resends); reading idle sockets would cost the machine.
+      if (readable[i] || now >= lc.nextServiceUs) {
+        readable[i] = false;
+        lc.nextServiceUs = now + kHousekeepingUs;
+        lc.client.Service();
+      }
       // The guest joins once its host's room exists.
       if (!lc.host && !lc.joined && !lc.joinAsked && !lc.failed && lc.client.state() == net::ClientState::Connected &&
           clients[i - 1]->joined) {
@@ -210,26 +247,36 @@ void RunThread(Shared& shared, std::vector<std::unique_ptr<LoadClient>>& clients
         ++shared.ready;
         if (lc.refusedFull) ++shared.refused;
       }
-      if (!shared.send || !lc.joined || lc.client.players().size() < 2) continue;
-      bool queued = false;
-      if (callEvery > 0 && now >= lc.nextCallUs) {
+      if (callDue) {
         lc.nextCallUs = std::max(lc.nextCallUs + callEvery, now - callEvery);
         lc.client.Call(1, "SyncLoad", net::CallTarget::Others,
                        {net::Value(static_cast<double>(NowUs())), net::Value(lc.sequence++), net::Value(floats)});
         ++lc.callsSent;
-        queued = true;
       }
-      if (eventEvery > 0 && now >= lc.nextEventUs) {
+      if (eventDue) {
         lc.nextEventUs = std::max(lc.nextEventUs + eventEvery, now - eventEvery);
         lc.client.RaiseEvent(7, net::Value(lc.sequence));
         ++lc.eventsSent;
-        queued = true;
       }
       // Service flushes: what was queued leaves now, not on the thread's next round.
-      if (queued) lc.client.Service();
+      if (callDue || eventDue) {
+        lc.nextServiceUs = now + kHousekeepingUs;
+        lc.client.Service();
+      }
+      wakeUs = std::min(wakeUs, lc.nextServiceUs);
+      if (sending && callEvery > 0) wakeUs = std::min(wakeUs, lc.nextCallUs);
+      if (sending && eventEvery > 0) wakeUs = std::min(wakeUs, lc.nextEventUs);
     }
-    std::this_thread::sleep_for(std::chrono::microseconds(500));
+    // Sleep until a socket has traffic or a send is due.
+    for (std::size_t i = 0; i < clients.size(); ++i) WatchSockets(poller, i, clients[i]->client.sockets(), watched[i]);
+    const std::int64_t waitUs = std::clamp<std::int64_t>(wakeUs - NowUs(), 0, kHousekeepingUs);
+    const timespec timeout{.tv_sec = 0, .tv_nsec = static_cast<long>(waitUs * 1000)};
+    sigset_t none;
+    sigemptyset(&none);
+    const int n = epoll_pwait2(poller, ready.data(), static_cast<int>(ready.size()), &timeout, &none);
+    for (int k = 0; k < n; ++k) readable[ready[static_cast<std::size_t>(k)].data.u64] = true;
   }
+  close(poller);
 }
 
 std::uint32_t Percentile(const std::vector<std::uint32_t>& sorted, double p) {
@@ -270,6 +317,7 @@ int main(int argc, char** argv) {
 
   const long ticksPerSecond = sysconf(_SC_CLK_TCK);
   const std::uint64_t ticksBefore = ProcessTicks(o.serverPid);
+  const std::uint64_t ownTicksBefore = ProcessTicks(getpid());
   const auto start = Clock::now();
   shared.send = true;
   if (o.lateRooms > 0 && o.seconds > 2) {
@@ -282,6 +330,7 @@ int main(int argc, char** argv) {
   shared.send = false;
   const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
   const std::uint64_t ticksAfter = ProcessTicks(o.serverPid);
+  const std::uint64_t ownTicksAfter = ProcessTicks(getpid());
   // Let what is in flight land before counting.
   std::this_thread::sleep_for(std::chrono::seconds(2));
   shared.stop = true;
@@ -303,9 +352,9 @@ int main(int argc, char** argv) {
     }
   }
   std::sort(latency.begin(), latency.end());
-  const double cores = o.serverPid > 0 ? static_cast<double>(ticksAfter - ticksBefore) /
-                                             static_cast<double>(ticksPerSecond) / elapsed
-                                       : 0.0;
+  const auto coresOf = [&](std::uint64_t ticks) {
+    return static_cast<double>(ticks) / static_cast<double>(ticksPerSecond) / elapsed;
+  };
   fmt::print("rooms {} asked ({} late), {} playing, {} rooms refused as full; {:.1f} s\n", o.rooms + o.lateRooms,
              o.lateRooms, joinedRooms, shared.refused.load(), elapsed);
   fmt::print("calls sent {}, received {} ({:.3f}%), out of order {}\n", callsSent, callsReceived,
@@ -315,6 +364,8 @@ int main(int argc, char** argv) {
   fmt::print("latency ms: p50 {:.3f}, p99 {:.3f}, p99.9 {:.3f}, max {:.3f}\n", Percentile(latency, 0.5) / 1000.0,
              Percentile(latency, 0.99) / 1000.0, Percentile(latency, 0.999) / 1000.0,
              latency.empty() ? 0.0 : latency.back() / 1000.0);
-  if (o.serverPid > 0) fmt::print("server CPU {:.2f} cores\n", cores);
+  if (o.serverPid > 0) fmt::print("server CPU {:.2f} cores\n", coresOf(ticksAfter - ticksBefore));
+  // The tool shares the machine: what it burns is taken from the server.
+  fmt::print("roomload CPU {:.2f} cores\n", coresOf(ownTicksAfter - ownTicksBefore));
   return 0;
 }
