@@ -50,18 +50,18 @@ std::optional<std::string> ParseCsv(std::string_view text, CsvSheet& out) {
       ++line;
     } else if (c == '"') {
       if (!cell.empty() || wasQuoted)
-        return fmt::format("line {} cell {}: a quote inside a cell that did not start with one", line,
+        return fmt::format("row {} column {}: a quote inside a cell that did not start with one", row.line,
                            row.cells.size() + 1);
       quoted = true;
       rowHasContent = true;
     } else {
       if (wasQuoted)
-        return fmt::format("line {} cell {}: text after the closing quote", line, row.cells.size() + 1);
+        return fmt::format("row {} column {}: text after the closing quote", row.line, row.cells.size() + 1);
       cell += c;
       rowHasContent = true;
     }
   }
-  if (quoted) return fmt::format("line {} cell {}: the quoted cell never closes", row.line, row.cells.size() + 1);
+  if (quoted) return fmt::format("row {} column {}: the quoted cell never closes", row.line, row.cells.size() + 1);
   if (rowHasContent || !cell.empty()) {
     rowHasContent = true;
     endRow();

@@ -18,7 +18,8 @@ struct CsvSheet {
 };
 
 /// Parses `text` (a UTF-8 byte-order mark is skipped, CRLF and LF both end a row, blank lines are
-/// skipped). Returns the problem with its line and column number on broken quoting.
+/// skipped). On broken quoting, returns the problem with its row (the line the row starts on)
+/// and column number.
 std::optional<std::string> ParseCsv(std::string_view text, CsvSheet& out);
 
 }  // namespace tools
