@@ -4,11 +4,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/audio/audio_service.h"
 #include "engine/core/world.h"
-#include "engine/input/input_service.h"
 #include "engine/reflect/registry.h"
-#include "engine/render/render_service.h"
 #include "game/combat/aoe_manager.h"
 #include "game/combat/buff_manager.h"
 #include "game/combat/bullet_manager.h"
@@ -16,10 +13,10 @@
 #include "game/combat/config_excel.h"
 #include "game/combat/entity_stats_manager.h"
 #include "game/combat/item_manager.h"
-#include "game/core/core_managers.h"
 #include "game/skills/skill_manager.h"
 #include "game/skills/skill_types.h"
 #include "tests/engine/core/temp_assets.h"
+#include "tests/game/core/game_world.h"
 #include "tools/sheetimport/sheet_import.h"
 
 namespace {
@@ -116,18 +113,14 @@ TEST_F(SheetImport, GoodSheetsBecomeRecordsTheGameLoadsWithTheSameValues) {
   EXPECT_EQ(container.chestPreform, (std::vector<std::string>{"Room/Interactables/Chest"}));
 
   std::vector<std::string> errors;
-  auto world = std::make_unique<engine::World>(
-      engine::WorldOptions{.assetsRoot = assets.root(), .dataDir = userData.root(), .logToStderr = false});
-  world->MakeCurrent();
-  world->log().AddListener([&](std::string_view m, engine::LogType t, std::string_view) {
-    if (t == engine::LogType::Error) errors.emplace_back(m);
-  });
-  world->AddService<engine::input::InputService>(false);
-  world->AddService<engine::audio::AudioService>(false);
-  engine::render::RegisterRenderTypes(world->registry());
-  engine::audio::RegisterAudioTypes(world->registry());
-  game::AddCoreManagers(*world);
-  game::AddGameManagers(*world);
+  auto world = game_testing::MakeGameWorld(
+      userData.root(),
+      [&](engine::World& w) {
+        w.log().AddListener([&](std::string_view m, engine::LogType t, std::string_view) {
+          if (t == engine::LogType::Error) errors.emplace_back(m);
+        });
+      },
+      assets.root());
   world->Tick();
   EXPECT_TRUE(errors.empty()) << errors.front();
 
