@@ -94,11 +94,12 @@ TEST_F(SheetImport, GoodSheetsBecomeRecordsTheGameLoadsWithTheSameValues) {
         "id,skillName,description,skillModelType,timeLine,cooldown,continuous,tags\n"
         "表格技能,闪避,\"向前闪避,\n很快\",Utility,SheetTimelines/dodge.json,6,0.25,位移\n"
         "表格技能二,射击,,Primary,\"{\"\"duration\"\": 0.2, \"\"tracks\"\": []}\",0,0,\n");
-  Sheet("ItemData", "id,itemName,maxAmount,rarity,tags,buffID\n表格物品,表格物品,5,Yellow,,复苏的岚缇湖神秘石\n");
+  Sheet("ItemData", "id,itemName,maxAmount,rarity,tags,buffID\n,,,,,\n表格物品,表格物品,5,Yellow,,复苏的岚缇湖神秘石\n");
   Sheet("chestPreform", "chestPreform\nRoom/Interactables/Chest\n");
 
-  const auto result = tools::ImportSheets(g.registry, sheets.root(), dataDir);
+  const auto result = tools::ImportSheets(g.registry, sheets.root(), dataDir.string() + "/");
   ASSERT_FALSE(result.error) << *result.error;
+  EXPECT_FALSE(fs::exists(assets.root() / ".sheetimport-Data"));
   EXPECT_NE(std::find(result.log.begin(), result.log.end(), "[SheetImport] AoeData.csv row 2: 表格区域 -> Aoe/表格区域.json"),
             result.log.end());
 
@@ -206,6 +207,7 @@ TEST_F(SheetImport, ABadSheetIsRefusedByPlaceAndNothingIsWritten) {
       {"ItemData", "id,icon\nI,../../../etc/passwd\n", "ItemData.csv row 2 column icon: \"../../../etc/passwd\" leaves"},
       {"SkillModelData", "id,timeLine\nS,../Entity/x.json\n",
        "SkillModelData.csv row 2 column timeLine: \"../Entity/x.json\" leaves the data folder"},
+      {"BuffData", "id,buffName\nB,\xff\xfe\n", "BuffData.csv row 2 column buffName: the cell is not UTF-8 text"},
       {"chestPreform", "chestPreform\n/tmp/x\n", "chestPreform.csv row 2 column chestPreform: \"/tmp/x\" leaves"},
   };
   const auto before = ReadFile(dataDir / "Aoe" / "TestAoe.json");

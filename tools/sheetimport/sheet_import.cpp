@@ -1,5 +1,6 @@
 #include "tools/sheetimport/sheet_import.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -117,6 +118,11 @@ void ReadCell(const Registry& registry, const Field& field, void* row, std::stri
   const Type* type = registry.Find(field.type);
   if (!type) at.Refuse("the column has no registered type");
   void* address = field.address(row);
+  try {
+    (void)Json(cell).dump();
+  } catch (const nlohmann::json::exception&) {
+    at.Refuse("the cell is not UTF-8 text");
+  }
   if (type->kind == Kind::String) {
     *static_cast<std::string*>(address) = std::string(cell);
     return;
@@ -316,6 +322,8 @@ ImportedKind ImportKind(const Registry& registry, const SheetKind& kind, const C
   std::set<std::string> ids;
   for (std::size_t r = 1; r < csv.rows.size(); ++r) {
     const auto& row = csv.rows[r];
+    // Spreadsheets save rows left empty as bare commas; they hold no record.
+    if (std::all_of(row.cells.begin(), row.cells.end(), [](const std::string& c) { return Trim(c).empty(); })) continue;
     if (row.cells.size() > columns.size())
       CellPlace{kind.sheet, row.line, fmt::format("{}", columns.size() + 1)}.Refuse("a cell beyond the header");
     std::any record = rowType->makeDefault();
@@ -371,6 +379,8 @@ bool LogsEachImport(const Registry& registry) {
 
 SheetImportResult ImportSheets(const Registry& registry, const fs::path& sheetDir, const fs::path& dataDir) {
   SheetImportResult result;
+  fs::path data = fs::absolute(dataDir).lexically_normal();
+  if (data.filename().empty()) data = data.parent_path();
   // Everything is read and checked into memory first; a refusal returns before any write.
   std::vector<ImportedKind> kinds;
   std::vector<std::pair<fs::path, Json>> files;
@@ -389,7 +399,7 @@ SheetImportResult ImportSheets(const Registry& registry, const fs::path& sheetDi
       for (std::size_t i = 0; i < k.rows.size(); ++i) {
         const std::string id = k.rows[i]["id"].get<std::string>();
         const auto relative = fs::path(std::string(k.kind->folder)) / fs::path(id + ".json");
-        files.emplace_back(relative, AssetJson(*k.kind, k.rows[i], k.lines, i, dataDir));
+        files.emplace_back(relative, AssetJson(*k.kind, k.rows[i], k.lines, i, data));
         if (logEach)
           result.log.push_back(fmt::format("[SheetImport] {}.csv row {}: {} -> {}", k.kind->sheet, k.lines[i], id,
                                            relative.generic_string()));
@@ -403,23 +413,24 @@ SheetImportResult ImportSheets(const Registry& registry, const fs::path& sheetDi
     return result;
   }
 
-  const fs::path scratch = dataDir.parent_path() / (".sheetimport-" + dataDir.filename().string());
+  // Beside the data folder, so that moving a file in is a rename on the same disk.
+  const fs::path scratch = data.parent_path() / (".sheetimport-" + data.filename().string());
   std::error_code ec;
   fs::remove_all(scratch, ec);
   try {
     for (const auto& [relative, json] : files) WriteJson(scratch / relative, json);
     for (const auto& [relative, json] : files) {
-      fs::create_directories((dataDir / relative).parent_path());
-      fs::rename(scratch / relative, dataDir / relative);
+      fs::create_directories((data / relative).parent_path());
+      fs::rename(scratch / relative, data / relative);
     }
   } catch (const std::exception& e) {
-    result.error = fmt::format("nothing imported: {}", e.what());
+    result.error = fmt::format("writing the records failed: {}", e.what());
     result.log.clear();
   }
   fs::remove_all(scratch, ec);
   if (!result.error)
     result.log.push_back(fmt::format("[SheetImport] {} records and ConfigExcel written to {}", files.size() - 1,
-                                     dataDir.generic_string()));
+                                     data.generic_string()));
   return result;
 }
 
