@@ -12,6 +12,7 @@
 #include "game/combat/bullet_handler.h"
 #include "game/combat/bullet_manager.h"
 #include "game/combat/combat_status.h"
+#include "game/combat/config_excel.h"
 #include "game/combat/effect_manager.h"
 #include "game/combat/elite_info.h"
 #include "game/combat/entity.h"
@@ -123,6 +124,7 @@ void RegisterCombatTypes(engine::reflect::Registry& registry) {
   AoeData::Register(registry);
   registry.Component<AoeHandler>("AoeHandler", "game.AoeHandler");
   registry.Component<AoeManager>("AoeManager", "game.AoeManager").Field("logRangeEvents", &AoeManager::logRangeEvents);
+  ConfigExcel::Register(registry);
 }
 
 }  // namespace game

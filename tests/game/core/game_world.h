@@ -17,10 +17,13 @@
 namespace game_testing {
 
 /// Makes the World current on this thread with everything the game adds before its first frame.
-/// `listen` runs first, so that it hears what start-up logs.
+/// `listen` runs first, so that it hears what start-up logs. `assetsRoot` replaces the authored
+/// assets, for tests that start the game on assets of their own.
 inline std::unique_ptr<engine::World> MakeGameWorld(const std::filesystem::path& dataDir,
-                                                     const std::function<void(engine::World&)>& listen = {}) {
-  auto world = std::make_unique<engine::World>(engine::WorldOptions{.dataDir = dataDir, .logToStderr = false});
+                                                     const std::function<void(engine::World&)>& listen = {},
+                                                     const std::filesystem::path& assetsRoot = engine::DefaultAssetsRoot()) {
+  auto world = std::make_unique<engine::World>(
+      engine::WorldOptions{.assetsRoot = assetsRoot, .dataDir = dataDir, .logToStderr = false});
   world->MakeCurrent();
   if (listen) listen(*world);
   world->AddService<engine::input::InputService>(false);
