@@ -15,6 +15,7 @@
 #include "game/combat/entity.h"
 #include "game/combat/entity_stats_manager.h"
 #include "game/combat/record_files.h"
+#include "game/combat/shot_record_reading.h"
 #include "game/core/network_manager.h"
 
 namespace game {
@@ -37,26 +38,16 @@ void BulletManager::ReadBulletData(const nlohmann::ordered_json& json, BulletDat
   if (!type) ctx.Fail("BulletData is not registered");
   if (!json.is_object()) ctx.Fail("expected an object of BulletData");
   nlohmann::ordered_json plain = json;
-  for (auto [name, list] : {std::pair{"OnCreate", &BulletData::OnCreate}, std::pair{"OnRemove", &BulletData::OnRemove},
-                            std::pair{"OnHit", &BulletData::OnHit}}) {
-    auto it = plain.find(name);
-    if (it == plain.end()) continue;
-    engine::reflect::ReadContext::Scope scope(ctx, name);
-    record.*list = modules.Read(*it, ctx);
-    plain.erase(it);
-  }
+  TakeHookLists<BulletData>(
+      plain, record, {{"OnCreate", &BulletData::OnCreate}, {"OnRemove", &BulletData::OnRemove}, {"OnHit", &BulletData::OnHit}},
+      modules, ctx);
   if (auto it = plain.find("bulletTween"); it != plain.end()) {
     engine::reflect::ReadContext::Scope scope(ctx, "bulletTween");
     record.bulletTween = BulletTween::Read(*it, registry, ctx);
     plain.erase(it);
   }
   registry.ReadFields(*type, &record, plain, ctx);
-  {
-    engine::reflect::ReadContext::Scope scope(ctx, "prefab");
-    if (record.prefab.empty() || !engine::Assets::IsSafePath(record.prefab) ||
-        !assets.Exists(TemplatePath(record) + ".json"))
-      ctx.Fail("\"" + record.prefab + "\" names no template under " + std::string(kTemplateFolder));
-  }
+  CheckPrefab(record.prefab, kTemplateFolder, assets, ctx);
   {
     engine::reflect::ReadContext::Scope scope(ctx, "bulletTween");
     if (!record.bulletTween) ctx.Fail("a bullet needs a movement strategy");

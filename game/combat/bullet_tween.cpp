@@ -1,11 +1,6 @@
 #include "game/combat/bullet_tween.h"
 
 #include <cmath>
-#include <functional>
-#include <string>
-#include <string_view>
-#include <utility>
-#include <vector>
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
@@ -21,50 +16,29 @@
 #include "game/combat/bt_missile_move.h"
 #include "game/combat/bt_normal_move.h"
 #include "game/combat/bullet_handler.h"
+#include "game/combat/inline_strategy.h"
 
 namespace game {
 
 namespace {
 
-using Reader = std::function<std::shared_ptr<const BulletTween>(const nlohmann::ordered_json&,
-                                                               const engine::reflect::Registry&,
-                                                               engine::reflect::ReadContext&)>;
-
-template <class T>
-std::shared_ptr<const BulletTween> ReadKind(const nlohmann::ordered_json& fields, const engine::reflect::Registry& registry,
-                                            engine::reflect::ReadContext& ctx) {
-  auto tween = std::make_shared<T>();
-  registry.ReadFields(*registry.Get<T>(), tween.get(), fields, ctx);
-  return tween;
-}
-
-const std::vector<std::pair<std::string_view, Reader>>& Kinds() {
-  static const std::vector<std::pair<std::string_view, Reader>> kKinds = {
-      {"BT_NormalMove", &ReadKind<BT_NormalMove>},
-      {"BT_GravityMove", &ReadKind<BT_GravityMove>},
-      {"BT_MissileMove", &ReadKind<BT_MissileMove>},
-      {"BT_CreatorMove", &ReadKind<BT_CreatorMove>},
-      {"BT_AdsorbBulletMove", &ReadKind<BT_AdsorbBulletMove>},
-      {"BT_DrillbitMove", &ReadKind<BT_DrillbitMove>},
-      {"BT_DroneRiseMove", &ReadKind<BT_DroneRiseMove>},
-      {"BT_Boss1CollideMove", &ReadKind<BT_Boss1CollideMove>},
-  };
-  return kKinds;
-}
+constexpr StrategyKind<BulletTween> kKinds[] = {
+    {"BT_NormalMove", &ReadStrategyFields<BulletTween, BT_NormalMove>},
+    {"BT_GravityMove", &ReadStrategyFields<BulletTween, BT_GravityMove>},
+    {"BT_MissileMove", &ReadStrategyFields<BulletTween, BT_MissileMove>},
+    {"BT_CreatorMove", &ReadStrategyFields<BulletTween, BT_CreatorMove>},
+    {"BT_AdsorbBulletMove", &ReadStrategyFields<BulletTween, BT_AdsorbBulletMove>},
+    {"BT_DrillbitMove", &ReadStrategyFields<BulletTween, BT_DrillbitMove>},
+    {"BT_DroneRiseMove", &ReadStrategyFields<BulletTween, BT_DroneRiseMove>},
+    {"BT_Boss1CollideMove", &ReadStrategyFields<BulletTween, BT_Boss1CollideMove>},
+};
 
 }  // namespace
 
 std::shared_ptr<const BulletTween> BulletTween::Read(const nlohmann::ordered_json& json,
                                                      const engine::reflect::Registry& registry,
                                                      engine::reflect::ReadContext& ctx) {
-  if (!json.is_object() || !json.contains("type") || !json["type"].is_string())
-    ctx.Fail("expected {\"type\": \"BT_...\"} with the strategy's fields");
-  const std::string type = json["type"].get<std::string>();
-  nlohmann::ordered_json fields = json;
-  fields.erase("type");
-  for (const auto& [name, read] : Kinds())
-    if (name == type) return read(fields, registry, ctx);
-  ctx.Fail("unknown movement strategy \"" + type + "\"");
+  return ReadInlineStrategy(json, registry, ctx, kKinds, "BT_");
 }
 
 void BulletTween::Register(engine::reflect::Registry& registry) {

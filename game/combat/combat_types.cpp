@@ -2,6 +2,9 @@
 
 #include "engine/net/network_service.h"
 #include "engine/reflect/registry.h"
+#include "game/combat/aoe_data.h"
+#include "game/combat/aoe_handler.h"
+#include "game/combat/aoe_manager.h"
 #include "game/combat/buff_data.h"
 #include "game/combat/buff_handler.h"
 #include "game/combat/buff_manager.h"
@@ -21,6 +24,7 @@
 #include "game/ui/entity_ui_handler.h"
 #include "game/combat/modified_stats_data.h"
 #include "game/combat/modified_stats_handler.h"
+#include "game/combat/particle_manager.h"
 #include "game/combat/platform.h"
 #include "game/combat/player_input.h"
 #include "game/combat/player_move_controller.h"
@@ -102,6 +106,10 @@ void RegisterCombatTypes(engine::reflect::Registry& registry) {
       .Field("hostileAnimator", &BulletHandler::hostileAnimator)
       .Field("updateTimer", &BulletHandler::updateTimer);
   registry.Component<BulletManager>("BulletManager", "game.BulletManager");
+  AoeData::Register(registry);
+  registry.Component<AoeHandler>("AoeHandler", "game.AoeHandler");
+  registry.Component<AoeManager>("AoeManager", "game.AoeManager").Field("logRangeEvents", &AoeManager::logRangeEvents);
+  ParticleManager::Register(registry);
 }
 
 }  // namespace game
@@ -115,6 +123,7 @@ void RegisterCombatRemoteCalls(engine::net::NetworkService& service) {
   service.RegisterRemoteCalls<ItemHandler>();
   service.RegisterRemoteCalls<SummonHandler>();
   service.RegisterRemoteCalls<BulletHandler>();
+  service.RegisterRemoteCalls<AoeHandler>();
 }
 
 }  // namespace game

@@ -8,6 +8,7 @@
 #include "engine/physics/physics_types.h"
 #include "engine/timeline/timeline_service.h"
 #include "engine/tween/tween_service.h"
+#include "game/combat/aoe_manager.h"
 #include "game/combat/buff_manager.h"
 #include "game/combat/bullet_manager.h"
 #include "game/combat/combat_types.h"
@@ -15,6 +16,7 @@
 #include "game/combat/effect_manager.h"
 #include "game/combat/entity_stats_manager.h"
 #include "game/combat/item_manager.h"
+#include "game/combat/particle_manager.h"
 #include "game/combat/recovery_manager.h"
 #include "game/combat/summons_manager.h"
 #include "game/core/archive_manager.h"
@@ -86,6 +88,8 @@ void AddGameManagers(engine::World& world) {
   world.CreateObject("SkillManager").AddComponent<SkillManager>();
   world.CreateObject("BuffManager").AddComponent<BuffManager>();
   world.CreateObject("BulletManager").AddComponent<BulletManager>();
+  world.CreateObject("AoeManager").AddComponent<AoeManager>();
+  world.CreateObject("ParticleManager").AddComponent<ParticleManager>();
   world.CreateObject("CameraManager").AddComponent<CameraManager>();
   world.CreateObject("EffectManager").AddComponent<EffectManager>();
   world.CreateObject("SceneLoadManager").AddComponent<SceneLoadManager>();

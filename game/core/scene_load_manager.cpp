@@ -7,6 +7,7 @@
 #include "engine/net/network_view.h"
 #include "engine/net/remote_call_table.h"
 #include "game/combat/item_manager.h"
+#include "game/combat/particle_manager.h"
 #include "game/combat/record_files.h"
 #include "game/core/archive_manager.h"
 #include "game/core/audio_manager.h"
@@ -166,6 +167,8 @@ engine::Routine SceneLoadManager::LoadRoutine(engine::Handle<SceneLoadManager> s
 
 void SceneLoadManager::SetPlayerLocation(const SceneData& scene) {
   if (UICustomTrack* track = Panel(&UIManager::customTrack)) track->ClearTrack();
+  // Looping particles would otherwise play on for good.
+  ParticleManager::StopParticles();
   // Each client empties only its own pools: a late arrival must not destroy what the other
   // client has just placed in the new scene.
   NetworkManager::ClearPool();

@@ -26,6 +26,7 @@
 #include "game/core/scene_load_manager.h"
 #include "tests/engine/core/temp_assets.h"
 #include "tests/game/core/game_world.h"
+#include "tests/game/combat/shot_world.h"
 
 namespace {
 
@@ -38,8 +39,6 @@ using game::BulletManager;
 using game::Entity;
 using game::FactionsType;
 
-constexpr int kGroundLayer = 8;
-constexpr int kEntityLayer = 9;
 constexpr const char* kAuthored = "测试子弹";
 
 // Logs "<hook> <target>" ("bullet" for a bullet) for every target it is applied to, then runs `act` on it.
@@ -65,53 +64,7 @@ class RecordingHook : public game::BaseActionModule {
 
 struct PlayerMove : engine::Component, game::PlayerMoveLink {};
 
-// The game as it starts, offline in the hub; the character is moved to (100, 0) over a floor
-// whose top is at y -0.5, and the bullets fly from x 110 on, away from it.
-struct Bullets : ::testing::Test {
-  testing_support::TempAssets data;
-  std::unique_ptr<World> world;
-  GameObject* hero = nullptr;
-  std::vector<std::string> hooks;
-
-  void SetUp() override {
-    world = game_testing::MakeGameWorld(data.root());
-    game::NetworkManager::StartOfflineMode();
-    for (int i = 0; i < 30 && (game::SceneLoadManager::instance()->isLoading() || !game::NetworkManager::GetMinePlayer());
-         ++i)
-      world->Tick();
-    hero = game::NetworkManager::GetMinePlayer();
-    ASSERT_NE(hero, nullptr);
-    hero->Get<engine::physics::Rigidbody2D>().Teleport({100, 0});
-    Box({110, -1}, {60, 1});
-  }
-
-  GameObject& Box(Vec2 centre, Vec2 size) {
-    GameObject& box = world->CreateObject("Ground");
-    box.SetLayer(kGroundLayer);
-    box.SetTag("Ground");
-    box.SetPosition({centre.x, centre.y, 0});
-    box.AddComponent<engine::physics::BoxCollider2D>().SetSize(size);
-    engine::physics::Physics2D::SyncTransforms();
-    return box;
-  }
-  // A target `width` wide and 1 high at `at`, with 1000 hp once the next frame has started it.
-  Entity& Target(const std::string& name, Vec2 at, FactionsType faction = FactionsType::Hostile, float width = 0.6f) {
-    GameObject& o = world->CreateObject(name);
-    o.SetTag("Entity");
-    o.SetLayer(kEntityLayer);
-    o.SetPosition({at.x, at.y, 0});
-    o.AddComponent<engine::physics::BoxCollider2D>().SetSize({width, 1});
-    o.AddComponent<game::BuffHandler>();
-    o.AddComponent<game::ModifiedStatsHandler>();
-    auto& e = o.AddComponent<Entity>();
-    e.entityName = name;
-    e.factionsType = faction;
-    e.groupStats.baseStats.maxHp = 1000;
-    engine::physics::Physics2D::SyncTransforms();
-    return e;
-  }
-  static float Hp(const Entity& e) { return e.groupStats.currentStats.hp; }
-
+struct Bullets : combat_test::ShotWorld {
   // The authored record, changed by `edit`, with hooks that log into `hooks`.
   std::shared_ptr<BulletData> Record(const std::function<void(BulletData&)>& edit = {}, RecordingHook::Act onHit = {}) {
     auto authored = BulletManager::GetBulletData(kAuthored);
@@ -127,7 +80,6 @@ struct Bullets : ::testing::Test {
     return BulletManager::CreateBullet(hero, std::move(data), {at.x, at.y, 0}, direction, nullptr, 1);
   }
   static bool Live(const GameObject* bullet) { return bullet && bullet->Get<BulletHandler>().IsLive(); }
-  int Count(const std::string& line) const { return int(std::count(hooks.begin(), hooks.end(), line)); }
 };
 
 TEST_F(Bullets, TheAuthoredRecordLoadsAtStartUpAndFlies) {
@@ -148,6 +100,18 @@ TEST_F(Bullets, TheAuthoredRecordLoadsAtStartUpAndFlies) {
   world->Tick(10);
   EXPECT_NEAR(bullet->Position().x, 110 + 10 * 0.02f * data->moveSpeed, 1e-3f);
   EXPECT_NEAR(bullet->Position().y, 1, 1e-4f);
+}
+
+// The authored dummy stands on the entity layer, where bullets find their targets.
+TEST_F(Bullets, TheAuthoredBulletHitsTheTestDummy) {
+  GameObject* dummy = game::NetworkManager::GetNetworkObject("Entity/Enemy/TestDummy");
+  ASSERT_NE(dummy, nullptr);
+  dummy->Get<engine::physics::Rigidbody2D>().Teleport({112, 1});
+  world->Tick();
+  GameObject* bullet = Fire(Record(), {110, 1});
+  world->Tick(15);
+  EXPECT_EQ(Count("OnHit TestDummy(Clone)"), 1);
+  EXPECT_FALSE(Live(bullet));
 }
 
 TEST_F(Bullets, ABadRecordFailsNamingItsFileAndField) {

@@ -12,6 +12,7 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/audio/audio_service.h"
 #include "game/combat/damage_manager.h"
+#include "game/core/tag_layer_mask_manager.h"
 #include "game/combat/item_handler.h"
 #include "game/combat/item_manager.h"
 #include "game/combat/summon_handler.h"
@@ -325,6 +326,7 @@ TEST(CombatTemplates, SpawnAndHitTheAuthoredEntities) {
   game::RegisterCoreTypes(cw.world.registry());
   engine::physics::RegisterPhysicsTypes(cw.world.registry());
   engine::render::RegisterRenderTypes(cw.world.registry());
+  cw.world.CreateObject("TagLayerMaskManager").AddComponent<game::TagLayerMaskManager>();  // names the layers
   auto& manager = cw.world.CreateObject("DamageManager").AddComponent<DamageManager>();
   engine::GameObject& hero = cw.world.Instantiate("Character/TestHero");
   engine::GameObject& enemy = cw.world.Instantiate("Entity/Enemy/TestEnemy", {3, 0, 0}, 0);

@@ -17,6 +17,7 @@
 #include "tests/engine/core/temp_assets.h"
 #include "tests/game/core/core_world.h"
 #include "tests/game/core/game_world.h"
+#include "tests/game/combat/two_games.h"
 #include "tests/server/net_test_support.h"
 
 using namespace engine;
@@ -25,34 +26,10 @@ using game_testing::WorldThread;
 
 namespace {
 
-struct PlayerRelay : ::testing::Test {
-  roomservice::testing::ServerThread server;
-  testing_support::TempAssets hostData, guestData;
-  std::unique_ptr<WorldThread> host, guest;
-
-  static std::unique_ptr<WorldThread> Start(const testing_support::TempAssets& data, const std::string& name) {
-    auto w = std::make_unique<WorldThread>(WorldThread::Factory([dir = data.root()] { return game_testing::MakeGameWorld(dir); }));
-    w->Do([name](World&) { NetworkManager::instance()->profileId = name; });
-    return w;
-  }
-  void GoOnline(WorldThread& w) {
-    const std::uint16_t port = server.port();
-    w.Do([port](World&) {
-      NetworkManager::StartOfflineMode();
-      NetworkManager::instance()->settings.port = port;
-      NetworkManager::ConnectToChina();
-    });
-    ASSERT_TRUE(w.TickUntil([](World&) { return NetworkManager::GetNetworkStatus() == game::NetworkStatus::Lobby; }, "lobby"));
-  }
+struct PlayerRelay : combat_test::TwoGames {
   void SetUp() override {
-    host = Start(hostData, "host");
-    guest = Start(guestData, "guest");
-    GoOnline(*host);
-    GoOnline(*guest);
-    host->Do([](World&) { NetworkManager::JoinRoom("relay", "", true); });
-    ASSERT_TRUE(host->TickUntil([](World&) { return NetworkManager::GetNetworkStatus() == game::NetworkStatus::Room; }, "host in room"));
-    ASSERT_TRUE(guest->TickUntil([](World&) { return NetworkManager::GetRooms()->count("relay") == 1; }, "room listed"));
-    guest->Do([](World&) { NetworkManager::JoinRoom("relay", "", false); });
+    MeetIn("relay");
+    if (HasFatalFailure()) return;
     for (WorldThread* w : {host.get(), guest.get()})
       ASSERT_TRUE(w->TickUntil(
           [](World& w) { return OthersCharacter(w) && !game::SceneLoadManager::instance()->isLoading(); },

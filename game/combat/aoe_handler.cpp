@@ -1,0 +1,204 @@
+#include "game/combat/aoe_handler.h"
+
+#include <utility>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/net/network_view.h"
+#include "engine/net/remote_call_table.h"
+#include "engine/physics/layer_mask.h"
+#include "engine/physics/physics_2d.h"
+#include "game/combat/acts_here.h"
+#include "game/combat/aoe_manager.h"
+#include "game/combat/bullet_handler.h"
+#include "game/combat/entity.h"
+#include "game/combat/sending_view.h"
+#include "game/core/network_manager.h"
+#include "game/core/tag_layer_mask_manager.h"
+
+namespace game {
+
+namespace {
+
+constexpr const char* kEntityTag = "Entity";
+
+void LogRange(const engine::GameObject* object, const char* text) {
+  const AoeManager* manager = AoeManager::instance();
+  if (manager && manager->logRangeEvents) engine::LogInfo("{}{}", object ? object->name() : std::string(), text);
+}
+
+}  // namespace
+
+void AoeHandler::RemoteCalls(engine::net::RemoteCallTable<AoeHandler>& calls) { calls.Add("SyncShowAoe", &AoeHandler::SyncShowAoe); }
+
+bool AoeHandler::RunHooks(const ActionModuleList& hooks, const Targets& targets, std::uint32_t life) {
+  for (const auto& module : hooks) {
+    module->Apply(targets, nullptr, &damageInfo);
+    if (!Lasts(life)) return false;
+  }
+  return true;
+}
+
+bool AoeHandler::RunHooksOn(const ActionModuleList& hooks, engine::Handle<engine::GameObject> target, std::uint32_t life) {
+  if (hooks.empty()) return true;
+  return RunHooks(hooks, Targets{target}, life);
+}
+
+void AoeHandler::SendShow(bool isShow) {
+  if (auto* view = SendingView(gameObject()))
+    view->RPC("SyncShowAoe", engine::net::CallTarget::Others, IdentityOf(gameObject()), isShow, gameObject().Position());
+}
+
+void AoeHandler::Initialize(bool isDeath) {
+  if (!aoeInfo || !aoeInfo->aoeData) {
+    engine::LogError("[Aoe] {} initialized without its record", gameObject().name());
+    return;
+  }
+  const AoeData& data = *aoeInfo->aoeData;
+  const auto self = gameObject().handle();
+  damageInfo = DamageInfo(isDeath ? self : aoeInfo->creator, self);
+  damageInfo.position = gameObject().Position();
+  damageInfo.procCoefficient = data.procCoefficient;
+  // The spawner copied the creator's final values into the area's base stats.
+  if (const auto* entity = gameObject().TryGet<Entity>()) {
+    const EntityStats& copied = entity->groupStats.baseStats;
+    damageInfo.damage = copied.attack * data.damageRatio;
+    damageInfo.criticalRate = copied.criticalRate;
+    damageInfo.criticalDamage = copied.criticalDamage;
+  }
+  aoeInfo->entitysInRange.Clear();
+  aoeInfo->bulletsInRange.Clear();
+  live_ = true;
+  const std::uint32_t life = ++life_;
+  if (!RunHooks(data.OnCreate, {}, life)) return;
+  SendShow(true);
+}
+
+void AoeHandler::OnRemove() {
+  if (!live_) return;
+  live_ = false;
+  const AoeData& data = *aoeInfo->aoeData;
+  // Copies: the hooks may change what the area holds.
+  const Targets entities = aoeInfo->entitysInRange.objects;
+  const Targets bullets = aoeInfo->bulletsInRange.objects;
+  for (const auto& module : data.OnRemove) module->Apply(entities, nullptr, &damageInfo);
+  for (const auto& module : data.OnRemove) module->Apply(bullets, nullptr, &damageInfo);
+  // Sent before the pool deactivates the view.
+  SendShow(false);
+  if (NetworkManager::instance()) NetworkManager::PushObject(gameObject());
+  gameObject().SetActive(false);
+}
+
+bool AoeHandler::Passes(const engine::GameObject& object) const {
+  if (object.TryGet<AoeHandler>()) return false;
+  const auto* other = object.TryGet<Entity>();
+  const auto* own = gameObject().TryGet<Entity>();
+  if (!other || !own) return false;
+  const AoeData& data = *aoeInfo->aoeData;
+  const bool sameFaction = other->factionsType == own->factionsType;
+  return sameFaction ? data.hitAlly : data.hitFoe;
+}
+
+bool AoeHandler::Scan() {
+  scannedEntities_.Clear();
+  scannedBullets_.Clear();
+  const AoeData& data = *aoeInfo->aoeData;
+  const engine::Vec3 at = gameObject().Position();
+  const engine::physics::LayerMask ground = TagLayerMaskManager::GetLayerGround();
+  const engine::physics::LayerMask entities = TagLayerMaskManager::GetLayerEntity();
+  for (const auto& hit : engine::physics::Physics2D::OverlapCircleAll({at.x, at.y}, data.radius)) {
+    const engine::GameObject* o = hit.gameObject();
+    if (!o || o->isDestroyPending() || !o->activeInHierarchy()) continue;
+    if (engine::physics::MaskHas(ground, o->layer()) && data.removeOnGround && o->tag() == TagLayerMaskManager::GetTagGround()) {
+      OnRemove();
+      return false;
+    }
+    if (!engine::physics::MaskHas(entities, o->layer()) || !Passes(*o)) continue;
+    if (!o->TryGet<BulletHandler>())
+      scannedEntities_.Add(o->handle());
+    else if (ActsHere(*o))  // the other client's copies are its own to count
+      scannedBullets_.Add(o->handle());
+  }
+  const float r2 = data.radius * data.radius;
+  for (const engine::GameObject* o : world().FindGameObjectsWithTag(kEntityTag)) {
+    if (o->isDestroyPending() || !o->activeInHierarchy() || !o->TryGet<BulletHandler>() || !ActsHere(*o)) continue;
+    const engine::Vec3 p = o->Position();
+    const float dx = p.x - at.x, dy = p.y - at.y;
+    if (dx * dx + dy * dy < r2 && Passes(*o)) scannedBullets_.Add(o->handle());
+  }
+  return true;
+}
+
+bool AoeHandler::EnterAndLeave(InRangeList& inRange, const InRangeList& scanned, const ActionModuleList& onEnter,
+                               const ActionModuleList& onLeave, const char* enterText, const char* leaveText,
+                               std::uint32_t life) {
+  for (const auto o : scanned.objects) {
+    const engine::GameObject* object = o.Get();
+    // An earlier hook may have parked or destroyed it.
+    if (inRange.Contains(o) || !object || object->isDestroyPending() || !object->activeInHierarchy()) continue;
+    LogRange(object, enterText);
+    inRange.Add(o);
+    if (!RunHooksOn(onEnter, o, life)) return false;
+  }
+  for (std::size_t i = inRange.objects.size(); i-- > 0;) {
+    const auto o = inRange.objects[i];
+    if (scanned.Contains(o)) continue;
+    LogRange(o.Get(), leaveText);
+    inRange.RemoveAt(i);
+    if (!RunHooksOn(onLeave, o, life)) return false;
+  }
+  return true;
+}
+
+void AoeHandler::aoeUpdate() {
+  if (!live_ || !aoeInfo || !ActsHere(gameObject())) return;
+  AoeInfo& info = *aoeInfo;
+  // Held for the step: a hook that takes this pooled area again replaces its info.
+  const std::shared_ptr<const AoeData> record = info.aoeData;
+  const AoeData& data = *record;
+  const float step = world().time().fixedDeltaTime;
+  if (info.durationTimer < 0) {
+    OnRemove();
+    return;
+  }
+  info.durationTimer -= step;
+  const std::uint32_t life = life_;
+  if (data.aoeTween) data.aoeTween->Move(gameObject(), info.aoeMovement);
+  if (!Lasts(life) || !Scan()) return;
+  if (!EnterAndLeave(info.entitysInRange, scannedEntities_, data.OnEntityEnter, data.OnEntityLeave, " 进入AOE范围",
+                     " 离开AOE范围...", life))
+    return;
+  if (!EnterAndLeave(info.bulletsInRange, scannedBullets_, data.OnBulletEnter, data.OnBulletLeave, " 子弹进入AOE范围",
+                     " 子弹离开AOE范围...", life))
+    return;
+  if (info.tickTimer >= 0) {
+    info.tickTimer -= step;
+    return;
+  }
+  // Snapshots: a hook that changes what the area holds does not change whom this tick reaches.
+  snapshot_ = info.entitysInRange.objects;
+  if (!RunHooks(data.OnTick, snapshot_, life)) return;
+  snapshot_ = info.bulletsInRange.objects;
+  if (!RunHooks(data.OnTick, snapshot_, life)) return;
+  info.tickTimer = data.tickTime;
+}
+
+void AoeHandler::SyncShowAoe(const engine::net::RemoteCallInfo& info, [[maybe_unused]] std::string uuid, bool isShow,
+                             engine::Vec3 position) {
+  if (ActsHere(gameObject())) return;
+  if (!info.senderControlsView) {
+    engine::LogWarning("[Aoe] SyncShowAoe dropped: the sender does not control the view");
+    return;
+  }
+  engine::GameObject& o = gameObject();
+  if (isShow) {
+    o.SetPosition(position);
+    o.transform().localScale = {1, 1, 1};
+  } else {
+    o.transform().localScale = {0, 0, 0};
+  }
+  o.SetActive(isShow);
+}
+
+}  // namespace game

@@ -1,0 +1,71 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+#include "game/combat/aoe_info.h"
+#include "game/combat/damage_info.h"
+#include "game/combat/entity_roles.h"
+
+namespace engine::net {
+struct RemoteCallInfo;
+template <class T>
+class RemoteCallTable;
+}  // namespace engine::net
+
+namespace game {
+
+/// A live area effect: the owning client moves it, tracks the entities and bullets inside it
+/// and runs its hooks in the physics step; the other client only shows or hides its copy.
+class AoeHandler : public engine::Component, public ShotEntityRole {
+ public:
+  /// "SyncShowAoe".
+  static void RemoteCalls(engine::net::RemoteCallTable<AoeHandler>& calls);
+
+  /// Set by the spawner before `Initialize`.
+  std::optional<AoeInfo> aoeInfo;
+  /// The record every hook gets, made by `Initialize` and kept for the area's life.
+  DamageInfo damageInfo;
+
+  /// Prepares the damage record (its creator is the area itself when `isDeath`), empties the
+  /// in-range lists, runs OnCreate without targets and shows the area to the others.
+  void Initialize(bool isDeath);
+  /// One physics step on the owning client: lifetime, movement, scan, enter and leave, tick.
+  /// Cost: one circle query and one pass over the "Entity"-tagged objects.
+  void aoeUpdate();
+  /// Removes the area once a life: OnRemove over what is inside, back to its pool, hidden on
+  /// the others.
+  void OnRemove();
+  /// Whether the area is between `Initialize` and `OnRemove`.
+  bool IsLive() const { return live_; }
+
+  void FixedUpdate() override { aoeUpdate(); }
+
+  void SyncShowAoe(const engine::net::RemoteCallInfo& info, std::string uuid, bool isShow, engine::Vec3 position);
+
+ private:
+  using Targets = std::vector<engine::Handle<engine::GameObject>>;
+
+  /// Runs every module of `hooks` over `targets` while this life lasts; false once it ended.
+  bool RunHooks(const ActionModuleList& hooks, const Targets& targets, std::uint32_t life);
+  bool RunHooksOn(const ActionModuleList& hooks, engine::Handle<engine::GameObject> target, std::uint32_t life);
+  bool Lasts(std::uint32_t life) const { return live_ && life_ == life; }
+  void SendShow(bool isShow);
+  /// Fills `scannedEntities_` and `scannedBullets_`; false when ground removed the area.
+  bool Scan();
+  bool Passes(const engine::GameObject& object) const;
+  /// The enter and leave passes of one list; false once the area's life ended.
+  bool EnterAndLeave(InRangeList& inRange, const InRangeList& scanned, const ActionModuleList& onEnter,
+                     const ActionModuleList& onLeave, const char* enterText, const char* leaveText, std::uint32_t life);
+
+  bool live_ = false;
+  std::uint32_t life_ = 0;  // counts initializations: a pooled area may start again inside a hook
+  // Reused every step.
+  InRangeList scannedEntities_, scannedBullets_;
+  Targets snapshot_;
+};
+
+}  // namespace game

@@ -1,0 +1,58 @@
+#pragma once
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/math.h"
+#include "game/combat/aoe_data.h"
+#include "game/core/manager_instances.h"
+
+namespace engine {
+class Assets;
+class GameObject;
+}  // namespace engine
+namespace engine::reflect {
+class Registry;
+struct ReadContext;
+}  // namespace engine::reflect
+
+namespace game {
+
+class ActionModuleResolver;
+
+/// The registry of area records ("Data/Aoe", loaded when the manager starts) and the spawner
+/// of pooled areas.
+class AoeManager : public BoundManager<AoeManager> {
+ public:
+  static constexpr std::string_view kDataKind = "Aoe";
+  /// Where the area templates live: "Entity/Aoe/" + the record's prefab.
+  static constexpr std::string_view kTemplateFolder = "Entity/Aoe/";
+
+  /// In load order; records added before the load (tests, tools) stay ahead of the loaded ones.
+  std::vector<std::shared_ptr<const AoeData>> AoeDatasList;
+  /// Whether areas log what enters and leaves them: debugging lines, off by default.
+  bool logRangeEvents = false;
+
+  /// The first record with that id, or null. Linear.
+  static std::shared_ptr<const AoeData> GetAoeData(std::string_view id);
+
+  /// Spawns one area owned by this client at `position` with the creator's faction and final
+  /// attack, critical rate and critical damage, and initializes it; with `isDeath` the area
+  /// itself is the creator of its damage record. The area, or null (one log line) when the
+  /// record is missing, its template is missing or lacks an AoeHandler, or the creator is gone.
+  static engine::GameObject* CreateAoe(engine::GameObject* creator, std::shared_ptr<const AoeData> aoeData,
+                                       engine::Vec3 position, engine::Vec2 direction, bool isDeath);
+
+  void Start() override;
+
+  /// Reads one area record: the hook lists through `modules`, the strategy inline, every other
+  /// field through the registry; checks that the prefab names a template. Throws AssetError
+  /// naming the file and field.
+  static void ReadAoeData(const nlohmann::ordered_json& json, AoeData& record, const engine::reflect::Registry& registry,
+                          const ActionModuleResolver& modules, const engine::Assets& assets,
+                          engine::reflect::ReadContext& ctx);
+};
+
+}  // namespace game

@@ -1,0 +1,346 @@
+#include "game/combat/aoe_handler.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/reflect/asset_error.h"
+#include "engine/reflect/read_context.h"
+#include "engine/reflect/registry.h"
+#include "game/combat/action_module_resolver.h"
+#include "game/combat/aoe_manager.h"
+#include "game/combat/at_creator_move.h"
+#include "game/combat/bullet_handler.h"
+#include "game/combat/bullet_manager.h"
+#include "game/core/pooled_object.h"
+#include "tests/game/combat/shot_world.h"
+#include "tests/game/core/core_world.h"
+
+namespace {
+
+using engine::GameObject;
+using engine::Vec2;
+using game::AoeData;
+using game::AoeHandler;
+using game::AoeManager;
+using game::FactionsType;
+using Targets = std::vector<engine::Handle<GameObject>>;
+
+constexpr const char* kAuthored = "测试区域";
+constexpr Vec2 kAt{115, 1};
+
+// Logs "<hook> [<targets>]" ("bullet" for a bullet) at every run, then runs `act` with the list.
+class AreaHook : public game::BaseActionModule {
+ public:
+  using Act = std::function<void(const Targets&)>;
+  AreaHook(std::string hook, std::vector<std::string>* log, Act act = {}) : hook_(std::move(hook)), log_(log), act_(std::move(act)) {}
+  void Apply(const Targets& targets, const game::BuffInfo*, game::DamageInfo*) const override {
+    std::string names;
+    for (auto t : targets) {
+      if (!names.empty()) names += ",";
+      names += !t.Get() ? "gone" : t.Get()->TryGet<game::BulletHandler>() ? "bullet" : t.Get()->name();
+    }
+    log_->push_back(hook_ + " [" + names + "]");
+    if (act_) act_(targets);
+  }
+
+ private:
+  std::string hook_;
+  std::vector<std::string>* log_;
+  AreaHook::Act act_;
+};
+
+struct Areas : combat_test::ShotWorld {
+  // The authored record, changed by `edit`, every hook logging into `hooks`; `act` runs in the
+  // hook named `actIn`.
+  std::shared_ptr<AoeData> Record(const std::function<void(AoeData&)>& edit = {}, const std::string& actIn = "",
+                                  AreaHook::Act act = {}) {
+    auto authored = AoeManager::GetAoeData(kAuthored);
+    EXPECT_NE(authored, nullptr);
+    auto data = std::make_shared<AoeData>(*authored);
+    for (auto [name, list] : {std::pair{"OnCreate", &AoeData::OnCreate}, std::pair{"OnRemove", &AoeData::OnRemove},
+                              std::pair{"OnTick", &AoeData::OnTick}, std::pair{"OnEntityEnter", &AoeData::OnEntityEnter},
+                              std::pair{"OnEntityLeave", &AoeData::OnEntityLeave},
+                              std::pair{"OnBulletEnter", &AoeData::OnBulletEnter},
+                              std::pair{"OnBulletLeave", &AoeData::OnBulletLeave}})
+      (*data).*list = {std::make_shared<AreaHook>(name, &hooks, name == actIn ? act : AreaHook::Act{})};
+    data->tickTime = 10;  // out of the way unless a test wants it
+    if (edit) edit(*data);
+    return data;
+  }
+  GameObject* Make(std::shared_ptr<const AoeData> data, Vec2 at = kAt, bool isDeath = false) {
+    return AoeManager::CreateAoe(hero, std::move(data), {at.x, at.y, 0}, {1, 0}, isDeath);
+  }
+  static AoeHandler& Handler(GameObject* area) { return area->Get<AoeHandler>(); }
+  // The hooks that ran, without the creation's.
+  std::vector<std::string> After(std::size_t from) const { return {hooks.begin() + std::ptrdiff_t(from), hooks.end()}; }
+};
+
+TEST_F(Areas, TheAuthoredRecordLoadsAtStartUpAndBadOnesNameFileAndField) {
+  auto data = AoeManager::GetAoeData(kAuthored);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(AoeManager::GetAoeData("no such area"), nullptr);
+  std::vector<std::string> names;
+  for (const auto* f : AoeData::GetStatsFields(world->registry())) names.push_back(f->name);
+  EXPECT_EQ(names, (std::vector<std::string>{"id", "prefab", "damageRatio", "procCoefficient", "radius", "moveSpeed",
+                                             "removeOnGround", "hitFoe", "hitAlly", "duration", "tickTime", "aoeTween",
+                                             "OnCreate", "OnRemove", "OnTick", "OnEntityEnter", "OnEntityLeave",
+                                             "OnBulletEnter", "OnBulletLeave"}));
+  const struct {
+    const char* json;
+    const char* field;
+  } cases[] = {
+      {R"({"id": "a", "prefab": "Missing", "aoeTween": {"type": "AT_NoneMove"}})", "prefab"},
+      {R"({"id": "a", "prefab": "TestAoe", "aoeTween": {"type": "AT_NoSuchMove"}})", "aoeTween"},
+      {R"({"id": "a", "prefab": "TestAoe"})", "aoeTween"},
+      {R"({"id": "a", "prefab": "TestAoe", "aoeTween": {"type": "AT_NoneMove"}, "radius": "wide"})", "radius"},
+      {R"({"id": "a", "prefab": "TestAoe", "aoeTween": {"type": "AT_NoneMove"},
+           "OnTick": [{"type": "ModifiedStats", "id": "no such modifier"}]})", "OnTick"},
+  };
+  const auto modules = game::ActionModuleResolver::Default();
+  for (const auto& c : cases) {
+    AoeData record;
+    engine::reflect::ReadContext ctx{"Data/Aoe/Bad.json", "", false, {}};
+    try {
+      AoeManager::ReadAoeData(nlohmann::ordered_json::parse(c.json), record, world->registry(), modules, world->assets(), ctx);
+      ADD_FAILURE() << c.json << " loaded";
+    } catch (const engine::AssetError& e) {
+      const std::string what = e.what();
+      EXPECT_NE(what.find("Data/Aoe/Bad.json"), std::string::npos) << what;
+      EXPECT_NE(what.find(c.field), std::string::npos) << what;
+    }
+  }
+}
+
+TEST_F(Areas, NoRecordNoTemplateOrNoCreatorMakesNothing) {
+  auto noTemplate = Record([](AoeData& d) { d.prefab = "Missing"; });
+  EXPECT_EQ(Make(nullptr), nullptr);
+  EXPECT_EQ(Make(noTemplate), nullptr);
+  EXPECT_EQ(AoeManager::CreateAoe(nullptr, Record(), {kAt.x, kAt.y, 0}, {1, 0}, false), nullptr);
+  GameObject& gone = world->CreateObject("Gone");
+  gone.AddComponent<game::Entity>();
+  world->Destroy(gone);
+  EXPECT_EQ(AoeManager::CreateAoe(&gone, Record(), {kAt.x, kAt.y, 0}, {1, 0}, false), nullptr);
+  EXPECT_TRUE(hooks.empty());
+}
+
+// An enemy with two colliders stands in the area for three steps and walks out.
+TEST_F(Areas, AnEntityEntersOnceAndLeavesOnceWithItselfAsTheList) {
+  game::Entity& enemy = Target("Enemy", kAt);
+  enemy.gameObject().AddComponent<engine::physics::BoxCollider2D>().SetSize({0.3f, 0.3f});
+  game_testing::LogLines lines(*world);
+  AoeManager::instance()->logRangeEvents = true;
+  world->Tick();
+  GameObject* area = Make(Record());
+  ASSERT_NE(area, nullptr);
+  EXPECT_EQ(hooks, (std::vector<std::string>{"OnCreate []"}));
+  world->Tick(3);
+  MoveTo(enemy.gameObject(), {kAt.x + 5, kAt.y});
+  world->Tick(2);
+  EXPECT_EQ(After(1), (std::vector<std::string>{"OnEntityEnter [Enemy]", "OnEntityLeave [Enemy]"}));
+  EXPECT_EQ(lines.Count("Enemy 进入AOE范围"), 1);
+  EXPECT_EQ(lines.Count("Enemy 离开AOE范围..."), 1);
+  EXPECT_TRUE(Handler(area).aoeInfo->entitysInRange.objects.empty());
+
+  // Off by default: the lines are for debugging.
+  AoeManager::instance()->logRangeEvents = false;
+  MoveTo(enemy.gameObject(), kAt);
+  world->Tick();
+  EXPECT_EQ(lines.Count("Enemy 进入AOE范围"), 1);
+  EXPECT_EQ(hooks.back(), "OnEntityEnter [Enemy]");
+}
+
+TEST_F(Areas, ABulletOwnedHereEntersAndLeavesAsItFliesThrough) {
+  world->Tick();
+  Make(Record([](AoeData& d) { d.hitAlly = true; }));  // the bullet is of its creator's faction
+  auto bullet = std::make_shared<game::BulletData>(*game::BulletManager::GetBulletData("测试子弹"));
+  bullet->moveSpeed = 10;
+  ASSERT_NE(game::BulletManager::CreateBullet(hero, bullet, {kAt.x - 3, kAt.y, 0}, {1, 0}, nullptr, 1), nullptr);
+  world->Tick(60);
+  EXPECT_EQ(After(1), (std::vector<std::string>{"OnBulletEnter [bullet]", "OnBulletLeave [bullet]"}));
+}
+
+TEST_F(Areas, TheFactionFilterPicksWhoIsInside) {
+  const struct {
+    bool hitFoe, hitAlly;
+    std::vector<std::string> entered;
+  } cases[] = {{true, false, {"OnEntityEnter [Foe]"}},
+               {false, true, {"OnEntityEnter [Ally]"}},
+               {true, true, {"OnEntityEnter [Foe]", "OnEntityEnter [Ally]"}},
+               {false, false, {}}};
+  Target("Foe", kAt);
+  Target("Ally", {kAt.x + 0.5f, kAt.y}, FactionsType::Friendly);
+  world->Tick();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.hitFoe) + std::to_string(c.hitAlly));
+    hooks.clear();
+    GameObject* area = Make(Record([&](AoeData& d) {
+      d.hitFoe = c.hitFoe;
+      d.hitAlly = c.hitAlly;
+    }));
+    world->Tick(2);
+    EXPECT_EQ(After(1), c.entered);
+    Handler(area).OnRemove();
+  }
+  // Seeing nothing, an area still creates, ticks over empty lists and is removed.
+  hooks.clear();
+  GameObject* blind = Make(Record([](AoeData& d) {
+    d.hitFoe = d.hitAlly = false;
+    d.tickTime = 0;
+  }));
+  world->Tick(2);
+  Handler(blind).OnRemove();
+  EXPECT_EQ(hooks, (std::vector<std::string>{"OnCreate []", "OnTick []", "OnTick []", "OnRemove []", "OnRemove []"}));
+}
+
+// The ticking step resets the timer without counting it down.
+TEST_F(Areas, TicksComeEveryTickTimePlusOneOrTwoSteps) {
+  const struct {
+    float tickTime;
+    int fewest, most;
+  } cases[] = {{0.5f, 26, 27}, {0, 2, 2}};
+  Target("Enemy", kAt);
+  world->Tick();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tickTime);
+    std::vector<int> ticks;
+    int step = 0;
+    GameObject* area = Make(Record(
+        [&](AoeData& d) {
+          d.tickTime = c.tickTime;
+          d.duration = 10;
+        },
+        "OnTick", [&](const Targets& targets) {
+          if (!targets.empty()) ticks.push_back(step);
+        }));
+    for (step = 1; step <= 100; ++step) world->Tick();
+    ASSERT_GE(ticks.size(), 3u);
+    for (std::size_t i = 1; i < ticks.size(); ++i) {
+      EXPECT_GE(ticks[i] - ticks[i - 1], c.fewest);
+      EXPECT_LE(ticks[i] - ticks[i - 1], c.most);
+    }
+    Handler(area).OnRemove();
+  }
+}
+
+// A lifetime of 0 counts below 0 in the first step; the second removes the area over what it
+// holds, and nothing enters, leaves or ticks in it.
+TEST_F(Areas, AnExpiredAreaRemovesItselfOverItsContentsAndDoesNothingElseThatStep) {
+  game::Entity& first = Target("First", kAt);
+  game::Entity& second = Target("Second", {kAt.x + 10, kAt.y});
+  world->Tick();
+  GameObject* area = Make(Record([](AoeData& d) {
+    d.duration = 0;
+    d.tickTime = 0;
+  }));
+  world->Tick();
+  EXPECT_EQ(After(1), (std::vector<std::string>{"OnEntityEnter [First]"}));
+  MoveTo(first.gameObject(), {kAt.x + 10, kAt.y + 3});
+  MoveTo(second.gameObject(), kAt);
+  world->Tick(3);
+  EXPECT_EQ(After(2), (std::vector<std::string>{"OnRemove [First]", "OnRemove []"}));
+  EXPECT_FALSE(Handler(area).IsLive());
+  EXPECT_FALSE(area->activeSelf());
+  EXPECT_TRUE(area->Get<game::PooledObject>().parked);
+}
+
+TEST_F(Areas, TheDamageRecordCarriesTheCopiedStatsAndItsCreator) {
+  auto& stats = hero->Get<game::Entity>().groupStats;
+  stats.baseStats.criticalRate = 30;
+  world->Tick();
+  for (bool isDeath : {false, true}) {
+    SCOPED_TRACE(isDeath);
+    GameObject* area = Make(Record([](AoeData& d) { d.damageRatio = 2; }), kAt, isDeath);
+    const game::DamageInfo& damage = Handler(area).damageInfo;
+    EXPECT_EQ(damage.creator, isDeath ? area->handle() : hero->handle());
+    EXPECT_EQ(damage.target, area->handle());
+    EXPECT_FLOAT_EQ(damage.damage, 2 * stats.entityStats.attack);
+    EXPECT_FLOAT_EQ(damage.criticalRate, stats.entityStats.criticalRate);
+    EXPECT_FLOAT_EQ(damage.criticalDamage, stats.entityStats.criticalDamage);
+    EXPECT_EQ(damage.position, (engine::Vec3{kAt.x, kAt.y, 0}));
+    Handler(area).OnRemove();
+  }
+}
+
+TEST_F(Areas, AReusedAreaStartsEmpty) {
+  Target("Enemy", kAt);
+  world->Tick();
+  GameObject* first = Make(Record());
+  world->Tick();
+  Handler(first).OnRemove();
+  hooks.clear();
+  GameObject* again = Make(Record(), {kAt.x + 20, kAt.y});
+  ASSERT_EQ(again, first);
+  EXPECT_TRUE(Handler(again).aoeInfo->entitysInRange.objects.empty());
+  world->Tick(2);
+  EXPECT_EQ(hooks, (std::vector<std::string>{"OnCreate []"}));
+  Handler(again).OnRemove();
+  hooks.clear();
+  Make(Record());
+  world->Tick();
+  EXPECT_EQ(hooks, (std::vector<std::string>{"OnCreate []", "OnEntityEnter [Enemy]"}));
+}
+
+TEST_F(Areas, AnAuraFollowsItsCreator) {
+  world->Tick();
+  auto aura = std::make_shared<game::AT_CreatorMove>();
+  aura->offset = {0, 1};
+  GameObject* area = Make(Record([&](AoeData& d) { d.aoeTween = aura; }));
+  hero->Get<engine::physics::Rigidbody2D>().Teleport({104, 3});
+  world->Tick();  // the area moves before the physics step moves the character on
+  EXPECT_NEAR(area->Position().x, 104, 1e-4f);
+  EXPECT_NEAR(area->Position().y, 4, 1e-4f);
+}
+
+// A hook that removes the area, or parks what comes next, ends that work; OnRemove runs once.
+TEST_F(Areas, HooksThatRemoveTheAreaOrParkATargetEndThatWork) {
+  Target("A", kAt);
+  game::Entity& b = Target("B", {kAt.x + 0.5f, kAt.y});
+  world->Tick();
+  GameObject* area = nullptr;
+  const struct {
+    const char* hook;
+    std::function<void()> act;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"OnEntityEnter", [&] { Handler(area).OnRemove(); }, {"OnEntityEnter [A]", "OnRemove [A]", "OnRemove []"}},
+      {"OnEntityEnter", [&] { b.gameObject().SetActive(false); }, {"OnEntityEnter [A]", "OnTick [A]", "OnTick []"}},
+      {"OnTick", [&] { Handler(area).OnRemove(); },
+       {"OnEntityEnter [A]", "OnEntityEnter [B]", "OnTick [A,B]", "OnRemove [A,B]", "OnRemove []"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.hook);
+    b.gameObject().SetActive(true);
+    engine::physics::Physics2D::SyncTransforms();
+    area = Make(Record([](AoeData& d) { d.tickTime = 0; }, c.hook, [&](const Targets&) { c.act(); }));
+    hooks.clear();
+    world->Tick(2);
+    EXPECT_EQ(hooks, c.expected);
+    Handler(area).OnRemove();
+    Handler(area).OnRemove();
+    EXPECT_EQ(Count("OnRemove []"), 1);
+  }
+}
+
+// A tick hook that removes the area and takes it from the pool again still has the whole list
+// it was given.
+TEST_F(Areas, HooksGetCopiesOfWhatIsInside) {
+  Target("A", kAt);
+  Target("B", {kAt.x + 0.5f, kAt.y});
+  world->Tick();
+  GameObject* area = nullptr;
+  std::size_t seen = 0;
+  area = Make(Record([](AoeData& d) { d.tickTime = 0; }, "OnTick", [&](const Targets& targets) {
+    if (targets.empty() || !Handler(area).IsLive()) return;
+    Handler(area).OnRemove();
+    ASSERT_EQ(Make(Record(), {kAt.x + 20, kAt.y}), area);
+    seen = targets.size();
+  }));
+  world->Tick(2);
+  EXPECT_EQ(seen, 2u);
+}
+
+}  // namespace

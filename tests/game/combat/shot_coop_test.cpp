@@ -1,0 +1,295 @@
+// Bullets and areas between two started games on two threads against the real room server:
+// the owner runs them, the other client shows, hides and mirrors its copies.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/anim/sprite_animator.h"
+#include "engine/net/network_view.h"
+#include "game/combat/aoe_handler.h"
+#include "game/combat/aoe_manager.h"
+#include "game/combat/bullet_handler.h"
+#include "game/combat/bullet_manager.h"
+#include "game/combat/effect_sprite_outline.h"
+#include "game/combat/entity.h"
+#include "game/core/network_manager.h"
+#include "game/core/network_service_access.h"
+#include "game/core/uuid.h"
+#include "tests/engine/core/temp_assets.h"
+#include "tests/game/core/core_world.h"
+#include "tests/game/core/game_world.h"
+#include "tests/server/net_test_support.h"
+
+using namespace engine;
+using game::NetworkManager;
+using game_testing::WorldThread;
+
+namespace {
+
+using Targets = std::vector<Handle<GameObject>>;
+
+// Collects the names of the bullets an area sees enter; lives on the host's thread.
+class BulletEnterLog : public game::BaseActionModule {
+ public:
+  explicit BulletEnterLog(std::vector<std::int32_t>* views) : views_(views) {}
+  void Apply(const Targets& targets, const game::BuffInfo*, game::DamageInfo*) const override {
+    for (auto t : targets)
+      if (t.Get()) views_->push_back(t.Get()->Get<net::NetworkView>().viewId());
+  }
+
+ private:
+  std::vector<std::int32_t>* views_;
+};
+
+struct ShotCoop : ::testing::Test {
+  roomservice::testing::ServerThread server;
+  testing_support::TempAssets hostData, guestData;
+  std::unique_ptr<WorldThread> host, guest;
+
+  static std::unique_ptr<WorldThread> Start(const testing_support::TempAssets& data, const std::string& name) {
+    auto w = std::make_unique<WorldThread>(WorldThread::Factory([dir = data.root()] { return game_testing::MakeGameWorld(dir); }));
+    w->Do([name](World&) { NetworkManager::instance()->profileId = name; });
+    return w;
+  }
+  void GoOnline(WorldThread& w) {
+    const std::uint16_t port = server.port();
+    w.Do([port](World&) {
+      NetworkManager::StartOfflineMode();
+      NetworkManager::instance()->settings.port = port;
+      NetworkManager::ConnectToChina();
+    });
+    ASSERT_TRUE(w.TickUntil([](World&) { return NetworkManager::GetNetworkStatus() == game::NetworkStatus::Lobby; }, "lobby"));
+  }
+  void SetUp() override {
+    host = Start(hostData, "host");
+    guest = Start(guestData, "guest");
+    GoOnline(*host);
+    GoOnline(*guest);
+    host->Do([](World&) { NetworkManager::JoinRoom("shots", "", true); });
+    ASSERT_TRUE(host->TickUntil([](World&) { return NetworkManager::GetNetworkStatus() == game::NetworkStatus::Room; }, "host in room"));
+    ASSERT_TRUE(guest->TickUntil([](World&) { return NetworkManager::GetRooms()->count("shots") == 1; }, "room listed"));
+    guest->Do([](World&) { NetworkManager::JoinRoom("shots", "", false); });
+    for (WorldThread* w : {host.get(), guest.get()})
+      ASSERT_TRUE(w->TickUntil(
+          [](World&) { return NetworkManager::GetPlayers().size() == 1 && !game::SceneLoadManager::instance()->isLoading(); },
+          "the other's character, in the hub"));
+  }
+
+  // The authored bullet, resting where it is put and living long enough for a test.
+  static std::shared_ptr<game::BulletData> RestingBullet() {
+    auto data = std::make_shared<game::BulletData>(*game::BulletManager::GetBulletData("测试子弹"));
+    data->moveSpeed = 0;
+    data->duration = "30";
+    data->durationExpression = {};
+    return data;
+  }
+  // Just above and ahead of this client's character, where nothing stands.
+  static Vec3 AheadOfMe(float dx = 1.5f) {
+    const Vec3 p = NetworkManager::GetMinePlayer()->Position();
+    return {p.x + dx, p.y + 0.5f, 0};
+  }
+  static std::int32_t ViewOf(const GameObject* o) { return o ? o->Get<net::NetworkView>().viewId() : 0; }
+  static GameObject* Copy(std::int32_t view) {
+    auto* v = game::NetworkServiceOf(*World::Current()).FindView(view);
+    return v ? &v->gameObject() : nullptr;
+  }
+  static bool ShownAt(std::int32_t view, Vec3 at) {
+    const GameObject* o = Copy(view);
+    return o && o->activeSelf() && o->Position() == at && o->transform().localScale == Vec3{1, 1, 1};
+  }
+  static bool Hidden(std::int32_t view) {
+    const GameObject* o = Copy(view);
+    return o && !o->activeSelf() && o->transform().localScale == Vec3{0, 0, 0};
+  }
+};
+
+TEST_F(ShotCoop, TheHostsBulletShowsOnTheGuestMirrorsItsOutlineHidesAndShowsAgainWhenReused) {
+  std::int32_t view = 0;
+  Vec3 at;
+  host->Do([&](World&) {
+    GameObject* hero = NetworkManager::GetMinePlayer();
+    auto& outline = hero->Get<game::EffectSpriteOutline>();
+    outline.outline = true;
+    outline.color = {0.25f, 0.5f, 0.75f, 1};
+    at = AheadOfMe();
+    view = ViewOf(game::BulletManager::CreateBullet(hero, RestingBullet(), at, {1, 0}, nullptr, 1));
+  });
+  ASSERT_NE(view, 0);
+  ASSERT_TRUE(guest->TickUntil(
+      [&](World&) {
+        const GameObject* copy = Copy(view);
+        return ShownAt(view, at) && copy->Get<game::EffectSpriteOutline>().color == Color{0.25f, 0.5f, 0.75f, 1};
+      },
+      "the bullet and its outline on the guest"));
+  guest->Do([&](World&) {
+    GameObject* copy = Copy(view);
+    // The controllers a bullet template may author, one per faction.
+    auto& handler = copy->Get<game::BulletHandler>();
+    handler.friendlyAnimator = "Animation/Enemy";
+    handler.hostileAnimator = "Animation/Chest";
+  });
+  host->Do([&](World&) { Copy(view)->Get<game::BulletHandler>().OnRemove(false); });
+  ASSERT_TRUE(guest->TickUntil([&](World&) { return Hidden(view); }, "the bullet hidden on the guest"));
+
+  // Reused from the pool, fired by an enemy, then by the character again.
+  const struct {
+    bool byEnemy;
+    const char* controller;
+  } shots[] = {{true, "Animation/Chest"}, {false, "Animation/Enemy"}};
+  for (const auto& shot : shots) {
+    SCOPED_TRACE(shot.controller);
+    std::int32_t again = 0;
+    host->Do([&](World&) {
+      GameObject* creator = NetworkManager::GetMinePlayer();
+      if (shot.byEnemy) {
+        creator = NetworkManager::GetNetworkObject("Entity/Enemy/TestDummy");
+        creator->SetPosition(AheadOfMe(8));
+      }
+      at = AheadOfMe(shot.byEnemy ? 2.5f : 1);
+      again = ViewOf(game::BulletManager::CreateBullet(creator, RestingBullet(), at, {1, 0}, nullptr, 1));
+    });
+    EXPECT_EQ(again, view);
+    ASSERT_TRUE(guest->TickUntil([&](World&) { return ShownAt(view, at); }, "the reused bullet on the guest"));
+    guest->Do([&](World&) {
+      const auto* animator = Copy(view)->FindChild("View Container/Sprite Main")->TryGet<anim::SpriteAnimator>();
+      ASSERT_NE(animator, nullptr);
+      EXPECT_EQ(animator->controller, shot.controller);
+    });
+    host->Do([&](World&) { Copy(view)->Get<game::BulletHandler>().OnRemove(false); });
+    ASSERT_TRUE(guest->TickUntil([&](World&) { return Hidden(view); }, "hidden again"));
+  }
+}
+
+// The host's area counts the host's own bullet, not its copy of the guest's, shows and hides
+// on the guest, and shows again where it is made next.
+TEST_F(ShotCoop, AnAreaShowsHidesAndCountsOnlyTheBulletsOwnedHere) {
+  std::int32_t guestBullet = 0;
+  Vec3 at;
+  guest->Do([&](World&) {
+    at = AheadOfMe();
+    guestBullet = ViewOf(game::BulletManager::CreateBullet(NetworkManager::GetMinePlayer(), RestingBullet(), at, {1, 0}, nullptr, 1));
+  });
+  ASSERT_TRUE(host->TickUntil([&](World&) { return ShownAt(guestBullet, at); }, "the guest's bullet on the host"));
+  std::vector<std::int32_t> entered;  // the host's thread only
+  std::int32_t area = 0, hostBullet = 0;
+  host->Do([&](World&) {
+    auto data = std::make_shared<game::AoeData>(*game::AoeManager::GetAoeData("测试区域"));
+    data->hitAlly = true;  // both characters and their bullets are of one faction
+    data->duration = 30;
+    data->OnBulletEnter = {std::make_shared<BulletEnterLog>(&entered)};
+    area = ViewOf(game::AoeManager::CreateAoe(NetworkManager::GetMinePlayer(), data, at, {1, 0}, false));
+  });
+  ASSERT_TRUE(guest->TickUntil([&](World&) { return ShownAt(area, at); }, "the area on the guest"));
+  host->TickFor(100);
+  host->Do([&](World&) {
+    EXPECT_TRUE(entered.empty());
+    hostBullet = ViewOf(game::BulletManager::CreateBullet(NetworkManager::GetMinePlayer(), RestingBullet(),
+                                                          {at.x + 0.5f, at.y, 0}, {1, 0}, nullptr, 1));
+  });
+  ASSERT_TRUE(host->TickUntil([&](World&) { return !entered.empty(); }, "the host's bullet inside"));
+  host->TickFor(100);
+  host->Do([&](World&) {
+    EXPECT_EQ(entered, (std::vector<std::int32_t>{hostBullet}));
+    Copy(area)->Get<game::AoeHandler>().OnRemove();
+  });
+  ASSERT_TRUE(guest->TickUntil([&](World&) { return Hidden(area); }, "the area hidden on the guest"));
+
+  const Vec3 next{at.x + 3, at.y, 0};
+  std::int32_t again = 0;
+  host->Do([&](World&) {
+    again = ViewOf(game::AoeManager::CreateAoe(NetworkManager::GetMinePlayer(), game::AoeManager::GetAoeData("测试区域"),
+                                               next, {1, 0}, false));
+  });
+  EXPECT_EQ(again, area);
+  EXPECT_TRUE(guest->TickUntil([&](World&) { return ShownAt(area, next); }, "the reused area on the guest"));
+}
+
+// The guest's calls on the host's objects are refused; the host's malformed calls are each
+// dropped by the guest with one line, and change nothing.
+TEST_F(ShotCoop, ForgedAndMalformedCallsAreRefused) {
+  std::int32_t bullet = 0, area = 0;
+  Vec3 at;
+  host->Do([&](World&) {
+    GameObject* hero = NetworkManager::GetMinePlayer();
+    at = AheadOfMe();
+    bullet = ViewOf(game::BulletManager::CreateBullet(hero, RestingBullet(), at, {1, 0}, nullptr, 1));
+    auto data = std::make_shared<game::AoeData>(*game::AoeManager::GetAoeData("测试区域"));
+    data->duration = 30;
+    area = ViewOf(game::AoeManager::CreateAoe(hero, data, at, {1, 0}, false));
+  });
+  ASSERT_TRUE(guest->TickUntil([&](World&) { return ShownAt(bullet, at) && ShownAt(area, at); }, "both on the guest"));
+
+  const Color colour = host->Get<Color>([&](World&) { return Copy(bullet)->Get<game::EffectSpriteOutline>().color; });
+  ASSERT_NE(colour.r, 0);
+  guest->Do([&](World&) {
+    Copy(bullet)->Get<net::NetworkView>().RPC("SyncShowBullet", net::CallTarget::Others, std::string(), false, Vec3{}, 0);
+    Copy(bullet)->Get<net::NetworkView>().RPC("SyncBulletOutline", net::CallTarget::Others, std::string(),
+                                              net::ValueMap{{"outline", net::Value(1.0f)}, {"colorR", net::Value(0.0f)}});
+    Copy(area)->Get<net::NetworkView>().RPC("SyncShowAoe", net::CallTarget::Others, std::string(), false, Vec3{});
+    // Malformed, so that the host says when the calls before it have arrived.
+    Copy(area)->Get<net::NetworkView>().RPC("SyncShowAoe", net::CallTarget::Others, std::string());
+  });
+  ASSERT_TRUE(host->TickUntil([&](World&) { return host->log().CountContaining("dropped remote call SyncShowAoe") == 1; },
+                              "the guest's calls on the host"));
+  host->Do([&](World&) {
+    EXPECT_TRUE(Copy(bullet)->activeSelf());
+    EXPECT_TRUE(Copy(bullet)->Get<game::BulletHandler>().IsLive());
+    EXPECT_EQ(Copy(bullet)->Get<game::EffectSpriteOutline>().color, colour);
+    EXPECT_TRUE(Copy(area)->activeSelf());
+    EXPECT_TRUE(Copy(area)->Get<game::AoeHandler>().IsLive());
+  });
+
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  net::ValueMap nine;
+  for (int i = 0; i < 9; ++i) nine["k" + std::to_string(i)] = net::Value(0.0f);
+  const struct {
+    const char* line;
+    bool onArea;
+    std::function<void(net::NetworkView&)> send;
+  } cases[] = {
+      {"dropped remote call SyncShowAoe", true,
+       [nan](net::NetworkView& v) { v.RPC("SyncShowAoe", net::CallTarget::Others, std::string(), false, Vec3{nan, 0, 0}); }},
+      {"dropped remote call SyncShowAoe", true,
+       [](net::NetworkView& v) { v.RPC("SyncShowAoe", net::CallTarget::Others, std::string(), std::string("no"), Vec3{}); }},
+      {"dropped remote call SyncShowAoe", true,
+       [](net::NetworkView& v) { v.RPC("SyncShowAoe", net::CallTarget::Others, std::string(), false); }},
+      {"dropped remote call SyncShowBullet", false,
+       [](net::NetworkView& v) { v.RPC("SyncShowBullet", net::CallTarget::Others, 5, false, Vec3{}, 0); }},
+      {"SyncShowBullet dropped: factionsType", false,
+       [](net::NetworkView& v) { v.RPC("SyncShowBullet", net::CallTarget::Others, std::string(), false, Vec3{}, 7); }},
+      {"SyncBulletOutline dropped: statsList has 9", false,
+       [nine](net::NetworkView& v) { v.RPC("SyncBulletOutline", net::CallTarget::Others, std::string(), nine); }},
+      {"SyncBulletOutline dropped: statsList.colorR", false,
+       [nan](net::NetworkView& v) {
+         v.RPC("SyncBulletOutline", net::CallTarget::Others, std::string(),
+               net::ValueMap{{"outline", net::Value(1.0f)}, {"colorR", net::Value(nan)}});
+       }},
+  };
+  // Each case, then a good outline that says when it has arrived.
+  float marker = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const int before = guest->log().CountContaining(c.line);
+    const float m = marker += 0.125f;
+    host->Do([&](World&) {
+      c.send(Copy(c.onArea ? area : bullet)->Get<net::NetworkView>());
+      Copy(bullet)->Get<net::NetworkView>().RPC("SyncBulletOutline", net::CallTarget::Others, std::string(),
+                                                net::ValueMap{{"colorA", net::Value(m)}, {"outline", net::Value(0.0f)}});
+    });
+    ASSERT_TRUE(guest->TickUntil([&](World&) { return Copy(bullet)->Get<game::EffectSpriteOutline>().color.a == m; }, "marker"));
+    EXPECT_EQ(guest->log().CountContaining(c.line), before + 1);
+    guest->Do([&](World&) {
+      EXPECT_TRUE(ShownAt(bullet, at));
+      EXPECT_TRUE(ShownAt(area, at));
+      EXPECT_FALSE(Copy(bullet)->Get<game::EffectSpriteOutline>().outline);
+      EXPECT_NE(Copy(bullet)->Get<game::EffectSpriteOutline>().color.r, 0);
+    });
+  }
+}
+
+}  // namespace
