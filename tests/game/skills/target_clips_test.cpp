@@ -108,6 +108,7 @@ TEST_F(TargetClips, SelectorsReachTheirEntities) {
 
 TEST_F(TargetClips, ATargetModuleSetsTheTrackForTheModulesAfterIt) {
   Target("Foe", {101, 0});
+  world->Tick();
   auto skill = Skill("[]", R"([{"type": "SelectNearEntityTarget", "distance": 10, "factionsType": "Hostile"},
                               {"type": "Buff", "skillTargetType": "Track", "buffs": ["力量祝福"]}])");
   Fire(*skill, *hero);
