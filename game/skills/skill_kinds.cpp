@@ -63,37 +63,29 @@ std::pair<const SkillKind*, std::shared_ptr<void>> SkillKinds::ReadEntry(const n
   return {kind, std::move(record)};
 }
 
-namespace {
-
-const nlohmann::ordered_json& RequireArray(const nlohmann::ordered_json& json, engine::reflect::ReadContext& ctx) {
+template <class Module, class Make>
+std::vector<std::shared_ptr<const Module>> SkillKinds::ReadList(const nlohmann::ordered_json& json, bool condition,
+                                                                Make make, engine::reflect::ReadContext& ctx) const {
   if (!json.is_array()) ctx.Fail("expected an array of {\"type\", settings} entries");
-  return json;
+  std::vector<std::shared_ptr<const Module>> out;
+  for (std::size_t i = 0; i < json.size(); ++i) {
+    engine::reflect::ReadContext::Scope scope(ctx, "[" + std::to_string(i) + "]");
+    auto [kind, settings] = ReadEntry(json[i], condition, ctx);
+    out.push_back(make(*kind, settings.get()));
+  }
+  return out;
 }
-
-}  // namespace
 
 std::vector<std::shared_ptr<const BaseConditionModule>> SkillKinds::ReadConditions(
     const nlohmann::ordered_json& json, engine::reflect::ReadContext& ctx) const {
-  std::vector<std::shared_ptr<const BaseConditionModule>> out;
-  const auto& list = RequireArray(json, ctx);
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    engine::reflect::ReadContext::Scope scope(ctx, "[" + std::to_string(i) + "]");
-    auto [kind, settings] = ReadEntry(list[i], true, ctx);
-    out.push_back(kind->makeConditionModule(settings.get()));
-  }
-  return out;
+  return ReadList<BaseConditionModule>(
+      json, true, [](const SkillKind& k, const void* s) { return k.makeConditionModule(s); }, ctx);
 }
 
 std::vector<std::shared_ptr<const BaseSkillModule>> SkillKinds::ReadSkills(const nlohmann::ordered_json& json,
                                                                           engine::reflect::ReadContext& ctx) const {
-  std::vector<std::shared_ptr<const BaseSkillModule>> out;
-  const auto& list = RequireArray(json, ctx);
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    engine::reflect::ReadContext::Scope scope(ctx, "[" + std::to_string(i) + "]");
-    auto [kind, settings] = ReadEntry(list[i], false, ctx);
-    out.push_back(kind->makeSkillModule(settings.get()));
-  }
-  return out;
+  return ReadList<BaseSkillModule>(
+      json, false, [](const SkillKind& k, const void* s) { return k.makeSkillModule(s); }, ctx);
 }
 
 }  // namespace game

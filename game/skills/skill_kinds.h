@@ -64,6 +64,9 @@ class SkillKinds : public engine::Service {
 
  private:
   void AddKind(SkillKind kind, const SkillKindOptions& options);
+  template <class Module, class Make>
+  std::vector<std::shared_ptr<const Module>> ReadList(const nlohmann::ordered_json& json, bool condition, Make make,
+                                                      engine::reflect::ReadContext& ctx) const;
   /// The kind and the settings of one entry, read.
   std::pair<const SkillKind*, std::shared_ptr<void>> ReadEntry(const nlohmann::ordered_json& entry, bool condition,
                                                                engine::reflect::ReadContext& ctx) const;

@@ -35,17 +35,8 @@ TEST(SkillKinds, SkillListsAndTimelinesReadTheRegisteredKindsAndNameTheBadField)
   for (std::size_t i = 0; i < std::size(bad); ++i)
     assets.Write("Data/Skill/bad" + std::to_string(i) + ".json",
                  R"({"id": "坏)" + std::to_string(i) + "\", " + bad[i].fields + "}");
-  engine::World world(engine::WorldOptions{.assetsRoot = assets.root(), .logToStderr = false});
-  world.MakeCurrent();
-  std::vector<std::string> errors;
-  world.log().AddListener([&](std::string_view m, engine::LogType t, std::string_view) {
-    if (t == engine::LogType::Error) errors.emplace_back(m);
-  });
-  game::RegisterCombatTypes(world.registry());
-  world.AddService<engine::timeline::TimelineService>(world);
-  world.CreateObject("SkillManager").AddComponent<game::SkillManager>();
-  skill_test::AddRecordingKinds(world);
-  world.Tick();
+  skill_test::SkillWorld sw(assets.root(), skill_test::AddRecordingKinds);
+  const auto& errors = sw.errors;
 
   for (std::size_t i = 0; i < std::size(bad); ++i) {
     const std::string want = "Data/Skill/bad" + std::to_string(i) + ".json: " + bad[i].error;
@@ -144,6 +135,31 @@ TEST_F(SkillGame, TwoCastersOfOneSkillKeepTheirOwnLists) {
   world->Tick(10);
   EXPECT_EQ(Lines(a), (Strings{"hit X"}));
   EXPECT_EQ(Lines(b), (Strings{"hit Y"}));
+}
+
+// The test clip logs its time and sends its player back to 0 past 2 s, so its timeline loops.
+TEST(NewPlayableAsset, LogsItsTimeAndLoopsEveryTwoSeconds) {
+  engine::World world(engine::WorldOptions{.logToStderr = false});
+  world.MakeCurrent();
+  std::vector<std::string> lines;
+  world.log().AddListener([&](std::string_view m, engine::LogType, std::string_view) { lines.emplace_back(m); });
+  game::RegisterCombatTypes(world.registry());
+  auto& timelines = world.AddService<engine::timeline::TimelineService>(world);
+  world.CreateObject("SkillManager").AddComponent<game::SkillManager>();
+  timelines.kinds().AddTrackType({"Test", engine::timeline::BindingKind::Object, {"NewPlayableAsset"}});
+  auto asset = engine::timeline::TimelineAsset::Read(
+      nlohmann::ordered_json::parse(R"({"tracks": [{"name": "T", "type": "Test",
+          "clips": [{"kind": "NewPlayableAsset", "start": 0, "duration": 2.5}]}]})"),
+      "test", timelines.kinds(), world.registry());
+  auto& player = world.CreateObject("Player").AddComponent<engine::timeline::TimelinePlayer>();
+  player.SetAsset(asset);
+  player.Play();
+  world.Tick(150);
+  EXPECT_TRUE(player.isPlaying()) << "3 s into a 2.5 s timeline";
+  EXPECT_LT(player.time(), 1.1);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), "0.019999999552965164/2.5") << "the first frame: one frame of float game time";
+  EXPECT_NE(std::find(lines.begin(), lines.end(), ">2s"), lines.end());
 }
 
 }  // namespace

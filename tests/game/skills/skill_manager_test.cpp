@@ -7,25 +7,11 @@
 #include "game/skills/time_line_model.h"
 #include "tests/engine/core/temp_assets.h"
 #include "tests/game/core/game_world.h"
+#include "tests/game/skills/skill_test_support.h"
 
 namespace {
 
-struct SkillWorld {
-  std::vector<std::string> errors;
-  std::unique_ptr<engine::World> world;
-
-  explicit SkillWorld(const std::filesystem::path& root) {
-    world = std::make_unique<engine::World>(engine::WorldOptions{.assetsRoot = root, .logToStderr = false});
-    world->MakeCurrent();
-    world->log().AddListener([this](std::string_view m, engine::LogType t, std::string_view) {
-      if (t == engine::LogType::Error) errors.emplace_back(m);
-    });
-    game::RegisterCombatTypes(world->registry());
-    world->AddService<engine::timeline::TimelineService>(*world);
-    world->CreateObject("SkillManager").AddComponent<game::SkillManager>();
-    world->Tick();
-  }
-};
+using skill_test::SkillWorld;
 
 constexpr const char* kEmptyTimeline = R"({"duration": 0.5, "tracks": [{"name": "Skill", "type": "Skill", "clips": []}]})";
 

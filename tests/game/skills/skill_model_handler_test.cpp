@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/input/input_service.h"
+#include "game/combat/buff_handler.h"
 #include "game/combat/entity.h"
 #include "tests/game/skills/skill_game.h"
 
@@ -12,6 +14,12 @@ using skill_test::SkillGame;
 using skill_test::SkillTimeline;
 using Strings = std::vector<std::string>;
 using Json = nlohmann::ordered_json;
+
+game::Entity& Alive(game::Entity& e) {
+  e.groupStats.baseStats.maxHp = 100;
+  e.Initialize({0, 0, 0});
+  return e;
+}
 
 std::string Skill(const std::string& id, const std::string& slot, const std::string& more = "") {
   return R"({"id": ")" + id + R"(", "skillModelType": ")" + slot + R"(", "skills": [{"type": "Record", "name": ")" + id +
@@ -105,15 +113,22 @@ TEST_F(SkillGame, ASlotCastWalksItsReadyInfosInOrder) {
   AddSkill(*world, Json::parse(Skill("also", "Secondary")));
   AddSkill(*world, Json::parse(Skill("charged", "Utility", R"("tags": ["蓄力技能"])")));
   AddSkill(*world, Json::parse(Skill("after", "Utility")));
+  auto hooked = AddSkill(*world, Json::parse(Skill("hooked", "None")));
   auto& caster = Caster("Caster");
   auto& handler = caster.Get<SkillModelHandler>();
   handler.skillList = {"refused", "locks", "also", "charged", "after", "missing"};
   handler.castTimer = 100;  // no poll of its own
+  auto onSkill = std::make_shared<game::BuffData>();
+  onSkill->id = "施法";
+  onSkill->duration = "100";
+  onSkill->OnSkill = {hooked};
+  caster.AddComponent<game::BuffHandler>().AddBuff(game::BuffInfo(onSkill, caster.handle(), caster.handle()));
   world->Tick();
   ASSERT_EQ(handler.skillModelInfos.size(), 5u) << "an id the registry lacks gives no info";
 
   handler.CastSkillModel(SkillModelType::Secondary);
-  EXPECT_EQ(Lines(caster), (Strings{"test no", "locks Caster", "also Caster"})) << "the lock-out is tested once per call";
+  EXPECT_EQ(Lines(caster), (Strings{"test no", "locks Caster", "hooked Caster", "also Caster", "hooked Caster"}))
+      << "the lock-out is tested once per call; each cast runs the caster's skill hooks";
   EXPECT_EQ(handler.skillModelInfos[0].curStack, 1) << "a refused cast costs nothing";
   EXPECT_EQ(handler.skillModelInfos[1].curStack, 0);
   EXPECT_FLOAT_EQ(handler.continuousTimer, 0);  // "also" has no lock-out and was cast last
@@ -125,7 +140,67 @@ TEST_F(SkillGame, ASlotCastWalksItsReadyInfosInOrder) {
   EXPECT_TRUE(Lines(caster).empty()) << "locked out";
   world->Tick(26);
   handler.CastSkillModel(SkillModelType::Utility);
-  EXPECT_EQ(Lines(caster), (Strings{"charged Caster"})) << "a charged skill ends the call";
+  EXPECT_EQ(Lines(caster), (Strings{"charged Caster"})) << "a charged skill ends the call, without hooks";
+}
+
+// A computer-controlled caster casts its slots on a timer, at the foe that tops its threat.
+TEST_F(SkillGame, AnEnemyPollsOnATimerAtItsTopThreat) {
+  AddSkill(*world, Json::parse(R"({"id": "bite", "skillModelType": "Primary",
+      "skills": [{"type": "Record", "name": "bite", "skillTargetType": "Target"}]})"));
+  auto& foe = world->CreateObject("Foe");
+  Alive(foe.AddComponent<game::Entity>()).factionsType = game::FactionsType::Friendly;
+  auto& enemy = Caster("Enemy");
+  auto& entity = enemy.AddComponent<game::Entity>();
+  entity.factionsType = game::FactionsType::Hostile;
+  entity.groupStats.baseStats.attackSpeed = 100;
+  Alive(entity);
+  enemy.Get<SkillModelHandler>().skillList = {"bite"};
+  world->Tick();
+  entity.AddThreat(&foe, 10);
+  world->Tick(60);  // 1.2 s: polls at 0, 0.5 and 1.0 s
+  EXPECT_EQ(Lines(enemy), (Strings{"bite ", "bite Foe", "bite Foe"}));
+}
+
+// The character's poll casts the slots of the held buttons; noFire holds back only the primary
+// attack and the reload. A cast's lock-out then holds back the rest of the poll.
+TEST_F(SkillGame, HeldButtonsCastTheirSlotsAndNoFireHoldsBackOnlyTheGun) {
+  engine::GameObject* hero = game::NetworkManager::GetMinePlayer();
+  auto& handler = hero->Get<SkillModelHandler>();
+  auto& devices = world->FindService<engine::input::InputService>()->devices();
+  for (const char* button : {"<Mouse>/leftButton", "<Mouse>/rightButton", "<Keyboard>/r"}) devices.Inject(button, 1);
+  for (bool noFire : {false, true}) {
+    for (auto& info : handler.skillModelInfos) {
+      info.curStack = 1;
+      info.continuousTimer = 0;
+    }
+    handler.continuousTimer = 0;
+    handler.castTimer = 0;
+    hero->Get<game::Entity>().groupStats.baseStats.noFire = noFire ? 1.0f : 0.0f;
+    world->Tick();
+    const auto stack = [&](const char* id) { return handler.FindSkillModel(std::string_view(id))->curStack; };
+    EXPECT_EQ(stack("测试主攻击"), noFire ? 1 : 0) << noFire;
+    EXPECT_EQ(stack("测试换弹"), 1) << noFire;
+    Strings running;
+    for (auto* m : Running(*hero)) running.push_back(m->skillModelData->id);
+    EXPECT_EQ(running, (Strings{noFire ? "测试副攻击" : "测试主攻击"})) << "a slot cast ends the running primary";
+  }
+}
+
+TEST_F(SkillGame, TheOwnersActionSpeedFollowsItsCreatorEverySecond) {
+  auto skill = AddSkill(*world, Json::parse(Skill("speed", "None", std::string(R"("timeLine": )") + SkillTimeline("[]", 5))));
+  auto& caster = Caster("Caster");
+  auto& entity = Alive(caster.AddComponent<game::Entity>());
+  entity.groupStats.baseStats.actionSpeed = 1.5f;
+  world->Tick();
+  const float first = entity.groupStats.entityStats.actionSpeed;
+  ASSERT_GT(first, 1.0f);
+  Fire(*skill, caster);
+  game::TimeLineModel& model = *Running(caster).at(0);
+  EXPECT_FLOAT_EQ(model.actionSpeed, first);
+  entity.groupStats.baseStats.actionSpeed = 3;
+  world->Tick(55);
+  EXPECT_GT(model.actionSpeed, first);
+  EXPECT_FLOAT_EQ(model.actionSpeed, entity.groupStats.entityStats.actionSpeed);
 }
 
 TEST_F(SkillGame, ACancelledSlotGetsItsStackBackWithinTwoSteps) {
@@ -146,6 +221,32 @@ TEST_F(SkillGame, ACancelledSlotGetsItsStackBackWithinTwoSteps) {
   world->Tick(2);
   EXPECT_EQ(info.curStack, 1);
   EXPECT_FLOAT_EQ(info.cooldownTimer, 4);
+  const auto stack = handler.GetSkillStack(game::SkillStackSlot::Secondary);
+  ASSERT_TRUE(stack.has_value());
+  EXPECT_EQ(stack->curStack, 1);
+  EXPECT_FALSE(handler.GetSkillStack(game::SkillStackSlot::Utility).has_value());
+}
+
+TEST_F(SkillGame, RepeatedInfosAreDroppedEveryThreeSeconds) {
+  auto a = AddSkill(*world, Json::parse(Skill("a", "None", R"("cooldown": 9)")));
+  auto b = AddSkill(*world, Json::parse(Skill("b", "None", R"("cooldown": 9)")));
+  auto& caster = Caster("Caster");
+  auto& handler = caster.Get<SkillModelHandler>();
+  handler.castTimer = 100;
+  world->Tick();  // the first removal, on an empty list; the next is 3 s away
+  for (const auto& skill : {a, b, a, a, b}) handler.skillModelInfos.emplace_back(skill, caster.handle());
+  handler.skillModelInfos[0].curStack = 0;
+  const SkillModelHandler::SkillModelInfoComparer same;
+  EXPECT_TRUE(same(handler.skillModelInfos[0], handler.skillModelInfos[2]));
+  EXPECT_EQ(same(handler.skillModelInfos[0]), same(handler.skillModelInfos[3]));
+  EXPECT_FALSE(same(handler.skillModelInfos[0], handler.skillModelInfos[1]));
+  world->Tick(140);
+  EXPECT_EQ(handler.skillModelInfos.size(), 5u) << "2.8 s";
+  world->Tick(20);
+  ASSERT_EQ(handler.skillModelInfos.size(), 2u);
+  EXPECT_EQ(handler.skillModelInfos[0].skillModelData, a);
+  EXPECT_EQ(handler.skillModelInfos[0].curStack, 0) << "the first of each id is kept";
+  EXPECT_EQ(handler.skillModelInfos[1].skillModelData, b);
 }
 
 // Which running timeline of a caster a new cast ends: a slot cast ends the caster's running

@@ -1,6 +1,8 @@
 #pragma once
 // Recording skill kinds for the tests: an action, a target selector and a condition, each
 // writing what it did into the `Recorder` on the cast's creator.
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,12 +15,33 @@
 #include "engine/reflect/read_context.h"
 #include "engine/timeline/timeline_service.h"
 #include "game/combat/buff_handler.h"
+#include "game/combat/combat_types.h"
 #include "game/combat/buff_manager.h"
 #include "game/combat/damage_info.h"
 #include "game/skills/skill_kinds.h"
 #include "game/skills/skill_manager.h"
 
 namespace skill_test {
+
+/// A World with only the timelines and the skill registry, loading the records under `root`;
+/// `before` runs once the registry is made and before it loads. Keeps the errors logged.
+struct SkillWorld {
+  std::vector<std::string> errors;
+  std::unique_ptr<engine::World> world;
+
+  explicit SkillWorld(const std::filesystem::path& root, const std::function<void(engine::World&)>& before = {}) {
+    world = std::make_unique<engine::World>(engine::WorldOptions{.assetsRoot = root, .logToStderr = false});
+    world->MakeCurrent();
+    world->log().AddListener([this](std::string_view m, engine::LogType t, std::string_view) {
+      if (t == engine::LogType::Error) errors.emplace_back(m);
+    });
+    game::RegisterCombatTypes(world->registry());
+    world->AddService<engine::timeline::TimelineService>(*world);
+    world->CreateObject("SkillManager").AddComponent<game::SkillManager>();
+    if (before) before(*world);
+    world->Tick();
+  }
+};
 
 /// What the recording kinds did, on the creator of the cast.
 class Recorder : public engine::Component {

@@ -1,0 +1,191 @@
+// A skill cast on one client replays on the other, over the real room server.
+#include <gtest/gtest.h>
+
+#include "engine/net/network_view.h"
+#include "game/combat/damage_info.h"
+#include "game/combat/entity.h"
+#include "game/core/network_manager.h"
+#include "game/core/scene_load_manager.h"
+#include "game/core/uuid.h"
+#include "game/skills/skill_model_handler.h"
+#include "game/skills/time_line_model.h"
+#include "tests/engine/core/temp_assets.h"
+#include "tests/game/core/core_world.h"
+#include "tests/game/core/game_world.h"
+#include "tests/game/skills/skill_test_support.h"
+#include "tests/server/net_test_support.h"
+
+using engine::GameObject;
+using engine::World;
+using game::NetworkManager;
+using game::TimeLineModel;
+using game_testing::WorldThread;
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+// Plays 0.5 s: a clip that acts on every client, then one that acts only on the owner.
+const std::string kSkill = R"({"id": "联机", "timeLine": )" +
+                           skill_test::SkillTimeline(R"([{"kind": "Record", "start": 0, "duration": 0.05, "isSync": true, "name": "sync"},
+    {"kind": "Record", "start": 0.1, "duration": 0.05, "name": "owner"}])", 0.5) + "}";
+const std::string kLong = R"({"id": "长", "timeLine": )" + skill_test::SkillTimeline("[]", 30) + "}";
+
+struct SkillCoop : ::testing::Test {
+  roomservice::testing::ServerThread server;
+  testing_support::TempAssets hostData, guestData;
+  std::unique_ptr<WorldThread> host, guest;
+
+  static std::unique_ptr<WorldThread> Start(const testing_support::TempAssets& data, const std::string& name) {
+    auto w = std::make_unique<WorldThread>(WorldThread::Factory([dir = data.root()] {
+      auto world = game_testing::MakeGameWorld(dir);
+      skill_test::AddRecordingKinds(*world);
+      return world;
+    }));
+    w->Do([name](World& world) {
+      NetworkManager::instance()->profileId = name;
+      world.Tick();
+      skill_test::AddSkill(world, nlohmann::ordered_json::parse(kSkill));
+      skill_test::AddSkill(world, nlohmann::ordered_json::parse(kLong));
+    });
+    return w;
+  }
+  void GoOnline(WorldThread& w) {
+    const std::uint16_t port = server.port();
+    w.Do([port](World&) {
+      NetworkManager::StartOfflineMode();
+      NetworkManager::instance()->settings.port = port;
+      NetworkManager::ConnectToChina();
+    });
+    ASSERT_TRUE(w.TickUntil([](World&) { return NetworkManager::GetNetworkStatus() == game::NetworkStatus::Lobby; }, "lobby"));
+  }
+  void SetUp() override {
+    host = Start(hostData, "host");
+    guest = Start(guestData, "guest");
+    GoOnline(*host);
+    GoOnline(*guest);
+    host->Do([](World&) { NetworkManager::JoinRoom("skills", "", true); });
+    ASSERT_TRUE(host->TickUntil([](World&) { return NetworkManager::GetNetworkStatus() == game::NetworkStatus::Room; }, "host in room"));
+    ASSERT_TRUE(guest->TickUntil([](World&) { return NetworkManager::GetRooms()->count("skills") == 1; }, "room listed"));
+    guest->Do([](World&) { NetworkManager::JoinRoom("skills", "", false); });
+    for (WorldThread* w : {host.get(), guest.get()})
+      ASSERT_TRUE(w->TickUntil([](World& w) { return HostsCharacter(w) && !game::SceneLoadManager::instance()->isLoading(); },
+                               "the host's character, in the hub"));
+    hostId = host->Get<std::string>([](World&) { return NetworkManager::GetMinePlayer()->Get<game::UUID>().ID(); });
+    for (WorldThread* w : {host.get(), guest.get()})
+      w->Do([](World& w) { HostsCharacter(w)->AddComponent<skill_test::Recorder>(); });
+  }
+
+  // The host's character: its own on the host, the copy under its identity on the guest.
+  static GameObject* HostsCharacter(World&) {
+    if (NetworkManager::IsMasterClient()) return NetworkManager::GetMinePlayer();
+    for (GameObject* p : NetworkManager::GetPlayers())
+      if (!p->Get<game::UUID>().ID().empty()) return p;
+    return nullptr;
+  }
+  static Strings Lines(World& w) { return HostsCharacter(w)->Get<skill_test::Recorder>().lines; }
+  // The active skill-timeline objects whose creator is the host's character.
+  static std::vector<TimeLineModel*> Shown(World& w) {
+    std::vector<TimeLineModel*> out;
+    for (GameObject* o : w.FindGameObjectsWithTag(TimeLineModel::kTag))
+      if (auto* m = o->TryGet<TimeLineModel>(); m && m->creator == HostsCharacter(w)->handle()) out.push_back(m);
+    return out;
+  }
+  static void HostFires(World&, const std::string& id) {
+    GameObject* hero = NetworkManager::GetMinePlayer();
+    game::DamageInfo hit(hero->handle(), {});
+    game::SkillManager::GetSkillModelData(id)->Apply({}, nullptr, &hit);
+  }
+  std::string hostId;
+};
+
+TEST_F(SkillCoop, ACastReplaysItsSyncedClipsOnceAndHidesAtItsEnd) {
+  host->Do([](World& w) { HostFires(w, "联机"); });
+  ASSERT_TRUE(guest->TickUntil([](World& w) { return Lines(w).size() == 1; }, "the synced clip on the guest"));
+  ASSERT_TRUE(host->TickUntil([](World& w) { return Shown(w).empty(); }, "the host pools at the end"));
+  ASSERT_TRUE(guest->TickUntil([](World& w) { return Shown(w).empty(); }, "the guest's copy hidden"));
+  guest->TickFor(100);
+  EXPECT_EQ(guest->Get<Strings>([](World& w) { return Lines(w); }), (Strings{"sync TestHero(Clone)"}));
+  EXPECT_EQ(host->Get<Strings>([](World& w) { return Lines(w); }),
+            (Strings{"sync TestHero(Clone)", "owner TestHero(Clone)"}));
+}
+
+TEST_F(SkillCoop, CancelAndInterruptionHideTheCopy) {
+  // The character's primary attack, made long: a second primary interrupts the first.
+  host->Do([](World&) {
+    auto& handler = NetworkManager::GetMinePlayer()->Get<game::SkillModelHandler>();
+    auto longSkill = std::make_shared<game::SkillModelData>(*game::SkillManager::GetSkillModelData("长"));
+    longSkill->skillModelType = game::SkillModelType::Primary;
+    handler.skillModelInfos.assign(1, game::SkillModelInfo(longSkill, handler.gameObject().handle()));
+    handler.CastSkillModel(game::SkillModelType::Primary);
+  });
+  ASSERT_TRUE(guest->TickUntil([](World& w) { return Shown(w).size() == 1; }, "the first primary replayed"));
+  const int firstView = guest->Get<int>([](World& w) { return Shown(w)[0]->gameObject().Get<engine::net::NetworkView>().viewId(); });
+  host->Do([](World&) {
+    auto& handler = NetworkManager::GetMinePlayer()->Get<game::SkillModelHandler>();
+    handler.skillModelInfos[0].curStack = 1;
+    handler.skillModelInfos[0].continuousTimer = handler.continuousTimer = 0;
+    handler.CastSkillModel(game::SkillModelType::Primary);
+  });
+  ASSERT_TRUE(guest->TickUntil(
+      [firstView](World& w) {
+        auto shown = Shown(w);
+        return shown.size() == 1 && shown[0]->gameObject().Get<engine::net::NetworkView>().viewId() != firstView;
+      },
+      "the interrupted primary hidden, the new one shown"));
+  host->Do([](World& w) {
+    ASSERT_EQ(Shown(w).size(), 1u);
+    Shown(w)[0]->CancelSkillCast(NetworkManager::GetMinePlayer()->handle());
+  });
+  EXPECT_TRUE(guest->TickUntil([](World& w) { return Shown(w).empty(); }, "the cancelled copy hidden"));
+}
+
+TEST_F(SkillCoop, TheCopyTakesItsCreatorsActionSpeedFromTheOwnersMessage) {
+  host->Do([](World& w) { HostFires(w, "长"); });
+  ASSERT_TRUE(guest->TickUntil([](World& w) { return Shown(w).size() == 1; }, "the copy shown"));
+  const float speed = guest->Get<float>(
+      [](World& w) { return HostsCharacter(w)->Get<game::Entity>().groupStats.entityStats.actionSpeed; });
+  guest->Do([](World& w) { Shown(w)[0]->actionSpeed = -1; });
+  EXPECT_TRUE(guest->TickUntil([speed](World& w) { return Shown(w)[0]->actionSpeed == speed; }, "the owner's update"));
+}
+
+TEST_F(SkillCoop, ForgedAndMalformedTimelineCallsDoNothing) {
+  host->Do([](World& w) { HostFires(w, "长"); });
+  ASSERT_TRUE(guest->TickUntil([](World& w) { return Shown(w).size() == 1; }, "the copy shown"));
+  // An object of the guest's own that the host does not run.
+  guest->Do([](World& w) { w.CreateObject("Gate").AddComponent<game::UUID>().SetID("guest-gate"); });
+  guest->log().Clear();
+  host->Do([&](World& w) {
+    auto& view = Shown(w)[0]->gameObject().Get<engine::net::NetworkView>();
+    using engine::net::CallTarget;
+    view.RPC("SyncInitializeTimeLine", CallTarget::Others, std::string("no such creator"), std::string("联机"));
+    view.RPC("SyncInitializeTimeLine", CallTarget::Others, hostId, std::string("未知技能"));
+    view.RPC("SyncInitializeTimeLine", CallTarget::Others, std::string("guest-gate"), std::string("联机"));
+    view.RPC("SyncInitializeTimeLine", CallTarget::Others, std::string(300, 'x'), std::string("联机"));
+    view.RPC("SyncInitializeTimeLine", CallTarget::Others, 3, std::string("联机"));
+    view.RPC("SyncShowTimeLine", CallTarget::Others, std::string("x"));
+  });
+  host->log().Clear();
+  guest->Do([](World& w) {
+    auto& view = Shown(w)[0]->gameObject().Get<engine::net::NetworkView>();
+    view.RPC("SyncShowTimeLine", engine::net::CallTarget::Others, std::string("x"), false);
+    view.RPC("SyncInitializeTimeLine", engine::net::CallTarget::Others, std::string("x"), std::string("联机"));
+  });
+  ASSERT_TRUE(host->TickUntil([](World&) { return true; }));
+  host->TickFor(200);
+  guest->TickFor(200);
+  EXPECT_EQ(guest->log().CountContaining("SyncInitializeTimeLine on"), 4) << "each dropped with one line";
+  EXPECT_EQ(host->log().CountContaining("who does not control it: dropped"), 2);
+  guest->Do([](World& w) {
+    auto shown = Shown(w);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0]->skillModelData->id, "长");
+    EXPECT_TRUE(Lines(w).empty());
+  });
+  host->Do([](World& w) {
+    ASSERT_EQ(Shown(w).size(), 1u);
+    EXPECT_TRUE(Shown(w)[0]->playableDirector.Get()->isPlaying());
+  });
+}
+
+}  // namespace
