@@ -5,6 +5,7 @@
 #include "game/combat/action_module_resolver.h"
 #include "game/combat/record_files.h"
 #include "game/core/network_service_access.h"
+#include "game/skills/skill_clip_kinds.h"
 #include "game/skills/skill_kinds.h"
 #include "game/skills/skill_model_handler.h"
 #include "game/skills/skill_types.h"
@@ -109,6 +110,7 @@ void SkillManager::Awake() {
   BoundManager<SkillManager>::Awake();
   RegisterSkillTypes(world().registry());
   NetworkServiceOf(world()).RegisterRemoteCalls<TimeLineModel>();
+  AddSkillClipKinds(world());
   if (auto* timelines = engine::timeline::TimelineService::Find(world())) {
     if (!timelines->kinds().FindTrackType(kTrackType))
       timelines->kinds().AddTrackType({std::string(kTrackType), engine::timeline::BindingKind::Object, {}});
