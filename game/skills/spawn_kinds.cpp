@@ -11,13 +11,11 @@
 #include "game/core/camera_manager.h"
 #include "game/core/network_manager.h"
 #include "game/skills/skill_manager.h"
+#include "game/ui/ui_manager.h"
 
 namespace game {
 
 namespace {
-
-// The aiming reticle, found by its path until the UI hub keeps it (the aiming work builds it).
-constexpr const char* kFrontSightPath = "@UI/FrontSight Canvas/FrontSight";
 
 engine::Vec2 UnitOrZero(engine::Vec2 v) {
   const float length = v.Length();
@@ -32,8 +30,8 @@ engine::Vec2 AlongRotation(const engine::GameObject& rotated, const engine::Game
 }
 
 // The reticle's world point, when there is a reticle and a main camera.
-std::optional<engine::Vec2> ReticlePoint(const engine::World& world) {
-  const engine::GameObject* sight = world.Find(kFrontSightPath);
+std::optional<engine::Vec2> ReticlePoint() {
+  const engine::GameObject* sight = UIManager::GetFrontSight();
   const engine::render::MainCamera* camera = CameraManager::GetMainCamera();
   if (!sight || !camera) return std::nullopt;
   return engine::render::SteadyView(*camera).ScreenToWorldPoint(sight->Position().xy());
@@ -82,7 +80,7 @@ std::optional<BulletCreateSkill::Volley> BulletCreateSkill::Aim(const Settings& 
     // Only this client's own character follows its reticle; any other caster shoots along
     // its muzzle (or placement child).
     const engine::GameObject* muzzle = caster.FindChild(path);
-    const auto reticle = &caster == NetworkManager::GetMinePlayer() ? ReticlePoint(caster.world()) : std::nullopt;
+    const auto reticle = &caster == NetworkManager::GetMinePlayer() ? ReticlePoint() : std::nullopt;
     if (reticle) v.direction = UnitOrZero(*reticle - caster.Position().xy() - engine::Vec2{0, 0.25f});
     else v.direction = AlongRotation(muzzle ? *muzzle : caster, caster);
   }

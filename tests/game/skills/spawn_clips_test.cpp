@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "engine/render/camera_view.h"
+#include "game/ui/ui_manager.h"
 #include "game/combat/aoe_handler.h"
 #include "game/combat/bullet_handler.h"
 #include "game/core/camera_manager.h"
@@ -18,12 +19,9 @@ struct SpawnClips : ClipWorld {
 
   void SetUp() override {
     ClipWorld::SetUp();
-    // The reticle, where the interface will keep it, a quarter of the screen right of centre.
-    engine::GameObject& ui = world->CreateObject("@UI");
-    engine::GameObject& canvas = world->CreateObject("FrontSight Canvas");
-    canvas.SetParent(&ui);
-    sight = &world->CreateObject("FrontSight");
-    sight->SetParent(&canvas);
+    // The game's reticle, put a quarter of the screen right of centre.
+    sight = game::UIManager::GetFrontSight();
+    ASSERT_NE(sight, nullptr);
     sight->SetPosition({960, 360, 0});
     Muzzle(*hero);
   }
@@ -129,6 +127,8 @@ TEST_F(SpawnClips, AreasFaceRightWithoutADirectionAndParticlesNeedTheirPoint) {
 
 TEST_F(SpawnClips, TheTestPrimaryVolleyLeavesTheMuzzleTowardTheReticle) {
   const std::size_t before = Bullets().size();
+  // Where the reticle is at the shot: the character's aim moves it in later frames.
+  const engine::Vec2 aim = (Reticle() - hero->Position().xy() - engine::Vec2{0, 0.25f}).Normalized();
   Fire(*game::SkillManager::GetSkillModelData("测试主攻击"), *hero);
   auto bullets = Bullets();
   ASSERT_EQ(bullets.size(), before + 1);
@@ -138,7 +138,6 @@ TEST_F(SpawnClips, TheTestPrimaryVolleyLeavesTheMuzzleTowardTheReticle) {
   EXPECT_LT(engine::Vec2::Distance(from, muzzle), 1.0f) << "it starts at the muzzle";
   world->Tick(5);
   const engine::Vec2 heading = (bullet.Position().xy() - from).Normalized();
-  const engine::Vec2 aim = (Reticle() - hero->Position().xy() - engine::Vec2{0, 0.25f}).Normalized();
   EXPECT_NEAR(heading.x, aim.x, 0.02f);
   EXPECT_NEAR(heading.y, aim.y, 0.02f);
 }
