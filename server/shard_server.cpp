@@ -349,6 +349,15 @@ void ShardServer::RelayCall(Client& c, std::span<const std::uint8_t> frame) {
   if (buffered) room->BufferCall(c.actor, viewId, out);
 }
 
+void ShardServer::Handle(Client& c, net::TransformState&& m) {
+  // Unreliable like events: what is not relayed is dropped quietly.
+  Room* room = RoomOf(c);
+  const RoomObject* object = room == nullptr ? nullptr : room->FindObject(m.viewId);
+  if (object == nullptr || (object->owner != 0 ? object->owner : room->master()) != c.actor || !host_.AllowCall(c)) return;
+  BroadcastFrame(*room, host_.Encode(net::TransformDelivered{c.actor, m.viewId, m.sequence, std::move(m.samples)}), c.actor,
+                 net::kEventChannel);
+}
+
 void ShardServer::RelayEvent(Client& c, std::span<const std::uint8_t> frame) {
   net::ByteReader in(frame.subspan(1));
   in.U8();

@@ -41,6 +41,7 @@ class ShardServer final : public PeerHandler {
   void Handle(Client& c, engine::net::Instantiate&& m);
   void Handle(Client& c, engine::net::Destroy&& m);
   void Handle(Client& c, engine::net::TransferOwnership&& m);
+  void Handle(Client& c, engine::net::TransformState&& m);
   template <class M>
   void Handle(Client& c, M&& m);
   /// The relay: header and sender checked, the payload forwarded as it came.

@@ -34,6 +34,8 @@ const char* MessageName(MessageId id) {
     case MessageId::CallDelivered: return "CallDelivered";
     case MessageId::EventDelivered: return "EventDelivered";
     case MessageId::MoveToShard: return "MoveToShard";
+    case MessageId::TransformState: return "TransformState";
+    case MessageId::TransformDelivered: return "TransformDelivered";
   }
   return "message";
 }

@@ -33,7 +33,7 @@ constexpr std::uint32_t kGracefulDisconnectMs = 200;
 constexpr bool GoesToShard(MessageId id) {
   return id == MessageId::LeaveRoom || id == MessageId::SetProperty || id == MessageId::Instantiate ||
          id == MessageId::Destroy || id == MessageId::TransferOwnership || id == MessageId::Call ||
-         id == MessageId::RaiseEvent;
+         id == MessageId::RaiseEvent || id == MessageId::TransformState;
 }
 
 std::string MakeSessionToken() {
@@ -523,6 +523,12 @@ bool NetworkClient::RaiseEvent(std::uint8_t code, Value payload) {
   return true;
 }
 
+bool NetworkClient::SendTransform(std::int32_t viewId, std::uint32_t sequence, std::vector<TransformSample> samples) {
+  if (!InRoom() || !CanControl(viewId)) return false;
+  if (!offline_) Send(TransformState{viewId, sequence, std::move(samples)}, kEventChannel);
+  return true;
+}
+
 // ---- from the server ----
 
 void NetworkClient::Handle(Welcome&&) {
@@ -682,6 +688,11 @@ void NetworkClient::Handle(CallDelivered&& m) {
 void NetworkClient::Handle(EventDelivered&& m) {
   if (!InRoom()) return;
   if (callbacks_.onEvent) callbacks_.onEvent(m.code, m.payload, m.sender);
+}
+
+void NetworkClient::Handle(TransformDelivered&& m) {
+  if (!InRoom()) return;
+  if (callbacks_.onTransform) callbacks_.onTransform(m.viewId, m.sequence, m.samples, m.sender);
 }
 
 }  // namespace engine::net

@@ -79,6 +79,10 @@ struct NetworkCallbacks {
   std::function<void(std::int32_t viewId, const std::string& method, const ValueArray& args, std::int32_t sender)>
       onCall;
   std::function<void(std::uint8_t code, const Value& payload, std::int32_t sender)> onEvent;
+  /// A transform state of the view's object, as its controller sent it (the server checked that).
+  std::function<void(std::int32_t viewId, std::uint32_t sequence, const std::vector<TransformSample>& samples,
+                     std::int32_t sender)>
+      onTransform;
 };
 
 /// The room service's client: one connection to the master server, one room at a time on the
@@ -133,6 +137,10 @@ class NetworkClient {
   bool Call(std::int32_t viewId, const std::string& method, CallTarget target, ValueArray args);
   /// Unreliable, to every member including this client (at once when offline).
   bool RaiseEvent(std::uint8_t code, Value payload);
+
+  /// Unreliable, to the others: the pose of an object this client controls. Offline there is
+  /// nobody to tell. False when not in a room or the view is not ours.
+  bool SendTransform(std::int32_t viewId, std::uint32_t sequence, std::vector<TransformSample> samples);
 
   /// Pumps the connection and dispatches what arrived. Call once per frame.
   void Service();
@@ -194,6 +202,7 @@ class NetworkClient {
   void Handle(OwnershipChanged&& m);
   void Handle(CallDelivered&& m);
   void Handle(EventDelivered&& m);
+  void Handle(TransformDelivered&& m);
 
   NetworkCallbacks callbacks_;
   ConnectSettings settings_;

@@ -5,6 +5,7 @@
 #include "engine/anim/sprite_animator.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/net/network_transform.h"
 #include "engine/net/network_view.h"
 
 namespace engine::net {
@@ -21,6 +22,7 @@ std::vector<NetworkView*> ViewsOf(GameObject& root) {
 
 NetworkService::NetworkService(World& world) : world_(world) {
   if (world_.registry().Get<NetworkView>() == nullptr) NetworkView::RegisterType(world_.registry());
+  if (world_.registry().Get<NetworkTransform>() == nullptr) NetworkTransform::RegisterType(world_.registry());
   // The engine's own receivers; the game declares its types' calls on top.
   RegisterRemoteCalls<anim::SpriteAnimator>();
   // Every client callback passes through here; the object ones do their work first.
@@ -61,6 +63,11 @@ NetworkService::NetworkService(World& world) : world_(world) {
   };
   cb.onEvent = [this](std::uint8_t code, const Value& payload, std::int32_t sender) {
     Forward("onEvent", callbacks_.onEvent, code, payload, sender);
+  };
+  cb.onTransform = [this](std::int32_t view, std::uint32_t sequence, const std::vector<TransformSample>& samples,
+                          std::int32_t sender) {
+    OnTransform(view, sequence, samples, sender);
+    Forward("onTransform", callbacks_.onTransform, view, sequence, samples, sender);
   };
 }
 
@@ -256,6 +263,26 @@ void NetworkService::OnCall(std::int32_t viewId, const std::string& method, cons
     LogWarning("[net] dropped remote call {} from actor {}: nothing on {} receives it", method, sender,
                view->gameObject().Path());
   }
+}
+
+void NetworkService::OnTransform(std::int32_t viewId, std::uint32_t sequence,
+                                 const std::vector<TransformSample>& samples, std::int32_t sender) {
+  // States travel unreliably beside the reliable instantiation and may outrun it: an unknown
+  // view is no fault.
+  NetworkView* view = FindView(viewId);
+  if (view == nullptr) return;
+  auto* stream = view->gameObject().TryGet<NetworkTransform>();
+  if (stream == nullptr) {
+    LogWarning("[net] dropped a transform state from actor {}: {} has no transform stream", sender,
+               view->gameObject().Path());
+    return;
+  }
+  const std::int32_t owner = view->ownerActor();
+  if (view->isMine() || sender != (owner != 0 ? owner : client_.masterActor())) {
+    LogWarning("[net] dropped a transform state from actor {}: it does not own {}", sender, view->gameObject().Path());
+    return;
+  }
+  stream->Receive(sequence, samples);
 }
 
 }  // namespace engine::net

@@ -74,6 +74,8 @@ class NetworkService : public Service {
   void OnInstantiate(const NetworkObjectInfo& info);
   void OnDestroy(std::int32_t viewId, std::int32_t sender);
   void OnCall(std::int32_t viewId, const std::string& method, const ValueArray& args, std::int32_t sender);
+  void OnTransform(std::int32_t viewId, std::uint32_t sequence, const std::vector<TransformSample>& samples,
+                   std::int32_t sender);
   GameObject& MakeHolder();
   GameObject* Spawn(const std::string& templatePath, Vec3 position, float rotation, GameObject& holder);
   static std::size_t CountViews(GameObject& object);

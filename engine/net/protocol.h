@@ -13,7 +13,8 @@ namespace engine::net {
 /// Bumped whenever a message's fields change; a client of another version is refused.
 constexpr std::uint32_t kProtocolVersion = 2;
 
-/// ENet channels: everything but events goes reliable and ordered on 0, events unreliable on 1.
+/// ENet channels: everything but events and transform states goes reliable and ordered on 0;
+/// those two go unreliable on 1.
 constexpr std::uint8_t kReliableChannel = 0;
 constexpr std::uint8_t kEventChannel = 1;
 constexpr std::size_t kChannelCount = 2;
@@ -55,6 +56,7 @@ enum class MessageId : std::uint8_t {
   TransferOwnership = 11,
   Call = 12,
   RaiseEvent = 13,
+  TransformState = 14,
   // server to client
   Welcome = 64,
   JoinedLobby = 65,
@@ -73,6 +75,7 @@ enum class MessageId : std::uint8_t {
   CallDelivered = 78,
   EventDelivered = 79,
   MoveToShard = 80,
+  TransformDelivered = 81,
 };
 
 /// Who a remote call goes to. All: the sender runs it at once and the others get it; Others:
@@ -545,17 +548,65 @@ struct MoveToShard {
   }
 };
 
+/// The pose of one object of a transform stream: local position, velocity (zero for the
+/// listed children), rotation about z in degrees and local scale.
+struct TransformSample {
+  Vec3 position;
+  Vec2 velocity;
+  float rotation = 0;
+  Vec3 scale{1, 1, 1};
+  template <class S, class F>
+  static void Visit(S& s, F& f) {
+    f("position", s.position);
+    f("velocity", s.velocity);
+    f("rotation", s.rotation);
+    f("scale", s.scale);
+  }
+  bool operator==(const TransformSample&) const = default;
+};
+
+/// Unreliable: the owner's pose of the object of `viewId` (its root first, then the listed
+/// children). `sequence` rises with every state the owner sends, so a late one can be told.
+/// The server relays it only from the view's controller.
+struct TransformState {
+  static constexpr MessageId kId = MessageId::TransformState;
+  std::int32_t viewId = 0;
+  std::uint32_t sequence = 0;
+  std::vector<TransformSample> samples;
+  template <class S, class F>
+  static void Visit(S& s, F& f) {
+    f("viewId", s.viewId);
+    f("sequence", s.sequence);
+    f("samples", s.samples);
+  }
+};
+
+struct TransformDelivered {
+  static constexpr MessageId kId = MessageId::TransformDelivered;
+  std::int32_t sender = 0;
+  std::int32_t viewId = 0;
+  std::uint32_t sequence = 0;
+  std::vector<TransformSample> samples;
+  template <class S, class F>
+  static void Visit(S& s, F& f) {
+    f("sender", s.sender);
+    f("viewId", s.viewId);
+    f("sequence", s.sequence);
+    f("samples", s.samples);
+  }
+};
+
 template <class... M>
 struct MessageList {};
 
 /// What the server accepts; anything else from a client is malformed.
 using ClientMessages = MessageList<Hello, JoinLobby, LeaveLobby, ListRooms, CreateRoom, JoinRoom,
                                    LeaveRoom, SetProperty, Instantiate, Destroy, TransferOwnership,
-                                   Call, RaiseEvent>;
+                                   Call, RaiseEvent, TransformState>;
 /// What the client accepts.
 using ServerMessages =
     MessageList<Welcome, JoinedLobby, LeftLobby, RoomList, OperationFailed, JoinedRoom, LeftRoom,
                 PlayerEntered, PlayerLeft, MasterSwitched, PropertyChanged, Instantiated, Destroyed,
-                OwnershipChanged, CallDelivered, EventDelivered, MoveToShard>;
+                OwnershipChanged, CallDelivered, EventDelivered, MoveToShard, TransformDelivered>;
 
 }  // namespace engine::net

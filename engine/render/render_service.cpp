@@ -71,6 +71,8 @@ void SpriteRenderer::Draw(Renderer& renderer) {
   p.outline = properties.GetFloat("_Outline") > 0.5f;
   p.outlineColor = properties.GetColor("_OutlineColor");
   p.flashAmount = properties.GetFloat("_FlashAmount");
+  p.screenSpace = screenSpace;
+  p.fillAmount = fillAmount;
   if (material == SpriteMaterial::Sprite) {
     p.texture = properties.GetTexture("_MainTex");
     renderer.DrawSprite(sprite, p);
@@ -255,7 +257,9 @@ void RegisterRenderTypes(reflect::Registry& registry) {
       .Field("flipX", &SpriteRenderer::flipX)
       .Field("flipY", &SpriteRenderer::flipY)
       .Field("color", &SpriteRenderer::color)
-      .Field("material", &SpriteRenderer::material);
+      .Field("material", &SpriteRenderer::material)
+      .Field("screenSpace", &SpriteRenderer::screenSpace)
+      .Field("fillAmount", &SpriteRenderer::fillAmount);
   registry.Component<TextLabel>("TextLabel")
       .Field("text", &TextLabel::text)
       .Field("fontSize", &TextLabel::fontSize)

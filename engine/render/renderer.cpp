@@ -119,20 +119,29 @@ bool Renderer::Visible(const Rect& t) const {
 }
 
 bool Renderer::PlaceSprite(Vec2 size, const Sprite& sprite, const SpriteDrawParams& p, Item& item) const {
+  const float fill = std::clamp(p.fillAmount, 0.0f, 1.0f);
+  if (fill <= 0) return false;
   const float w = size.x * std::abs(p.scale.x);
-  const float h = size.y * std::abs(p.scale.y);
+  const float full = size.y * std::abs(p.scale.y);
+  const float h = full * fill;
   const bool mirrorX = p.scale.x < 0;
   const bool mirrorY = p.scale.y < 0;
-  // The pivot sits at the position; the centre is offset from it, turned with the sprite.
+  // The pivot sits at the position; the centre is offset from it, turned with the sprite. A
+  // partial fill keeps the bottom edge where it was.
   const Vec2 offset{(0.5f - sprite.pivot.x) * w * (mirrorX ? -1.0f : 1.0f),
-                    (0.5f - sprite.pivot.y) * h * (mirrorY ? -1.0f : 1.0f)};
+                    ((0.5f - sprite.pivot.y) * full - (full - h) * 0.5f) * (mirrorY ? -1.0f : 1.0f)};
   const Vec2 center = p.position + Turn(offset, p.rotation);
-  const float ppu = camera_.PixelsPerUnit();
-  const Vec2 at = camera_.WorldToTargetPoint(center);
+  const float ppu = p.screenSpace ? 1.0f : camera_.PixelsPerUnit();
+  const Vec2 at = p.screenSpace ? Vec2{center.x, camera_.pixelHeight() - center.y} : camera_.WorldToTargetPoint(center);
   item.target = {at.x - w * ppu * 0.5f, at.y - h * ppu * 0.5f, w * ppu, h * ppu};
   item.angle = -p.rotation;
   item.flipX = p.flipX != mirrorX;
   item.flipY = p.flipY != mirrorY;
+  if (fill < 1 && item.kind == Kind::Texture && item.hasSource) {
+    // Texture rows run downward: the shown part is the source's lower rows.
+    item.source.y += item.source.h * (1 - fill);
+    item.source.h *= fill;
+  }
   return Visible(item.target);
 }
 
@@ -170,8 +179,9 @@ bool Renderer::MakeSpriteItem(const Sprite& sprite, const SpriteDrawParams& p, I
     item.texture = t->texture;
     item.silhouette = t->silhouette;
     const bool whole = sprite.region.w <= 0 || sprite.region.h <= 0;
-    item.hasSource = !whole;
-    item.source = sprite.region;
+    // A partial fill crops the picture, which needs its whole rect as the source.
+    item.hasSource = !whole || p.fillAmount < 1;
+    item.source = whole ? Rect{0, 0, static_cast<float>(t->width), static_cast<float>(t->height)} : sprite.region;
     if (size.x <= 0 || size.y <= 0) {
       const float ppu = std::max(sprite.pixelsPerUnit, 1e-3f);
       size = whole ? Vec2{t->width / ppu, t->height / ppu}
@@ -187,11 +197,11 @@ bool Renderer::MakeSpriteItem(const Sprite& sprite, const SpriteDrawParams& p, I
   const float flash = std::clamp(p.flashAmount, 0.0f, 1.0f);
   item.flash = picture ? flash : 0;
   item.color = picture ? base : LerpRgb(base, Color::White(), flash);
-  item.borderPixels = picture ? 0 : sprite.borderWidth * camera_.PixelsPerUnit();
+  item.borderPixels = picture ? 0 : sprite.borderWidth * (p.screenSpace ? 1.0f : camera_.PixelsPerUnit());
   item.borderColor = LerpRgb(Multiply(ToColor8(sprite.borderColor), p.color), Color::White(), flash);
   item.outline = p.outline;
   item.outlineColor = p.outlineColor;
-  item.sortKey = SortKey(TextSpace::World, p.sortingLayer, p.orderInLayer);
+  item.sortKey = SortKey(p.screenSpace ? TextSpace::Screen : TextSpace::World, p.sortingLayer, p.orderInLayer);
   return true;
 }
 

@@ -34,6 +34,11 @@ struct SpriteDrawParams {
   float flashAmount = 0;         // "_FlashAmount": 0 to 1 towards white
   /// Shown over the sprite's size in place of its own picture (a render texture, say).
   TextureId texture;
+  /// On screen: `position` is in pixels from the bottom-left corner, sizes and borders are
+  /// pixels, and the sprite draws over the world with the screen items, unmoved by the camera.
+  bool screenSpace = false;
+  /// The part of the sprite shown, 0 to 1, from its bottom edge up (a filling gauge).
+  float fillAmount = 1;
 };
 
 /// Which drawing a sprite renderer's material does.

@@ -21,6 +21,11 @@ class SpriteRenderer : public RenderComponent {
   /// Tint over the sprite's own colours.
   engine::Color color{1, 1, 1, 1};
   SpriteMaterial material = SpriteMaterial::Sprite;
+  /// On screen: the object's position is in pixels from the bottom-left corner and the sprite's
+  /// size and border are pixels; drawn over the world, unmoved by the camera.
+  bool screenSpace = false;
+  /// The part shown, 0 to 1, from the sprite's bottom edge up.
+  float fillAmount = 1;
   /// Per-renderer parameters; changing them changes this renderer only.
   MaterialProperties properties;
 

@@ -22,6 +22,8 @@
 #include "game/combat/modified_stats_data.h"
 #include "game/combat/modified_stats_handler.h"
 #include "game/combat/platform.h"
+#include "game/combat/player_animation.h"
+#include "game/combat/player_rotate_gun.h"
 #include "game/combat/player_input.h"
 #include "game/combat/player_move_controller.h"
 #include "game/combat/player_move_so.h"
@@ -67,7 +69,8 @@ void RegisterCombatTypes(engine::reflect::Registry& registry) {
       .Field("factionsType", &Entity::factionsType)
       .Field("groupStats", &Entity::groupStats)
       .Field("entityLevel", &Entity::entityLevel)
-      .Field("beHitAudio", &Entity::beHitAudio);
+      .Field("beHitAudio", &Entity::beHitAudio)
+      .Field("reloadAmmoAudio", &Entity::reloadAmmoAudio);
   registry.Component<EntityUIHandler>("EntityUIHandler", "game.EntityUIHandler").Field("showTimer", &EntityUIHandler::showTimer);
   ModifiedStats::Register(registry);
   ModifiedStatsData::Register(registry);
@@ -96,6 +99,16 @@ void RegisterCombatTypes(engine::reflect::Registry& registry) {
       .Field("_groundCheckSize", &PlayerMoveController::_groundCheckSize)
       .Field("_slopeDistance", &PlayerMoveController::_slopeDistance);
   registry.Component<Platform>("Platform", "game.Platform").Field("fallTimer", &Platform::fallTimer);
+  registry.Component<PlayerRotateGun>("PlayerRotateGun", "game.PlayerRotateGun")
+      .Field("offsetMouse", &PlayerRotateGun::offsetMouse)
+      .Field("offsetGamepad", &PlayerRotateGun::offsetGamepad)
+      .Field("offsetFilp", &PlayerRotateGun::offsetFilp)
+      .Field("path", &PlayerRotateGun::path)
+      .Field("frontSightSpeed", &PlayerRotateGun::frontSightSpeed)
+      .Field("lerpGun", &PlayerRotateGun::lerpGun)
+      .Field("reloadAmmoTimer", &PlayerRotateGun::reloadAmmoTimer);
+  registry.Component<PlayerAnimation>("PlayerAnimation", "game.PlayerAnimation")
+      .Field("playerController", &PlayerAnimation::playerController);
   BulletData::Register(registry);
   registry.Component<BulletHandler>("BulletHandler", "game.BulletHandler")
       .Field("friendlyAnimator", &BulletHandler::friendlyAnimator)

@@ -59,6 +59,8 @@ class Entity : public engine::Component, public EntityLink {
   float beHurtTimer = 0;  ///< seconds since it last took damage
   /// Name of the effect clip played at the entity when it is hit; empty or unknown plays nothing.
   std::string beHitAudio;
+  /// Name of the effect clip played at a player character when it starts a reload; empty for none.
+  std::string reloadAmmoAudio;
   /// This entity's live summons by summon name (the summons' `entityName`); emptied by `Initialize`.
   std::map<std::string, SummonInfo> summonDictionary;
 

@@ -20,6 +20,7 @@
 #include "game/core/network_manager.h"
 #include "game/core/tag_layer_mask_manager.h"
 #include "game/run/characters_manager.h"
+#include "game/ui/ui_manager.h"
 
 namespace game {
 
@@ -36,8 +37,6 @@ constexpr float kFrontSightInterval = 0.1f;
 // Fixed steps of 0.02 s add up to a hair under 0.5 or 0.1 in floats; without the slack an
 // update would slip a step late.
 constexpr float kTimerSlack = 1e-4f;
-// Until the UI hub keeps the reticle (the aiming work builds it), it is found by its path.
-constexpr const char* kFrontSightPath = "@UI/FrontSight Canvas/FrontSight";
 
 // The distance to the first hit of a ray on the ground layers whose object carries the ground tag.
 std::optional<float> FirstGround(const std::vector<engine::physics::RaycastHit2D>& hits, const std::string& tag) {
@@ -205,7 +204,7 @@ void CameraManager::CameraOffsetUpdate() {
 
 bool CameraManager::AimFromCharacter(Aim& out) const {
   const GameObject* mine = NetworkManager::GetMinePlayer();
-  const GameObject* sight = world().Find(kFrontSightPath);
+  const GameObject* sight = UIManager::GetFrontSight();
   const MainCamera* camera = cameraMain.Get();
   if (!mine || !sight || !camera) return false;
   const Vec2 s = engine::render::SteadyView(*camera).ScreenToWorldPoint(sight->Position().xy());

@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/render/sprite_renderer.h"
 #include "game/ui/finish_menu_handler.h"
 #include "game/ui/game_menu_handler.h"
 #include "game/ui/message_bar_handler.h"
@@ -22,10 +23,40 @@ void FindOrMakePanel(UIManager& hub, engine::Handle<T>& panel, const char* name)
   panel = found->template HandleAs<T>();
 }
 
+// The reticle and its reload gauge, drawn over the world at the screen point they sit on.
+engine::GameObject& MakeFrontSight(engine::World& world) {
+  engine::GameObject* root = world.Find("@UI");
+  if (!root) root = &world.CreateObject("@UI");
+  engine::GameObject* canvas = root->FindChild("FrontSight Canvas");
+  if (!canvas) canvas = &world.CreateObject("FrontSight Canvas", root);
+  if (engine::GameObject* sight = canvas->FindChild("FrontSight")) return *sight;
+  engine::GameObject& sight = world.CreateObject("FrontSight", canvas);
+  // The centre of the 1280 x 720 view until the aim moves it.
+  sight.SetLocalPosition({640, 360, 0});
+  auto& ring = sight.AddComponent<engine::render::SpriteRenderer>();
+  ring.sprite.shape = engine::render::SpriteShape::Circle;
+  ring.sprite.size = {30, 30};
+  ring.sprite.color = {1, 1, 1, 0.15f};
+  ring.sprite.borderWidth = 3;
+  ring.sprite.borderColor = {1, 1, 1, 0.9f};
+  ring.screenSpace = true;
+  ring.sortingLayer = 100;
+  engine::GameObject& filled = world.CreateObject("FrontSight Filled", &sight);
+  auto& gauge = filled.AddComponent<engine::render::SpriteRenderer>();
+  gauge.sprite.shape = engine::render::SpriteShape::Circle;
+  gauge.sprite.size = {16, 16};
+  gauge.sprite.color = {1, 0.82f, 0.25f, 0.8f};
+  gauge.screenSpace = true;
+  gauge.sortingLayer = 100;
+  gauge.orderInLayer = 1;
+  return sight;
+}
+
 }  // namespace
 
 void UIManager::Awake() {
   BoundManager<UIManager>::Awake();
+  frontSight = MakeFrontSight(world()).handle();
   FindOrMakePanel(*this, transitionMenu, "Transition Menu");
   FindOrMakePanel(*this, hudHandler, "Hud");
   FindOrMakePanel(*this, messageHandler, "Message Bar");
@@ -61,6 +92,11 @@ TransitionMenuHandler* UIManager::GetTransitionMenu() {
 FinishMenuHandler* UIManager::GetFinishMenu() {
   UIManager* hub = instance();
   return hub ? hub->finishMenu.Get() : nullptr;
+}
+
+engine::GameObject* UIManager::GetFrontSight() {
+  UIManager* hub = instance();
+  return hub ? hub->frontSight.Get() : nullptr;
 }
 
 void UIManager::PlayStopBlur() {

@@ -7,6 +7,10 @@
 #include "game/core/manager_instances.h"
 #include "game/ui/prompt_type.h"
 
+namespace engine {
+class GameObject;
+}
+
 namespace game {
 
 class FinishMenuHandler;
@@ -32,6 +36,8 @@ class UIManager : public BoundManager<UIManager> {
   };
 
   bool isUIMode = false;
+  /// The reticle, made with the hub.
+  engine::Handle<engine::GameObject> frontSight;
   /// Strength of the background blur, 0 (none) to 1.
   float blur = 0;
   // The panels, each found below the hub or made there when the hub wakes.
@@ -59,6 +65,10 @@ class UIManager : public BoundManager<UIManager> {
   static FinishMenuHandler* GetFinishMenu();
   /// Ends the background blur. Nothing without a hub.
   static void PlayStopBlur();
+  /// The aiming reticle "@UI/FrontSight Canvas/FrontSight": a screen-space sprite whose
+  /// position is its point in pixels from the bottom-left corner, with the reload gauge
+  /// "FrontSight Filled" below it. Null without a hub.
+  static engine::GameObject* GetFrontSight();
 
   /// The player answers the open dialog: it closes, the typed text goes to the text callback
   /// (input dialogs), then the answer to the answer callback. Nothing while none is open.

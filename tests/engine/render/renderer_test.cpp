@@ -64,6 +64,37 @@ TEST_F(SoftwareRenderer, BoxLandsWhereTheCameraPutsIt) {
   EXPECT_EQ(At({0, 0}), kBackground);
 }
 
+// A screen-space sprite counts in pixels from the bottom-left corner, ignores the camera and
+// draws over world sprites of any layer; a fill shows its lower part only, a rotated one too.
+TEST_F(SoftwareRenderer, ScreenSpaceSpritesSitInPixelsAndFillFromTheBottom) {
+  renderer->camera().position = {30, 30};
+  SpriteDrawParams world;
+  world.position = {30, 30};
+  world.sortingLayer = 100;
+  renderer->DrawSprite(Box(kRed, {5, 5}), world);
+  SpriteDrawParams screen;
+  screen.screenSpace = true;
+  screen.position = {100, 50};
+  screen.fillAmount = 0.25f;
+  renderer->DrawSprite(Box(kBlue, {40, 40}), screen);
+  SpriteDrawParams turned = screen;
+  turned.position = {170, 50};
+  turned.rotation = 180;
+  renderer->DrawSprite(Box(kBlue, {20, 20}), turned);
+  Finish();
+  const auto px = [&](int x, int yUp) { return renderer->lastFrame().At(x, 100 - yUp); };
+  EXPECT_EQ(px(100, 33), kBlue) << "the bottom quarter: 30 to 40";
+  EXPECT_EQ(px(100, 44), kRed) << "above it, the world shows";
+  EXPECT_EQ(px(100, 50), kRed);
+  EXPECT_EQ(px(170, 57), kBlue) << "upside down, its bottom is on top";
+  EXPECT_EQ(px(170, 45), kBackground);
+  screen.fillAmount = 0;
+  renderer->BeginFrame();
+  renderer->DrawSprite(Box(kBlue, {40, 40}), screen);
+  Finish();
+  EXPECT_EQ(px(100, 33), kBackground) << "an empty gauge draws nothing";
+}
+
 TEST_F(SoftwareRenderer, SortsByLayerThenOrderThenSubmission) {
   SpriteDrawParams top;
   top.sortingLayer = 1;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/core/core_types.h"
+#include "game/core/tag_layer_mask_manager.h"
 
 #include "engine/net/network_service.h"
 #include "engine/physics/collider_2d.h"
@@ -325,6 +326,11 @@ TEST(CombatTemplates, SpawnAndHitTheAuthoredEntities) {
   game::RegisterCoreTypes(cw.world.registry());
   engine::physics::RegisterPhysicsTypes(cw.world.registry());
   engine::render::RegisterRenderTypes(cw.world.registry());
+  // The character is networked: it acts where its view is ours, here in the offline room.
+  auto& service = game::NetworkServiceOf(cw.world);
+  service.client().SetOfflineMode(true);
+  service.client().JoinRoom(engine::net::NetworkClient::kOfflineRoomName);
+  cw.world.CreateObject("TagLayerMaskManager").AddComponent<game::TagLayerMaskManager>();  // its "Entity" layer
   auto& manager = cw.world.CreateObject("DamageManager").AddComponent<DamageManager>();
   engine::GameObject& hero = cw.world.Instantiate("Character/TestHero");
   engine::GameObject& enemy = cw.world.Instantiate("Entity/Enemy/TestEnemy", {3, 0, 0}, 0);

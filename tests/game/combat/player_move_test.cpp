@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <future>
+#include <thread>
 #include <string>
 
+#include "engine/anim/sprite_animator.h"
 #include "engine/core/world.h"
 #include "engine/physics/box_collider_2d.h"
 #include "engine/physics/polygon_collider_2d.h"
@@ -350,10 +355,41 @@ TEST_F(MoveWorld, TheCharacterHoldsOnASlopeAndIsDraggedGoingDown) {
   Key("a", false);
 }
 
-// Two started games in one room: each moves its own character, and its copy of the other's is
-// kinematic and left alone by the run, so it neither falls nor is braked away from where its
-// owner put it.
-TEST(PlayerMoveCoop, TheCopyOfTheOthersCharacterIsKinematicAndNotRun) {
+// The animator under "View Container" follows the run and the jump; "Move Dir" tells running
+// backwards from running the way the character faces.
+TEST_F(MoveWorld, TheAnimationFollowsTheRunAndTheJump) {
+  auto& animator = hero->FindChild("View Container/Sprite Main")->Get<anim::SpriteAnimator>();
+  // The aim faces the body: the mouse at the right or the left edge of the screen.
+  auto mouseAtEdge = [&](float x) {
+    Devices().Inject("<Mouse>/position", Vec2{x, 360});
+    world->Tick(3);
+  };
+  mouseAtEdge(1280);
+  world->Tick(5);
+  EXPECT_TRUE(animator.IsInState("Idle"));
+  Key("d", true);
+  world->Tick(5);
+  EXPECT_TRUE(animator.IsInState("Run"));
+  EXPECT_FLOAT_EQ(animator.GetFloat("Move Dir"), 1);
+  mouseAtEdge(0);
+  EXPECT_FLOAT_EQ(animator.GetFloat("Move Dir"), -1) << "running right while facing left";
+  mouseAtEdge(1280);
+  ASSERT_TRUE(PressJump());
+  world->Tick(3);
+  EXPECT_TRUE(animator.IsInState("Jump"));
+  EXPECT_TRUE(animator.GetBool("Is Jump"));
+  Key("d", false);
+  world->Tick(120);
+  EXPECT_TRUE(animator.IsInState("Idle")) << "landed and still";
+  SetBaseStat(&EntityStats::actionSpeed, 1.5f);
+  world->Tick();
+  EXPECT_FLOAT_EQ(animator.GetFloat("Action Speed"), 1.5f);
+}
+
+// Two started games in one room: the host runs and jumps by its keys, and the guest's copy of
+// the host's character follows from the host's transform stream. The copy is kinematic and left
+// alone by the run: it neither falls nor is braked away from where its owner put it.
+TEST(PlayerMoveCoop, TheHostsRunAndJumpReachTheGuestAndTheCopyDoesNotFall) {
   roomservice::testing::ServerThread server;
   testing_support::TempAssets hostData, guestData;
   auto start = [&](const testing_support::TempAssets& data, const char* name) {
@@ -384,19 +420,44 @@ TEST(PlayerMoveCoop, TheCopyOfTheOthersCharacterIsKinematicAndNotRun) {
   ASSERT_TRUE(guest->TickUntil([&](World& w) { return othersCopy(w) && !SceneLoadManager::instance()->isLoading(); },
                                "the guest in the hub"));
   host->TickFor(200);
+  Vec3 hostAt;
   host->Do([&](World& w) {
-    GameObject* copy = othersCopy(w);
-    ASSERT_NE(copy->TryGet<PlayerMoveController>(), nullptr);
-    auto& body = copy->Get<physics::Rigidbody2D>();
-    EXPECT_EQ(body.bodyType, physics::BodyType::Kinematic);
-    body.Teleport({300, 50});
-    body.SetVelocity({4, 0});
+    GameObject* mine = NetworkManager::GetMinePlayer();
+    ASSERT_NE(mine, nullptr);
+    auto& devices = w.FindService<input::InputService>()->devices();
+    const Vec3 from = mine->Position();
+    devices.Inject("<Keyboard>/d", 1.0f);
+    w.Tick(25);
+    devices.Inject("<Keyboard>/space", 1.0f);
+    w.Tick(8);
+    hostAt = mine->Position();
+    EXPECT_GT(hostAt.x, from.x + 1) << "ran right";
+    EXPECT_GT(hostAt.y, from.y + 0.5f) << "rising from the jump";
   });
-  host->TickFor(500);
-  host->Do([&](World& w) {
+  // The host stands still in mid-jump (its World is not ticked) while the guest runs on: what
+  // the guest shows then is the host's last state, eased in, carried on one interval at most.
+  std::atomic<bool> seen = false;
+  auto frozen = std::async(std::launch::async, [&] {
+    host->Do([&](World&) {
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while (!seen && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    });
+  });
+  auto near = [&](World& w) {
     GameObject* copy = othersCopy(w);
-    EXPECT_NEAR(copy->Position().y, 50, 1e-3f) << "no gravity on the copy";
-    EXPECT_NEAR(copy->Get<physics::Rigidbody2D>().velocity().x, 4, 1e-3f) << "not braked by the run";
+    return copy && std::abs(copy->Position().x - hostAt.x) < 0.6f && std::abs(copy->Position().y - hostAt.y) < 0.6f;
+  };
+  EXPECT_TRUE(guest->TickUntil(near, "the copy where the host is"));
+  guest->Do([&](World& w) {
+    w.Tick(100);
+    EXPECT_TRUE(near(w)) << "the copy stays in the air: no gravity on it, no run braking it";
+    GameObject* copy = othersCopy(w);
+    const auto* animator = copy->FindChild("View Container/Sprite Main")->TryGet<anim::SpriteAnimator>();
+    ASSERT_NE(animator, nullptr);
+    EXPECT_TRUE(animator->GetBool("Is Move")) << "the host's animation parameters reach the copy";
+    EXPECT_EQ(copy->Get<physics::Rigidbody2D>().bodyType, physics::BodyType::Kinematic);
     EXPECT_EQ(NetworkManager::GetMinePlayer()->Get<physics::Rigidbody2D>().bodyType, physics::BodyType::Dynamic);
   });
+  seen = true;
+  frozen.get();
 }

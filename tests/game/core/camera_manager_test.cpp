@@ -1,4 +1,5 @@
 #include "game/core/camera_manager.h"
+#include "game/ui/ui_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -81,14 +82,8 @@ struct CameraWorld : ::testing::Test {
     physics::Physics2D::SyncTransforms();
     return box;
   }
-  // The front sight as the aiming work keeps it: a screen point on "@UI/FrontSight Canvas/FrontSight".
-  GameObject& Sight() {
-    if (GameObject* s = world->Find("@UI/FrontSight Canvas/FrontSight")) return *s;
-    GameObject* ui = world->Find("@UI");
-    if (!ui) ui = &world->CreateObject("@UI");
-    GameObject& canvas = world->CreateObject("FrontSight Canvas", ui);
-    return world->CreateObject("FrontSight", &canvas);
-  }
+  // The front sight the UI hub keeps: a screen point on "@UI/FrontSight Canvas/FrontSight".
+  GameObject& Sight() { return *UIManager::GetFrontSight(); }
   void AimAt(Vec2 worldPoint) {
     const Vec2 screen = render::SteadyView(*CameraManager::GetMainCamera()).WorldToScreenPoint(worldPoint);
     Sight().SetPosition({screen.x, screen.y, 0});

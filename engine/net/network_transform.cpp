@@ -1,0 +1,159 @@
+#include "engine/net/network_transform.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/net/network_service.h"
+#include "engine/net/network_view.h"
+#include "engine/physics/rigidbody_2d.h"
+#include "engine/reflect/registry.h"
+
+namespace engine::net {
+
+namespace {
+
+// Bounds of what a peer may claim: far past any map, speed or size the game has.
+constexpr float kMaxCoordinate = 100000;
+constexpr float kMaxSpeed = 10000;
+constexpr float kMaxScale = 1000;
+constexpr float kMaxRotation = 100000;
+// A still object repeats its state this often, so that the copy heals a lost last state.
+constexpr double kRefreshSeconds = 1.0;
+
+bool Within(float v, float limit) { return std::isfinite(v) && std::abs(v) <= limit; }
+
+bool Within(Vec3 v, float limit) { return Within(v.x, limit) && Within(v.y, limit) && Within(v.z, limit); }
+
+bool Acceptable(const TransformSample& s) {
+  return Within(s.position, kMaxCoordinate) && Within(s.velocity.x, kMaxSpeed) && Within(s.velocity.y, kMaxSpeed) &&
+         Within(s.rotation, kMaxRotation) && Within(s.scale, kMaxScale);
+}
+
+Vec3 Lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
+
+// The short way round, so that 350 to 10 turns by 20 degrees.
+float LerpAngle(float a, float b, float t) {
+  const float delta = std::remainder(b - a, 360.0f);
+  return a + delta * t;
+}
+
+}  // namespace
+
+void NetworkTransform::RegisterType(reflect::Registry& registry) {
+  registry.Component<NetworkTransform>("NetworkTransform")
+      .Field("sendRate", &NetworkTransform::sendRate)
+      .Field("children", &NetworkTransform::children);
+}
+
+float NetworkTransform::interval() const { return 1.0f / std::clamp(sendRate, 1.0f, 60.0f); }
+
+NetworkView* NetworkTransform::View() const { return gameObject().TryGet<NetworkView>(); }
+
+bool NetworkTransform::IsOwnedHere() const {
+  NetworkService* service = world().FindService<NetworkService>();
+  if (service == nullptr || !service->client().InRoom()) return true;
+  NetworkView* view = View();
+  return view == nullptr || view->isMine();
+}
+
+GameObject* NetworkTransform::Part(std::size_t index) const {
+  if (index == 0) return &gameObject();
+  return gameObject().FindChild(children[index - 1]);
+}
+
+std::vector<TransformSample> NetworkTransform::Collect() const {
+  std::vector<TransformSample> samples(children.size() + 1);
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    const GameObject* part = Part(i);
+    if (part == nullptr) continue;
+    const Transform& t = part->transform();
+    samples[i] = {t.localPosition, {}, t.localRotation, t.localScale};
+  }
+  if (auto* body = gameObject().TryGet<physics::Rigidbody2D>()) samples[0].velocity = body->velocity();
+  return samples;
+}
+
+void NetworkTransform::Awake() {
+  // Taken before anything else on the object can make a copy's body kinematic.
+  if (auto* body = gameObject().TryGet<physics::Rigidbody2D>()) authoredType_ = body->bodyType;
+}
+
+void NetworkTransform::FollowOwnership(bool owned) {
+  auto* body = gameObject().TryGet<physics::Rigidbody2D>();
+  if (body == nullptr) return;
+  if (!owned && !madeKinematic_) {
+    madeKinematic_ = true;
+    body->SetBodyType(physics::BodyType::Kinematic);
+    body->SetVelocity({});
+  } else if (owned && madeKinematic_) {
+    madeKinematic_ = false;
+    body->SetBodyType(authoredType_);
+  }
+}
+
+bool NetworkTransform::Receive(std::uint32_t sequence, const std::vector<TransformSample>& samples) {
+  if (samples.size() != children.size() + 1) {
+    LogWarning("[net] dropped a transform state for {}: {} poses, {} expected", gameObject().Path(), samples.size(),
+               children.size() + 1);
+    return false;
+  }
+  if (!std::all_of(samples.begin(), samples.end(), Acceptable)) {
+    LogWarning("[net] dropped a transform state for {}: a value is not finite or out of range", gameObject().Path());
+    return false;
+  }
+  // Unreliable states may come late or twice; the difference tells order across wrap-around.
+  if (hasState_ && static_cast<std::int32_t>(sequence - received_) <= 0) return false;
+  from_ = Collect();
+  to_ = samples;
+  received_ = sequence;
+  receivedAt_ = world().time().realtimeSinceStartup;
+  hasState_ = true;
+  return true;
+}
+
+void NetworkTransform::Update() {
+  const bool owned = IsOwnedHere();
+  FollowOwnership(owned);
+  if (owned) {
+    // A copy that became ours goes on from the newest number it saw.
+    if (hasState_) sequence_ = std::max(sequence_, received_);
+    hasState_ = false;
+    return;
+  }
+  if (!hasState_) return;
+  const float age = static_cast<float>(world().time().realtimeSinceStartup - receivedAt_);
+  const float t = std::clamp(age / interval(), 0.0f, 1.0f);
+  const float ahead = std::clamp(age, 0.0f, interval());
+  for (std::size_t i = 0; i < to_.size(); ++i) {
+    GameObject* part = Part(i);
+    if (part == nullptr) continue;
+    const TransformSample& a = from_[i];
+    const TransformSample& b = to_[i];
+    Transform& tr = part->transform();
+    tr.localPosition = Lerp(a.position, b.position + Vec3(b.velocity * ahead), t);
+    tr.localRotation = LerpAngle(a.rotation, b.rotation, t);
+    // Scale is taken as sent: a turn flips its x sign, which must not shrink through zero.
+    tr.localScale = b.scale;
+  }
+}
+
+void NetworkTransform::LateUpdate() {
+  if (!IsOwnedHere()) return;
+  NetworkService* service = world().FindService<NetworkService>();
+  NetworkView* view = View();
+  if (service == nullptr || view == nullptr || !service->client().InRoom()) return;
+  const double now = world().time().realtimeSinceStartup;
+  if (now - lastSent_ < interval()) return;
+  std::vector<TransformSample> samples = Collect();
+  if (samples == sent_ && now - lastSent_ < kRefreshSeconds) return;
+  if (service->client().SendTransform(view->viewId(), sequence_ + 1, samples)) {
+    ++sequence_;
+    sent_ = std::move(samples);
+    lastSent_ = now;
+  }
+}
+
+}  // namespace engine::net

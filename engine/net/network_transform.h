@@ -1,0 +1,69 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/net/protocol.h"
+#include "engine/physics/physics_world.h"
+
+namespace engine::reflect {
+class Registry;
+}
+
+namespace engine::net {
+
+class NetworkView;
+
+/// Streams the pose of a networked object from its owner to the other clients. The owner
+/// sends its local position, its body's velocity, its z rotation and scale, and those of the
+/// listed children, whenever they changed, at most `sendRate` times a second (and once a
+/// second while still, so that a lost last state is made good). A copy eases from where it
+/// shows the object toward each new state over one interval, carries on along the sent
+/// velocity for at most one interval, and ignores states older than the newest it took. The
+/// body of a copy is kinematic: the owner's simulation moves it, not this client's.
+/// Needs the object's NetworkView on the same object.
+class NetworkTransform : public Component {
+ public:
+  /// Registers the component type and its fields for templates and scenes.
+  static void RegisterType(reflect::Registry& registry);
+
+  /// States per second at most, 1 to 60.
+  float sendRate = 20;
+  /// Paths of children (under this object) whose local poses travel too, in this order.
+  std::vector<std::string> children;
+
+  /// Seconds between two states.
+  float interval() const;
+  /// Takes a state that the view's controller sent. A state older than the newest taken is
+  /// ignored; one of the wrong shape or with a non-finite or out-of-range value is refused
+  /// with one log line. True when taken.
+  bool Receive(std::uint32_t sequence, const std::vector<TransformSample>& samples);
+  /// Whether this client runs the object: its view is ours, or we are not in a room.
+  bool IsOwnedHere() const;
+
+  void Awake() override;
+  void Update() override;
+  void LateUpdate() override;
+
+ private:
+  NetworkView* View() const;
+  std::vector<TransformSample> Collect() const;
+  /// Makes the body kinematic while a copy, and gives it back its authored type when owned.
+  void FollowOwnership(bool owned);
+  GameObject* Part(std::size_t index) const;
+
+  std::uint32_t sequence_ = 0;
+  double lastSent_ = -1e9;
+  std::vector<TransformSample> sent_;
+  // The copy's side: the pose shown when the newest state came, and that state.
+  bool hasState_ = false;
+  std::uint32_t received_ = 0;
+  double receivedAt_ = 0;
+  std::vector<TransformSample> from_;
+  std::vector<TransformSample> to_;
+  bool madeKinematic_ = false;
+  physics::BodyType authoredType_ = physics::BodyType::Dynamic;
+};
+
+}  // namespace engine::net

@@ -1,0 +1,190 @@
+// The transform stream of a networked object, from its owner to the other client, over the
+// real server: two client Worlds on two threads, and a raw peer that forges states.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "engine/core/world.h"
+#include "engine/net/network_transform.h"
+#include "engine/net/network_view.h"
+#include "engine/physics/physics_service.h"
+#include "engine/physics/physics_types.h"
+#include "engine/physics/rigidbody_2d.h"
+#include "tests/engine/core/temp_assets.h"
+#include "tests/server/net_test_support.h"
+#include "tests/server/raw_peer.h"
+
+namespace roomservice::testing {
+namespace {
+
+using engine::GameObject;
+using engine::Vec2;
+using engine::Vec3;
+using engine::World;
+using engine::net::NetworkService;
+using engine::net::NetworkTransform;
+using engine::net::NetworkView;
+using engine::net::TransformSample;
+using engine::physics::BodyType;
+using engine::physics::Rigidbody2D;
+using net::NetworkClient;
+
+void SetUpPhysics(World& world, NetworkService&) {
+  engine::physics::RegisterPhysicsTypes(world.registry());
+  world.AddService<engine::physics::PhysicsService>(world);
+}
+
+struct TransformStream : ::testing::Test {
+  testing_support::TempAssets assets;
+  ServerThread server;
+  std::unique_ptr<ClientThread> alice, bob;
+  std::int32_t id = 0;
+  std::vector<std::string> bobDrops;  // touched on Bob's thread only
+
+  void SetUp() override {
+    assets.Write("Test/Mover.json", R"({"name": "Mover", "components": [{"type": "NetworkView"},
+      {"type": "Rigidbody2D", "fields": {"gravityScale": 1}},
+      {"type": "NetworkTransform", "fields": {"children": ["Arm"]}}],
+      "children": [{"name": "Arm"}]})");
+    const engine::WorldOptions options{.assetsRoot = assets.root(), .logToStderr = false};
+    alice = std::make_unique<ClientThread>("alice", options, SetUpPhysics);
+    bob = std::make_unique<ClientThread>("bob", options, SetUpPhysics);
+    bob->DoWorld([&](World& w, NetworkService&) {
+      w.log().AddListener([&](std::string_view line, engine::LogType, std::string_view) {
+        if (line.find("transform state") != std::string_view::npos) bobDrops.emplace_back(line);
+      });
+    });
+    alice->ConnectToLobby(server.port());
+    bob->ConnectToLobby(server.port());
+    net::RoomOptions room = GameRoom();
+    room.maxPlayers = 3;
+    alice->Do([&](NetworkClient& c) { c.CreateRoom("r", room); });
+    ASSERT_TRUE(alice->WaitFor("joinedRoom:r:actor1:master1"));
+    bob->Do([](NetworkClient& c) { c.JoinRoom("r", "", {}); });
+    ASSERT_TRUE(bob->WaitFor("joinedRoom:r:actor2:master1"));
+    alice->DoWorld([&](World&, NetworkService& n) {
+      GameObject* mover = n.Instantiate("Test/Mover", {}, 0);
+      ASSERT_NE(mover, nullptr);
+      id = mover->Get<NetworkView>().viewId();
+      // Still unless a test moves it: the client threads run game time many times faster than
+      // real time, and a falling owner would send at that pace.
+      mover->Get<Rigidbody2D>().gravityScale = 0;
+    });
+    ASSERT_TRUE(bob->WaitWorld([&](World&, NetworkService& n) { return n.FindView(id) != nullptr; }));
+  }
+
+  GameObject& Copy(NetworkService& n) const { return n.FindView(id)->gameObject(); }
+  std::vector<std::string> Drops() {
+    std::vector<std::string> out;
+    bob->DoWorld([&](World&, NetworkService&) { out = bobDrops; });
+    return out;
+  }
+};
+
+bool Near(Vec3 a, Vec3 b) { return std::abs(a.x - b.x) < 1e-3f && std::abs(a.y - b.y) < 1e-3f; }
+
+TEST_F(TransformStream, TheCopyTakesTheOwnersPoseAndItsKinematicBodyDoesNotFall) {
+  // The copy's body keeps its authored gravity, and would fall were it not kinematic.
+  alice->DoWorld([&](World&, NetworkService& n) {
+    GameObject& mover = n.FindView(id)->gameObject();
+    auto& body = mover.Get<Rigidbody2D>();
+    body.Teleport({3, 2});
+    body.SetVelocity({});
+    mover.transform().localScale = {-1, 1, 1};
+    mover.FindChild("Arm")->transform().localRotation = 45;
+  });
+  ASSERT_TRUE(bob->WaitWorld([&](World&, NetworkService& n) {
+    GameObject& copy = Copy(n);
+    return Near(copy.Position(), {3, 2, 0}) && copy.transform().localScale.x == -1 &&
+           std::abs(copy.FindChild("Arm")->transform().localRotation - 45) < 1e-3f;
+  }));
+  bob->DoWorld([&](World& w, NetworkService& n) {
+    EXPECT_EQ(Copy(n).Get<Rigidbody2D>().bodyType, BodyType::Kinematic);
+    w.Tick(50);
+    EXPECT_TRUE(Near(Copy(n).Position(), {3, 2, 0})) << Copy(n).Position().y;
+  });
+  alice->DoWorld([&](World&, NetworkService& n) {
+    EXPECT_EQ(n.FindView(id)->gameObject().Get<Rigidbody2D>().bodyType, BodyType::Dynamic);
+  });
+  EXPECT_TRUE(Drops().empty());
+}
+
+TEST_F(TransformStream, TheCopyEasesOverOneIntervalExtrapolatesNoFurtherAndDropsStaleStates) {
+  // Numbers far above the owner's own, so that its states are the stale ones meanwhile.
+  constexpr std::uint32_t kAhead = 1u << 30;
+  bob->DoWorld([&](World& w, NetworkService& n) {
+    auto& stream = Copy(n).Get<NetworkTransform>();
+    const TransformSample arm{{0, 1, 0}, {}, 90, {1, 1, 1}};
+    const Vec3 start = Copy(n).Position();
+    ASSERT_TRUE(stream.Receive(kAhead, {{{10, 0, 0}, {4, 0}, 0, {1, 1, 1}}, arm}));
+    w.Tick(1);  // 0.02 s of the 0.05-s interval: 40 % of the way to the point 0.02 s ahead
+    const Vec3 partway = start + (Vec3{10.08f, 0, 0} - start) * 0.4f;
+    EXPECT_TRUE(Near(Copy(n).Position(), partway)) << Copy(n).Position().x;
+    w.Tick(20);
+    EXPECT_TRUE(Near(Copy(n).Position(), {10.2f, 0, 0})) << "one interval along the velocity, and no more";
+    EXPECT_FLOAT_EQ(Copy(n).FindChild("Arm")->transform().localRotation, 90);
+    EXPECT_FALSE(stream.Receive(kAhead - 1, {{{-5, 0, 0}, {}, 0, {1, 1, 1}}, arm}));
+    EXPECT_FALSE(stream.Receive(kAhead, {{{-5, 0, 0}, {}, 0, {1, 1, 1}}, arm}));
+    w.Tick(5);
+    EXPECT_TRUE(Near(Copy(n).Position(), {10.2f, 0, 0}));
+  });
+}
+
+TEST_F(TransformStream, BadStatesAreRefusedWithOneLineEach) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const TransformSample arm;
+  const struct {
+    const char* what;
+    std::vector<TransformSample> samples;
+  } cases[] = {
+      {"a position that is no number", {{{nan, 0, 0}, {}, 0, {1, 1, 1}}, arm}},
+      {"an endless velocity", {{{0, 0, 0}, {inf, 0}, 0, {1, 1, 1}}, arm}},
+      {"a position far off any map", {{{1e9f, 0, 0}, {}, 0, {1, 1, 1}}, arm}},
+      {"a huge scale", {{{0, 0, 0}, {}, 0, {1e6f, 1, 1}}, arm}},
+      {"a rotation that is no number", {{{0, 0, 0}, {}, nan, {1, 1, 1}}, arm}},
+      {"the arm missing", {{{0, 0, 0}, {}, 0, {1, 1, 1}}}},
+  };
+  std::uint32_t sequence = 1u << 30;
+  for (const auto& c : cases) {
+    bob->DoWorld([&](World&, NetworkService& n) {
+      EXPECT_FALSE(Copy(n).Get<NetworkTransform>().Receive(++sequence, c.samples)) << c.what;
+    });
+  }
+  EXPECT_EQ(Drops().size(), std::size(cases));
+
+  // Through the wire: the owner's own client sends a non-finite state, which Bob refuses.
+  alice->Do([&](NetworkClient& c) { EXPECT_TRUE(c.SendTransform(id, ++sequence, cases[0].samples)); });
+  ASSERT_TRUE(bob->WaitWorld([&](World&, NetworkService&) { return bobDrops.size() == std::size(cases) + 1; }));
+  bob->DoWorld([&](World&, NetworkService& n) { EXPECT_FALSE(std::isnan(Copy(n).Position().x)); });
+}
+
+TEST_F(TransformStream, OnlyTheViewsOwnerIsRelayed) {
+  std::vector<std::int32_t> senders;  // on Bob's thread
+  bob->DoWorld([&](World&, NetworkService& n) {
+    n.callbacks().onTransform = [&](std::int32_t, std::uint32_t, const std::vector<TransformSample>&, std::int32_t s) {
+      senders.push_back(s);
+    };
+  });
+  RawPeer mallory(server.port());
+  mallory.Hello("mallory");
+  ASSERT_TRUE(mallory.JoinOnShard("r"));
+  ASSERT_TRUE(bob->WaitFor("entered:3:mallory"));
+  const std::vector<TransformSample> forged = {{{50, 50, 0}, {}, 0, {1, 1, 1}}, {}};
+  mallory.Send(net::TransformState{id, 1u << 30, forged});
+  // Bob is no owner either: his own client will not send it.
+  bob->Do([&](NetworkClient& c) { EXPECT_FALSE(c.SendTransform(id, 1u << 30, forged)); });
+  // A reliable call after the forgery: once Bob has it, the server has long passed the state on or not.
+  mallory.Send(net::Call{id, "SyncMarker", net::CallTarget::Others, {}});
+  ASSERT_TRUE(bob->WaitFor(fmt::format("call:{}:SyncMarker:[]:from3", id)));
+  alice->DoWorld([&](World&, NetworkService& n) { n.FindView(id)->gameObject().Get<Rigidbody2D>().Teleport({1, 1}); });
+  ASSERT_TRUE(bob->WaitWorld([&](World&, NetworkService& n) { return Near(Copy(n).Position(), {1, 1, 0}); }));
+  bob->DoWorld([&](World&, NetworkService&) {
+    ASSERT_FALSE(senders.empty());
+    for (std::int32_t s : senders) EXPECT_EQ(s, 1);
+  });
+}
+
+}  // namespace
+}  // namespace roomservice::testing
