@@ -6,6 +6,7 @@
 #include "game/combat/record_files.h"
 #include "game/core/network_service_access.h"
 #include "game/skills/condition_kinds.h"
+#include "game/skills/movement_kinds.h"
 #include "game/skills/skill_kinds.h"
 #include "game/skills/skill_model_handler.h"
 #include "game/skills/skill_types.h"
@@ -116,6 +117,7 @@ void SkillManager::Awake() {
     AddNewPlayableAsset(timelines->kinds(), world().registry());
   }
   AddConditionKinds(world());
+  AddMovementKinds(world());
   // Hook lists of buffs, bullets and areas fire skills by id: the skills load first, whichever
   // registry starts first.
   ActionModuleResolver::Of(world()).AddKind("SkillModel", [](std::string_view id) -> std::shared_ptr<const BaseActionModule> {
