@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/world.h"
+#include "engine/physics/rigidbody_2d.h"
 #include "game/combat/acts_here.h"
 #include "game/combat/entity.h"
 #include "game/combat/summon_handler.h"
@@ -48,11 +49,20 @@ void BeHurtTimerSkill::Act(const Settings&, TimeLineModel&, const SkillTargets& 
     if (auto* entity = t.Get() ? t.Get()->TryGet<Entity>() : nullptr) entity->beHurtTimer = 0;
 }
 
+void StopMoveSkill::Act(const Settings&, TimeLineModel&, const SkillTargets& targets) {
+  for (const auto& t : targets) {
+    engine::GameObject* o = t.Get();
+    auto* body = o ? o->TryGet<engine::physics::Rigidbody2D>() : nullptr;
+    if (body && ActsHere(*o)) body->SetVelocity({0, body->velocity().y});
+  }
+}
+
 void AddMovementKinds(engine::World& world) {
   SkillKinds& kinds = SkillKinds::Of(world);
   kinds.Add<EntityPushSkill>("EntityPush");
   kinds.Add<SummonsPushSkill>("SummonsPush");
   kinds.Add<ForcedFlipSkill>("ForcedFlipSkill", {.stemAliases = {"ForcedFilpSkill", "ForcedFilp"}});
+  kinds.Add<StopMoveSkill>("StopMove");
   kinds.Add<BeHurtTimerSkill>("BeHurtTimerSkill", {.stemAliases = {"BeHurtTimer"}});
 }
 

@@ -51,6 +51,18 @@ struct BeHurtTimerSkill {
   static void Act(const Settings& s, TimeLineModel& context, const SkillTargets& targets);
 };
 
+/// Every frame inside the clip: the targets' bodies owned here lose their horizontal speed and
+/// keep falling or rising.
+struct StopMoveSkill {
+  static constexpr SkillFamily kFamily = SkillFamily::Action;
+  static constexpr bool kEveryFrame = true;
+  struct Settings {
+    SkillTargetType skillTargetType = SkillTargetType::Creator;
+    static void Bind(engine::reflect::TypeBuilder<Settings>&) {}
+  };
+  static void Act(const Settings& s, TimeLineModel& context, const SkillTargets& targets);
+};
+
 /// Registers the kinds above with the World's skills.
 void AddMovementKinds(engine::World& world);
 

@@ -36,6 +36,10 @@ template <class K>
 concept HasClipTest = requires(const typename K::Settings& s, TimeLineModel& m, const SkillTargets& t) {
   { K::ClipTest(s, m, t) } -> std::convertible_to<bool>;
 };
+/// An action that acts in every frame the playhead is inside its clip (`static constexpr bool
+/// kEveryFrame = true;`), not once per play.
+template <class K>
+concept ActsEveryFrame = requires { requires K::kEveryFrame; };
 template <class K>
 concept HasCommit = requires(const typename K::Settings& s, TimeLineModel& m, const SkillTargets& t) { K::Commit(s, m, t); };
 
@@ -83,7 +87,7 @@ class SkillKindBehaviour : public engine::timeline::ClipBehaviour {
   explicit SkillKindBehaviour(const typename K::Settings& s) : settings(s) {}
 
   void ProcessFrame(const engine::timeline::FrameInfo&, const engine::timeline::TrackBinding& bound) override {
-    if (isTrigger) return;
+    if (isTrigger && !ActsEveryFrame<K>) return;
     owner = bound.object ? bound.object->handle() : engine::Handle<engine::GameObject>{};
     isTrigger = true;
     engine::GameObject* object = owner.Get();

@@ -2,6 +2,8 @@
 // registers them.
 #include <gtest/gtest.h>
 
+#include "engine/physics/box_collider_2d.h"
+#include "engine/physics/rigidbody_2d.h"
 #include "game/combat/entity.h"
 #include "game/combat/summon_handler.h"
 #include "tests/game/skills/skill_game.h"
@@ -92,6 +94,30 @@ TEST_F(MovementClips, BeHurtTimerRestartsTheShieldsWait) {
   target.Get<game::Entity>().beHurtTimer = 4;
   Play(caster, R"({"kind": "BeHurtTimerSkill", "start": 0, "skillTargetType": "Target"})", {target.handle()});
   EXPECT_LT(target.Get<game::Entity>().beHurtTimer, 0.5f) << "counted again from 0";
+}
+
+// Only the horizontal speed goes, in every frame of the clip: a falling body keeps falling.
+TEST_F(MovementClips, StopMoveHoldsTheBodyStillSidewaysWhileItFalls) {
+  auto& caster = Caster("Caster");
+  auto& faller = world->CreateObject("Faller");
+  faller.SetPosition({0, 100, 0});
+  faller.AddComponent<engine::physics::BoxCollider2D>();
+  auto& body = faller.AddComponent<engine::physics::Rigidbody2D>();
+  world->Tick();
+  auto skill = AddSkill(*world, Json::parse(R"({"id": "stop", "timeLine": )" +
+                                            SkillTimeline(R"([{"kind": "StopMove", "start": 0, "duration": 0.3,
+                                                "skillTargetType": "Target"}])", 0.5) + "}"));
+  Fire(*skill, caster, {faller.handle()});
+  for (int frame = 0; frame < 10; ++frame) {
+    body.SetVelocity({5, body.velocity().y});
+    world->Tick();
+    EXPECT_EQ(body.velocity().x, 0) << "frame " << frame;
+  }
+  EXPECT_LT(body.velocity().y, -1);
+  world->Tick(10);
+  body.SetVelocity({5, body.velocity().y});
+  world->Tick();
+  EXPECT_GT(body.velocity().x, 4) << "past the clip's end";
 }
 
 }  // namespace
