@@ -27,6 +27,13 @@ class CoeffManager : public BoundManager<CoeffManager> {
   bool extendSwarming = false;
   /// The evolve extension: enemies gain the run's enemy items as the enemy level rises.
   bool extendEvolve = false;
+  /// The other run extensions, as the run's set-up chose them.
+  bool extendGreed = false;
+  bool extendDelusion = false;
+  bool extendNightmare = false;
+  bool extendDemon = false;
+  /// Set once the stage's boss is killed.
+  bool isBossKill = false;
 
   /// The run's static values of one World.
   struct Statics : engine::Service {

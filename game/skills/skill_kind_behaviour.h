@@ -1,4 +1,5 @@
 #pragma once
+#include <concepts>
 #include <vector>
 
 #include "engine/core/game_object.h"
@@ -23,12 +24,22 @@ using SkillTargets = std::vector<engine::Handle<engine::GameObject>>;
 ///   fields bound by `static void Bind(engine::reflect::TypeBuilder<Settings>&)`; the shared
 ///   `skillTargetType`, `isSync` and `skillConditionType` are bound when present), then its action:
 ///   Condition `static bool Test(const Settings&, TimeLineModel&, const SkillTargets&)` and
-///   optionally `static void Commit(...)` with the same parameters; Target `static SkillTargets
+///   optionally `static void Commit(...)` with the same parameters (and, where the clip combines
+///   its targets otherwise than the module, `static bool ClipTest(...)`: the clip's whole test
+///   with its own effects, in place of `Test` and `Commit`); Target `static SkillTargets
 ///   Select(...)`; Action `static void Act(...)`. The caster is the context's `creator`.
 template <class K>
 concept HasTargetType = requires(typename K::Settings s) { s.skillTargetType; };
 template <class K>
 concept HasSync = requires(typename K::Settings s) { s.isSync; };
+template <class K>
+concept HasClipTest = requires(const typename K::Settings& s, TimeLineModel& m, const SkillTargets& t) {
+  { K::ClipTest(s, m, t) } -> std::convertible_to<bool>;
+};
+/// An action that acts in every frame the playhead is inside its clip (`static constexpr bool
+/// kEveryFrame = true;`), not once per play.
+template <class K>
+concept ActsEveryFrame = requires { requires K::kEveryFrame; };
 template <class K>
 concept HasCommit = requires(const typename K::Settings& s, TimeLineModel& m, const SkillTargets& t) { K::Commit(s, m, t); };
 
@@ -44,6 +55,12 @@ SkillTargets KindTargets(const typename K::Settings& settings, const TimeLineMod
 template <class K>
 void RunKindAction(const typename K::Settings& settings, TimeLineModel& context, const SkillTargets& targets) {
   if constexpr (K::kFamily == SkillFamily::Condition) {
+    if constexpr (HasClipTest<K>) {
+      // A clip that fails for several targets cancels once: a second cancel changes nothing.
+      if (!K::ClipTest(settings, context, targets) && settings.skillConditionType == SkillConditionType::Cancel)
+        context.CancelSkillCast(context.creator);
+      return;
+    }
     if (!K::Test(settings, context, targets)) {
       if (settings.skillConditionType == SkillConditionType::Cancel) context.CancelSkillCast(context.creator);
       return;
@@ -70,7 +87,7 @@ class SkillKindBehaviour : public engine::timeline::ClipBehaviour {
   explicit SkillKindBehaviour(const typename K::Settings& s) : settings(s) {}
 
   void ProcessFrame(const engine::timeline::FrameInfo&, const engine::timeline::TrackBinding& bound) override {
-    if (isTrigger) return;
+    if (isTrigger && !ActsEveryFrame<K>) return;
     owner = bound.object ? bound.object->handle() : engine::Handle<engine::GameObject>{};
     isTrigger = true;
     engine::GameObject* object = owner.Get();

@@ -5,6 +5,8 @@
 #include "game/combat/action_module_resolver.h"
 #include "game/combat/record_files.h"
 #include "game/core/network_service_access.h"
+#include "game/skills/condition_kinds.h"
+#include "game/skills/movement_kinds.h"
 #include "game/skills/skill_clip_kinds.h"
 #include "game/skills/skill_kinds.h"
 #include "game/skills/skill_model_handler.h"
@@ -116,6 +118,8 @@ void SkillManager::Awake() {
       timelines->kinds().AddTrackType({std::string(kTrackType), engine::timeline::BindingKind::Object, {}});
     AddNewPlayableAsset(timelines->kinds(), world().registry());
   }
+  AddConditionKinds(world());
+  AddMovementKinds(world());
   // Hook lists of buffs, bullets and areas fire skills by id: the skills load first, whichever
   // registry starts first.
   ActionModuleResolver::Of(world()).AddKind("SkillModel", [](std::string_view id) -> std::shared_ptr<const BaseActionModule> {

@@ -32,7 +32,7 @@ TEST(SkillManager, RecordsLoadInPathOrderAndBadOnesFailAloneNamingFileAndField) 
       {R"("timeLine": 3)", "timeLine: expected a timeline object or the id"},
       {R"("timeLine": {"tracks": [{"name": "T", "type": "Skill", "clips": [{"start": 0, "kind": "Nope"}]}]})",
        "timeLine.tracks[0].clips[0]"},
-      {R"("conditions": [{"type": "Ammo"}])", "conditions[0]: 'Ammo' is not a kind of condition module"},
+      {R"("conditions": [{"type": "Ammunition"}])", "conditions[0]: 'Ammunition' is not a kind of condition module"},
       {R"("skills": [{"kind": "x"}])", "skills[0]: a skill module entry needs a text \"type\""},
       {R"("skills": {})", "skills: expected an array"},
       {R"("speed": 1)", "speed: unknown field"},

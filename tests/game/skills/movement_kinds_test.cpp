@@ -1,0 +1,123 @@
+// The action clips that turn, despawn or calm their targets, on a skill timeline as the game
+// registers them.
+#include <gtest/gtest.h>
+
+#include "engine/physics/box_collider_2d.h"
+#include "engine/physics/rigidbody_2d.h"
+#include "game/combat/entity.h"
+#include "game/combat/summon_handler.h"
+#include "tests/game/skills/skill_game.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+using skill_test::AddSkill;
+using skill_test::SkillTimeline;
+
+struct MovementClips : skill_test::SkillGame {
+  engine::GameObject& Entity(const std::string& name) {
+    engine::GameObject& o = world->CreateObject(name);
+    o.SetTag("Entity");
+    o.AddComponent<game::Entity>().groupStats.baseStats.maxHp = 100;
+    return o;
+  }
+
+  /// Plays one clip (a JSON object) at time 0 for `caster` with the target list.
+  void Play(engine::GameObject& caster, const std::string& clip, const game::SkillTargets& targets) {
+    static int skills = 0;
+    auto skill = AddSkill(*world, Json::parse(R"({"id": "move)" + std::to_string(++skills) + R"(", "timeLine": )" +
+                                              SkillTimeline("[" + clip + "]", 0.2) + "}"));
+    Fire(*skill, caster, targets);
+    world->Tick(15);
+  }
+};
+
+TEST_F(MovementClips, EntityPushDespawnsEnemiesAndSummonsButNeverPlayers) {
+  auto& caster = Caster("Caster");
+  auto& enemy = Entity("Enemy");
+  auto& summon = Entity("Summon");
+  summon.AddComponent<game::SummonHandler>();
+  engine::GameObject& hero = *game::NetworkManager::GetMinePlayer();
+  auto& bare = world->CreateObject("Bare");
+  world->Tick();
+  Play(caster, R"({"kind": "EntityPush", "start": 0, "skillTargetType": "Target"})",
+       {enemy.handle(), hero.handle(), summon.handle(), bare.handle()});
+  EXPECT_FALSE(enemy.activeSelf());
+  EXPECT_FALSE(summon.activeSelf());
+  EXPECT_TRUE(hero.activeSelf());
+  EXPECT_TRUE(bare.activeSelf());
+}
+
+TEST_F(MovementClips, SummonsPushDespawnsEverySummonAndNothingElse) {
+  auto& caster = Caster("Caster");
+  auto& enemy = Entity("Enemy");
+  auto& a = Entity("A");
+  a.AddComponent<game::SummonHandler>();
+  auto& b = Entity("B");
+  b.AddComponent<game::SummonHandler>();
+  world->Tick();
+  Play(caster, R"({"kind": "SummonsPush", "start": 0})", {});
+  EXPECT_TRUE(enemy.activeSelf());
+  EXPECT_FALSE(a.activeSelf());
+  EXPECT_FALSE(b.activeSelf());
+}
+
+// Only the sign of x changes: a body drawn at twice its size stays that size.
+TEST_F(MovementClips, ForcedFlipTurnsTheTargetsAndKeepsTheirSize) {
+  auto& caster = Caster("Caster");
+  auto& big = world->CreateObject("Big");
+  big.transform().localScale = {-2, 3, 4};
+  auto& small = world->CreateObject("Small");
+  small.transform().localScale = {0.5f, 1, 1};
+  const struct {
+    const char* clip;
+    engine::Vec3 big;
+    engine::Vec3 small;
+  } rows[] = {
+      {R"({"kind": "ForcedFilpSkill", "start": 0, "skillTargetType": "Target"})", {2, 3, 4}, {0.5f, 1, 1}},
+      {R"({"kind": "ForcedFlipSkill", "start": 0, "skillTargetType": "Target", "flip": -1})", {-2, 3, 4}, {-0.5f, 1, 1}},
+      {R"({"kind": "ForcedFilp", "start": 0, "skillTargetType": "Target", "flip": 0})", {-2, 3, 4}, {-0.5f, 1, 1}},
+  };
+  for (const auto& row : rows) {
+    Play(caster, row.clip, {big.handle(), small.handle()});
+    const engine::Vec3 b = big.transform().localScale;
+    const engine::Vec3 s = small.transform().localScale;
+    EXPECT_EQ((std::array{b.x, b.y, b.z}), (std::array{row.big.x, row.big.y, row.big.z})) << row.clip;
+    EXPECT_EQ((std::array{s.x, s.y, s.z}), (std::array{row.small.x, row.small.y, row.small.z})) << row.clip;
+  }
+}
+
+TEST_F(MovementClips, BeHurtTimerRestartsTheShieldsWait) {
+  auto& caster = Caster("Caster");
+  auto& target = Entity("Target");
+  world->Tick();
+  target.Get<game::Entity>().beHurtTimer = 4;
+  Play(caster, R"({"kind": "BeHurtTimerSkill", "start": 0, "skillTargetType": "Target"})", {target.handle()});
+  EXPECT_LT(target.Get<game::Entity>().beHurtTimer, 0.5f) << "counted again from 0";
+}
+
+// Only the horizontal speed goes, in every frame of the clip: a falling body keeps falling.
+TEST_F(MovementClips, StopMoveHoldsTheBodyStillSidewaysWhileItFalls) {
+  auto& caster = Caster("Caster");
+  auto& faller = world->CreateObject("Faller");
+  faller.SetPosition({0, 100, 0});
+  faller.AddComponent<engine::physics::BoxCollider2D>();
+  auto& body = faller.AddComponent<engine::physics::Rigidbody2D>();
+  world->Tick();
+  auto skill = AddSkill(*world, Json::parse(R"({"id": "stop", "timeLine": )" +
+                                            SkillTimeline(R"([{"kind": "StopMove", "start": 0, "duration": 0.3,
+                                                "skillTargetType": "Target"}])", 0.5) + "}"));
+  Fire(*skill, caster, {faller.handle()});
+  for (int frame = 0; frame < 10; ++frame) {
+    body.SetVelocity({5, body.velocity().y});
+    world->Tick();
+    EXPECT_EQ(body.velocity().x, 0) << "frame " << frame;
+  }
+  EXPECT_LT(body.velocity().y, -1);
+  world->Tick(10);
+  body.SetVelocity({5, body.velocity().y});
+  world->Tick();
+  EXPECT_GT(body.velocity().x, 4) << "past the clip's end";
+}
+
+}  // namespace
