@@ -1,7 +1,5 @@
 #include "game/skills/camera_impulse.h"
 
-#include <cmath>
-
 #include "engine/core/game_object.h"
 #include "engine/reflect/registry.h"
 #include "game/core/network_manager.h"
@@ -35,10 +33,8 @@ void CameraImpulse::Act(const Settings& s, TimeLineModel& context, const SkillTa
     engine::GameObject* target = handle.Get();
     engine::GameObject* child = target ? ChildOrSelf(*target, s.path) : nullptr;
     if (!child) continue;
-    float angle = std::fmod(child->Rotation(), 360.0f);
-    if (angle < 0) angle += 360;
     const engine::Vec3 v =
-        CameraImpulseVelocity(s.velocity, angle, s.isPathAngleReverse, s.isTargetFlip, target->LossyScale().x);
+        CameraImpulseVelocity(s.velocity, WorldAngle360(*child), s.isPathAngleReverse, s.isTargetFlip, target->LossyScale().x);
     NetworkManager::SyncCreateCameraImpulse(target->Position(), s.radius, s.type, s.time, s.force, v);
   }
 }

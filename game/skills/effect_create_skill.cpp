@@ -19,11 +19,6 @@ namespace {
 constexpr const char* kFrontSightPath = "@UI/FrontSight Canvas/FrontSight";
 constexpr float kMinAimLength = 1e-5f;
 
-float Degrees360(float degrees) {
-  float a = std::fmod(degrees, 360.0f);
-  return a < 0 ? a + 360 : a;
-}
-
 /// The reticle's world point, when `target` is this client's own character and the reticle
 /// and camera exist.
 std::optional<engine::Vec2> LocalReticle(const engine::GameObject& target) {
@@ -69,7 +64,7 @@ void EffectCreateSkill::Act(const Settings& s, TimeLineModel& context, const Ski
     if (s.isRotate && s.effectPath == EffectPath::GunFire) {
       aim.reticle = LocalReticle(*target);
       if (const engine::GameObject* muzzle = target->FindChild(SkillManager::GetGunFirePoint()))
-        aim.muzzleAngle = Degrees360(muzzle->Rotation());
+        aim.muzzleAngle = WorldAngle360(*muzzle);
     }
     if (s.isRandomRotate) aim.quarterTurn = target->world().random().Range(0, 4);
     const bool flip = EffectCreateFlip(s.isFlip, creator ? creator->LossyScale().x : 1);

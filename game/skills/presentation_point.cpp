@@ -1,5 +1,7 @@
 #include "game/skills/presentation_point.h"
 
+#include <cmath>
+
 #include "engine/core/game_object.h"
 #include "engine/reflect/registry.h"
 #include "game/skills/skill_manager.h"
@@ -21,6 +23,11 @@ void RegisterPointEnum(engine::reflect::Registry& registry, const char* name, co
 }
 
 }  // namespace
+
+float WorldAngle360(const engine::GameObject& object) {
+  const float a = std::fmod(object.Rotation(), 360.0f);
+  return a < 0 ? a + 360 : a;
+}
 
 engine::GameObject* ChildOrSelf(engine::GameObject& target, std::string_view path) {
   return path.empty() ? &target : target.FindChild(path);

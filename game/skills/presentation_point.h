@@ -26,6 +26,9 @@ enum class SoundPath : std::int32_t { GunFire = 0, None = 1, Custom = 2, DamageI
 /// when no child has that path.
 engine::GameObject* ChildOrSelf(engine::GameObject& target, std::string_view path);
 
+/// The object's world rotation about z, in degrees from 0 to 360.
+float WorldAngle360(const engine::GameObject& object);
+
 /// The world point of a point kind on a target: the muzzle, the target, the child at `path`,
 /// or the hit point of the cast (the target's position when the cast has no hit). None when
 /// the child is missing, which skips the target.
