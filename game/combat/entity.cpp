@@ -28,6 +28,7 @@
 #include "game/combat/sync_buff_info.h"
 #include "game/core/archive_manager.h"
 #include "game/core/audio_manager.h"
+#include "game/core/camera_manager.h"
 #include "game/core/network_manager.h"
 #include "game/core/random_manager.h"
 #include "game/core/scene_load_manager.h"
@@ -39,6 +40,8 @@
 #include "game/ui/finish_menu_handler.h"
 #include "game/ui/message_bar_handler.h"
 #include "game/ui/transition_menu_handler.h"
+#include "game/ui/ui_custom_track.h"
+#include "game/ui/ui_hud_handler.h"
 #include "game/ui/ui_hit_handler.h"
 #include "game/ui/ui_manager.h"
 
@@ -86,7 +89,12 @@ void Entity::RemoteCalls(engine::net::RemoteCallTable<Entity>& calls) {
       .Add("SyncEnemyItems", &Entity::SyncEnemyItems)
       .Add("SyncRandomSeed", &Entity::SyncRandomSeed)
       .Add("SyncPlayTransition", &Entity::SyncPlayTransition)
-      .Add("SyncClearPool", &Entity::SyncClearPool);
+      .Add("SyncClearPool", &Entity::SyncClearPool)
+      .Add("SyncSetCameraTrace", &Entity::SyncSetCameraTrace)
+      .Add("SyncChangeQuest", &Entity::SyncChangeQuest)
+      .Add("SyncStageFactor", &Entity::SyncStageFactor)
+      .Add("SyncAddTrack", &Entity::SyncAddTrack)
+      .Add("SyncRemoveTrack", &Entity::SyncRemoveTrack);
 }
 
 bool Entity::IsMine() const { return ActsHere(gameObject()); }
@@ -293,6 +301,80 @@ void Entity::SyncGiveExpOrGold(const engine::net::RemoteCallInfo& info, std::str
     return;
   }
   ApplyExpOrGold(killed ? killed->TryGet<Entity>() : nullptr, static_cast<GiveType>(giveType), computeFromKilled, value);
+}
+
+namespace {
+
+/// The longest quest, marker icon or marker name taken from a peer.
+constexpr std::size_t kMaxPeerTextBytes = 512;
+constexpr float kTraceSize = 9;
+constexpr float kTraceSeconds = 0.5f;
+
+bool FromMaster(const engine::net::RemoteCallInfo& info, std::string_view call) {
+  if (info.senderIsMaster && info.senderControlsView) return true;
+  engine::LogWarning("[Run] {} from actor {}, not the master: dropped", call, info.sender);
+  return false;
+}
+
+bool FromController(const engine::net::RemoteCallInfo& info, std::string_view call) {
+  if (info.senderControlsView) return true;
+  engine::LogWarning("[UI] {} from actor {}, who does not control the view: dropped", call, info.sender);
+  return false;
+}
+
+UICustomTrack* CustomTrack() {
+  UIManager* ui = UIManager::instance();
+  return ui ? ui->customTrack.Get() : nullptr;
+}
+
+}  // namespace
+
+void Entity::SyncSetCameraTrace(const engine::net::RemoteCallInfo& info) {
+  if (!FromMaster(info, "SyncSetCameraTrace")) return;
+  CameraManager::SetCameraTrace({}, kTraceSize, kTraceSeconds);
+  CameraManager::SetIsFrontSightTrace(true);
+}
+
+void Entity::SyncChangeQuest(const engine::net::RemoteCallInfo& info, std::string quest) {
+  if (!FromMaster(info, "SyncChangeQuest")) return;
+  engine::CutUtf8(quest, kMaxPeerTextBytes);
+  if (UIManager* ui = UIManager::instance())
+    if (UIHudHandler* hud = ui->hudHandler.Get()) hud->ChangeQuest(quest);
+}
+
+void Entity::SyncStageFactor(const engine::net::RemoteCallInfo& info, float stagesCompleted) {
+  if (!FromMaster(info, "SyncStageFactor")) return;
+  if (!std::isfinite(stagesCompleted) || stagesCompleted < 1 || stagesCompleted > 1e6f) {
+    engine::LogWarning("[Run] SyncStageFactor with {}: dropped", stagesCompleted);
+    return;
+  }
+  CoeffManager::statics().StagesCompleted = std::trunc(stagesCompleted);
+}
+
+// The HUD's marker list keeps identities only until the canvas markers are built: the
+// position, colour, icon and name are checked and then not kept.
+void Entity::SyncAddTrack(const engine::net::RemoteCallInfo& info, std::string id, engine::Vec3 position,
+                          std::vector<float> color, [[maybe_unused]] std::string icon,
+                          [[maybe_unused]] std::string name) {
+  if (!FromController(info, "SyncAddTrack")) return;
+  const bool finite = std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(position.z) &&
+                      std::all_of(color.begin(), color.end(), [](float c) { return std::isfinite(c); });
+  if (id.empty() || id.size() > kMaxPeerTextBytes || color.size() != 4 || !finite) {
+    engine::LogWarning("[UI] SyncAddTrack with a bad identity, position or colour: dropped");
+    return;
+  }
+  UICustomTrack* track = CustomTrack();
+  if (!track || std::find(track->tracked.begin(), track->tracked.end(), id) != track->tracked.end()) return;
+  track->tracked.push_back(std::move(id));
+}
+
+void Entity::SyncRemoveTrack(const engine::net::RemoteCallInfo& info, std::string id, std::string name) {
+  if (!FromController(info, "SyncRemoveTrack")) return;
+  UICustomTrack* track = CustomTrack();
+  if (!track) return;
+  // Markers are known by identity only so far; a named removal finds none.
+  if (!name.empty()) return;
+  std::erase(track->tracked, id);
 }
 
 void Entity::SyncSendMessages(const engine::net::RemoteCallInfo& info, std::string message) {

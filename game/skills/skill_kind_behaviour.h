@@ -32,6 +32,9 @@ template <class K>
 concept HasTargetType = requires(typename K::Settings s) { s.skillTargetType; };
 template <class K>
 concept HasSync = requires(typename K::Settings s) { s.isSync; };
+/// A kind that declares `static constexpr bool kEveryClient = true;` acts on every client.
+template <class K>
+concept ActsOnEveryClient = requires { requires K::kEveryClient; };
 template <class K>
 concept HasClipTest = requires(const typename K::Settings& s, TimeLineModel& m, const SkillTargets& t) {
   { K::ClipTest(s, m, t) } -> std::convertible_to<bool>;
@@ -94,6 +97,7 @@ class SkillKindBehaviour : public engine::timeline::ClipBehaviour {
     if (!object) return;
     bool sync = false;
     if constexpr (HasSync<K>) sync = settings.isSync;
+    if constexpr (ActsOnEveryClient<K>) sync = true;
     if (!sync && !ActsHere(*object)) return;
     target.clear();
     TimeLineModel* context = object->TryGet<TimeLineModel>();

@@ -10,8 +10,8 @@
 #include "game/combat/particle_manager.h"
 #include "game/core/camera_manager.h"
 #include "game/core/network_manager.h"
+#include "game/skills/reticle_point.h"
 #include "game/skills/skill_manager.h"
-#include "game/ui/ui_manager.h"
 
 namespace game {
 
@@ -29,13 +29,6 @@ engine::Vec2 AlongRotation(const engine::GameObject& rotated, const engine::Game
   return {facing.LossyScale().x, 0};
 }
 
-// The reticle's world point, when there is a reticle and a main camera.
-std::optional<engine::Vec2> ReticlePoint() {
-  const engine::GameObject* sight = UIManager::GetFrontSight();
-  const engine::render::MainCamera* camera = CameraManager::GetMainCamera();
-  if (!sight || !camera) return std::nullopt;
-  return engine::render::SteadyView(*camera).ScreenToWorldPoint(sight->Position().xy());
-}
 
 }  // namespace
 
@@ -80,7 +73,7 @@ std::optional<BulletCreateSkill::Volley> BulletCreateSkill::Aim(const Settings& 
     // Only this client's own character follows its reticle; any other caster shoots along
     // its muzzle (or placement child).
     const engine::GameObject* muzzle = caster.FindChild(path);
-    const auto reticle = &caster == NetworkManager::GetMinePlayer() ? ReticlePoint() : std::nullopt;
+    const auto reticle = &caster == NetworkManager::GetMinePlayer() ? ReticleWorldPoint() : std::nullopt;
     if (reticle) v.direction = UnitOrZero(*reticle - caster.Position().xy() - engine::Vec2{0, 0.25f});
     else v.direction = AlongRotation(muzzle ? *muzzle : caster, caster);
   }

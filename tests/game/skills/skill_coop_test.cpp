@@ -4,6 +4,7 @@
 #include "engine/net/network_view.h"
 #include "game/combat/damage_info.h"
 #include "game/combat/entity.h"
+#include "game/core/broadcast_sinks.h"
 #include "game/core/network_manager.h"
 #include "game/core/scene_load_manager.h"
 #include "game/core/uuid.h"
@@ -29,6 +30,9 @@ using Strings = std::vector<std::string>;
 const std::string kSkill = R"({"id": "联机", "timeLine": )" +
                            skill_test::SkillTimeline(R"([{"kind": "Record", "start": 0, "duration": 0.05, "isSync": true, "name": "sync"},
     {"kind": "Record", "start": 0.1, "duration": 0.05, "name": "owner"}])", 0.5) + "}";
+// Shakes the camera once, at its caster.
+const std::string kShake = R"({"id": "震", "timeLine": )" +
+                           skill_test::SkillTimeline(R"([{"kind": "CameraImpulse", "start": 0, "duration": 0.05, "force": 1, "time": 0.2}])", 0.3) + "}";
 const std::string kLong = R"({"id": "长", "timeLine": )" + skill_test::SkillTimeline("[]", 30) + "}";
 
 struct SkillCoop : ::testing::Test {
@@ -47,6 +51,7 @@ struct SkillCoop : ::testing::Test {
       world.Tick();
       skill_test::AddSkill(world, nlohmann::ordered_json::parse(kSkill));
       skill_test::AddSkill(world, nlohmann::ordered_json::parse(kLong));
+      skill_test::AddSkill(world, nlohmann::ordered_json::parse(kShake));
     });
     return w;
   }
@@ -108,6 +113,23 @@ TEST_F(SkillCoop, ACastReplaysItsSyncedClipsOnceAndHidesAtItsEnd) {
   EXPECT_EQ(guest->Get<Strings>([](World& w) { return Lines(w); }), (Strings{"sync TestHero(Clone)"}));
   EXPECT_EQ(host->Get<Strings>([](World& w) { return Lines(w); }),
             (Strings{"sync TestHero(Clone)", "owner TestHero(Clone)"}));
+}
+
+TEST_F(SkillCoop, AShakeOfASyncedSkillIsFeltOncePerClient) {
+  for (WorldThread* w : {host.get(), guest.get()})
+    w->Do([](World& w) {
+      auto& sinks = game::BroadcastSinks::Of(w);
+      sinks.cameraImpulse = [&w, felt = sinks.cameraImpulse](std::int32_t shape, float time, float force, engine::Vec3 v) {
+        HostsCharacter(w)->Get<skill_test::Recorder>().lines.push_back("shake");
+        if (felt) felt(shape, time, force, v);
+      };
+    });
+  host->Do([](World& w) { HostFires(w, "震"); });
+  ASSERT_TRUE(guest->TickUntil([](World& w) { return !Lines(w).empty(); }, "the shake on the guest"));
+  host->TickFor(100);
+  guest->TickFor(100);
+  for (WorldThread* w : {host.get(), guest.get()})
+    EXPECT_EQ(w->Get<Strings>([](World& w) { return Lines(w); }), (Strings{"shake"}));
 }
 
 TEST_F(SkillCoop, CancelAndInterruptionHideTheCopy) {

@@ -1,0 +1,66 @@
+#include "game/skills/set_animator_skill.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "engine/anim/sprite_animator.h"
+#include "engine/core/game_object.h"
+#include "engine/reflect/registry.h"
+#include "engine/timeline/timeline_player.h"
+#include "game/skills/skill_manager.h"
+
+namespace game {
+namespace {
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return out;
+}
+
+std::string AnimatorChildPath(const SetAnimatorSkill::Settings& s) {
+  switch (s.animatorPath) {
+    case AnimatorPath::SpriteMain: return SkillManager::GetMainAnimator();
+    case AnimatorPath::SpriteGun: return SkillManager::GetGunAnimator();
+    case AnimatorPath::Custom: return s.path;
+  }
+  return s.path;
+}
+
+}  // namespace
+
+bool TrackNameHoldsWord(std::string_view trackName, std::string_view word) {
+  return !word.empty() && Lower(trackName).find(Lower(word)) != std::string::npos;
+}
+
+void SetAnimatorSkill::Settings::Bind(engine::reflect::TypeBuilder<Settings>& b) {
+  b.Field("animatorPath", &Settings::animatorPath)
+      .Field("animatorTracks", &Settings::animatorTracks)
+      .Field("path", &Settings::path);
+}
+
+void SetAnimatorSkill::RegisterTypes(engine::reflect::Registry& registry) {
+  if (registry.Get<AnimatorPath>()) return;
+  registry.Enum<AnimatorPath>("AnimatorPath",
+                              {{"SpriteMain", AnimatorPath::SpriteMain},
+                               {"SpriteGun", AnimatorPath::SpriteGun},
+                               {"Custom", AnimatorPath::Custom},
+                               {"Ccustom", AnimatorPath::Custom}},
+                              "game.AnimatorPath");
+}
+
+void SetAnimatorSkill::Act(const Settings& s, TimeLineModel& context, const SkillTargets& targets) {
+  engine::timeline::TimelinePlayer* player = context.playableDirector.Get();
+  engine::GameObject* first = targets.empty() ? nullptr : targets.front().Get();
+  if (!player || !first) return;
+  const std::string path = AnimatorChildPath(s);
+  engine::GameObject* at = path.empty() ? first : first->FindChild(path);
+  auto* animator = at ? at->TryGet<engine::anim::SpriteAnimator>() : nullptr;
+  if (!animator) return;
+  const auto outputs = player->Outputs();
+  for (std::size_t i = 0; i < outputs.size(); ++i)
+    for (const auto& word : s.animatorTracks)
+      if (TrackNameHoldsWord(outputs[i].trackName, word)) player->SetBinding(i, animator->HandleAs<engine::anim::SpriteAnimator>());
+}
+
+}  // namespace game
