@@ -86,6 +86,7 @@ class Component {
   bool activeAndEnabled_ = false;
   bool destroyPending_ = false;
   int routineCount_ = 0;
+  int typeId_ = -1;  // of the concrete type, for TypeIds
 };
 
 }  // namespace engine

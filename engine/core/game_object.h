@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/type_ids.h"
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
 #include "engine/core/transform.h"
@@ -79,6 +80,7 @@ class GameObject {
   T& AddComponent(Args&&... args) {
     static_assert(std::is_base_of_v<Component, T>);
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    c->typeId_ = TypeIds::IdOf<T>();
     T& ref = *c;
     Attach(std::move(c));
     return ref;
@@ -87,7 +89,8 @@ class GameObject {
   template <class T>
   T* TryGet() const {
     for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyPending_) return t;
+      if (!c->destroyPending_)
+        if (T* t = TypeIds::Cast<T>(*c, c->typeId_)) return t;
     return nullptr;
   }
   /// The first component of type T; asserts it is there.
@@ -101,7 +104,8 @@ class GameObject {
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
     for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyPending_) out.push_back(t);
+      if (!c->destroyPending_)
+        if (T* t = TypeIds::Cast<T>(*c, c->typeId_)) out.push_back(t);
     return out;
   }
   /// This object or a descendant, depth first; inactive ones only on request.

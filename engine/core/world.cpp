@@ -45,7 +45,7 @@ World::~World() {
     if (GameObject* o = h.Get(); o && !o->parent()) Destroy(*o);
   FlushDestroys();
   services_.clear();
-  servicesByType_.clear();
+  servicesById_.clear();
   tCurrent = previousCurrent_ != this ? previousCurrent_ : nullptr;
 }
 
@@ -78,6 +78,7 @@ void World::AttachComponent(GameObject& object, std::unique_ptr<Component> compo
   std::uint32_t index = AcquireSlot(components_, freeComponents_);
   ComponentSlot& slot = components_[index];
   Component& c = *component;
+  if (c.typeId_ < 0) c.typeId_ = TypeIds::IdOf(typeid(c));
   slot.component = &c;
   c.self_ = Handle<Component>(index, slot.generation);
   c.object_ = object.self_;

@@ -65,8 +65,8 @@ class World {
     std::vector<T*> out;
     for (auto h : componentOrder_)
       if (Component* c = h.Get())
-        if (auto* t = dynamic_cast<T*>(c); t && !c->destroyPending_ && (includeInactive || c->gameObject().activeInHierarchy()))
-          out.push_back(t);
+        if (!c->destroyPending_ && (includeInactive || c->gameObject().activeInHierarchy()))
+          if (T* t = TypeIds::Cast<T>(*c, c->typeId_)) out.push_back(t);
     return out;
   }
   template <class T>
@@ -110,14 +110,16 @@ class World {
   T& AddService(Args&&... args) {
     auto s = std::make_unique<T>(std::forward<Args>(args)...);
     T& ref = *s;
-    servicesByType_[typeid(T)] = s.get();
+    const auto id = static_cast<std::size_t>(TypeIds::IdOf<T>());
+    if (id >= servicesById_.size()) servicesById_.resize(id + 1, nullptr);
+    servicesById_[id] = s.get();
     services_.push_back(std::move(s));
     return ref;
   }
   template <class T>
   T* FindService() const {
-    auto it = servicesByType_.find(typeid(T));
-    return it == servicesByType_.end() ? nullptr : static_cast<T*>(it->second);
+    const auto id = static_cast<std::size_t>(TypeIds::IdOf<T>());
+    return id < servicesById_.size() ? static_cast<T*>(servicesById_[id]) : nullptr;
   }
 
   // ---- the rest ----
@@ -208,7 +210,7 @@ class World {
   std::vector<PendingSceneOp> sceneOps_;
 
   std::vector<std::unique_ptr<Service>> services_;
-  std::unordered_map<std::type_index, Service*> servicesByType_;
+  std::vector<Service*> servicesById_;  // by TypeIds id
   bool quitRequested_ = false;
   World* previousCurrent_ = nullptr;
 };

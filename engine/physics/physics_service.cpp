@@ -253,10 +253,13 @@ void PhysicsService::SyncTransforms() {
     }
   }
   std::erase_if(colliders_, [](const Handle<Collider2D>& h) { return !h.Get(); });
-  const auto colliders = colliders_;  // Place may re-attach, which never registers anew
+  // A copy, as Place may re-attach (which never registers anew).
+  std::vector<Handle<Collider2D>> colliders = std::move(placeScratch_);
+  colliders.assign(colliders_.begin(), colliders_.end());
   for (const auto& h : colliders) {
     if (Collider2D* c = h.Get(); c && c->isActiveAndEnabled()) Place(*c);
   }
+  placeScratch_ = std::move(colliders);
 }
 
 void PhysicsService::FixedStep() {
@@ -283,7 +286,10 @@ void PhysicsService::PullPoses() {
 }
 
 void PhysicsService::Dispatch() {
-  const std::vector<ContactEvent> events = physics_.contactEvents();
+  // A copy, as callbacks may change the world's events; assigning into the kept buffer reuses
+  // the point lists too.
+  std::vector<ContactEvent> events = std::move(eventScratch_);
+  events = physics_.contactEvents();
   for (const ContactEvent& e : events) {
     // A pair whose collider left the world was ended when it left (see Detach).
     if (e.phase == ContactPhase::Exit && (!physics_.IsValid(e.a) || !physics_.IsValid(e.b))) {
@@ -292,6 +298,7 @@ void PhysicsService::Dispatch() {
     Deliver(e, 0);
     Deliver(e, 1);
   }
+  eventScratch_ = std::move(events);
 }
 
 void PhysicsService::Deliver(const ContactEvent& e, int side) {
@@ -300,25 +307,28 @@ void PhysicsService::Deliver(const ContactEvent& e, int side) {
   if (!self || !other || !self->gameObject().activeInHierarchy()) return;
   const Handle<Collider2D> otherHandle = other->HandleAs<Collider2D>();
 
-  Collision2D collision;
+  Collision2D collision = std::move(collisionScratch_);
+  collision.contacts.clear();
   if (!e.trigger) {
     collision.collider = otherHandle;
     collision.otherCollider = self->HandleAs<Collider2D>();
-    if (Rigidbody2D* rb = other->attachedRigidbody()) collision.rigidbody = rb->HandleAs<Rigidbody2D>();
+    Rigidbody2D* rb = other->attachedRigidbody();
+    collision.rigidbody = rb ? rb->HandleAs<Rigidbody2D>() : Handle<Rigidbody2D>();
     // Event normals point from a to b; the receiver wants them from the other toward it.
     const Vec2 n = side == 0 ? -e.normal : e.normal;
     for (const Vec2& p : e.points) collision.contacts.push_back({p, n});
     collision.relativeVelocity = side == 0 ? e.relativeVelocity : -e.relativeVelocity;
   }
 
-  std::vector<Handle<GameObject>> targets{self->objectHandle()};
+  Handle<GameObject> targets[2] = {self->objectHandle(), {}};
   if (Rigidbody2D* rb = self->attachedRigidbody(); rb && rb->objectHandle() != targets[0]) {
-    targets.push_back(rb->objectHandle());
+    targets[1] = rb->objectHandle();
   }
+  std::vector<Handle<Component>> receivers = std::move(receiverScratch_);
   for (const auto& target : targets) {
     GameObject* o = target.Get();
     if (!o) continue;
-    std::vector<Handle<Component>> receivers;
+    receivers.clear();
     for (const auto& c : o->components()) receivers.push_back(c->handle());
     for (const auto& rh : receivers) {
       Component* c = rh.Get();
@@ -352,6 +362,8 @@ void PhysicsService::Deliver(const ContactEvent& e, int side) {
       }
     }
   }
+  receiverScratch_ = std::move(receivers);
+  collisionScratch_ = std::move(collision);
 }
 
 }  // namespace engine::physics

@@ -6,6 +6,8 @@
 
 #include "engine/core/handle.h"
 #include "engine/core/service.h"
+#include "engine/physics/collision_2d.h"
+#include "engine/physics/contact_event.h"
 #include "engine/physics/physics_world.h"
 
 namespace engine {
@@ -67,6 +69,12 @@ class PhysicsService : public Service {
   PhysicsWorld physics_;
   std::vector<Handle<Rigidbody2D>> bodies_;
   std::vector<Handle<Collider2D>> colliders_;
+  // Buffers kept between steps so a step allocates nothing once warm. Each is taken (moved out)
+  // while in use, so a nested call made from a callback simply starts with a fresh one.
+  std::vector<Handle<Collider2D>> placeScratch_;
+  std::vector<ContactEvent> eventScratch_;
+  std::vector<Handle<Component>> receiverScratch_;
+  Collision2D collisionScratch_;
 };
 
 }  // namespace engine::physics

@@ -938,6 +938,7 @@ std::vector<QueryHit> PhysicsWorld::Overlap(const void* shapePtr, Vec2 center,
   AabbCollector near;
   world_->QueryAABB(&near, box);
   std::vector<QueryHit> hits;
+  hits.reserve(near.fixtures.size());  // at most one hit per fixture's collider: one allocation
   for (b2Fixture* f : near.fixtures) {
     const ColliderId id = ColliderOf(f);
     const ColliderRecord* c = Collider(id);
