@@ -126,14 +126,15 @@ TEST_F(SpawnClips, AreasFaceRightWithoutADirectionAndParticlesNeedTheirPoint) {
 }
 
 TEST_F(SpawnClips, TheTestPrimaryVolleyLeavesTheMuzzleTowardTheReticle) {
+  world->Tick();  // the character's first frame fills its magazine: the shot needs a round
   const std::size_t before = Bullets().size();
-  // Where the reticle is at the shot: the character's aim moves it in later frames.
+  // Where the reticle and the muzzle are at the shot: the character's aim moves them later.
   const engine::Vec2 aim = (Reticle() - hero->Position().xy() - engine::Vec2{0, 0.25f}).Normalized();
+  const engine::Vec2 muzzle = hero->FindChild(game::SkillManager::GetGunFirePoint())->Position().xy();
   Fire(*game::SkillManager::GetSkillModelData("测试主攻击"), *hero);
   auto bullets = Bullets();
   ASSERT_EQ(bullets.size(), before + 1);
   engine::GameObject& bullet = bullets.back()->gameObject();
-  const engine::Vec2 muzzle = hero->FindChild(game::SkillManager::GetGunFirePoint())->Position().xy();
   const engine::Vec2 from = bullet.Position().xy();
   EXPECT_LT(engine::Vec2::Distance(from, muzzle), 1.0f) << "it starts at the muzzle";
   world->Tick(5);
