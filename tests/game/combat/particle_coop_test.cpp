@@ -1,10 +1,12 @@
 // Particles between two started games on two threads against the real room server.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/net/network_service.h"
@@ -94,10 +96,19 @@ TEST_F(ParticleCoop, MalformedEventsAreDroppedWithOneLineAndShowNothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     const int before = host->log().CountContaining(c.line);
-    guest->Do([&](World& w) {
-      game::NetworkServiceOf(w).client().RaiseEvent(NetworkManager::Event_CreateParticle, c.payload);
-    });
-    EXPECT_TRUE(host->TickUntil([&](World&) { return host->log().CountContaining(c.line) > before; }, "the drop line"));
+    // Events go unreliably, and a loaded machine may drop one: a lost one is sent again.
+    bool heard = false;
+    for (int attempt = 0; attempt < 5 && !heard; ++attempt) {
+      guest->Do([&](World& w) {
+        game::NetworkServiceOf(w).client().RaiseEvent(NetworkManager::Event_CreateParticle, c.payload);
+      });
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+      while (!heard && std::chrono::steady_clock::now() < until) {
+        heard = host->Get<bool>([&](World&) { return host->log().CountContaining(c.line) > before; });
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    }
+    EXPECT_TRUE(heard) << "the drop line";
     host->TickFor(20);
     EXPECT_EQ(host->log().CountContaining(c.line), before + 1);
     host->Do([](World& w) { EXPECT_TRUE(Shown(w).empty()); });

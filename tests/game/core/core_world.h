@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/game/core/world_seed.h"
 #include "engine/core/world.h"
 #include "engine/net/remote_call_table.h"
 #include "game/core/core_types.h"
@@ -75,7 +76,7 @@ inline void WriteCoreTemplates(const testing_support::TempAssets& assets) {
 
 /// Makes a World current on this thread with the managers in its persistent scene.
 inline std::unique_ptr<engine::World> MakeCoreWorld(const std::filesystem::path& assetsRoot) {
-  auto world = std::make_unique<engine::World>(engine::WorldOptions{.assetsRoot = assetsRoot, .logToStderr = false});
+  auto world = std::make_unique<engine::World>(engine::WorldOptions{.assetsRoot = assetsRoot, .randomSeed = game_testing::NextWorldSeed(), .logToStderr = false});
   world->MakeCurrent();
   game::RegisterCoreTypes(world->registry());
   world->registry().Component<TestEntity>("TestEntity");

@@ -12,6 +12,7 @@
 #include "game/core/core_managers.h"
 #include "game/core/network_manager.h"
 #include "game/core/scene_load_manager.h"
+#include "tests/game/core/world_seed.h"
 #include "tests/game/core/core_world.h"
 
 namespace game_testing {
@@ -23,7 +24,7 @@ inline std::unique_ptr<engine::World> MakeGameWorld(const std::filesystem::path&
                                                      const std::function<void(engine::World&)>& listen = {},
                                                      const std::filesystem::path& assetsRoot = engine::DefaultAssetsRoot()) {
   auto world = std::make_unique<engine::World>(
-      engine::WorldOptions{.assetsRoot = assetsRoot, .dataDir = dataDir, .logToStderr = false});
+      engine::WorldOptions{.assetsRoot = assetsRoot, .dataDir = dataDir, .randomSeed = NextWorldSeed(), .logToStderr = false});
   world->MakeCurrent();
   if (listen) listen(*world);
   world->AddService<engine::input::InputService>(false);
