@@ -6,6 +6,8 @@
 #include "engine/render/sprite_renderer.h"
 #include "game/combat/entity_boss_door_animation.h"
 #include "game/combat/entity_hinge_handler.h"
+#include "game/combat/particle_handler.h"
+#include "game/combat/particle_manager.h"
 #include "game/run/coeff_manager.h"
 #include "tests/game/combat/enemy_world.h"
 
@@ -115,6 +117,35 @@ TEST_F(EnemyDrivers, HingeKeepsItsAnchorOnTheFollowedObject) {
   world->Tick(10);
   EXPECT_NEAR(anchor.Position().x, walker->Position().x, 1e-4f);
   EXPECT_NEAR(anchor.Position().y, walker->Position().y + 1.5f, 1e-4f);
+}
+
+TEST_F(EnemyDrivers, HingeFollowsItsParticlesTarget) {
+  GameObject& elsewhere = world->CreateObject("Elsewhere");
+  game::ParticleManager::CreateParticle("测试粒子", walker->Position(), walker->handle());
+  world->Tick();
+  game::ParticleHandler* particle = nullptr;
+  for (game::ParticleHandler* h : world->FindObjectsOfType<game::ParticleHandler>())
+    if (h->particleInfo) particle = h;
+  ASSERT_NE(particle, nullptr);
+  GameObject& hingeObject = world->CreateObject("Hinge");
+  hingeObject.SetParent(&particle->gameObject());
+  GameObject& anchor = world->CreateObject("Anchor");
+  auto& hinge = hingeObject.AddComponent<game::EntityHingeHandler>();
+  hinge.anchor = anchor.handle();
+  hinge.parentAnchor = elsewhere.handle();
+  hinge.offset = {0, 2, 0};
+  walker->Get<physics::Rigidbody2D>().SetVelocity({3, 0});
+  world->Tick(10);
+  EXPECT_EQ(hinge.parentAnchor, walker->handle());
+  EXPECT_NEAR(anchor.Position().x, walker->Position().x, 1e-4f);
+  EXPECT_NEAR(anchor.Position().y, walker->Position().y + 2, 1e-4f);
+
+  // Once the particle follows nothing, the hinge lets go and the anchor stays where it was left.
+  particle->particleInfo->particleMovement.followingTarget = {};
+  const Vec3 left = anchor.Position();
+  world->Tick(10);
+  EXPECT_TRUE(hinge.parentAnchor.IsNull());
+  EXPECT_EQ(anchor.Position(), left);
 }
 
 }  // namespace
