@@ -1,4 +1,5 @@
 #pragma once
+#include <typeindex>
 
 namespace game {
 
@@ -16,6 +17,11 @@ class IConditionModule {
 };
 
 /// The base every condition module of a record is stored as.
-class BaseConditionModule : public IConditionModule {};
+class BaseConditionModule : public IConditionModule {
+ public:
+  /// As `BaseSkillModule::KindSettings`.
+  virtual const void* KindSettings() const { return nullptr; }
+  virtual std::type_index KindSettingsType() const { return typeid(void); }
+};
 
 }  // namespace game

@@ -1,4 +1,5 @@
 #pragma once
+#include <typeindex>
 
 namespace game {
 
@@ -12,6 +13,12 @@ class ISkillModule {
 };
 
 /// The base every skill module of a record is stored as.
-class BaseSkillModule : public ISkillModule {};
+class BaseSkillModule : public ISkillModule {
+ public:
+  /// The settings record of the kind it was made from, for the load-time id check; none for a
+  /// module made by hand.
+  virtual const void* KindSettings() const { return nullptr; }
+  virtual std::type_index KindSettingsType() const { return typeid(void); }
+};
 
 }  // namespace game

@@ -25,7 +25,8 @@ void AddConditionKinds(engine::World& world) {
   kinds.Add<ChanceCondition>("Chance");
   kinds.Add<CombatCondition>("Combat");
   kinds.Add<DamageCauseCondition>("DamageCause");
-  kinds.Add<HasBuffCondition>("HasBuff");
+  kinds.Add<HasBuffCondition>(
+      "HasBuff", {.idFields = {IdField("buffID", SkillIdRegistry::Buff, &HasBuffCondition::Settings::buffID)}});
   kinds.Add<HasBuffTagCondition>("HasBuffTag", {.stemAliases = {"HasBuffTagTag"}});
   kinds.Add<HasBulletTagCondition>("HasBulletTag");
   kinds.Add<HasStatueBuffCondition>("HasStatueBuff");

@@ -20,7 +20,8 @@ void AddPresentationSkillKinds(engine::World& world) {
   kinds.Add<CameraImpulse>("CameraImpulse");
   kinds.Add<SetCameraSkill>("SetCamera");
   kinds.Add<EffectCreateSkill>("EffectCreate");
-  kinds.Add<SoundCreateSkill>("SoundCreate");
+  kinds.Add<SoundCreateSkill>(
+      "SoundCreate", {.idFields = {IdField("audioClip", SkillIdRegistry::Sound, &SoundCreateSkill::Settings::audioClip)}});
   kinds.Add<BlackSpriteSkill>("BlackSprite");
   kinds.Add<ShowSprite>("ShowSprite");
   kinds.Add<SetOutline>("SetOutline");

@@ -25,15 +25,25 @@ void AddSkillClipKinds(engine::World& world) {
   kinds.Add<SelectThreatTarget>("SelectThreat");
   kinds.Add<SelfTarget>("Self");
 
-  kinds.Add<BulletCreateSkill>("BulletCreate");
-  kinds.Add<AoeCreateSkill>("AoeCreate");
-  kinds.Add<ParticleCreateSkill>("ParticleCreate");
+  using R = SkillIdRegistry;
+  kinds.Add<BulletCreateSkill>("BulletCreate",
+                               {.idFields = {IdField("bullets", R::Bullet, &BulletCreateSkill::Settings::bullets)}});
+  kinds.Add<AoeCreateSkill>("AoeCreate", {.idFields = {IdField("aoes", R::Aoe, &AoeCreateSkill::Settings::aoes)}});
+  kinds.Add<ParticleCreateSkill>(
+      "ParticleCreate", {.idFields = {IdField("particleID", R::Particle, &ParticleCreateSkill::Settings::particleID)}});
   kinds.Add<RemoveBulletSkill>("RemoveBullet", {.onSkillTrack = false});
 
   kinds.Add<DamageSkill>("Damage");
-  kinds.Add<BuffSkill>("Buff");
+  // Removing by tag or removing all names no buff.
+  kinds.Add<BuffSkill>("Buff", {.idFields = {{"buffs", R::Buff, [](const void* p) {
+                                                const auto& s = *static_cast<const BuffSkill::Settings*>(p);
+                                                const bool byId = s.skillHandleType == BuffSkill::SkillHandleType::Add ||
+                                                                  s.skillHandleType == BuffSkill::SkillHandleType::Remove;
+                                                return byId ? s.buffs : std::vector<std::string>{};
+                                              }}}});
   kinds.Add<ModifiedStatsSkill>("ModifiedStats");
-  kinds.Add<CastSkillModelSkill>("CastSkillModelSkill");
+  kinds.Add<CastSkillModelSkill>(
+      "CastSkillModelSkill", {.idFields = {IdField("skillID", R::Skill, &CastSkillModelSkill::Settings::skillID)}});
   kinds.Add<SetDamageInfoSkill>("SetDamageInfo");
   kinds.Add<SetRecoveryInfoSkill>("SetRecoveryInfo");
 }

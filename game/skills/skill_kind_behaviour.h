@@ -115,6 +115,8 @@ class SkillKindModule : public BaseSkillModule {
   typename K::Settings settings;
   explicit SkillKindModule(const typename K::Settings& s) : settings(s) {}
   void Skill(TimeLineModel& context) const override { RunKindAction<K>(settings, context, KindTargets<K>(settings, context)); }
+  const void* KindSettings() const override { return &settings; }
+  std::type_index KindSettingsType() const override { return typeid(typename K::Settings); }
 };
 
 /// The instant form of a condition kind: it tests and, when told, spends; it never cancels.
@@ -129,6 +131,8 @@ class SkillKindConditionModule : public BaseConditionModule {
   void Commit(TimeLineModel& context) const override {
     if constexpr (HasCommit<K>) K::Commit(settings, context, KindTargets<K>(settings, context));
   }
+  const void* KindSettings() const override { return &settings; }
+  std::type_index KindSettingsType() const override { return typeid(typename K::Settings); }
 };
 
 }  // namespace game

@@ -42,6 +42,12 @@ const SkillKind* SkillKinds::Find(std::string_view stem) const {
   return nullptr;
 }
 
+const SkillKind* SkillKinds::FindBySettings(std::type_index settingsType) const {
+  for (const auto& k : kinds_)
+    if (k->settingsType == settingsType) return k.get();
+  return nullptr;
+}
+
 std::pair<const SkillKind*, std::shared_ptr<void>> SkillKinds::ReadEntry(const nlohmann::ordered_json& entry,
                                                                          bool condition,
                                                                          engine::reflect::ReadContext& ctx) const {

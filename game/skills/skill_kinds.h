@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <utility>
 #include <vector>
@@ -17,6 +18,30 @@
 
 namespace game {
 
+/// The registries whose ids skill settings may name.
+enum class SkillIdRegistry { Buff, Bullet, Aoe, Particle, Sound, Skill };
+
+/// A setting of a kind that holds ids of one registry: its field name in data and the ids it
+/// holds in a settings record (in list order; empty entries are not ids).
+struct SkillIdField {
+  std::string field;
+  SkillIdRegistry registry = SkillIdRegistry::Skill;
+  std::function<std::vector<std::string>(const void* settings)> ids;
+  /// A list of ids (paths name the entry) rather than one.
+  bool list = true;
+};
+
+/// The id field of a text or list-of-texts member of settings record S.
+template <class S, class M>
+SkillIdField IdField(std::string field, SkillIdRegistry registry, M S::*member) {
+  return {std::move(field), registry, [member](const void* s) -> std::vector<std::string> {
+            const M& v = static_cast<const S*>(s)->*member;
+            if constexpr (std::is_same_v<M, std::string>) return {v};
+            else return {v.begin(), v.end()};
+          },
+          !std::is_same_v<M, std::string>};
+}
+
 /// One kind of skill element, registered once: its stem (the clip kind in timelines and the
 /// "type" of a module entry), family, settings record and the module made from settings.
 struct SkillKind {
@@ -28,6 +53,8 @@ struct SkillKind {
   std::function<std::shared_ptr<const BaseSkillModule>(const void* settings)> makeSkillModule;
   /// For conditions.
   std::function<std::shared_ptr<const BaseConditionModule>(const void* settings)> makeConditionModule;
+  /// Its settings that name records of other registries, checked once every registry has loaded.
+  std::vector<SkillIdField> idFields;
 };
 
 /// Options of a kind's registration.
@@ -37,6 +64,8 @@ struct SkillKindOptions {
   /// Other stems the data may name the kind by (a setting spelt otherwise in data is a second
   /// field name bound to the same member in the kind's `Bind`).
   std::vector<std::string> stemAliases;
+  /// Its settings that hold ids.
+  std::vector<SkillIdField> idFields;
 };
 
 /// The skill element kinds of one World. Registering a kind registers its settings record, its
@@ -52,6 +81,8 @@ class SkillKinds : public engine::Service {
 
   /// The kind of that stem or alias, or null.
   const SkillKind* Find(std::string_view stem) const;
+  /// The kind whose settings record has that type, or null.
+  const SkillKind* FindBySettings(std::type_index settingsType) const;
 
   /// Reads a `conditions` list: [{"type": stem, ...settings}]. Throws AssetError naming the
   /// entry and field for a value that is not such a list, an unknown or wrong-family kind, an
@@ -91,6 +122,7 @@ void SkillKinds::Add(std::string stem, SkillKindOptions options) {
   kind.stem = stem;
   kind.family = K::kFamily;
   kind.settingsType = typeid(S);
+  kind.idFields = options.idFields;
   kind.makeSettings = [] { return std::static_pointer_cast<void>(std::make_shared<S>()); };
   if constexpr (K::kFamily == SkillFamily::Condition)
     kind.makeConditionModule = [](const void* s) -> std::shared_ptr<const BaseConditionModule> {

@@ -2,12 +2,20 @@
 
 #include "engine/reflect/registry.h"
 #include "engine/timeline/timeline_service.h"
+#include <algorithm>
+
 #include "game/combat/action_module_resolver.h"
+#include "game/combat/aoe_manager.h"
+#include "game/combat/buff_manager.h"
+#include "game/combat/bullet_manager.h"
+#include "game/combat/particle_manager.h"
+#include "game/core/audio_manager.h"
 #include "game/combat/record_files.h"
 #include "game/core/network_service_access.h"
 #include "game/skills/condition_kinds.h"
 #include "game/skills/movement_kinds.h"
 #include "game/skills/skill_clip_kinds.h"
+#include "game/skills/skill_id_check.h"
 #include "game/skills/skill_kinds.h"
 #include "game/skills/skill_model_handler.h"
 #include "game/skills/skill_types.h"
@@ -157,8 +165,39 @@ void SkillManager::Load() {
       world(), kDataKind, "Skill",
       [&](const nlohmann::ordered_json& json, SkillModelData& record, engine::reflect::ReadContext& ctx) {
         ReadSkillModelData(json, record, registry, *timelines, kinds, ctx);
+        files_[&record] = ctx.file;
       });
   SkillDatasList.insert(SkillDatasList.end(), loaded.begin(), loaded.end());
+}
+
+void SkillManager::CheckIds() {
+  if (idsChecked_) return;
+  idsChecked_ = true;
+  // A registry that is not running here cannot be asked; its ids pass.
+  const std::vector<std::shared_ptr<const SkillModelData>> skills = SkillDatasList;
+  const SkillIdKnown known = [&skills](SkillIdRegistry registry, std::string_view id) {
+    switch (registry) {
+      case SkillIdRegistry::Buff: return !BuffManager::instance() || BuffManager::GetBuffData(id) != nullptr;
+      case SkillIdRegistry::Bullet: return !BulletManager::instance() || BulletManager::GetBulletData(id) != nullptr;
+      case SkillIdRegistry::Aoe: return !AoeManager::instance() || AoeManager::GetAoeData(id) != nullptr;
+      case SkillIdRegistry::Particle:
+        return !ParticleManager::instance() || ParticleManager::GetParticleData(id) != nullptr;
+      case SkillIdRegistry::Sound: {
+        AudioManager* audio = AudioManager::instance();
+        return !audio || audio->FindSEAduio(id) != nullptr;
+      }
+      case SkillIdRegistry::Skill: return FindRecordById(skills, id) != nullptr;
+    }
+    return true;
+  };
+  const SkillKinds& kinds = SkillKinds::Of(world());
+  std::erase_if(SkillDatasList, [&](const std::shared_ptr<const SkillModelData>& record) {
+    auto file = files_.find(record.get());
+    if (file == files_.end()) return false;
+    auto bad = FindUnknownSkillId(*record, kinds, known);
+    if (bad) engine::LogError("[Skill] record not loaded: {}: {}", file->second, *bad);
+    return bad.has_value();
+  });
 }
 
 }  // namespace game

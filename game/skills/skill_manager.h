@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -65,6 +66,8 @@ class SkillManager : public BoundManager<SkillManager> {
 
   void Awake() override;
   void Start() override;
+  void FixedUpdate() override { CheckIds(); }
+  void Update() override { CheckIds(); }
   /// Timelines that were pooled for later; nothing queues them, so a cast never waits here.
   std::vector<engine::Handle<engine::GameObject>> timeLineQueue;
   /// Initializes the next queued timeline, when there is one.
@@ -72,6 +75,10 @@ class SkillManager : public BoundManager<SkillManager> {
 
   /// Loads the records once, whichever registry that names skills asks first.
   void Load();
+  /// Once, after every manager has started (so every registry has loaded): drops each loaded
+  /// record naming a buff, bullet, area, particle, sound or skill id its registry lacks, with one
+  /// load error naming its file and the field path.
+  void CheckIds();
 
   /// Reads one skill record: `timeLine` inline or as the id of a file under assets/TimeLine,
   /// `skillModelType` by member name or number, `conditions` and `skills` through the World's
@@ -83,6 +90,9 @@ class SkillManager : public BoundManager<SkillManager> {
 
  private:
   bool loaded_ = false;
+  bool idsChecked_ = false;
+  /// The file of each record loaded.
+  std::unordered_map<const SkillModelData*, std::string> files_;
 };
 
 }  // namespace game
