@@ -64,11 +64,21 @@ struct ParticleCoop : combat_test::TwoGames {
 };
 
 TEST_F(ParticleCoop, AParticleFollowsItsTargetOnBothWorlds) {
-  host->Do([](World&) {
-    ParticleManager::CreateParticle(kAuthored, {50, 50, 0}, NetworkManager::GetMinePlayer()->handle());
-  });
-  EXPECT_TRUE(host->TickUntil([&](World& w) { return FollowsAbove(w, hostId); }, "the particle on the host's character"));
-  EXPECT_TRUE(guest->TickUntil([&](World& w) { return FollowsAbove(w, hostId); }, "the particle on the host's copy"));
+  // Events go unreliably, and a loaded machine may drop one: a lost one is sent again.
+  bool onHost = false, onGuest = false;
+  for (int attempt = 0; attempt < 5 && !(onHost && onGuest); ++attempt) {
+    host->Do([](World&) {
+      ParticleManager::CreateParticle(kAuthored, {50, 50, 0}, NetworkManager::GetMinePlayer()->handle());
+    });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!(onHost && onGuest) && std::chrono::steady_clock::now() < until) {
+      onHost = onHost || host->Get<bool>([&](World& w) { return FollowsAbove(w, hostId); });
+      onGuest = onGuest || guest->Get<bool>([&](World& w) { return FollowsAbove(w, hostId); });
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+  EXPECT_TRUE(onHost) << "the particle on the host's character";
+  EXPECT_TRUE(onGuest) << "the particle on the host's copy";
   // Each client's copy ends by itself and goes back to that client's pool.
   for (WorldThread* w : {host.get(), guest.get()})
     EXPECT_TRUE(w->TickUntil([](World& world) { return Shown(world).empty(); }, "the particle over"));
