@@ -48,6 +48,13 @@ class Component {
   virtual void OnCollisionStay2D(const physics::Collision2D&) {}
   virtual void OnCollisionExit2D(const physics::Collision2D&) {}
 
+  /// Hierarchy callbacks, at once, on every component not being destroyed. OnParentChanged comes
+  /// on the moved object's components after it changed parent; `oldParent` (null for a root) is
+  /// still alive, so a component can tell the tree it left. OnSiblingOrderChanged comes on the
+  /// moved object's components and then its parent's, after its place among its siblings changed.
+  virtual void OnParentChanged(GameObject* /*oldParent*/) {}
+  virtual void OnSiblingOrderChanged() {}
+
   /// The object this component is attached to. Valid for the component's whole life.
   GameObject& gameObject() const;
   Handle<GameObject> objectHandle() const { return object_; }

@@ -89,6 +89,27 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
   }
 }
 
+std::size_t GameObject::SiblingIndex() const {
+  const GameObject* p = parent();
+  if (!p) return 0;
+  auto it = std::find(p->children_.begin(), p->children_.end(), self_);
+  return static_cast<std::size_t>(it - p->children_.begin());
+}
+
+void GameObject::SetSiblingIndex(std::size_t index) {
+  GameObject* p = parent();
+  if (!p) return;
+  auto& siblings = p->children_;
+  const std::size_t from = SiblingIndex();
+  const std::size_t to = std::min(index, siblings.size() - 1);
+  if (from == to) return;
+  if (from < to)
+    std::rotate(siblings.begin() + from, siblings.begin() + from + 1, siblings.begin() + to + 1);
+  else
+    std::rotate(siblings.begin() + to, siblings.begin() + from, siblings.begin() + from + 1);
+  world().NotifySiblingOrderChanged(*this);
+}
+
 GameObject* GameObject::GetChild(std::size_t index) const {
   return index < children_.size() ? children_[index].Get() : nullptr;
 }

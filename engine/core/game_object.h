@@ -66,6 +66,12 @@ class GameObject {
   std::size_t childCount() const { return children_.size(); }
   GameObject* GetChild(std::size_t index) const;
   const std::vector<Handle<GameObject>>& children() const { return children_; }
+  /// This object's place among its parent's children (0 first; 0 for a root). Children are
+  /// updated, drawn and laid out in this order.
+  std::size_t SiblingIndex() const;
+  /// Moves this object to `index` among its siblings (clamped to the last place); the others keep
+  /// their order. Nothing happens on a root.
+  void SetSiblingIndex(std::size_t index);
   /// A descendant by slash path of names ("Body/Hand"), inactive ones included.
   GameObject* FindChild(std::string_view path) const;
   /// Slash path from the root ("@UI/FrontSight Canvas/FrontSight").

@@ -151,6 +151,17 @@ void World::SetComponentEnabled(Component& c, bool enabled) {
   UpdateComponentState(c, true);
 }
 
+namespace {
+
+// By index: a callback may add components, which moves the list.
+template <class F>
+void ForEachLiveComponent(GameObject& o, F f) {
+  for (std::size_t i = 0; i < o.components().size(); ++i)
+    if (Component& c = *o.components()[i]; !c.isDestroyPending()) f(c);
+}
+
+}  // namespace
+
 void World::Reparent(GameObject& o, GameObject* parent) {
   for (GameObject* p = parent; p; p = p->parent())
     if (p == &o) {
@@ -158,11 +169,25 @@ void World::Reparent(GameObject& o, GameObject* parent) {
       return;
     }
   int scene = o.sceneId();
-  if (GameObject* old = o.parent()) std::erase(old->children_, o.self_);
+  GameObject* old = o.parent();
+  const std::size_t oldIndex = o.SiblingIndex();
+  if (old) std::erase(old->children_, o.self_);
   o.parent_ = parent ? parent->self_ : Handle<GameObject>();
   if (parent) parent->children_.push_back(o.self_);
   o.sceneId_ = scene;
   RefreshActive(o, parent ? parent->activeInHierarchy_ : true);
+  if (old != parent) {
+    ForEachLiveComponent(o, [old](Component& c) { c.OnParentChanged(old); });
+  } else if (parent && oldIndex != o.SiblingIndex()) {
+    // Re-parenting under the same parent moves the object to the last place.
+    NotifySiblingOrderChanged(o);
+  }
+}
+
+void World::NotifySiblingOrderChanged(GameObject& o) {
+  auto notify = [](Component& c) { c.OnSiblingOrderChanged(); };
+  ForEachLiveComponent(o, notify);
+  if (GameObject* p = o.parent()) ForEachLiveComponent(*p, notify);
 }
 
 void World::Destroy(GameObject& o) {

@@ -145,6 +145,8 @@ class World {
   void SetObjectActive(GameObject& object, bool active);
   void SetComponentEnabled(Component& component, bool enabled);
   void Reparent(GameObject& object, GameObject* parent);
+  /// Runs OnSiblingOrderChanged on `object`'s components, then its parent's.
+  void NotifySiblingOrderChanged(GameObject& object);
   /// Calls fn on the component, catching and logging what it throws. False if it threw.
   bool Invoke(Component& component, void (Component::*fn)(), const char* what);
 

@@ -95,9 +95,11 @@ void RectTransform::SetPosition(Vec2 position) {
   anchoredPosition_ = self.LocalPosition().xy() - anchorReference_;
 }
 
-void RectTransform::SetParent(GameObject* parent) {
-  MarkLayoutDirty();
-  gameObject().SetParent(parent, false);
+void RectTransform::SetParent(GameObject* parent) { gameObject().SetParent(parent, false); }
+
+void RectTransform::OnParentChanged(GameObject* oldParent) {
+  if (oldParent)
+    if (Canvas* c = oldParent->GetComponentInParent<Canvas>()) c->MarkDirty();
   MarkLayoutDirty();
 }
 

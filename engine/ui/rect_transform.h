@@ -66,7 +66,7 @@ class RectTransform : public Component {
   /// Moves the pivot to `position` (world space, screen pixels on an overlay canvas) and writes
   /// the matching anchored position back.
   void SetPosition(Vec2 position);
-  /// Re-parents under `parent` (null for a root) keeping local values, and lays out both trees.
+  /// Re-parents under `parent` (null for a root) keeping local values; both trees lay out again.
   void SetParent(GameObject* parent);
 
   /// A screen point (pixels from the bottom-left) in this node's local space. A node on a world
@@ -85,6 +85,9 @@ class RectTransform : public Component {
 
   void OnEnable() override { MarkLayoutDirty(); }
   void OnDisable() override { MarkLayoutDirty(); }
+  /// The tree left and the tree joined both lay out again, however the parent was set.
+  void OnParentChanged(GameObject* oldParent) override;
+  void OnSiblingOrderChanged() override { MarkLayoutDirty(); }
 
   static void Register(reflect::Registry& registry);
 

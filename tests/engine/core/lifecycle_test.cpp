@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/core/world.h"
 #include "tests/engine/core/test_components.h"
 
@@ -192,6 +194,49 @@ TEST_F(LifecycleTest, WorldTransformsComposeThroughParents) {
   c.SetParent(nullptr);
   EXPECT_NEAR(c.Position().x, 0, 1e-4);
   EXPECT_EQ(p.childCount(), 0u);
+}
+
+TEST_F(LifecycleTest, HierarchyChangesReachTheMovedObjectAndForOrderItsParent) {
+  GameObject& p = world.CreateObject("P");
+  GameObject& q = world.CreateObject("Q");
+  GameObject& a = world.CreateObject("A", &p);
+  GameObject& b = world.CreateObject("B", &p);
+  GameObject& c = world.CreateObject("C", &p);
+  Add(p, "p");
+  Add(q, "q");
+  Add(b, "b");
+  Take();
+  auto order = [&] {
+    std::string names;
+    for (auto h : p.children()) names += h.Get()->name();
+    return names;
+  };
+
+  struct Step {
+    const char* what;
+    std::function<void()> apply;
+    std::string order;
+    std::vector<std::string> calls;
+  };
+  const Step steps[] = {
+      {"to the front", [&] { b.SetSiblingIndex(0); }, "BAC", {"b.OnSiblingOrderChanged", "p.OnSiblingOrderChanged"}},
+      {"past the end", [&] { b.SetSiblingIndex(9); }, "ACB", {"b.OnSiblingOrderChanged", "p.OnSiblingOrderChanged"}},
+      {"a sibling moves", [&] { c.SetSiblingIndex(0); }, "CAB", {"p.OnSiblingOrderChanged"}},
+      {"its own place", [&] { a.SetSiblingIndex(1); }, "CAB", {}},
+      {"the same parent again", [&] { b.SetParent(&p); }, "CAB", {}},
+      {"to the last place under it", [&] { a.SetParent(&p); }, "CBA", {"p.OnSiblingOrderChanged"}},
+      {"another parent", [&] { b.SetParent(&q); }, "CA", {"b.OnParentChanged(P)"}},
+      {"to the root", [&] { b.SetParent(nullptr); }, "CA", {"b.OnParentChanged(Q)"}},
+      {"a root's order", [&] { b.SetSiblingIndex(0); }, "CA", {}},
+      {"its own descendant", [&] { p.SetParent(&a); }, "CA", {}},
+  };
+  for (const Step& s : steps) {
+    s.apply();
+    EXPECT_EQ(order(), s.order) << s.what;
+    EXPECT_EQ(Take(), s.calls) << s.what;
+  }
+  EXPECT_EQ(c.SiblingIndex(), 0u);
+  EXPECT_EQ(a.SiblingIndex(), 1u);
 }
 
 TEST(TwoWorlds, EachThreadSeesOnlyItsOwnObjects) {

@@ -6,7 +6,7 @@
 
 namespace testing_support {
 
-/// Records every lifecycle call as "<name>.<Callback>" into a log the test owns.
+/// Records every lifecycle and hierarchy call as "<name>.<Callback>" into a log the test owns.
 class Recorder : public engine::Component {
  public:
   Recorder() = default;
@@ -21,6 +21,10 @@ class Recorder : public engine::Component {
   void LateUpdate() override { Note("LateUpdate"); }
   void OnDisable() override { Note("OnDisable"); }
   void OnDestroy() override { Note("OnDestroy"); }
+  void OnParentChanged(engine::GameObject* oldParent) override {
+    Note(("OnParentChanged(" + (oldParent ? oldParent->name() : std::string("-")) + ")").c_str());
+  }
+  void OnSiblingOrderChanged() override { Note("OnSiblingOrderChanged"); }
 
  private:
   void Note(const char* what) {

@@ -129,6 +129,7 @@ TEST_F(UiWorld, WorldCanvasNodesMapThroughTheCamera) {
 TEST_F(UiWorld, OnlyChangesLayTheTreeOutAgain) {
   MakeWorld(1280, 720, 0);
   RectTransform& node = AddNode("Node");
+  AddNode("Sibling", &node.gameObject());
   RectTransform& child = AddNode("Child", &node.gameObject());
   world->Tick();
   const auto settled = canvas->layoutVersion();
@@ -148,6 +149,9 @@ TEST_F(UiWorld, OnlyChangesLayTheTreeOutAgain) {
       {"the screen size", [&] { service->renderer().backend().SetDisplay(800, 600, false); }},
       {"leaving the canvas", [&] { child.SetParent(&other); }},
       {"joining it", [&] { child.SetParent(&node.gameObject()); }},
+      {"leaving by the object's own parent", [&] { child.gameObject().SetParent(&other, false); }},
+      {"joining by it", [&] { child.gameObject().SetParent(&node.gameObject(), false); }},
+      {"the sibling order", [&] { child.gameObject().SetSiblingIndex(0); }},
   };
   for (const Change& c : changes) {
     const auto before = canvas->layoutVersion();
