@@ -58,7 +58,7 @@ void BM_TypingIntoATextFieldPerCharacter(benchmark::State& state) {
   Stretched(world, clip.gameObject(), "Text").gameObject().AddComponent<Label>().fontSize = 24;
   TextField& field = node.AddComponent<TextField>();
   std::size_t notified = 0;
-  field.onChanged.push_back([&](const std::string& text) { notified += text.size(); });
+  field.onChanged.AddListener([&](const std::string& text) { notified += text.size(); });
   canvas.ForceRebuild();
   field.Activate();
 

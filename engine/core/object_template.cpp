@@ -65,17 +65,21 @@ void CheckNodeRefs(const TemplateNode& root, const TemplateNode& node, const std
       if (!target) at.Fail("reference to a missing object '" + ref.ref["ref"].get<std::string>() + "'");
       if (ref.target == std::type_index(typeid(GameObject))) continue;
       const reflect::Type* wanted = registry.Find(ref.target);
+      const reflect::Type* named = nullptr;
       if (ref.ref.contains("component")) {
         if (!ref.ref["component"].is_string()) at.Fail("\"component\" must be a type name");
-        const reflect::Type* named = registry.FindByName(ref.ref["component"].get<std::string>());
+        named = registry.FindByName(ref.ref["component"].get<std::string>());
         if (!named || named->kind != reflect::Kind::Component) at.Fail("unknown component type in reference");
         if (wanted && !registry.IsA(*named, *wanted)) at.Fail("referenced component is not a " + wanted->name);
       }
+      // A handle to any component (the base type is not registered) takes the named type, or
+      // whatever the object has.
+      const reflect::Type* need = named ? named : wanted;
       bool found = false;
       for (const auto& c : target->components)
-        if (wanted && registry.IsA(*c.type, *wanted)) found = true;
+        if (!need || registry.IsA(*c.type, *need)) found = true;
       if (!found && target->templatePath.empty())
-        at.Fail("referenced object has no " + (wanted ? wanted->name : std::string("such")) + " component");
+        at.Fail("referenced object has no " + (need ? need->name : std::string("such")) + " component");
     }
   }
   for (const auto& child : node.children) CheckNodeRefs(root, child, file, registry);

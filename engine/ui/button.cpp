@@ -12,6 +12,8 @@ void Button::OnSubmit() {
   if (IsInteractable()) onClick.Invoke();
 }
 
-void Button::Register(reflect::Registry& registry) { registry.Component<Button>("Button").Base<Control>(); }
+void Button::Register(reflect::Registry& registry) {
+  registry.Component<Button>("Button").Base<Control>().Field("onClick", &Button::onClick);
+}
 
 }  // namespace engine::ui

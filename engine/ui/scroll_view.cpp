@@ -247,7 +247,8 @@ void ScrollView::Register(reflect::Registry& registry) {
       .Field("decelerationRate", &ScrollView::decelerationRate)
       .Field("scrollSensitivity", &ScrollView::scrollSensitivity)
       .Field("horizontalScrollbar", &ScrollView::horizontalScrollbar)
-      .Field("verticalScrollbar", &ScrollView::verticalScrollbar);
+      .Field("verticalScrollbar", &ScrollView::verticalScrollbar)
+      .Field("onValueChanged", &ScrollView::onValueChanged);
 }
 
 }  // namespace engine::ui

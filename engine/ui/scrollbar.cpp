@@ -76,7 +76,8 @@ void Scrollbar::Register(reflect::Registry& registry) {
       .Field("handleRect", &Scrollbar::handleRect)
       .Field("direction", &Scrollbar::direction)
       .Field("value", &Scrollbar::value_)
-      .Field("size", &Scrollbar::size_);
+      .Field("size", &Scrollbar::size_)
+      .Field("onValueChanged", &Scrollbar::onValueChanged);
 }
 
 }  // namespace engine::ui

@@ -128,7 +128,8 @@ void Slider::Register(reflect::Registry& registry) {
       .Field("max", &Slider::max_)
       .Field("value", &Slider::value_)
       .Field("integersOnly", &Slider::integersOnly_)
-      .Field("direction", &Slider::direction_);
+      .Field("direction", &Slider::direction_)
+      .Field("onValueChanged", &Slider::onValueChanged);
 }
 
 }  // namespace engine::ui

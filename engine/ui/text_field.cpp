@@ -66,7 +66,7 @@ void TextField::SetText(std::string text, bool notify) {
   const bool changed = edit_.SetText(text);
   text_ = edit_.text();
   Refresh();
-  if (changed && notify) Notify(onChanged);
+  if (changed && notify) onChanged.Invoke(edit_.text());
 }
 
 void TextField::SetMaxLength(int length) {
@@ -133,8 +133,8 @@ void TextField::EndEditing(bool submit) {
   edit_.SetCaret(edit_.caret());
   ReleaseKeyboard();
   if (isActiveAndEnabled()) Refresh();
-  if (submit) Notify(onSubmit);
-  Notify(onEditEnd);
+  if (submit) onSubmit.Invoke(edit_.text());
+  onEditEnd.Invoke(edit_.text());
 }
 
 void TextField::OnDisable() {
@@ -143,15 +143,6 @@ void TextField::OnDisable() {
 }
 
 void TextField::OnDestroy() { ReleaseKeyboard(); }
-
-void TextField::Notify(const std::vector<TextListener>& listeners) {
-  // A copy: a listener may add or remove listeners.
-  const std::vector<TextListener> calls = listeners;
-  const std::string value = edit_.text();
-  for (const TextListener& call : calls) {
-    if (call) call(value);
-  }
-}
 
 void TextField::Update() {
   if (!editing_) return;
@@ -166,7 +157,7 @@ void TextField::Update() {
   }
   if (result.changed) text_ = edit_.text();
   Refresh();
-  if (result.changed) Notify(onChanged);
+  if (result.changed) onChanged.Invoke(edit_.text());
   // The key that started editing does not end it.
   if (activatedFrame_ == world().time().frameCount) return;
   if (result.submit) {
@@ -252,7 +243,10 @@ void TextField::Register(reflect::Registry& registry) {
       .Field("selectionColor", &TextField::selectionColor)
       .Field("caretColor", &TextField::caretColor)
       .Field("caretBlinkRate", &TextField::caretBlinkRate)
-      .Field("caretWidth", &TextField::caretWidth);
+      .Field("caretWidth", &TextField::caretWidth)
+      .Field("onChanged", &TextField::onChanged)
+      .Field("onSubmit", &TextField::onSubmit)
+      .Field("onEditEnd", &TextField::onEditEnd);
 }
 
 }  // namespace engine::ui

@@ -7,6 +7,7 @@
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
 #include "engine/ui/control.h"
+#include "engine/ui/ui_event.h"
 #include "engine/ui/text_edit.h"
 #include "engine/ui/text_edit_keys.h"
 
@@ -33,12 +34,10 @@ class Label;
 /// on first use; the label is kept left-aligned.
 class TextField : public Control {
  public:
-  using TextListener = std::function<void(const std::string&)>;
-
-  /// Listeners run in the order added.
-  std::vector<TextListener> onChanged;
-  std::vector<TextListener> onSubmit;
-  std::vector<TextListener> onEditEnd;
+  /// Each gets the field's text.
+  UiEvent<std::string> onChanged;
+  UiEvent<std::string> onSubmit;
+  UiEvent<std::string> onEditEnd;
 
   /// Tint of the selected text's highlight.
   Color selectionColor{0.66f, 0.81f, 1.0f, 0.75f};
@@ -91,7 +90,6 @@ class TextField : public Control {
   static void Register(reflect::Registry& registry);
 
  private:
-  void Notify(const std::vector<TextListener>& listeners);
   void EndEditing(bool submit);
   /// Shows the text in the label, scrolls it and places the caret and selection.
   void Refresh();

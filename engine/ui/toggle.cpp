@@ -74,7 +74,8 @@ void Toggle::Register(reflect::Registry& registry) {
       .Base<Control>()
       .Field("isOn", &Toggle::isOn_)
       .Field("graphic", &Toggle::graphic)
-      .Field("group", &Toggle::group);
+      .Field("group", &Toggle::group)
+      .Field("onValueChanged", &Toggle::onValueChanged);
 }
 
 void ToggleGroup::Register(reflect::Registry& registry) {

@@ -18,6 +18,7 @@
 #include "engine/ui/label.h"
 #include "engine/ui/node_pose.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/text_field.h"
 
 namespace engine::ui {
 
@@ -328,6 +329,15 @@ void UIService::UpdateNavigation(input::InputService& input) {
     if (std::max(std::abs(v.x), std::abs(v.y)) >= 0.5f) {
       direction = std::abs(v.x) >= std::abs(v.y) ? Vec2{v.x > 0 ? 1.0f : -1.0f, 0} : Vec2{0, v.y > 0 ? 1.0f : -1.0f};
     }
+  }
+  // A field being typed in, or left this very frame by Enter or Escape, keeps the keys: the
+  // Enter that submitted it must not submit again and start a new edit.
+  const GameObject* selected = selected_.Get();
+  const TextField* field = selected ? selected->TryGet<TextField>() : nullptr;
+  if (field && field->busyThisFrame()) {
+    navigationHeld_ = direction;
+    navigationTimer_ = kRepeatDelay;
+    return;
   }
   if (direction != navigationHeld_) {
     navigationHeld_ = direction;

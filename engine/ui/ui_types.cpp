@@ -21,9 +21,42 @@
 #include "engine/ui/rect_transform.h"
 
 namespace engine::ui {
+namespace {
+
+// An event field reads as its list of file listeners. A copy takes only those (code listeners
+// capture the original control), pointed into the copied tree.
+template <class... A>
+void RegisterUiEvent(reflect::Registry& registry, std::string name) {
+  using Event = UiEvent<A...>;
+  const std::type_index value = [] {
+    if constexpr (sizeof...(A) == 0) {
+      return std::type_index(typeid(void));
+    } else {
+      return std::type_index(typeid(A)...);
+    }
+  }();
+  reflect::Type& t = registry.Record<Event>(std::move(name)).type();
+  t.readJson = [value](const reflect::Registry& r, void* dst, const nlohmann::ordered_json& j, reflect::ReadContext& ctx) {
+    detail::ReadFileListeners(r, static_cast<Event*>(dst)->fileListeners, j, ctx, value);
+  };
+  t.copy = [](void* dst, const void* src) {
+    static_cast<Event*>(dst)->fileListeners = static_cast<const Event*>(src)->fileListeners;
+  };
+  t.remapHandles = [](const reflect::Registry& r, void* v, const reflect::HandleRemap& remap) {
+    detail::RemapFileListeners(r, static_cast<Event*>(v)->fileListeners, remap);
+  };
+}
+
+}  // namespace
 
 void RegisterUiTypes(reflect::Registry& registry) {
   if (!registry.Get<render::Sprite>()) render::RegisterRenderTypes(registry);
+  registry.EnsureType<Handle<Component>>();
+  RegisterUiEvent<>(registry, "UiEvent");
+  RegisterUiEvent<bool>(registry, "UiEvent<Boolean>");
+  RegisterUiEvent<float>(registry, "UiEvent<Single>");
+  RegisterUiEvent<Vec2>(registry, "UiEvent<Vector2>");
+  RegisterUiEvent<std::string>(registry, "UiEvent<String>");
   RectTransform::Register(registry);
   Canvas::Register(registry);
   CanvasScaler::Register(registry);

@@ -44,9 +44,9 @@ class Fields : public UiInputWorld {
     Stretch(AddNode("Placeholder", &clip.gameObject())).gameObject().AddComponent<Label>().SetText("Name...");
     Stretch(AddNode("Text", &clip.gameObject())).gameObject().AddComponent<Label>().fontSize = 32;
     TextField& f = root.gameObject().AddComponent<TextField>();
-    f.onChanged.push_back([this](const std::string& t) { events.push_back("changed:" + t); });
-    f.onSubmit.push_back([this](const std::string& t) { events.push_back("submit:" + t); });
-    f.onEditEnd.push_back([this](const std::string& t) { events.push_back("end:" + t); });
+    f.onChanged.AddListener([this](const std::string& t) { events.push_back("changed:" + t); });
+    f.onSubmit.AddListener([this](const std::string& t) { events.push_back("submit:" + t); });
+    f.onEditEnd.AddListener([this](const std::string& t) { events.push_back("end:" + t); });
     return f;
   }
   void Type(const char* text) {
@@ -185,6 +185,34 @@ TEST_F(Fields, TypingCapturesKeyboardActionsButNotDirectKeys) {
   Inject("<Keyboard>/w", 0);
   Tap("escape");
   EXPECT_FALSE(field->busyThisFrame()) << "a frame after it ended";
+}
+
+// With the game's "UI" map driving navigation, the Enter that submits a field is not also a
+// Submit that edits it again, and a stick held while typing does not move the selection away.
+TEST_F(Fields, NavigationAndSubmitLeaveAFieldThatIsEditingOrEndedThisFrame) {
+  input::InputActionAsset* actions = input->LoadActions("Settings/Input/PlayerInputControl.json");
+  ASSERT_NE(actions, nullptr);
+  actions->FindMap("UI")->Enable();
+  ui->SetNavigationActions(actions->name(), "UI");
+  TextField& right = MakeField("Right", {600, 0});
+  world->Tick();
+  ui->SetSelected(field->objectHandle());
+  ASSERT_TRUE(field->editing());
+  Type("ab");
+  Inject("<Gamepad>/leftStick", Vec2{1, 0});
+  world->Tick(3);
+  EXPECT_EQ(ui->selected(), field->objectHandle()) << "the stick waits while the field is typed in";
+  Inject("<Gamepad>/leftStick", Vec2{0, 0});
+  TakeEvents();
+  Tap("enter");
+  EXPECT_FALSE(field->editing()) << "Enter ended the edit and did not start another";
+  EXPECT_EQ(TakeEvents(), (Events{"submit:ab", "end:ab"}));
+  Tap("enter");
+  EXPECT_TRUE(field->editing()) << "a later Submit edits the field again";
+  Tap("escape");
+  Inject("<Gamepad>/leftStick", Vec2{1, 0});
+  world->Tick();
+  EXPECT_EQ(ui->selected(), right.objectHandle()) << "once the field is left, the stick moves on";
 }
 
 TEST(TextFieldPanel, AFileBuildsAFieldWithItsLabelsAndMaterial) {
