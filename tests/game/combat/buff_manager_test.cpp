@@ -5,7 +5,9 @@
 #include "game/combat/combat_types.h"
 #include "game/combat/entity_stats_manager.h"
 #include "game/combat/modified_stats_data.h"
+#include "game/skills/skill_manager.h"
 #include "tests/engine/core/temp_assets.h"
+#include "tests/game/core/game_world.h"
 
 namespace {
 
@@ -64,15 +66,27 @@ TEST(BuffManager, HookListsNameModifiersAndBadEntriesFailTheirRecordOnly) {
   EXPECT_EQ(game::BuffManager::GetBuffData("Bad0"), nullptr);
 }
 
+// As the game starts: hook lists may fire skills, whose registry the start-up makes too.
 TEST(BuffManager, TheAuthoredRecordsLoadWithTheIdsCodeNames) {
-  LoadedWorld lw(engine::DefaultAssetsRoot());
-  EXPECT_TRUE(lw.errors.empty()) << lw.errors.front();
+  testing_support::TempAssets data;
+  std::vector<std::string> errors;
+  auto world = game_testing::MakeGameWorld(data.root(), [&](engine::World& w) {
+    w.log().AddListener([&](std::string_view m, engine::LogType t, std::string_view) {
+      if (t == engine::LogType::Error) errors.emplace_back(m);
+    });
+  });
+  world->Tick();
+  EXPECT_TRUE(errors.empty()) << errors.front();
   for (const char* id : {"受击无敌帧", "换弹时间"})
     EXPECT_NE(game::EntityStatsManager::GetModifiedStatsData(id), nullptr) << id;
   auto revive = game::BuffManager::GetBuffData("复苏的岚缇湖神秘石_无敌");
   ASSERT_NE(revive, nullptr);
   ASSERT_EQ(revive->OnCreate.size(), 1u);
   EXPECT_NE(dynamic_cast<const game::ModifiedStatsData*>(revive->OnCreate[0].get()), nullptr);
+  auto stacks = game::BuffManager::GetBuffData("测试叠层");
+  ASSERT_NE(stacks, nullptr);
+  ASSERT_EQ(stacks->OnTick.size(), 1u);
+  EXPECT_EQ(stacks->OnTick[0], game::SkillManager::GetSkillModelData("测试叠层伤害")) << "its tick fires the stacked hit";
 }
 
 TEST(BuffData, EveryFieldIsAMarkedStatField) {

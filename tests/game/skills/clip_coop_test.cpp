@@ -34,6 +34,17 @@ const std::string kAtGuest = R"({"id": "对方", "timeLine": )" + skill_test::Sk
 const std::string kCasts = R"({"id": "施放", "timeLine": )" + skill_test::SkillTimeline(R"([
     {"kind": "CastSkillModelSkill", "start": 0, "duration": 0.05, "isSync": true, "skillID": "加层"}])", 0.3) + "}";
 const std::string kStacks = R"({"id": "加层", "skills": [{"type": "Buff", "buffs": ["测试叠层"]}]})";
+// A hit of 10 on the cast's target.
+const std::string kHurt = R"({"id": "伤害", "timeLine": )" + skill_test::SkillTimeline(R"([
+    {"kind": "SetDamageInfo", "start": 0, "duration": 0.05, "damageCreateType": "Custom", "damage": 10},
+    {"kind": "Damage", "start": 0.1, "duration": 0.05, "skillTargetType": "Target"}])", 0.3) + "}";
+// Takes the test stack buff off the cast's target, or off the caster.
+const std::string kRemoveFromTarget = R"({"id": "移除对方", "timeLine": )" + skill_test::SkillTimeline(R"([
+    {"kind": "Buff", "start": 0, "duration": 0.05, "skillTargetType": "Target", "skillHandleType": "Remove",
+     "buffs": ["测试叠层"]}])", 0.3) + "}";
+const std::string kRemoveFromCaster = R"({"id": "移除自己", "timeLine": )" + skill_test::SkillTimeline(R"([
+    {"kind": "Buff", "start": 0, "duration": 0.05, "skillTargetType": "Creator", "skillHandleType": "Remove",
+     "buffs": ["测试叠层"]}])", 0.3) + "}";
 
 struct ClipCoop : ::testing::Test {
   roomservice::testing::ServerThread server;
@@ -45,7 +56,7 @@ struct ClipCoop : ::testing::Test {
     w->Do([name](World& world) {
       NetworkManager::instance()->profileId = name;
       world.Tick();
-      for (const std::string* s : {&kAtGuest, &kCasts, &kStacks}) skill_test::AddSkill(world, nlohmann::ordered_json::parse(*s));
+      for (const std::string* s : {&kAtGuest, &kCasts, &kStacks, &kHurt, &kRemoveFromTarget, &kRemoveFromCaster}) skill_test::AddSkill(world, nlohmann::ordered_json::parse(*s));
     });
     return w;
   }
@@ -121,6 +132,50 @@ TEST_F(ClipCoop, ASyncedSkillCastFiresOnlyOnTheCastersOwner) {
     const auto* buff = NetworkManager::GetMinePlayer()->Get<game::BuffHandler>().FindBuff("测试叠层");
     ASSERT_NE(buff, nullptr);
     EXPECT_EQ(buff->curStack, 1) << "the guest's replay fired nothing";
+  });
+}
+
+// The host's damage clip on the guest's character is dealt by its owner, once: its health falls
+// one time and stays (the timeline's replay on the guest deals nothing again).
+TEST_F(ClipCoop, ADamageClipOnTheOthersCharacterIsDealtOnceByItsOwner) {
+  float hp = 0;
+  const auto readHp = [&](World&) { hp = NetworkManager::GetMinePlayer()->Get<game::Entity>().groupStats.currentStats.hp; };
+  guest->Do(readHp);
+  float last = hp;
+  host->Do([](World&) { Fire("伤害", {Other()->handle()}); });
+  int drops = 0, framesAfter = 0;
+  ASSERT_TRUE(guest->TickUntil([&](World& w) {
+    readHp(w);
+    if (hp < last) ++drops;
+    last = hp;
+    return drops > 0 && ++framesAfter > 150;
+  }, "the host's hit and 3 s after it"));
+  EXPECT_EQ(drops, 1);
+}
+
+// Removing a buff goes by call to the carrier's owner, whether the carrier is the other
+// client's character or the caster itself.
+TEST_F(ClipCoop, BuffsAreRemovedByTheirCarriersOwner) {
+  const auto holds = [](bool want) {
+    return [want](World&) {
+      return (NetworkManager::GetMinePlayer()->Get<game::BuffHandler>().FindBuff("测试叠层") != nullptr) == want;
+    };
+  };
+  host->Do([](World&) { Fire("对方", {Other()->handle()}); });
+  ASSERT_TRUE(guest->TickUntil(holds(true), "the guest's buff"));
+  host->Do([](World&) { Fire("移除对方", {Other()->handle()}); });
+  ASSERT_TRUE(guest->TickUntil(holds(false), "the guest's buff removed by the host"));
+
+  host->Do([](World&) { Fire("施放", {}); });
+  ASSERT_TRUE(host->TickUntil(holds(true), "the host's own buff"));
+  guest->Do([](World&) { Fire("对方", {Other()->handle()}); });
+  ASSERT_TRUE(host->TickUntil([](World&) {
+    return NetworkManager::GetMinePlayer()->Get<game::BuffHandler>().FindBuff("力量祝福") != nullptr;
+  }, "the guest's buffs on the host"));
+  host->Do([](World&) { Fire("移除自己", {}); });
+  ASSERT_TRUE(host->TickUntil(holds(false), "the host's buff removed by its own call"));
+  host->Do([](World&) {
+    EXPECT_NE(NetworkManager::GetMinePlayer()->Get<game::BuffHandler>().FindBuff("力量祝福"), nullptr) << "only that id";
   });
 }
 

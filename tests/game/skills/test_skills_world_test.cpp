@@ -1,5 +1,7 @@
 #include "engine/physics/box_collider_2d.h"
 #include "game/combat/aoe_handler.h"
+#include "game/combat/buff_handler.h"
+#include "game/combat/buff_manager.h"
 #include "game/combat/bullet_handler.h"
 #include "game/skills/skill_manager.h"
 #include "tests/game/skills/clip_world.h"
@@ -48,6 +50,34 @@ TEST_F(TestSkills, TheTestEnemyShootsAtItsTargetThenLaysAnAreaUnderIt) {
   const auto areas = world->FindObjectsOfType<game::AoeHandler>();
   ASSERT_EQ(areas.size(), 1u);
   EXPECT_NEAR(areas[0]->gameObject().Position().x, hero->Position().x, 0.01f);
+}
+
+// The test stack buff fires its stacked-hit skill from its OnTick, as authored: each tick hurts
+// the carrier once per stack its creator put on it.
+TEST_F(TestSkills, TheStackBuffHurtsItsCarrierEachTickPerStack) {
+  game::Entity& carrier = Target("Carrier", {104, 0});
+  game::Entity& me = Target("Caster", {100, 0}, game::FactionsType::Friendly);
+  me.groupStats.baseStats.attack = 10;
+  me.groupStats.baseStats.criticalRate = 0;
+  me.gameObject().AddComponent<game::SkillModelHandler>();
+  world->Tick();
+  auto& buffs = carrier.gameObject().Get<game::BuffHandler>();
+  const auto record = game::BuffManager::GetBuffData("测试叠层");
+  ASSERT_NE(record, nullptr);
+  // A tick pass every 0.5 s runs the hook once its timer has run down, so a window of 2 s holds
+  // one or two hits whatever the phase.
+  const auto lossOverTwoSeconds = [&] {
+    const float before = Hp(carrier);
+    world->Tick(100);
+    return before - Hp(carrier);
+  };
+  buffs.AddBuff(game::BuffInfo(record, me.gameObject().handle(), carrier.gameObject().handle()));
+  const float one = lossOverTwoSeconds();
+  EXPECT_TRUE(one == 5 || one == 10) << one << ": half the creator's attack a hit";
+  buffs.AddBuff(game::BuffInfo(record, me.gameObject().handle(), carrier.gameObject().handle()));
+  buffs.AddBuff(game::BuffInfo(record, me.gameObject().handle(), carrier.gameObject().handle()));
+  const float three = lossOverTwoSeconds();
+  EXPECT_TRUE(three == 15 || three == 30) << three << ": three stacks, three times a hit";
 }
 
 }  // namespace
