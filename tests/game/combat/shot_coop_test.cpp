@@ -11,12 +11,16 @@
 
 #include "engine/anim/sprite_animator.h"
 #include "engine/net/network_view.h"
+#include "engine/physics/circle_collider_2d.h"
+#include "engine/physics/physics_2d.h"
+#include "engine/physics/rigidbody_2d.h"
 #include "game/combat/aoe_handler.h"
 #include "game/combat/aoe_manager.h"
 #include "game/combat/bullet_handler.h"
 #include "game/combat/bullet_manager.h"
 #include "game/combat/effect_sprite_outline.h"
 #include "game/combat/entity.h"
+#include "game/combat/entity_mk2_bullet_collider.h"
 #include "game/core/network_manager.h"
 #include "game/core/network_service_access.h"
 #include "game/core/uuid.h"
@@ -31,10 +35,11 @@ namespace {
 
 using Targets = std::vector<Handle<GameObject>>;
 
-// Collects the names of the bullets an area sees enter; lives on the host's thread.
-class BulletEnterLog : public game::BaseActionModule {
+// Collects the view ids of the targets a hook list runs on (the bullets an area sees enter, a
+// removed bullet itself); lives on one client's thread.
+class TargetViewLog : public game::BaseActionModule {
  public:
-  explicit BulletEnterLog(std::vector<std::int32_t>* views) : views_(views) {}
+  explicit TargetViewLog(std::vector<std::int32_t>* views) : views_(views) {}
   void Apply(const Targets& targets, const game::BuffInfo*, game::DamageInfo*) const override {
     for (auto t : targets)
       if (t.Get()) views_->push_back(t.Get()->Get<net::NetworkView>().viewId());
@@ -154,7 +159,7 @@ TEST_F(ShotCoop, AnAreaShowsHidesAndCountsOnlyTheBulletsOwnedHere) {
     auto data = std::make_shared<game::AoeData>(*game::AoeManager::GetAoeData("测试区域"));
     data->hitAlly = true;  // both characters and their bullets are of one faction
     data->duration = 30;
-    data->OnBulletEnter = {std::make_shared<BulletEnterLog>(&entered)};
+    data->OnBulletEnter = {std::make_shared<TargetViewLog>(&entered)};
     area = ViewOf(game::AoeManager::CreateAoe(NetworkManager::GetMinePlayer(), data, at, {1, 0}, false));
   });
   ASSERT_TRUE(guest->TickUntil([&](World&) { return ShownAt(area, at); }, "the area on the guest"));
@@ -263,6 +268,51 @@ TEST_F(ShotCoop, ForgedAndMalformedCallsAreRefused) {
       EXPECT_NE(Copy(bullet)->Get<game::EffectSpriteOutline>().color.r, 0);
     });
   }
+}
+
+// A bullet made solid with the MK2 collider, as its template authors it, resting on the guest's
+// character: both clients see the contact, and only the owner, the host, removes the bullet and
+// runs its removal hooks, once; the guest's copy just hides.
+TEST_F(ShotCoop, AnMk2BulletIsRemovedOnContactOnceByItsOwner) {
+  std::vector<std::int32_t> hostRemovals;
+  const auto makeMk2 = [](GameObject& bullet) {
+    bullet.Get<physics::CircleCollider2D>().SetTrigger(false);
+    bullet.AddComponent<game::EntityMK2BulletCollider>();
+  };
+  std::int32_t view = 0;
+  Vec3 away;
+  host->Do([&](World&) {
+    auto data = RestingBullet();
+    data->OnRemove = {std::make_shared<TargetViewLog>(&hostRemovals)};
+    away = AheadOfMe(6);
+    GameObject* bullet = game::BulletManager::CreateBullet(NetworkManager::GetMinePlayer(), data, away, {1, 0}, nullptr, 1);
+    view = ViewOf(bullet);
+    makeMk2(*bullet);
+    // Solid and moved by physics on its owner, so that it touches the guest's character there.
+    bullet->Get<physics::Rigidbody2D>().SetBodyType(physics::BodyType::Dynamic);
+  });
+  ASSERT_NE(view, 0);
+  ASSERT_TRUE(guest->TickUntil([&](World&) { return ShownAt(view, away); }, "the bullet on the guest"));
+  Vec3 guestAt;
+  guest->Do([&](World&) {
+    // A copy carries no bullet record: were it to remove itself, it would have no hooks to run.
+    GameObject& copy = *Copy(view);
+    ASSERT_FALSE(copy.Get<game::BulletHandler>().bulletInfo);
+    makeMk2(copy);
+    guestAt = NetworkManager::GetMinePlayer()->Position();
+  });
+  host->TickFor(200);
+  host->Do([&](World&) { EXPECT_TRUE(Copy(view)->Get<game::BulletHandler>().IsLive()) << "nothing touched yet"; });
+
+  host->Do([&](World&) {
+    Copy(view)->SetPosition({guestAt.x, guestAt.y + 0.3f, 0});
+    physics::Physics2D::SyncTransforms();
+  });
+  ASSERT_TRUE(guest->TickUntil([&](World&) { return Hidden(view); }, "the bullet removed and hidden on the guest"));
+  host->TickFor(300);
+  guest->TickFor(300);
+  host->Do([&](World&) { EXPECT_EQ(hostRemovals, std::vector<std::int32_t>{view}); });
+  guest->Do([&](World&) { EXPECT_FALSE(Copy(view)->Get<game::BulletHandler>().IsLive()); });
 }
 
 }  // namespace
