@@ -79,11 +79,17 @@ void BM_CastTestPrimary(benchmark::State& state) {
     handler.Update();
     game::SkillManager::DequeueTimeLineQueue();
     state.PauseTiming();
+    // A full magazine for the next shot: the primary spends a round a cast.
+    auto& current = game.hero->Get<game::Entity>().groupStats.currentStats;
+    current.ammo = std::max(current.ammo, 1.0f);
     // Back to their pools, so every cast takes a warm one.
     for (auto* bullet : game.world->FindObjectsOfType<game::BulletHandler>()) {
       ++shots;
       bullet->OnRemove(false);
     }
+    // A frame passes between casts, as in the game: the muzzle flashes, sounds and particles of
+    // earlier casts run out and go back to their pools.
+    game.world->Tick();
     state.ResumeTiming();
   }
   if (shots != state.iterations()) state.SkipWithError("a cast did not shoot");

@@ -939,18 +939,26 @@ std::vector<QueryHit> PhysicsWorld::Overlap(const void* shapePtr, Vec2 center,
   world_->QueryAABB(&near, box);
   std::vector<QueryHit> hits;
   hits.reserve(near.fixtures.size());  // at most one hit per fixture's collider: one allocation
+  // A circle about the centre overlaps exactly where the shape lies within its radius of the
+  // centre (the test b2TestOverlap makes, with its tolerance), so one distance answers both.
+  const bool circle = shape->GetType() == b2Shape::e_circle && static_cast<const b2CircleShape*>(shape)->m_p == ToB2(center);
   for (b2Fixture* f : near.fixtures) {
     const ColliderId id = ColliderOf(f);
     const ColliderRecord* c = Collider(id);
     if (!c || !Passes(*c, filter)) continue;
     const int32 children = f->GetShape()->GetChildCount();
     for (int32 child = 0; child < children; ++child) {
-      if (!b2TestOverlap(shape, 0, f->GetShape(), child, xf, f->GetBody()->GetTransform())) {
-        continue;
-      }
       b2Vec2 closest;
+      float distance = 0;
+      if (circle) {
+        distance = PointDistance(f, child, center, closest);
+        if (distance >= shape->m_radius + 10.0f * b2_epsilon) continue;
+      } else {
+        if (!b2TestOverlap(shape, 0, f->GetShape(), child, xf, f->GetBody()->GetTransform())) continue;
+        distance = PointDistance(f, child, center, closest);
+      }
       QueryHit h = MakeHit(id, *c);
-      h.distance = PointDistance(f, child, center, closest);
+      h.distance = distance;
       h.point = FromB2(closest);
       h.normal = Normalized(center - h.point);
       KeepNearest(hits, h);
