@@ -10,6 +10,7 @@
 #include "engine/core/world.h"
 #include "engine/nav/grid_graph.h"
 #include "engine/nav/nav_service.h"
+#include "bench/step_breakdown.h"
 #include "engine/physics/physics_service.h"
 #include "engine/physics/rigidbody_2d.h"
 #include "engine/tilemap/tilemap.h"
@@ -102,6 +103,7 @@ void BM_EnemyLevelFrame(benchmark::State& state) {
   }
   state.counters["worst_ms"] = worst;
   CountActive(state, enemies);
+  bench_support::ReportStepBreakdown(state, *world, 100, 8);
 }
 BENCHMARK(BM_EnemyLevelFrame)->Unit(benchmark::kMillisecond)->Iterations(1000);
 

@@ -562,13 +562,19 @@ void World::RunPendingStarts() {
   pendingStart_.clear();
 }
 
-void World::Dispatch(void (Component::*fn)(), const char* what) {
+void World::Dispatch(void (Component::*fn)(), const char* what, std::size_t group) {
+  const bool timed = stepTimers_.enabled();
   const std::size_t n = componentOrder_.size();
   for (std::size_t i = 0; i < n; ++i) {
     Handle<Component> h = componentOrder_[i];
     Component* c = ResolveComponent(h.index(), h.generation());
     if (!c || !c->activeAndEnabled_ || !c->started_ || c->destroyPending_) continue;
-    Invoke(*c, fn, what);
+    if (timed) {
+      const ScopedStepTimer timer(stepTimers_, stepTimers_.KeyedSlot(group, std::size_t(std::max(c->typeId_, 0)), what, typeid(*c)));
+      Invoke(*c, fn, what);
+    } else {
+      Invoke(*c, fn, what);
+    }
   }
 }
 
@@ -581,15 +587,15 @@ void World::Frame(float realSeconds) {
   const float simSeconds = std::min(realSeconds, kMaxFrameTime);
   time_.timeScale = std::max(0.0f, time_.timeScale);
 
-  ForEachService(&Service::BeginFrame);
+  ForEachService(&Service::BeginFrame, "BeginFrame", 3);
 
   fixedAccumulator_ += double(simSeconds) * time_.timeScale;
   while (time_.timeScale > 0 && fixedAccumulator_ + 1e-9 >= time_.fixedDeltaTime) {
     time_.inFixedStep = true;
     time_.deltaTime = time_.fixedDeltaTime;
     RunPendingStarts();
-    Dispatch(&Component::FixedUpdate, "FixedUpdate");
-    ForEachService(&Service::FixedStep);
+    Dispatch(&Component::FixedUpdate, "FixedUpdate", 0);
+    ForEachService(&Service::FixedStep, "FixedStep", 4);
     time_.fixedTime += time_.fixedDeltaTime;
     fixedAccumulator_ -= time_.fixedDeltaTime;
     time_.inFixedStep = false;
@@ -599,24 +605,38 @@ void World::Frame(float realSeconds) {
   time_.deltaTime = simSeconds * time_.timeScale;
   time_.time += time_.deltaTime;
   RunPendingStarts();
-  Dispatch(&Component::Update, "Update");
-  routines_->ResumeAfterUpdate();
-  ForEachService(&Service::Update);
-  Dispatch(&Component::LateUpdate, "LateUpdate");
-  ForEachService(&Service::Render);
+  Dispatch(&Component::Update, "Update", 1);
+  if (stepTimers_.enabled()) {
+    const ScopedStepTimer timer(stepTimers_, stepTimers_.SlotFor("Routines"));
+    routines_->ResumeAfterUpdate();
+  } else {
+    routines_->ResumeAfterUpdate();
+  }
+  ForEachService(&Service::Update, "Update", 5);
+  Dispatch(&Component::LateUpdate, "LateUpdate", 2);
+  ForEachService(&Service::Render, "Render", 6);
 
   FlushDestroys();
   ProcessSceneOps();
   routines_->ResumeEndOfFrame();
   FlushDestroys();
-  ForEachService(&Service::EndFrame);
+  ForEachService(&Service::EndFrame, "EndFrame", 7);
 }
 
-void World::ForEachService(void (Service::*hook)()) {
+void World::ForEachService(void (Service::*hook)(), const char* name, std::size_t group) {
   // By index: a hook may add a service (a component waking inside it asks for one), which
   // grows the list; the new service joins from the next hook.
+  const bool timed = stepTimers_.enabled();
   const std::size_t n = services_.size();
-  for (std::size_t i = 0; i < n; ++i) (services_[i].get()->*hook)();
+  for (std::size_t i = 0; i < n; ++i) {
+    Service& service = *services_[i];
+    if (timed) {
+      const ScopedStepTimer timer(stepTimers_, stepTimers_.KeyedSlot(group, i, name, typeid(service)));
+      (service.*hook)();
+    } else {
+      (service.*hook)();
+    }
+  }
 }
 
 void World::Tick(int frames) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/assets.h"
+#include "engine/core/step_timers.h"
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/handle.h"
@@ -124,6 +125,8 @@ class World {
 
   // ---- the rest ----
   RoutineScheduler& routines() { return *routines_; }
+  /// Where the frames go, once turned on.
+  StepTimers& stepTimers() { return stepTimers_; }
   LogSink& log() { return log_; }
   Random& random() { return random_; }
   reflect::Registry& registry() { return *registry_; }
@@ -170,8 +173,10 @@ class World {
   void RefreshActive(GameObject& object, bool parentActive);
   void UpdateComponentState(Component& c, bool objectActive);
   void RunPendingStarts();
-  void Dispatch(void (Component::*fn)(), const char* what);
-  void ForEachService(void (Service::*hook)());
+  /// `group` keys the step timers of the call (0 FixedUpdate, 1 Update, 2 LateUpdate).
+  void Dispatch(void (Component::*fn)(), const char* what, std::size_t group);
+  /// `name` and `group` (from 3) key the step timers of the hook.
+  void ForEachService(void (Service::*hook)(), const char* name, std::size_t group);
   void FlushDestroys();
   void DestroyNow(GameObject& object);
   void ReleaseComponent(Component& component);
@@ -194,6 +199,7 @@ class World {
   std::filesystem::path dataDir_;
   std::unique_ptr<reflect::Registry> registry_;
   std::unique_ptr<RoutineScheduler> routines_;
+  StepTimers stepTimers_;
 
   std::vector<ObjectSlot> objects_;
   std::vector<std::uint32_t> freeObjects_;
