@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/sprite_animator.h"
 #include "engine/core/log.h"
 #include "engine/physics/rigidbody_2d.h"
 #include "game/combat/aoe_manager.h"
@@ -73,12 +74,15 @@ TEST_P(EnemyRoster, FindsAndDamagesThePlayerWithinTenSeconds) {
   EXPECT_EQ(skills.skillModelInfos.front().skillModelData->skillModelType, game::SkillModelType::Primary);
 
   const float full = Hp(*hero);
-  bool hurt = false;
+  const auto& animator = enemy.Get<anim::SpriteAnimator>();
+  bool hurt = false, attackShown = false;
   for (int step = 0; step < 10 * 50 && !hurt; ++step) {
     world->Tick();
     Place(*hero, feet);  // the player holds still; hits would push it about
     hurt = Hp(*hero) < full;
+    attackShown = attackShown || animator.IsInState("Attack");
   }
+  EXPECT_TRUE(attackShown) << "the Primary plays the attack state";
   EXPECT_TRUE(hurt) << kind.name << " ended at " << enemy.Position().x << ", " << enemy.Position().y;
   EXPECT_TRUE(errors.empty()) << errors.front();
 }
