@@ -28,8 +28,8 @@ std::unique_ptr<World> StartedGame(benchmark::State& state) {
   return world;
 }
 
-// One spawn from the pool: the parked enemy taken, placed and initialized at its spot; then
-// parked again (outside the timing) for the next round.
+// One spawn from the pool: the parked enemy taken, placed and initialized at its spot. Parking
+// it again and a step of the game (which drains what the spawn sent) are left out of the timing.
 void BM_EnemyFromPool(benchmark::State& state, const std::string& kind) {
   auto world = StartedGame(state);
   if (!world) return;
@@ -45,11 +45,13 @@ void BM_EnemyFromPool(benchmark::State& state, const std::string& kind) {
     enemy->Get<game::Entity>().Initialize({at.x, at.y, 0});
     state.PauseTiming();
     enemy->Get<game::Entity>().PushEntity();
+    world->Tick();
     state.ResumeTiming();
   }
 }
 
 // The first spawn of a kind: the pool is empty, so the template is built into a new object.
+// Freeing it takes a step of the game, left out of the timing.
 void BM_EnemyNewInPool(benchmark::State& state, const std::string& kind) {
   auto world = StartedGame(state);
   if (!world) return;
@@ -69,10 +71,10 @@ void BM_EnemyNewInPool(benchmark::State& state, const std::string& kind) {
 
 }  // namespace
 
-#define ENEMY_BENCH(kind)                                      \
-  BENCHMARK_CAPTURE(BM_EnemyFromPool, kind, std::string(#kind)) \
-      ->Unit(benchmark::kMicrosecond);                          \
-  BENCHMARK_CAPTURE(BM_EnemyNewInPool, kind, std::string(#kind))->Unit(benchmark::kMicrosecond)
+// A fixed count of rounds: the untimed step of each round would otherwise stretch the run.
+#define ENEMY_BENCH(kind)                                                                            \
+  BENCHMARK_CAPTURE(BM_EnemyFromPool, kind, std::string(#kind))->Unit(benchmark::kMicrosecond)->Iterations(3000); \
+  BENCHMARK_CAPTURE(BM_EnemyNewInPool, kind, std::string(#kind))->Unit(benchmark::kMicrosecond)->Iterations(3000)
 
 ENEMY_BENCH(Entity_Brawler);
 ENEMY_BENCH(Entity_Gunner);
