@@ -90,6 +90,26 @@ TEST_P(EnemyRoster, FindsAndDamagesThePlayerWithinTenSeconds) {
 INSTANTIATE_TEST_SUITE_P(EveryKind, EnemyRoster, ::testing::ValuesIn(kKinds),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The game starts with the roster's records and templates and brings in every kind, from its
+// first frame on, without one load error.
+TEST(EnemyRosterStartUp, EveryKindLoadsWithoutAnError) {
+  testing_support::TempAssets data;
+  std::vector<std::string> errors;
+  auto world = game_testing::MakeGameWorld(data.root(), [&](World& w) {
+    w.log().AddListener([&](std::string_view line, LogType type, std::string_view) {
+      if (type == LogType::Error || type == LogType::Exception) errors.emplace_back(line);
+    });
+  });
+  ASSERT_NE(game_testing::StartInHub(*world), nullptr);
+  for (const Kind& kind : kKinds) {
+    GameObject* enemy = game::NetworkManager::GetNetworkObject(std::string("Entity/Enemy/") + kind.name);
+    ASSERT_NE(enemy, nullptr) << kind.name;
+    enemy->Get<game::Entity>().Initialize({60, 20, 0});
+  }
+  world->Tick(5);
+  for (const std::string& line : errors) ADD_FAILURE() << line;
+}
+
 using EliteEnemy = enemy_test::EnemyWorld;
 
 // The director's two elite tiers are items; each holder grows by its tier's share.
