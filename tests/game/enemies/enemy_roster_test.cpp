@@ -26,12 +26,19 @@ struct Kind {
   Vec2 spawnOffset;  ///< from the player's feet
 };
 
-// The walkers start across the arena; the flyers start high above it; the turret stands
-// within range and only aims.
+// The walkers start across the arena; the flyers start high above it; the turret, which never
+// moves, stands within its range.
 const std::vector<Kind> kKinds = {
     {"Entity_Brawler", 2, {-12, 0}}, {"Entity_Gunner", 3, {-12, 0}}, {"Entity_Hover", 3, {-10, 6}},
     {"Entity_Diver", 2, {-10, 6}},   {"Entity_Crusher", 8, {-12, 0}}, {"Entity_Turret", 3, {-9, 0}},
 };
+
+// Keeps every error line the World logs from now on.
+void CollectErrors(World& world, std::vector<std::string>& into) {
+  world.log().AddListener([&into](std::string_view line, LogType type, std::string_view) {
+    if (type == LogType::Error || type == LogType::Exception) into.emplace_back(line);
+  });
+}
 
 struct EnemyRoster : enemy_test::EnemyWorld, ::testing::WithParamInterface<Kind> {
   void Arena() {
@@ -49,11 +56,8 @@ struct EnemyRoster : enemy_test::EnemyWorld, ::testing::WithParamInterface<Kind>
     });
   }
   std::vector<std::string> errors;
-  void CatchErrors() {
-    world->log().AddListener([this](std::string_view line, LogType type, std::string_view) {
-      if (type == LogType::Error || type == LogType::Exception) errors.emplace_back(line);
-    });
-  }
+  // The World goes first: its log feeds `errors` to the end.
+  void TearDown() override { world.reset(); }
   static float Hp(const GameObject& o) { return o.Get<game::Entity>().groupStats.currentStats.hp; }
 };
 
@@ -63,7 +67,7 @@ TEST_P(EnemyRoster, FindsAndDamagesThePlayerWithinTenSeconds) {
   // Floor top y = 1; the player stands near the right wall, out of reach of the start.
   const Vec2 feet{1025.5f, 1.05f};
   Place(*hero, feet);
-  CatchErrors();
+  CollectErrors(*world, errors);
   GameObject& enemy = Spawn(kind.name, feet + kind.spawnOffset);
 
   const auto& entity = enemy.Get<game::Entity>();
@@ -95,11 +99,7 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, EnemyRoster, ::testing::ValuesIn(kKinds),
 TEST(EnemyRosterStartUp, EveryKindLoadsWithoutAnError) {
   testing_support::TempAssets data;
   std::vector<std::string> errors;
-  auto world = game_testing::MakeGameWorld(data.root(), [&](World& w) {
-    w.log().AddListener([&](std::string_view line, LogType type, std::string_view) {
-      if (type == LogType::Error || type == LogType::Exception) errors.emplace_back(line);
-    });
-  });
+  auto world = game_testing::MakeGameWorld(data.root(), [&](World& w) { CollectErrors(w, errors); });
   ASSERT_NE(game_testing::StartInHub(*world), nullptr);
   for (const Kind& kind : kKinds) {
     GameObject* enemy = game::NetworkManager::GetNetworkObject(std::string("Entity/Enemy/") + kind.name);
