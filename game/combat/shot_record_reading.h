@@ -42,13 +42,14 @@ inline void CheckPrefab(const std::string& prefab, std::string_view folder, cons
 
 /// Appends every record of assets/Data/<kind>/ to `into`, each read by `read(json, record,
 /// registry, modules, assets, ctx)` (a ReadBulletData or ReadAoeData); a bad file is logged under
-/// `tag` and skipped. The modifier registry loads first: hook lists name modifiers.
+/// `tag` and skipped. The modifier registry loads first: hook lists name modifiers. The hooks
+/// resolve through the World's resolver, which knows the kinds other registries added (skills).
 template <class T, class Read>
 void LoadShotRecords(engine::World& world, std::string_view kind, std::string_view tag,
                      std::vector<std::shared_ptr<const T>>& into, Read read) {
   if (auto* modifiers = EntityStatsManager::instance()) modifiers->Load();
   const engine::reflect::Registry& registry = world.registry();
-  const ActionModuleResolver modules = ActionModuleResolver::Default();
+  const ActionModuleResolver& modules = ActionModuleResolver::Of(world);
   auto loaded = LoadRecordFiles<T>(world, kind, tag,
                                    [&](const nlohmann::ordered_json& json, T& record, engine::reflect::ReadContext& ctx) {
                                      read(json, record, registry, modules, world.assets(), ctx);
