@@ -7,6 +7,7 @@
 #include "game/combat/acts_here.h"
 #include "game/combat/entity.h"
 #include "game/combat/summon_handler.h"
+#include "game/skills/dash_skill.h"
 #include "game/skills/skill_kinds.h"
 
 namespace game {
@@ -59,6 +60,7 @@ void StopMoveSkill::Act(const Settings&, TimeLineModel&, const SkillTargets& tar
 
 void AddMovementKinds(engine::World& world) {
   SkillKinds& kinds = SkillKinds::Of(world);
+  kinds.Add<DashSkill>("Dash", {.stemAliases = {"DashClip"}});
   kinds.Add<EntityPushSkill>("EntityPush");
   kinds.Add<SummonsPushSkill>("SummonsPush");
   kinds.Add<ForcedFlipSkill>("ForcedFlipSkill", {.stemAliases = {"ForcedFilpSkill", "ForcedFilp"}});
