@@ -9,6 +9,7 @@
 #include "game/combat/summon_handler.h"
 #include "game/skills/dash_skill.h"
 #include "game/skills/push_skill.h"
+#include "game/skills/shake_position_skill.h"
 #include "game/skills/skill_kinds.h"
 #include "game/skills/teleport_skill.h"
 
@@ -68,6 +69,7 @@ void AddMovementKinds(engine::World& world) {
   kinds.Add<SummonsPushSkill>("SummonsPush");
   kinds.Add<ForcedFlipSkill>("ForcedFlipSkill", {.stemAliases = {"ForcedFilpSkill", "ForcedFilp"}});
   kinds.Add<TeleportSkill>("TeleportSkill", {.stemAliases = {"Teleport"}});
+  kinds.Add<ShakePositionSkill>("ShakePosition");
   kinds.Add<StopMoveSkill>("StopMove");
   kinds.Add<BeHurtTimerSkill>("BeHurtTimerSkill", {.stemAliases = {"BeHurtTimer"}});
 }

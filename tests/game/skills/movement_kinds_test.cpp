@@ -178,4 +178,36 @@ TEST_F(MovementClips, TeleportPutsEachTargetThereAtDepthZero) {
   }
 }
 
+// Both children shake, and both end where the clip put them.
+TEST_F(MovementClips, EachShakenTargetShakesAndEndsAtThePosition) {
+  auto& caster = Caster("Caster");
+  std::vector<engine::GameObject*> sprites;
+  game::SkillTargets targets;
+  for (const char* name : {"A", "B"}) {
+    auto& o = world->CreateObject(name);
+    sprites.push_back(&world->CreateObject("Sprite", &o));
+    targets.push_back(o.handle());
+  }
+  world->Tick();
+  auto skill = AddSkill(*world, Json::parse(R"({"id": "shake", "timeLine": )" +
+                                            SkillTimeline(R"([{"kind": "ShakePosition", "start": 0, "duration": 0.1,
+                                                "skillTargetType": "Target", "path": "Sprite", "position": [0.5, 0.25, 0],
+                                                "shakeDuration": 0.3, "strength": [1, 1, 0], "vibrato": 10,
+                                                "randomness": 90, "fadeOut": true}])", 0.2) + "}"));
+  Fire(*skill, caster, targets);
+  std::vector<bool> moved(sprites.size(), false);
+  for (int frame = 0; frame < 40; ++frame) {
+    world->Tick();
+    for (std::size_t i = 0; i < sprites.size(); ++i) {
+      const engine::Vec3 p = sprites[i]->transform().localPosition;
+      if (p.x != 0.5f || p.y != 0.25f) moved[i] = true;
+    }
+  }
+  for (std::size_t i = 0; i < sprites.size(); ++i) {
+    const engine::Vec3 p = sprites[i]->transform().localPosition;
+    EXPECT_TRUE(moved[i]) << "sprite " << i << " shook";
+    EXPECT_EQ((std::array{p.x, p.y, p.z}), (std::array{0.5f, 0.25f, 0.0f})) << "sprite " << i;
+  }
+}
+
 }  // namespace
