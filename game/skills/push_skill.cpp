@@ -45,13 +45,13 @@ std::optional<engine::Vec2> PushSkill::Impulse(const Settings& s, const engine::
   return d * s.force;
 }
 
-void PushSkill::Act(const Settings& s, TimeLineModel& context, const SkillTargets& targets) {
+void PushSkill::Act(const Settings& s, TimeLineModel&, const SkillTargets& targets) {
   for (const auto& t : targets) {
     engine::GameObject* target = t.Get();
     const auto impulse = target ? Impulse(s, *target) : std::nullopt;
     if (!impulse) continue;
     MoveOrAskOwner(
-        *target, context, "SyncSkillPush",
+        *target, s.isSync, "SyncSkillPush",
         [v = *impulse](engine::GameObject& o) {
           if (auto* body = o.TryGet<engine::physics::Rigidbody2D>())
             body->AddForce(v, engine::physics::ForceMode2D::Impulse);

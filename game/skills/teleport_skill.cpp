@@ -6,11 +6,11 @@
 
 namespace game {
 
-void TeleportSkill::Act(const Settings& s, TimeLineModel& context, const SkillTargets& targets) {
+void TeleportSkill::Act(const Settings& s, TimeLineModel&, const SkillTargets& targets) {
   for (const auto& t : targets)
     if (engine::GameObject* target = t.Get())
       MoveOrAskOwner(
-          *target, context, "SyncSkillTeleport",
+          *target, s.isSync, "SyncSkillTeleport",
           [p = s.position](engine::GameObject& o) { o.SetPosition({p.x, p.y, 0}); }, IdentityOf(*target), s.position.x,
           s.position.y);
 }
