@@ -138,6 +138,8 @@ void AddMovementSkills(World& w) {
            R"({"id": "传送", "timeLine": )" + skill_test::SkillTimeline(R"([
                {"kind": "TeleportSkill", "start": 0, "duration": 0.05, "skillTargetType": "Target", "position": [4, 6]}])",
                                                                          0.3) + "}",
+           R"({"id": "冲对方", "timeLine": )" + skill_test::SkillTimeline(R"([
+               {"kind": "Dash", "start": 0, "duration": 0.2, "skillTargetType": "Target", "dashSpeed": 30}])", 0.3) + "}",
            R"({"id": "清场", "timeLine": )" + skill_test::SkillTimeline(R"([
                {"kind": "EntityPush", "start": 0, "duration": 0.05, "skillTargetType": "Target"},
                {"kind": "SummonsPush", "start": 0, "duration": 0.05}])", 0.3) + "}",
@@ -168,6 +170,25 @@ TEST_F(ClipCoop, PushAndTeleportOfTheOthersCharacterMoveItOnItsOwner) {
     const engine::Vec3 p = NetworkManager::GetMinePlayer()->Position();
     return std::fabs(p.x - 4) < 0.01f && std::fabs(p.y - 6) < 0.5f && p.z == 0;
   }, "the guest's character at (4, 6)"));
+}
+
+// A dash drives only a body owned here: the host's copy of the guest's character keeps the
+// pose its owner sends, and the guest's character is not dashed.
+TEST_F(ClipCoop, ADashOfTheOthersCharacterLeavesItAlone) {
+  for (WorldThread* w : {host.get(), guest.get()}) w->Do(AddMovementSkills);
+  host->Do([](World& w) {
+    Fire("冲对方", {Other()->handle()});
+    for (int frame = 0; frame < 20; ++frame) {
+      w.Tick();
+      ASSERT_LT(std::fabs(Other()->Get<engine::physics::Rigidbody2D>().velocity().x), 20) << "frame " << frame;
+    }
+  });
+  guest->Do([](World& w) {
+    for (int frame = 0; frame < 20; ++frame) {
+      w.Tick();
+      ASSERT_LT(std::fabs(NetworkManager::GetMinePlayer()->Get<engine::physics::Rigidbody2D>().velocity().x), 20);
+    }
+  });
 }
 
 TEST_F(ClipCoop, BadPushAndTeleportRequestsAreDroppedWithOneLineEach) {
