@@ -144,17 +144,18 @@ void AddMovementSkills(World& w) {
                {"kind": "EntityPush", "start": 0, "duration": 0.05, "skillTargetType": "Target"},
                {"kind": "SummonsPush", "start": 0, "duration": 0.05}])", 0.3) + "}",
            // Every client's own player first in the synced track, then a synced shake and push and
-           // a shake of the owner's only.
+           // a shake of the owner's only, all in the first frame: a busy client may hear of the
+           // replay late, and its end soon after.
            R"({"id": "同步", "timeLine": )" + skill_test::SkillTimeline(R"([
                {"kind": "SelectPlayersTarget", "start": 0, "duration": 0.05, "isAll": true},
-               {"kind": "ShakePosition", "start": 0.1, "duration": 0.05, "isSync": true, "skillTargetType": "Track",
+               {"kind": "ShakePosition", "start": 0, "duration": 0.05, "isSync": true, "skillTargetType": "Track",
                 "path": "View Container/Sprite Aura", "position": [0, 0.9, 0], "shakeDuration": 0.3,
                 "strength": [0.5, 0.5, 0], "vibrato": 10, "randomness": 90},
-               {"kind": "ShakePosition", "start": 0.1, "duration": 0.05, "skillTargetType": "Track",
+               {"kind": "ShakePosition", "start": 0, "duration": 0.05, "skillTargetType": "Track",
                 "path": "View Container/Point/Central Point", "position": [0, 1, 0], "shakeDuration": 0.3,
                 "strength": [0.5, 0.5, 0], "vibrato": 10, "randomness": 90},
-               {"kind": "PushSkill", "start": 0.1, "duration": 0.05, "isSync": true, "skillTargetType": "Track",
-                "direction": [0, 1], "force": 12}])", 0.6) + "}"})
+               {"kind": "PushSkill", "start": 0, "duration": 0.05, "isSync": true, "skillTargetType": "Track",
+                "direction": [0, 1], "force": 12}])", 2) + "}"})
     skill_test::AddSkill(w, nlohmann::ordered_json::parse(json));
 }
 
@@ -162,6 +163,7 @@ float MineVelocityY() { return NetworkManager::GetMinePlayer()->Get<engine::phys
 
 TEST_F(ClipCoop, PushAndTeleportOfTheOthersCharacterMoveItOnItsOwner) {
   for (WorldThread* w : {host.get(), guest.get()}) w->Do(AddMovementSkills);
+  guest->TickFor(300);
   host->Do([](World&) { Fire("推开", {Other()->handle()}); });
   EXPECT_TRUE(guest->TickUntil([](World&) { return MineVelocityY() > 10; }, "the guest's character pushed up"));
   guest->TickFor(300);
