@@ -108,6 +108,19 @@ class SkillKindBehaviour : public engine::timeline::ClipBehaviour {
   }
 };
 
+/// A kind whose clip keeps state from one frame to the next names its own clip behaviour
+/// (`using Behaviour = ...;`, made from the settings); such a kind has no instant form.
+template <class K>
+concept HasOwnBehaviour = requires { typename K::Behaviour; };
+template <class K>
+struct ClipBehaviourOf {
+  using type = SkillKindBehaviour<K>;
+};
+template <HasOwnBehaviour K>
+struct ClipBehaviourOf<K> {
+  using type = typename K::Behaviour;
+};
+
 /// The instant form of an action or target kind.
 template <class K>
 class SkillKindModule : public BaseSkillModule {

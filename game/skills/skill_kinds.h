@@ -49,7 +49,7 @@ struct SkillKind {
   SkillFamily family = SkillFamily::Action;
   std::type_index settingsType = typeid(void);
   std::function<std::shared_ptr<void>()> makeSettings;
-  /// For actions and targets.
+  /// For actions and targets that have an instant form.
   std::function<std::shared_ptr<const BaseSkillModule>(const void* settings)> makeSkillModule;
   /// For conditions.
   std::function<std::shared_ptr<const BaseConditionModule>(const void* settings)> makeConditionModule;
@@ -128,13 +128,13 @@ void SkillKinds::Add(std::string stem, SkillKindOptions options) {
     kind.makeConditionModule = [](const void* s) -> std::shared_ptr<const BaseConditionModule> {
       return std::make_shared<SkillKindConditionModule<K>>(*static_cast<const S*>(s));
     };
-  else
+  else if constexpr (!HasOwnBehaviour<K>)
     kind.makeSkillModule = [](const void* s) -> std::shared_ptr<const BaseSkillModule> {
       return std::make_shared<SkillKindModule<K>>(*static_cast<const S*>(s));
     };
   if (auto* timelines = engine::timeline::TimelineService::Find(world_)) {
-    timelines->kinds().AddClipKind<S, SkillKindBehaviour<K>>(stem);
-    for (const auto& alias : options.stemAliases) timelines->kinds().AddClipKind<S, SkillKindBehaviour<K>>(alias);
+    timelines->kinds().AddClipKind<S, typename ClipBehaviourOf<K>::type>(stem);
+    for (const auto& alias : options.stemAliases) timelines->kinds().AddClipKind<S, typename ClipBehaviourOf<K>::type>(alias);
   }
   AddKind(std::move(kind), options);
 }

@@ -2,14 +2,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "game/combat/buff_handler.h"
 #include "game/combat/entity.h"
 #include "game/combat/modified_stats_handler.h"
+#include "game/combat/summon_handler.h"
+#include "game/combat/summons_manager.h"
 #include "game/core/network_manager.h"
 #include "game/core/scene_load_manager.h"
 #include "game/core/uuid.h"
 #include "game/skills/time_line_model.h"
+#include "engine/physics/rigidbody_2d.h"
 #include "tests/engine/core/temp_assets.h"
 #include "tests/game/core/core_world.h"
 #include "tests/game/core/game_world.h"
@@ -177,6 +182,145 @@ TEST_F(ClipCoop, BuffsAreRemovedByTheirCarriersOwner) {
   host->Do([](World&) {
     EXPECT_NE(NetworkManager::GetMinePlayer()->Get<game::BuffHandler>().FindBuff("力量祝福"), nullptr) << "only that id";
   });
+}
+
+
+// Movement skills the host casts, added to both Worlds (the replay needs the record too).
+void AddMovementSkills(World& w) {
+  for (const std::string& json : {
+           R"({"id": "推开", "timeLine": )" + skill_test::SkillTimeline(R"([
+               {"kind": "PushSkill", "start": 0, "duration": 0.05, "skillTargetType": "Target", "direction": [0, 1],
+                "force": 15}])", 0.3) + "}",
+           R"({"id": "传送", "timeLine": )" + skill_test::SkillTimeline(R"([
+               {"kind": "TeleportSkill", "start": 0, "duration": 0.05, "skillTargetType": "Target", "position": [4, 6]}])",
+                                                                         0.3) + "}",
+           R"({"id": "冲对方", "timeLine": )" + skill_test::SkillTimeline(R"([
+               {"kind": "Dash", "start": 0, "duration": 0.2, "skillTargetType": "Target", "dashSpeed": 30}])", 0.3) + "}",
+           R"({"id": "清场", "timeLine": )" + skill_test::SkillTimeline(R"([
+               {"kind": "EntityPush", "start": 0, "duration": 0.05, "skillTargetType": "Target"},
+               {"kind": "SummonsPush", "start": 0, "duration": 0.05}])", 0.3) + "}",
+           // Every client's own player first in the synced track, then a synced shake and push and
+           // a shake of the owner's only, all in the first frame: a busy client may hear of the
+           // replay late, and its end soon after.
+           R"({"id": "同步", "timeLine": )" + skill_test::SkillTimeline(R"([
+               {"kind": "SelectPlayersTarget", "start": 0, "duration": 0.05, "isAll": true},
+               {"kind": "ShakePosition", "start": 0, "duration": 0.05, "isSync": true, "skillTargetType": "Track",
+                "path": "View Container/Sprite Aura", "position": [0, 0.9, 0], "shakeDuration": 0.3,
+                "strength": [0.5, 0.5, 0], "vibrato": 10, "randomness": 90},
+               {"kind": "ShakePosition", "start": 0, "duration": 0.05, "skillTargetType": "Track",
+                "path": "View Container/Point/Central Point", "position": [0, 1, 0], "shakeDuration": 0.3,
+                "strength": [0.5, 0.5, 0], "vibrato": 10, "randomness": 90},
+               {"kind": "PushSkill", "start": 0, "duration": 0.05, "isSync": true, "skillTargetType": "Track",
+                "direction": [0, 1], "force": 12}])", 2) + "}"})
+    skill_test::AddSkill(w, nlohmann::ordered_json::parse(json));
+}
+
+float MineVelocityY() { return NetworkManager::GetMinePlayer()->Get<engine::physics::Rigidbody2D>().velocity().y; }
+
+TEST_F(ClipCoop, PushAndTeleportOfTheOthersCharacterMoveItOnItsOwner) {
+  for (WorldThread* w : {host.get(), guest.get()}) w->Do(AddMovementSkills);
+  guest->TickFor(300);
+  host->Do([](World&) { Fire("推开", {Other()->handle()}); });
+  EXPECT_TRUE(guest->TickUntil([](World&) { return MineVelocityY() > 10; }, "the guest's character pushed up"));
+  guest->TickFor(300);
+  host->Do([](World&) { Fire("传送", {Other()->handle()}); });
+  EXPECT_TRUE(guest->TickUntil([](World&) {
+    const engine::Vec3 p = NetworkManager::GetMinePlayer()->Position();
+    return std::fabs(p.x - 4) < 0.01f && std::fabs(p.y - 6) < 0.5f && p.z == 0;
+  }, "the guest's character at (4, 6)"));
+}
+
+// A dash drives only a body owned here: the host's copy of the guest's character keeps the
+// pose its owner sends, and the guest's character is not dashed.
+TEST_F(ClipCoop, ADashOfTheOthersCharacterLeavesItAlone) {
+  for (WorldThread* w : {host.get(), guest.get()}) w->Do(AddMovementSkills);
+  host->Do([](World& w) {
+    Fire("冲对方", {Other()->handle()});
+    for (int frame = 0; frame < 20; ++frame) {
+      w.Tick();
+      ASSERT_LT(std::fabs(Other()->Get<engine::physics::Rigidbody2D>().velocity().x), 20) << "frame " << frame;
+    }
+  });
+  guest->Do([](World& w) {
+    for (int frame = 0; frame < 20; ++frame) {
+      w.Tick();
+      ASSERT_LT(std::fabs(NetworkManager::GetMinePlayer()->Get<engine::physics::Rigidbody2D>().velocity().x), 20);
+    }
+  });
+}
+
+TEST_F(ClipCoop, BadPushAndTeleportRequestsAreDroppedWithOneLineEach) {
+  guest->TickFor(300);
+  guest->log().Clear();
+  host->Do([](World&) {
+    auto& view = Other()->Get<engine::net::NetworkView>();
+    const std::string id = Other()->Get<game::UUID>().ID();
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    using engine::net::CallTarget;
+    view.RPC("SyncSkillPush", CallTarget::All, id, engine::Vec2{nan, 40});
+    view.RPC("SyncSkillPush", CallTarget::All, std::string("someone else"), engine::Vec2{0, 40});
+    view.RPC("SyncSkillTeleport", CallTarget::All, id, inf, 0.0f);
+    view.RPC("SyncSkillTeleport", CallTarget::All, id, 4.0f, nan);
+  });
+  ASSERT_TRUE(guest->TickUntil([](World&) { return true; }));
+  guest->TickFor(300);
+  // Non-finite numbers stop at the call's decoding, a wrong identity at the receiver.
+  EXPECT_EQ(guest->log().CountContaining("SyncSkillPush"), 2) << "one line each";
+  EXPECT_EQ(guest->log().CountContaining("SyncSkillTeleport"), 2) << "one line each";
+  EXPECT_EQ(guest->log().CountContaining("naming 'someone else'"), 1);
+  guest->Do([](World&) {
+    const engine::Vec3 p = NetworkManager::GetMinePlayer()->Position();
+    EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+    EXPECT_LT(MineVelocityY(), 10);
+  });
+}
+
+// The host's despawning clips leave the guest's summon, and the host's copy of it, in play.
+TEST_F(ClipCoop, EntityPushAndSummonsPushLeaveEntitiesOwnedElsewhere) {
+  for (WorldThread* w : {host.get(), guest.get()}) w->Do(AddMovementSkills);
+  guest->Do([](World&) {
+    GameObject* me = NetworkManager::GetMinePlayer();
+    ASSERT_NE(game::SummonsManager::CreateSummon(me, "TestSummon", me->Position() + engine::Vec3{1, 1, 0}), nullptr);
+  });
+  const auto summon = [](World& w) -> GameObject* {
+    for (GameObject* o : w.FindGameObjectsWithTag("Entity"))
+      if (o->activeInHierarchy() && o->TryGet<game::SummonHandler>()) return o;
+    return nullptr;
+  };
+  ASSERT_TRUE(host->TickUntil([&](World& w) { return summon(w) != nullptr; }, "the host's copy of the summon"));
+  // Checked in every frame: a copy parked by mistake comes back with its owner's next update.
+  host->Do([&](World& w) {
+    Fire("清场", {summon(w)->handle()});
+    for (int frame = 0; frame < 30; ++frame) {
+      w.Tick();
+      ASSERT_NE(summon(w), nullptr) << "the host's copy, frame " << frame;
+    }
+  });
+  guest->TickFor(300);
+  guest->Do([&](World& w) { EXPECT_NE(summon(w), nullptr) << "the guest's summon"; });
+}
+
+// The replay runs the synced clips on the guest's own character (a shake and one push) and
+// not the owner's only clip.
+TEST_F(ClipCoop, AReplayRunsOnlyTheSyncedMovementClips) {
+  for (WorldThread* w : {host.get(), guest.get()}) w->Do(AddMovementSkills);
+  guest->TickFor(300);
+  host->Do([](World&) { Fire("同步", {}); });
+  float fastest = 0;
+  bool auraMoved = false, pointMoved = false;
+  EXPECT_TRUE(guest->TickUntil([&](World& w) {
+    GameObject* me = NetworkManager::GetMinePlayer();
+    const engine::Vec3 aura = me->FindChild("View Container/Sprite Aura")->transform().localPosition;
+    const engine::Vec3 point = me->FindChild("View Container/Point/Central Point")->transform().localPosition;
+    auraMoved = auraMoved || aura.x != 0 || aura.y != 0.9f;
+    pointMoved = pointMoved || point.x != 0 || point.y != 1;
+    fastest = std::max(fastest, MineVelocityY());
+    return auraMoved && Playing(w, "同步").empty();
+  }, "the synced shake on the guest"));
+  guest->TickFor(200);
+  EXPECT_FALSE(pointMoved) << "the owner's only shake stays on the host";
+  EXPECT_GT(fastest, 8);
+  EXPECT_LT(fastest, 16) << "pushed once";
 }
 
 }  // namespace
