@@ -12,10 +12,12 @@
 #include "game/combat/bullet_handler.h"
 #include "game/combat/modified_stats_handler.h"
 #include "game/core/camera_manager.h"
+#include "game/core/uuid.h"
 #include "game/skills/skill_cast.h"
 #include "game/skills/skill_manager.h"
 #include "game/skills/skill_model_handler.h"
 #include "game/skills/time_line_model.h"
+#include "tests/game/combat/two_games.h"
 #include "tests/game/skills/clip_world.h"
 #include "tests/game/skills/skill_test_support.h"
 
@@ -285,6 +287,103 @@ TEST(ChargeClipLoad, MisplacedClipsAreRefusedNamingFileAndClip) {
     return e.find("module.json: skills[0]: 'Accumulation' is not a kind of skill module") != std::string::npos;
   });
   EXPECT_TRUE(moduleRefused) << "a clip of its own behaviour has no instant twin";
+}
+
+}  // namespace
+
+namespace {
+
+// A long timeline paced by its action speed.
+const std::string kPaced = R"({"id": "慢放", "timeLine": )" +
+                           skill_test::SkillTimeline(R"([{"kind": "ActionSpeed", "start": 0, "duration": 100}])", 100) +
+                           "}";
+
+struct ChargeCoop : combat_test::TwoGames {
+  std::vector<std::string> guestLog;  ///< written on the guest's thread
+
+  void SetUp() override {
+    MeetIn("charge");
+    for (game_testing::WorldThread* w : {host.get(), guest.get()}) {
+      ASSERT_TRUE(w->TickUntil([](engine::World&) {
+        return game::NetworkManager::GetMinePlayer() && game::NetworkManager::GetPlayers().size() == 1 &&
+               !game::NetworkManager::GetPlayers()[0]->Get<game::UUID>().ID().empty() &&
+               !game::SceneLoadManager::instance()->isLoading();
+      }, "both characters, in the hub"));
+      w->Do([](engine::World& world) { skill_test::AddSkill(world, Json::parse(kPaced)); });
+    }
+  }
+  static game::TimeLineModel* Playing(engine::World& world, const std::string& id) {
+    for (auto* o : world.FindGameObjectsWithTag(game::TimeLineModel::kTag))
+      if (auto* m = o->TryGet<game::TimeLineModel>(); m && o->activeInHierarchy() && m->skillModelData &&
+                                                      m->skillModelData->id == id && m->playableDirector.Get() &&
+                                                      m->playableDirector.Get()->isPlaying())
+        return m;
+    return nullptr;
+  }
+  static float BarFill(engine::World& world) {
+    return world.Find("@UI/FrontSight Canvas/FrontSight/FrontSight Accumulation")->Get<engine::render::SpriteRenderer>().fillAmount;
+  }
+};
+
+// The host's charged shot charges and loops on the host alone: the guest's copy plays straight
+// through, never looping, releasing or cancelling itself, and leaves the guest's bar empty.
+TEST_F(ChargeCoop, TheHostsChargeRunsOnlyOnTheHost) {
+  guest->Do([this](engine::World& w) {
+    w.log().AddListener([this](std::string_view m, engine::LogType, std::string_view) {
+      if (m == "蓄力取消") guestLog.emplace_back(m);
+    });
+  });
+  host->Do([](engine::World& w) {
+    w.FindService<engine::input::InputService>()->devices().Inject("<Mouse>/rightButton", 1);
+  });
+  std::vector<double> copyTimes;
+  float guestBar = 0;
+  ASSERT_TRUE(guest->TickUntil([&](engine::World& w) {
+    guestBar = std::max(guestBar, BarFill(w));
+    game::TimeLineModel* copy = Playing(w, "测试副攻击");
+    if (copy) copyTimes.push_back(copy->playableDirector.Get()->time());
+    return !copy && !copyTimes.empty();
+  }, "the copy plays to its end"));
+  ASSERT_GE(copyTimes.size(), 2u);
+  for (std::size_t i = 1; i < copyTimes.size(); ++i)
+    ASSERT_NEAR(copyTimes[i] - copyTimes[i - 1], kFrame, 1e-4) << "frame " << i << " of the copy";
+  EXPECT_GT(copyTimes.back(), 0.7) << "played past the loop";
+  EXPECT_EQ(guestBar, 0.0f);
+  EXPECT_TRUE(guestLog.empty());
+  EXPECT_TRUE(host->TickUntil([](engine::World& w) { return BarFill(w) >= 1.0f && Playing(w, "测试副攻击"); },
+                              "the host still charging"));
+  host->Do([](engine::World& w) {
+    w.FindService<engine::input::InputService>()->devices().Inject("<Mouse>/rightButton", 0);
+  });
+}
+
+// The copy on the guest paces itself by the action speed its creator's copy carries.
+TEST_F(ChargeCoop, TheGuestsCopyIsPacedByItsOwnActionSpeed) {
+  host->Do([](engine::World&) {
+    game::NetworkManager::GetMinePlayer()->Get<game::Entity>().groupStats.baseStats.actionSpeed = 0.5f;
+  });
+  ASSERT_TRUE(guest->TickUntil([](engine::World&) {
+    return std::abs(game::NetworkManager::GetPlayers()[0]->Get<game::Entity>().groupStats.entityStats.actionSpeed - 0.5f) < 1e-4f;
+  }, "the host's speed reaches the guest"));
+  host->Do([](engine::World&) {
+    game::TimeLineModel context;
+    context.creator = game::NetworkManager::GetMinePlayer()->handle();
+    context.skillModelData = game::SkillManager::GetSkillModelData("慢放");
+    game::StartSkillTimeLine(context);
+  });
+  ASSERT_TRUE(guest->TickUntil([](engine::World& w) { return Playing(w, "慢放") != nullptr; }, "the copy plays"));
+  const std::string moved = guest->Get<std::string>([](engine::World& w) {
+    auto& player = *Playing(w, "慢放")->playableDirector.Get();
+    std::string out;
+    double last = player.time();
+    for (int i = 0; i < 8; ++i) {
+      w.Tick();
+      out += player.time() > last + 1e-9 ? '+' : '=';
+      last = player.time();
+    }
+    return out;
+  });
+  EXPECT_TRUE(moved == "+=+=+=+=" || moved == "=+=+=+=+") << moved;
 }
 
 }  // namespace
