@@ -199,8 +199,9 @@ engine::Routine TransitionMenuHandler::PlayCircleEnd(engine::Handle<TransitionMe
         .AppendInterval(waitTime)
         .Append(UiTween::Size(rect, {kOpenCircle, kOpenCircle}, endTime).SetEase(kLinear));
   }
+  // Done when the circle is open, even while the tip is still fading.
+  run.AppendCallback([panel = m->circlePanel] { Finish(panel); });
   if (engine::ui::Label* text = m->tip.Get()) run.Insert(0, UiTween::LabelAlpha(*text, 0, 1).SetEase(kLinear));
-  run.OnComplete([panel = m->circlePanel] { Finish(panel); });
   co_await engine::WaitForSeconds{startTime + waitTime + endTime + 0.5f};
 }
 
