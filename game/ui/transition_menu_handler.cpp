@@ -233,30 +233,27 @@ void TransitionMenuHandler::PlayBossDeathStart(engine::Vec3 location, float wait
       .OnComplete([panel = bossDeathPanel] { Finish(panel); });
 }
 
-void TransitionMenuHandler::PlayStartMovieMode(float waitTime) {
+engine::TweenHandle* TransitionMenuHandler::SlideLetterbox(float out, float waitTime) {
   RectTransform* top = blackTop.Get();
   RectTransform* down = blackDown.Get();
-  if (!top || !down) return;
+  if (!top || !down) return nullptr;
   if (engine::GameObject* panel = moviePanel.Get()) panel->SetActive(true);
-  ShowHud(false);
-  Restart(world(), movieTween_, gameObject())
-      .Append(UiTween::AnchorY(*top, 0, waitTime).SetEase(kLinear))
-      .Join(UiTween::AnchorY(*down, 0, waitTime).SetEase(kLinear));
+  return &Restart(world(), movieTween_, gameObject())
+              .Append(UiTween::AnchorY(*top, out, waitTime).SetEase(kLinear))
+              .Join(UiTween::AnchorY(*down, -out, waitTime).SetEase(kLinear));
+}
+
+void TransitionMenuHandler::PlayStartMovieMode(float waitTime) {
+  if (SlideLetterbox(0, waitTime)) ShowHud(false);
 }
 
 void TransitionMenuHandler::PlayExitMovieMode(float waitTime) {
   ++exitMovieModes;
-  RectTransform* top = blackTop.Get();
-  RectTransform* down = blackDown.Get();
-  if (!top || !down) return;
-  if (engine::GameObject* panel = moviePanel.Get()) panel->SetActive(true);
-  Restart(world(), movieTween_, gameObject())
-      .Append(UiTween::AnchorY(*top, kLetterboxOut, waitTime).SetEase(kLinear))
-      .Join(UiTween::AnchorY(*down, -kLetterboxOut, waitTime).SetEase(kLinear))
-      .OnComplete([panel = moviePanel] {
-        Finish(panel);
-        ShowHud(true);
-      });
+  if (engine::TweenHandle* run = SlideLetterbox(kLetterboxOut, waitTime))
+    run->OnComplete([panel = moviePanel] {
+      Finish(panel);
+      ShowHud(true);
+    });
 }
 
 void TransitionMenuHandler::PlayTitle(const std::string& titleText, const std::string& titleSubText, float duration,

@@ -79,6 +79,9 @@ class TransitionMenuHandler : public engine::Component {
   void ShowCircle(engine::Vec3 location, float width);
   /// Canvas units of the screen point of a world location; the canvas centre for the origin.
   engine::Vec2 CanvasPoint(engine::Vec3 location) const;
+  /// The letterbox panel shown and its bars sliding to `out` above and below over `waitTime`;
+  /// null (nothing done) without the bars.
+  engine::TweenHandle* SlideLetterbox(float out, float waitTime);
   /// The panel hidden and the UI mode ended, as a transition completes.
   static void Finish(engine::Handle<engine::GameObject> panel);
 

@@ -76,6 +76,14 @@ TEST_F(InterfaceCoop, TheBossBarOfOneCastFollowsTheSameEntityOnBothClients) {
   ASSERT_TRUE(guest->TickUntil([](World&) { return Hud().bossTarget == Other()->handle(); },
                                "the guest's bar on the host's character"));
   guest->Do([](World&) { EXPECT_TRUE(Hud().BossBarShown()); });
+  // The guest cannot point the host's bar by speaking on the host's character.
+  guest->Do([](World&) {
+    Other()->Get<engine::net::NetworkView>().RPC("SyncBossBar", engine::net::CallTarget::Others,
+                                                 NetworkManager::GetMinePlayer()->Get<game::UUID>().ID());
+  });
+  ASSERT_TRUE(host->TickUntil([&](World&) { return host->log().CountContaining("SyncBossBar from actor") == 1; },
+                              "the forged bar refused"));
+  host->Do([](World&) { EXPECT_EQ(Hud().bossTarget, NetworkManager::GetMinePlayer()->handle()); });
 }
 
 TEST_F(InterfaceCoop, TheMastersQuestReachesTheGuestAndAGuestsIsItsOwn) {
