@@ -10,6 +10,7 @@
 #include "game/core/uuid.h"
 #include "game/skills/skill_manager.h"
 #include "game/ui/message_bar_handler.h"
+#include "game/ui/transition_menu_handler.h"
 #include "game/ui/ui_hud_handler.h"
 #include "game/ui/ui_manager.h"
 #include "tests/game/combat/two_games.h"
@@ -32,6 +33,8 @@ const struct {
     {"伪造任务", R"({"kind": "ChangeQuest", "isSet": true, "text": "伪造"})"},
     {"本地消息", R"({"kind": "SendMessage", "message": "只在这里"})"},
     {"全体消息", R"({"kind": "SendMessage", "isSync": true, "message": "大家都有"})"},
+    {"全体转场", R"({"kind": "Transition"})"},
+    {"目标死亡", R"({"kind": "TransitionBossDeath", "isSync": true, "skillTargetType": "Target"})"},
 };
 
 struct InterfaceCoop : combat_test::TwoGames {
@@ -62,10 +65,11 @@ struct InterfaceCoop : combat_test::TwoGames {
   static game::UIHudHandler& Hud() { return *game::UIManager::instance()->hudHandler.Get(); }
   static const std::deque<std::string>& Messages() { return game::UIManager::instance()->messageHandler->messages; }
   /// Casts the skill as the local character's hit would.
-  static void Cast(const char* id) {
+  static void Cast(const char* id, const game::SkillTargets& targets = {}) {
     game::DamageInfo hit(NetworkManager::GetMinePlayer()->handle(), {});
-    game::SkillManager::GetSkillModelData(id)->Apply({}, nullptr, &hit);
+    game::SkillManager::GetSkillModelData(id)->Apply(targets, nullptr, &hit);
   }
+  static game::TransitionMenuHandler& Menu() { return *game::UIManager::GetTransitionMenu(); }
 };
 
 TEST_F(InterfaceCoop, TheBossBarOfOneCastFollowsTheSameEntityOnBothClients) {
@@ -109,6 +113,16 @@ TEST_F(InterfaceCoop, AMessageReachesTheOtherClientOnlyWhenSynced) {
                                "the synced line"));
   guest->Do([](World&) { EXPECT_EQ(Messages(), std::deque<std::string>{"大家都有"}); });
   host->Do([](World&) { EXPECT_EQ(Messages(), (std::deque<std::string>{"只在这里", "大家都有"})); });
+}
+
+// A replay takes its targets from its own copy of the context: the caster is there, the
+// caster's target list is not.
+TEST_F(InterfaceCoop, ASyncedTransitionPlaysOnTheReplayOnlyWhenItsTargetIsTheCaster) {
+  host->Do([](World&) { Cast("目标死亡", {Other()->handle()}); });
+  host->Do([](World&) { EXPECT_TRUE(Menu().bossDeathPanel->activeSelf()); });
+  host->Do([](World&) { Cast("全体转场"); });
+  ASSERT_TRUE(guest->TickUntil([](World&) { return Menu().circlePanel->activeSelf(); }, "the guest's circle"));
+  guest->Do([](World&) { EXPECT_FALSE(Menu().bossDeathPanel->activeSelf()) << "no target in the replay"; });
 }
 
 }  // namespace
