@@ -108,6 +108,10 @@ TEST_F(InterfaceGame, AMessageReticlePulseAndBossBarReachTheirPanels) {
   }
   boss.SetActive(false);
   EXPECT_FALSE(Hud().BossBarShown());
+  Hud().SetBossInfoTarget(nullptr);
+  EXPECT_EQ(Hud().bossTarget, boss.handle()) << "none is ignored";
+  Hud().SetBossInfoTarget(&world->CreateObject("Door"));
+  EXPECT_FALSE(Hud().bossTarget) << "an object that is not an entity clears the bar";
 }
 
 TEST_F(InterfaceGame, TheDefaultTransitionClosesOnTheCasterOncePerTarget) {
