@@ -93,6 +93,8 @@ void Entity::RemoteCalls(engine::net::RemoteCallTable<Entity>& calls) {
       .Add("SyncClearPool", &Entity::SyncClearPool)
       .Add("SyncSetCameraTrace", &Entity::SyncSetCameraTrace)
       .Add("SyncChangeQuest", &Entity::SyncChangeQuest)
+      .Add("SyncSetQuest", &Entity::SyncSetQuest)
+      .Add("SyncBossBar", &Entity::SyncBossBar)
       .Add("SyncStageFactor", &Entity::SyncStageFactor)
       .Add("SyncAddTrack", &Entity::SyncAddTrack)
       .Add("SyncRemoveTrack", &Entity::SyncRemoveTrack)
@@ -330,6 +332,11 @@ UICustomTrack* CustomTrack() {
   return ui ? ui->customTrack.Get() : nullptr;
 }
 
+UIHudHandler* Hud() {
+  UIManager* ui = UIManager::instance();
+  return ui ? ui->hudHandler.Get() : nullptr;
+}
+
 }  // namespace
 
 void Entity::SyncSetCameraTrace(const engine::net::RemoteCallInfo& info) {
@@ -341,8 +348,22 @@ void Entity::SyncSetCameraTrace(const engine::net::RemoteCallInfo& info) {
 void Entity::SyncChangeQuest(const engine::net::RemoteCallInfo& info, std::string quest) {
   if (!FromMaster(info, "SyncChangeQuest")) return;
   engine::CutUtf8(quest, kMaxPeerTextBytes);
-  if (UIManager* ui = UIManager::instance())
-    if (UIHudHandler* hud = ui->hudHandler.Get()) hud->ChangeQuest(quest);
+  if (UIHudHandler* hud = Hud()) hud->ChangeQuest(quest, false);
+}
+
+void Entity::SyncSetQuest(const engine::net::RemoteCallInfo& info, std::string quest) {
+  if (!FromMaster(info, "SyncSetQuest")) return;
+  engine::CutUtf8(quest, kMaxPeerTextBytes);
+  if (UIHudHandler* hud = Hud()) hud->SetQuest(quest, false);
+}
+
+void Entity::SyncBossBar(const engine::net::RemoteCallInfo& info, std::string targetId) {
+  if (!FromController(info, "SyncBossBar")) return;
+  if (targetId.size() > kMaxPeerTextBytes) {
+    engine::LogWarning("[UI] SyncBossBar with an identity of {} bytes: dropped", targetId.size());
+    return;
+  }
+  if (UIHudHandler* hud = Hud()) hud->SetBossInfoTarget(FindEntityObject(targetId).Get());
 }
 
 void Entity::SyncStageFactor(const engine::net::RemoteCallInfo& info, float stagesCompleted) {
@@ -354,11 +375,8 @@ void Entity::SyncStageFactor(const engine::net::RemoteCallInfo& info, float stag
   CoeffManager::statics().StagesCompleted = std::trunc(stagesCompleted);
 }
 
-// The HUD's marker list keeps identities only until the canvas markers are built: the
-// position, colour, icon and name are checked and then not kept.
 void Entity::SyncAddTrack(const engine::net::RemoteCallInfo& info, std::string id, engine::Vec3 position,
-                          std::vector<float> color, [[maybe_unused]] std::string icon,
-                          [[maybe_unused]] std::string name) {
+                          std::vector<float> color, std::string icon, std::string name) {
   if (!FromController(info, "SyncAddTrack")) return;
   const bool finite = std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(position.z) &&
                       std::all_of(color.begin(), color.end(), [](float c) { return std::isfinite(c); });
@@ -366,18 +384,17 @@ void Entity::SyncAddTrack(const engine::net::RemoteCallInfo& info, std::string i
     engine::LogWarning("[UI] SyncAddTrack with a bad identity, position or colour: dropped");
     return;
   }
-  UICustomTrack* track = CustomTrack();
-  if (!track || std::find(track->tracked.begin(), track->tracked.end(), id) != track->tracked.end()) return;
-  track->tracked.push_back(std::move(id));
+  engine::CutUtf8(icon, kMaxPeerTextBytes);
+  engine::CutUtf8(name, kMaxPeerTextBytes);
+  if (UICustomTrack* track = CustomTrack()) track->AddTrack(id, position, {color[0], color[1], color[2], color[3]}, icon, name);
 }
 
 void Entity::SyncRemoveTrack(const engine::net::RemoteCallInfo& info, std::string id, std::string name) {
   if (!FromController(info, "SyncRemoveTrack")) return;
   UICustomTrack* track = CustomTrack();
   if (!track) return;
-  // Markers are known by identity only so far; a named removal finds none.
-  if (!name.empty()) return;
-  std::erase(track->tracked, id);
+  if (name.empty()) track->RemoveTrack(id);
+  else track->RemoveTrackName(name);
 }
 
 void Entity::SyncSendMessages(const engine::net::RemoteCallInfo& info, std::string message) {

@@ -132,9 +132,14 @@ class Entity : public engine::Component, public EntityLink {
   /// follows the local player at size 9 within 0.5 s and looks ahead toward the aim. Only from
   /// the master.
   void SyncSetCameraTrace(const engine::net::RemoteCallInfo& info);
-  /// Receiver of the master's new quest on the sender's character: the HUD's quest text. Only
-  /// from the master; the text is bounded.
+  /// Receiver of the master's new quest on the sender's character: the HUD's quest text with
+  /// its fade, not relayed again. Only from the master; the text is bounded.
   void SyncChangeQuest(const engine::net::RemoteCallInfo& info, std::string quest);
+  /// Receiver of the master's quest set at once, likewise.
+  void SyncSetQuest(const engine::net::RemoteCallInfo& info, std::string quest);
+  /// Receiver of the boss bar's entity, from a sender that controls the view: the HUD's boss
+  /// bar follows the entity of that identity; an unknown one changes nothing.
+  void SyncBossBar(const engine::net::RemoteCallInfo& info, std::string targetId);
   /// Receiver of the master's stage count after a boss kill: the run's `StagesCompleted`, the
   /// whole part of the value. Only from the master, and only a finite value of at least 1.
   void SyncStageFactor(const engine::net::RemoteCallInfo& info, float stagesCompleted);
@@ -142,8 +147,8 @@ class Entity : public engine::Component, public EntityLink {
   /// colour must be four finite floats and the position finite.
   void SyncAddTrack(const engine::net::RemoteCallInfo& info, std::string id, engine::Vec3 position,
                     std::vector<float> color, std::string icon, std::string name);
-  /// Receiver of a marker's removal, from a sender that controls the view: by the object's
-  /// identity for an empty name.
+  /// Receiver of a marker's removal, from a sender that controls the view: every marker of
+  /// that name, or by the object's identity for an empty name.
   void SyncRemoveTrack(const engine::net::RemoteCallInfo& info, std::string id, std::string name);
   /// Receiver, on the entity's owner, of a skill's push of this entity made on another client:
   /// one impulse on its body. The identity must be this entity's and the impulse finite.

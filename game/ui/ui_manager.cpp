@@ -5,6 +5,7 @@
 #include "engine/render/render_service.h"
 #include "engine/ui/ui_service.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/tween/tween_service.h"
 #include "game/ui/finish_menu_handler.h"
 #include "game/ui/game_menu_handler.h"
 #include "game/ui/message_bar_handler.h"
@@ -117,6 +118,20 @@ FinishMenuHandler* UIManager::GetFinishMenu() {
 engine::GameObject* UIManager::GetFrontSight() {
   UIManager* hub = instance();
   return hub ? hub->frontSight.Get() : nullptr;
+}
+
+void UIManager::PlayFrontSight(std::int32_t value, float duration) {
+  UIManager* hub = instance();
+  engine::GameObject* sight = hub ? hub->frontSight.Get() : nullptr;
+  if (!sight) return;
+  hub->frontSightPulse_.Kill();
+  sight->transform().localScale = {1, 1, 1};
+  if (value <= 0) return;
+  hub->frontSightPulse_ = engine::TweenService::Of(hub->world()).Sequence();
+  hub->frontSightPulse_.OwnedBy(*sight)
+      .Append(engine::Tween::LocalScale(*sight, {1.15f, 1.15f, 1}, duration / 2).SetEase(engine::Ease::Linear))
+      .Append(engine::Tween::LocalScale(*sight, {1, 1, 1}, duration / 2).SetEase(engine::Ease::Linear))
+      .Loops(value);
 }
 
 void UIManager::PlayStopBlur() {

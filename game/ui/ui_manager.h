@@ -1,9 +1,11 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/core/handle.h"
+#include "engine/tween/tween_handle.h"
 #include "game/core/manager_instances.h"
 #include "game/ui/prompt_type.h"
 
@@ -73,6 +75,10 @@ class UIManager : public BoundManager<UIManager> {
   /// position is its point in pixels from the bottom-left corner, with the reload gauge
   /// "FrontSight Filled" and the charge bar "FrontSight Accumulation" below it. Null without a hub.
   static engine::GameObject* GetFrontSight();
+  /// Pulses the reticle `value` times, each pulse a linear scale to 1.15 over `duration` / 2
+  /// seconds and back to 1 over the other half; a running pulse stops and the scale returns to
+  /// 1 first. Nothing without a hub or a reticle.
+  static void PlayFrontSight(std::int32_t value, float duration);
 
   /// The player answers the open dialog: it closes, the typed text goes to the text callback
   /// (input dialogs), then the answer to the answer callback. Nothing while none is open.
@@ -87,6 +93,7 @@ class UIManager : public BoundManager<UIManager> {
   PromptInputCallback promptInput_;
   PromptCallback callback_;
   std::vector<PromptRecord> prompts_;
+  engine::TweenHandle frontSightPulse_;
 };
 
 }  // namespace game

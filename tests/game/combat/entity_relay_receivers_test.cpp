@@ -43,12 +43,17 @@ struct RelayReceivers : combat_test::TwoGames {
           "the other's character, in the hub"));
   }
   static std::string Quest() { return game::UIManager::instance()->hudHandler.Get()->questText; }
-  static std::vector<std::string> Tracked() { return game::UIManager::instance()->customTrack.Get()->tracked; }
+  static std::vector<std::string> Tracked() {
+    std::vector<std::string> ids;
+    for (const auto& t : game::UIManager::instance()->customTrack.Get()->tracks) ids.push_back(t.uuid);
+    return ids;
+  }
   static float Stages() { return game::CoeffManager::statics().StagesCompleted; }
   // Every run and camera call the master decides, sent on the sender's own character.
   static void SendMasterCalls(const std::string& quest, float stages) {
     net::NetworkView* mine = NetworkManager::GetMineView();
     mine->RPC("SyncChangeQuest", net::CallTarget::Others, quest);
+    mine->RPC("SyncSetQuest", net::CallTarget::Others, quest);
     mine->RPC("SyncStageFactor", net::CallTarget::Others, stages);
     mine->RPC("SyncSetCameraTrace", net::CallTarget::Others);
   }
@@ -57,8 +62,8 @@ struct RelayReceivers : combat_test::TwoGames {
 TEST_F(RelayReceivers, OnlyTheMastersQuestStageAndCameraAreTaken) {
   host->Do([](World&) { game::CameraManager::SetIsFrontSightTrace(false); });
   guest->Do([](World&) { SendMasterCalls("伪造", 5); });
-  ASSERT_TRUE(host->TickUntil([&](World&) { return host->log().CountContaining("not the master: dropped") == 3; },
-                              "the guest's three calls refused"));
+  ASSERT_TRUE(host->TickUntil([&](World&) { return host->log().CountContaining("not the master: dropped") == 4; },
+                              "the guest's four calls refused"));
   host->Do([](World&) {
     EXPECT_NE(Quest(), "伪造");
     EXPECT_EQ(Stages(), 1);
@@ -72,13 +77,21 @@ TEST_F(RelayReceivers, OnlyTheMastersQuestStageAndCameraAreTaken) {
     EXPECT_EQ(Stages(), 2) << "the whole part";
     EXPECT_TRUE(game::CameraManager::IsFrontSightTrace());
   });
-  host->Do([](World&) { NetworkManager::GetMineView()->RPC("SyncStageFactor", net::CallTarget::Others, 0.5f); });
+  host->Do([](World&) {
+    NetworkManager::GetMineView()->RPC("SyncSetQuest", net::CallTarget::Others, std::string("击败首领"));
+    NetworkManager::GetMineView()->RPC("SyncStageFactor", net::CallTarget::Others, 0.5f);
+  });
   ASSERT_TRUE(guest->TickUntil([&](World&) { return guest->log().CountContaining("SyncStageFactor with") == 1; },
                                "a stage count below 1 dropped"));
-  guest->Do([](World&) { EXPECT_EQ(Stages(), 2); });
+  guest->Do([](World&) {
+    EXPECT_EQ(Stages(), 2);
+    const game::UIHudHandler& hud = *game::UIManager::instance()->hudHandler.Get();
+    EXPECT_EQ(hud.questText, "击败首领");
+    EXPECT_EQ(hud.shownQuestText, "击败首领") << "a quest set shows at once";
+  });
 }
 
-TEST_F(RelayReceivers, MarkersNeedAFiniteFourFloatColourAndGoByIdentity) {
+TEST_F(RelayReceivers, MarkersNeedAFiniteFourFloatColourAndGoByIdentityOrName) {
   guest->Do([](World&) {
     net::NetworkView* mine = NetworkManager::GetMineView();
     const Vec3 at{1, 2, 0};
@@ -99,6 +112,19 @@ TEST_F(RelayReceivers, MarkersNeedAFiniteFourFloatColourAndGoByIdentity) {
   });
   ASSERT_TRUE(host->TickUntil([](World&) { return Tracked().size() == 1; }, "the marker removed by identity"));
   host->Do([](World&) { EXPECT_EQ(Tracked(), std::vector<std::string>{"雕像"}); });
+  guest->Do([](World&) {
+    net::NetworkView* mine = NetworkManager::GetMineView();
+    for (const char* id : {"传送门 1", "传送门 2"})
+      mine->RPC("SyncAddTrack", net::CallTarget::Others, std::string(id), Vec3{}, std::vector<float>{0, 0, 1, 1},
+                std::string(), std::string("传送门"));
+  });
+  ASSERT_TRUE(host->TickUntil([](World&) { return Tracked().size() == 3; }, "two named markers"));
+  guest->Do([](World&) {
+    NetworkManager::GetMineView()->RPC("SyncRemoveTrack", net::CallTarget::Others, std::string("雕像"),
+                                       std::string("传送门"));
+  });
+  ASSERT_TRUE(host->TickUntil([](World&) { return Tracked().size() == 1; }, "the named markers removed"));
+  host->Do([](World&) { EXPECT_EQ(Tracked(), std::vector<std::string>{"雕像"}) << "a name goes before the identity"; });
 }
 
 }  // namespace
