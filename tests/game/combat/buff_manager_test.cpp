@@ -6,6 +6,7 @@
 #include "game/combat/entity_stats_manager.h"
 #include "game/combat/modified_stats_data.h"
 #include "tests/engine/core/temp_assets.h"
+#include "tests/game/core/game_world.h"
 
 namespace {
 
@@ -64,9 +65,17 @@ TEST(BuffManager, HookListsNameModifiersAndBadEntriesFailTheirRecordOnly) {
   EXPECT_EQ(game::BuffManager::GetBuffData("Bad0"), nullptr);
 }
 
+// As the game starts, since hook lists may fire skills.
 TEST(BuffManager, TheAuthoredRecordsLoadWithTheIdsCodeNames) {
-  LoadedWorld lw(engine::DefaultAssetsRoot());
-  EXPECT_TRUE(lw.errors.empty()) << lw.errors.front();
+  testing_support::TempAssets data;
+  std::vector<std::string> errors;
+  auto world = game_testing::MakeGameWorld(data.root(), [&](engine::World& w) {
+    w.log().AddListener([&](std::string_view m, engine::LogType t, std::string_view) {
+      if (t == engine::LogType::Error) errors.emplace_back(m);
+    });
+  });
+  world->Tick();
+  EXPECT_TRUE(errors.empty()) << errors.front();
   for (const char* id : {"受击无敌帧", "换弹时间"})
     EXPECT_NE(game::EntityStatsManager::GetModifiedStatsData(id), nullptr) << id;
   auto revive = game::BuffManager::GetBuffData("复苏的岚缇湖神秘石_无敌");
