@@ -20,6 +20,7 @@
 #include "game/skills/skill_model_handler.h"
 #include "game/skills/skill_types.h"
 #include "game/skills/new_playable_asset.h"
+#include "game/skills/interface_skill_kinds.h"
 #include "game/skills/presentation_skill_kinds.h"
 #include "game/skills/run_skill_kinds.h"
 #include "game/skills/time_line_model.h"
@@ -132,6 +133,7 @@ void SkillManager::Awake() {
   AddMovementKinds(world());
   AddPresentationSkillKinds(world());
   AddRunSkillKinds(world());
+  AddInterfaceSkillKinds(world());
   // Hook lists of buffs, bullets and areas fire skills by id: the skills load first, whichever
   // registry starts first.
   ActionModuleResolver::Of(world()).AddKind("SkillModel", [](std::string_view id) -> std::shared_ptr<const BaseActionModule> {
