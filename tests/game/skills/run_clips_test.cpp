@@ -19,6 +19,7 @@
 #include "game/skills/run_services.h"
 #include "game/skills/run_skill_kinds.h"
 #include "game/ui/message_bar_handler.h"
+#include "game/ui/transition_menu_handler.h"
 #include "game/ui/ui_hud_handler.h"
 #include "game/ui/ui_manager.h"
 #include "tests/game/combat/combat_test_support.h"
@@ -251,6 +252,7 @@ TEST_F(ShippedRunSkills, KillingTheTestEnemyEndsTheBossDropsAnItemAndPaysTheKill
   world->Tick();
 
   EXPECT_FALSE(enemy->activeSelf()) << "killed";
+  EXPECT_TRUE(game::UIManager::GetTransitionMenu()->bossDeathPanel->activeSelf()) << "the boss-death flash";
   EXPECT_TRUE(game::CoeffManager::instance()->isBossKill);
   EXPECT_EQ(archive.GetArchiveData()->statistics[game::ArchiveManager::kBossKillStatistic], kills + 1);
   const auto pickups = world->FindObjectsOfType<game::PickItemHander>();
