@@ -59,10 +59,12 @@ TEST_F(RunStateCoop, StatueEditsAndTheBroadcastReachTheGuestAndForgeriesAreDropp
     EXPECT_TRUE(Run().isBossKill);
     EXPECT_EQ(CoeffManager::statics().DifficultyValue, 3);
   });
-  // The guest's own edits stay its own: it sends nothing for the master to refuse.
+  // The guest's own edits and run state stay its own: it sends nothing for the master to refuse.
   guest->Do([](World&) { CoeffManager::EditStatuePoint(game::StatuePointType::Clear, 0); });
-  host->TickFor(50);
+  guest->TickFor(200);
+  host->TickFor(200);
   EXPECT_EQ(host->log().CountContaining("SyncEditStatuePoint from actor"), 1);
+  EXPECT_EQ(host->log().CountContaining("SyncCoeff from actor"), 1);
 }
 
 }  // namespace
