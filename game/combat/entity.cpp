@@ -37,6 +37,7 @@
 #include "game/core/uuid_index.h"
 #include "game/run/characters_manager.h"
 #include "game/run/coeff_manager.h"
+#include "game/run/pick_item_hander.h"
 #include "game/ui/entity_ui_handler.h"
 #include "game/ui/finish_menu_handler.h"
 #include "game/ui/message_bar_handler.h"
@@ -99,7 +100,11 @@ void Entity::RemoteCalls(engine::net::RemoteCallTable<Entity>& calls) {
       .Add("SyncAddTrack", &Entity::SyncAddTrack)
       .Add("SyncRemoveTrack", &Entity::SyncRemoveTrack)
       .Add("SyncSkillPush", &Entity::SyncSkillPush)
-      .Add("SyncSkillTeleport", &Entity::SyncSkillTeleport);
+      .Add("SyncSkillTeleport", &Entity::SyncSkillTeleport)
+      .Add("SyncCoeff", &Entity::SyncCoeff)
+      .Add("SyncEditStatuePoint", &Entity::SyncEditStatuePoint)
+      .Add("SyncRequestCreateItem", &Entity::SyncRequestCreateItem)
+      .Add("SyncUpdateDeathInfo", &Entity::SyncUpdateDeathInfo);
 }
 
 bool Entity::IsMine() const { return ActsHere(gameObject()); }
@@ -375,6 +380,52 @@ void Entity::SyncStageFactor(const engine::net::RemoteCallInfo& info, float stag
   CoeffManager::statics().StagesCompleted = std::trunc(stagesCompleted);
 }
 
+void Entity::SyncCoeff(const engine::net::RemoteCallInfo& info, engine::net::ValueMap coeff) {
+  if (!FromMaster(info, "SyncCoeff")) return;
+  if (const int skipped = CoeffManager::ApplyCoeff(coeff); skipped > 0)
+    engine::LogWarning("[Run] SyncCoeff: {} missing or malformed keys kept their values", skipped);
+}
+
+void Entity::SyncEditStatuePoint(const engine::net::RemoteCallInfo& info, std::int32_t curStatue, bool isDoorOpen,
+                                 bool isBossKill) {
+  if (!FromMaster(info, "SyncEditStatuePoint")) return;
+  CoeffManager* run = CoeffManager::instance();
+  if (!run) return;
+  run->curStatue = curStatue;
+  run->isDoorOpen = isDoorOpen;
+  run->isBossKill = isBossKill;
+}
+
+void Entity::SyncUpdateDeathInfo(const engine::net::RemoteCallInfo& info, engine::net::ValueMap sheet) {
+  if (!FromMaster(info, "SyncUpdateDeathInfo")) return;
+  ArchiveManager* archive = ArchiveManager::instance();
+  if (!archive) return;
+  if (!FinishMenuHandler::ApplyDeathInfo(archive->GetGameStats(), sheet)) {
+    engine::LogWarning("[Run] SyncUpdateDeathInfo with an unknown row or a bad value: dropped");
+    return;
+  }
+  if (FinishMenuHandler* finish = UIManager::GetFinishMenu()) finish->UpdateFinishMneuInfo();
+  engine::LogInfo("接收主机死亡信息数据");
+}
+
+void Entity::SyncRequestCreateItem(const engine::net::RemoteCallInfo& info, std::int32_t rarity,
+                                   std::vector<engine::Vec3> points) {
+  static constexpr std::size_t kMaxDropPoints = 8;
+  if (!NetworkManager::IsMasterClient()) return;
+  const bool finite = std::all_of(points.begin(), points.end(), [](const engine::Vec3& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+  });
+  if (!info.senderControlsView || rarity < 0 || rarity > static_cast<std::int32_t>(ItemRarity::Monster) ||
+      points.empty() || points.size() > kMaxDropPoints || !finite) {
+    engine::LogWarning("[Item] SyncRequestCreateItem from actor {} (rarity {}, {} points): dropped", info.sender, rarity,
+                       points.size());
+    return;
+  }
+  for (const engine::Vec3& at : points) PickItemHander::CreateItem(static_cast<ItemRarity>(rarity), at);
+}
+
+// The HUD's marker list keeps identities only until the canvas markers are built: the
+// position, colour, icon and name are checked and then not kept.
 void Entity::SyncAddTrack(const engine::net::RemoteCallInfo& info, std::string id, engine::Vec3 position,
                           std::vector<float> color, std::string icon, std::string name) {
   if (!FromController(info, "SyncAddTrack")) return;

@@ -1,6 +1,7 @@
 #pragma once
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
@@ -39,7 +40,8 @@ class Entity : public engine::Component, public EntityLink {
   /// The receivers on the entity's own view: "SyncUpdateEntityStats", "SyncShowEntity",
   /// "SyncSubmitDamage", "SyncSubmitDamageAction", "SyncSubmitRecovery", "SyncGiveExpOrGold",
   /// and on a player's character "SyncSendMessages", "SyncDeathMenu", "SyncEnemyItems", the relays
-  /// "SyncLoadScene", "SyncRandomSeed" and "SyncPlayTransition", and "SyncClearPool".
+  /// "SyncLoadScene", "SyncRandomSeed" and "SyncPlayTransition", "SyncClearPool", and the run's
+  /// "SyncCoeff", "SyncEditStatuePoint", "SyncUpdateDeathInfo" and "SyncRequestCreateItem".
   static void RemoteCalls(engine::net::RemoteCallTable<Entity>& calls);
 
   /// Seconds out of combat after which `combatStatus` turns `CombatFalse`.
@@ -143,6 +145,21 @@ class Entity : public engine::Component, public EntityLink {
   /// Receiver of the master's stage count after a boss kill: the run's `StagesCompleted`, the
   /// whole part of the value. Only from the master, and only a finite value of at least 1.
   void SyncStageFactor(const engine::net::RemoteCallInfo& info, float stagesCompleted);
+  /// Receiver of the master's run state every 3 s (`CoeffManager::ApplyCoeff`): keys not taken
+  /// are logged in one line. Only from the master.
+  void SyncCoeff(const engine::net::RemoteCallInfo& info, engine::net::ValueMap coeff);
+  /// Receiver of the statue points and gate flags after an edit: overwrites the run's three
+  /// fields, and sends nothing on. Only from the master.
+  void SyncEditStatuePoint(const engine::net::RemoteCallInfo& info, std::int32_t curStatue, bool isDoorOpen,
+                           bool isBossKill);
+  /// Receiver of the master's run sheet from its score screen: stored row by row as it is, then
+  /// the score screen is refreshed. Only from the master; an entry naming no row or holding a
+  /// long or non-text value drops the sheet with a log line.
+  void SyncUpdateDeathInfo(const engine::net::RemoteCallInfo& info, engine::net::ValueMap sheet);
+  /// Receiver, on the master, of another client's item drop (rarity, drop points) sent on the
+  /// sender's character: the master draws and makes the pickups. A rarity out of range, no or
+  /// more than eight points, or a point not finite drops the request with a log line.
+  void SyncRequestCreateItem(const engine::net::RemoteCallInfo& info, std::int32_t rarity, std::vector<engine::Vec3> points);
   /// Receiver of an off-screen marker for an object, from a sender that controls the view: the
   /// colour must be four finite floats and the position finite.
   void SyncAddTrack(const engine::net::RemoteCallInfo& info, std::string id, engine::Vec3 position,

@@ -2,14 +2,21 @@
 #include <cstdint>
 
 #include "engine/core/service.h"
+#include "engine/net/value.h"
 #include "engine/core/world.h"
 #include "game/core/manager_instances.h"
 
 namespace engine {
 class GameObject;
 }
+namespace engine::reflect {
+class Registry;
+}
 
 namespace game {
+
+/// Length of the run: 1, 3 or 5 stages.
+enum class GameMode : std::int32_t { DemoMode = 0, NormalMode = 1, DilatationMode = 2 };
 
 /// The run-state manager. Its static values outlive any instance, so they live in the
 /// World's `CoeffManager::Statics`; the static accessors read the current World's.
@@ -17,9 +24,13 @@ class CoeffManager : public BoundManager<CoeffManager> {
  public:
   /// Kill and skill rewards, as remote calls carry them.
   enum class GiveType : std::int32_t { Exp = 2, Gold = 4 };
+  /// How `EditStatuePoint` changes the statue points and the gate flags.
+  enum class StatuePointType : std::int32_t { Add = 0, Set = 1, Clear = 2, Open = 3, BossKill = 4 };
 
   /// Seconds between two counts of the players.
   static constexpr float kPlayerCountInterval = 1.0f;
+  /// Seconds between two of the master's run-state broadcasts.
+  static constexpr float kSyncInterval = 3.0f;
 
   /// Statue points of the current stage; the boss door opens at 3 or more.
   int curStatue = 0;
@@ -34,6 +45,9 @@ class CoeffManager : public BoundManager<CoeffManager> {
   bool extendDemon = false;
   /// Set once the stage's boss is killed.
   bool isBossKill = false;
+  /// Set once the stage's boss door is opened.
+  bool isDoorOpen = false;
+  GameMode gameMode = GameMode::NormalMode;
 
   /// The run's static values of one World.
   struct Statics : engine::Service {
@@ -67,8 +81,29 @@ class CoeffManager : public BoundManager<CoeffManager> {
   static void GiveExpOrGold(const engine::GameObject& creator, engine::GameObject& target, GiveType giveType,
                             bool computeFromKilled, float value);
 
-  /// Counts the players once a second.
+  /// Edits the statue points and gate flags here: `Add` adds value, `Set` sets it, `Clear`
+  /// zeroes the points and clears both flags, `Open` opens the door, `BossKill` marks the boss
+  /// dead (logged; the master also sends "SyncStageFactor" with its stage count). Then the
+  /// master sends "SyncEditStatuePoint" (points, door, boss) to all clients on the local
+  /// character's view. Nothing without an instance; elsewhere the edit stays here.
+  static void EditStatuePoint(StatuePointType type, std::int32_t value);
+  /// The run state the master broadcasts: "难度等级", "当前阶段", "当前时间-秒", "游戏模式" and the
+  /// six extensions as 1 or 0.
+  static engine::net::ValueMap CoeffMessage();
+  /// On the master of a room, sends `CoeffMessage` as "SyncCoeff" to the others on the local
+  /// character's view; nothing elsewhere.
+  static void CoeffSyncStats();
+  /// Takes the master's broadcast. A key that is missing, not a float or not finite keeps its
+  /// old value; the difficulty is clamped to [1, 3], the stage to a whole number in [1, 10^6],
+  /// the clock to [0, 10^9]; a mode whose whole part is not 0, 1 or 2 is left. Returns the
+  /// number of keys not taken.
+  static int ApplyCoeff(const engine::net::ValueMap& message);
+
+  /// Counts the players once a second; the master broadcasts the run state every 3 s.
   void FixedUpdate() override;
+
+  /// Countdown to the next run-state broadcast; 0 at creation, so the first step sends.
+  float updateSyncTimer = 0;
 
  private:
   float playerCountTimer_ = 0;
@@ -76,5 +111,10 @@ class CoeffManager : public BoundManager<CoeffManager> {
 
 /// Combat names the reward kinds without the manager.
 using GiveType = CoeffManager::GiveType;
+using StatuePointType = CoeffManager::StatuePointType;
+
+/// Registers `GameMode` and `StatuePointType` with a World's type registry (once),
+/// so authored data names them.
+void RegisterRunEnums(engine::reflect::Registry& registry);
 
 }  // namespace game

@@ -23,6 +23,7 @@
 #include "game/skills/new_playable_asset.h"
 #include "game/skills/interface_skill_kinds.h"
 #include "game/skills/presentation_skill_kinds.h"
+#include "game/skills/run_skill_kinds.h"
 #include "game/skills/time_line_model.h"
 
 namespace game {
@@ -149,6 +150,7 @@ void SkillManager::Awake() {
   AddMovementKinds(world());
   AddPresentationSkillKinds(world());
   AddChargeKinds(world());
+  AddRunSkillKinds(world());
   AddInterfaceSkillKinds(world());
   // Hook lists of buffs, bullets and areas fire skills by id: the skills load first, whichever
   // registry starts first.
