@@ -249,6 +249,9 @@ void TransitionMenuHandler::PlayStartMovieMode(float waitTime) {
 
 void TransitionMenuHandler::PlayExitMovieMode(float waitTime) {
   ++exitMovieModes;
+  // The player takes commands again at once, as on every arrival so far: holding the UI mode
+  // until the bars are out left a client that had a dialog open on arrival without control.
+  SetUIMode(false);
   if (engine::TweenHandle* run = SlideLetterbox(kLetterboxOut, waitTime))
     run->OnComplete([panel = moviePanel] {
       Finish(panel);
