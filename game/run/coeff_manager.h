@@ -34,6 +34,8 @@ class CoeffManager : public BoundManager<CoeffManager> {
   bool extendDemon = false;
   /// Set once the stage's boss is killed.
   bool isBossKill = false;
+  /// Set once the stage's boss door is opened.
+  bool isDoorOpen = false;
 
   /// The run's static values of one World.
   struct Statics : engine::Service {
