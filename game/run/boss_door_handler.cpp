@@ -3,10 +3,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
-#include "engine/net/network_view.h"
 #include "engine/reflect/registry.h"
-#include "game/combat/sending_view.h"
-#include "game/core/network_manager.h"
 #include "game/core/scene_load_manager.h"
 #include "game/run/gate_support.h"
 
@@ -27,11 +24,6 @@ engine::Routine BossDoorHandler::StartGameCoroutine(engine::Handle<BossDoorHandl
   co_await engine::WaitForSeconds{kOpenDelay};
   if (!self.Get()) co_return;
   SceneLoadManager::OnLoadScene(SceneLoadManager::GetSceneData(kBossScene), true);
-}
-
-void BossDoorHandler::SendOpen(const engine::GameObject& door) {
-  if (engine::net::NetworkView* view = NetworkManager::GetMineView())
-    view->RPC("SyncOpenBossDoor", engine::net::CallTarget::All, IdentityOf(door));
 }
 
 }  // namespace game

@@ -29,10 +29,6 @@ class BossDoorHandler : public engine::Component {
   void StartGame();
   /// The activation skill on the door, 4 s, then the boss scene with relay.
   static engine::Routine StartGameCoroutine(engine::Handle<BossDoorHandler> self);
-
-  /// This client's player used `door`: "SyncOpenBossDoor"(the door's identity) to every client
-  /// on the player's view; the door's owner opens it.
-  static void SendOpen(const engine::GameObject& door);
 };
 
 }  // namespace game

@@ -3,7 +3,10 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/net/network_view.h"
 #include "game/combat/buff_info.h"
+#include "game/combat/sending_view.h"
+#include "game/core/network_manager.h"
 #include "game/core/uuid.h"
 #include "game/skills/skill_manager.h"
 
@@ -25,6 +28,11 @@ std::shared_ptr<const BaseActionModule> ApplyGateSkill(std::string_view id, engi
   const BuffInfo from(nullptr, object.handle(), object.handle());
   skill->Apply({object.handle()}, &from, nullptr);
   return skill;
+}
+
+void SendGateCall(const char* call, const engine::GameObject& gate) {
+  if (engine::net::NetworkView* view = NetworkManager::GetMineView())
+    view->RPC(call, engine::net::CallTarget::All, IdentityOf(gate));
 }
 
 }  // namespace game

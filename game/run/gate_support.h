@@ -18,4 +18,8 @@ engine::GameObject* FindByIdentity(std::string_view id);
 /// skill, or null (logged) when there is none.
 std::shared_ptr<const BaseActionModule> ApplyGateSkill(std::string_view id, engine::GameObject& object);
 
+/// This client's player used `gate`: `call`(the gate's identity) to every client on the
+/// player's view, for the gate's owner to act on.
+void SendGateCall(const char* call, const engine::GameObject& gate);
+
 }  // namespace game

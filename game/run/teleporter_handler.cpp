@@ -4,10 +4,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
-#include "engine/net/network_view.h"
 #include "engine/reflect/registry.h"
-#include "game/combat/sending_view.h"
-#include "game/core/network_manager.h"
 #include "game/core/random_manager.h"
 #include "game/core/scene_load_manager.h"
 #include "game/run/coeff_manager.h"
@@ -45,11 +42,6 @@ engine::Routine TeleporterHandler::StartNextLevelCoroutine(engine::Handle<Telepo
   if (RandomManager* random = RandomManager::instance())
     random->UpdateRandomQueue(random->Dequeue(RandomManager::kFreshSeedMin, RandomManager::kFreshSeedMax), true);
   SceneLoadManager::OnLoadScene(SceneLoadManager::GetSceneData(kLevelScene), true);
-}
-
-void TeleporterHandler::SendOpen(const engine::GameObject& teleporter) {
-  if (engine::net::NetworkView* view = NetworkManager::GetMineView())
-    view->RPC("SyncOpenTeleporter", engine::net::CallTarget::All, IdentityOf(teleporter));
 }
 
 }  // namespace game

@@ -32,10 +32,6 @@ class TeleporterHandler : public engine::Component {
   /// activation skill on the teleporter, 4 s, then a new shared seed and the level scene, both
   /// with relay.
   static engine::Routine StartNextLevelCoroutine(engine::Handle<TeleporterHandler> self);
-
-  /// This client's player used `teleporter`: "SyncOpenTeleporter"(its identity) to every
-  /// client on the player's view; the teleporter's owner starts it.
-  static void SendOpen(const engine::GameObject& teleporter);
 };
 
 }  // namespace game

@@ -12,7 +12,8 @@ TEST(GameStart, TheCharacterRelaysAreReceived) {
   testing_support::TempAssets data;
   auto world = game_testing::MakeGameWorld(data.root());
   for (const char* name : {"SyncRandomSeed", "SyncPlayTransition", "SyncClearPool", "SyncRandomRoomGenRoom",
-                           "SyncRandomRoomLoadComplete", "SyncRequestSpawnEntity", "SyncRequestEnemyDirector", "SyncOpenStatue"})
+                           "SyncRandomRoomLoadComplete", "SyncRequestSpawnEntity", "SyncRequestEnemyDirector", "SyncOpenStatue",
+                           "SyncOpenBossDoor", "SyncOpenTeleporter"})
     EXPECT_TRUE(game::NetworkServiceOf(*world).Receives(name)) << name;
 }
 

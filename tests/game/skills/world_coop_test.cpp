@@ -139,9 +139,14 @@ TEST_F(WorldCoop, GatesTheGuestUsesActOnceOnTheirOwner) {
       *id = NetworkManager::GetNetworkObject(path)->Get<game::UUID>().ID();
   });
   guest->TickFor(200);
+  // The guest's copy of the gate (parked copies included), used as its player would.
   const auto useTwice = [&](const std::string& id, const char* call) {
-    guest->Do([&](World&) {
-      for (int i = 0; i < 2; ++i) NetworkManager::GetMineView()->RPC(call, engine::net::CallTarget::All, id);
+    guest->Do([&](World& w) {
+      GameObject* copy = nullptr;
+      for (auto* u : w.FindObjectsOfType<game::UUID>(true))
+        if (u->ID() == id) copy = &u->gameObject();
+      ASSERT_NE(copy, nullptr) << id;
+      for (int i = 0; i < 2; ++i) game::SendGateCall(call, *copy);
     });
   };
   // Calls arrive in order: once the last one's effect shows, the host has heard them all.
