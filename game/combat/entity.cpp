@@ -38,6 +38,11 @@
 #include "game/run/characters_manager.h"
 #include "game/run/coeff_manager.h"
 #include "game/run/pick_item_hander.h"
+#include "game/run/boss_door_handler.h"
+#include "game/run/gate_support.h"
+#include "game/run/random_room_manager.h"
+#include "game/run/teleporter_handler.h"
+#include "game/run/scene_director_manager.h"
 #include "game/ui/entity_ui_handler.h"
 #include "game/ui/finish_menu_handler.h"
 #include "game/ui/message_bar_handler.h"
@@ -105,6 +110,13 @@ void Entity::RemoteCalls(engine::net::RemoteCallTable<Entity>& calls) {
       .Add("SyncEditStatuePoint", &Entity::SyncEditStatuePoint)
       .Add("SyncRequestCreateItem", &Entity::SyncRequestCreateItem)
       .Add("SyncUpdateDeathInfo", &Entity::SyncUpdateDeathInfo);
+  calls.Add("SyncRequestSpawnEntity", &Entity::SyncRequestSpawnEntity)
+      .Add("SyncRequestEnemyDirector", &Entity::SyncRequestEnemyDirector)
+      .Add("SyncRandomRoomGenRoom", &Entity::SyncRandomRoomGenRoom)
+      .Add("SyncRandomRoomLoadComplete", &Entity::SyncRandomRoomLoadComplete)
+      .Add("SyncOpenBossDoor", &Entity::SyncOpenBossDoor)
+      .Add("SyncOpenTeleporter", &Entity::SyncOpenTeleporter)
+      .Add("SyncOpenStatue", &Entity::SyncOpenStatue);
 }
 
 bool Entity::IsMine() const { return ActsHere(gameObject()); }
@@ -446,6 +458,86 @@ void Entity::SyncRemoveTrack(const engine::net::RemoteCallInfo& info, std::strin
   if (!track) return;
   if (name.empty()) track->RemoveTrack(id);
   else track->RemoveTrackName(name);
+}
+
+// Only the master spawns: the other clients' copies of the sender hear the request and let it be.
+void Entity::SyncRequestSpawnEntity(const engine::net::RemoteCallInfo& info, std::int32_t index, std::int32_t count) {
+  if (!NetworkManager::IsMasterClient()) return;
+  if (!FromController(info, "SyncRequestSpawnEntity")) return;
+  SceneDirectorManager::SpawnEntities(index, count);
+}
+
+void Entity::SyncRequestEnemyDirector(const engine::net::RemoteCallInfo& info, std::int32_t credits) {
+  if (!NetworkManager::IsMasterClient()) return;
+  if (!FromController(info, "SyncRequestEnemyDirector")) return;
+  SceneDirectorManager::StartWave(credits);
+}
+
+// The level generator that builds this client's map is not built yet; the call is received
+// and logged so the master's handshake can be followed.
+void Entity::SyncRandomRoomGenRoom(const engine::net::RemoteCallInfo& info) {
+  if (!FromMaster(info, "SyncRandomRoomGenRoom")) return;
+  engine::LogInfo("接收到房主地图加载完毕, 开始加载自身地图...");
+}
+
+void Entity::SyncRandomRoomLoadComplete(const engine::net::RemoteCallInfo& info) {
+  if (!NetworkManager::IsMasterClient()) return;
+  if (!FromController(info, "SyncRandomRoomLoadComplete")) return;
+  if (!RandomRoomManager::CountLoadComplete(info.sender)) {
+    engine::LogWarning("[Room] actor {} reported this level built again: counted once", info.sender);
+    return;
+  }
+  StartRoutine(RandomRoomManager::LoadCompleteCheck());
+}
+
+namespace {
+
+// The gate named by a peer, logged as found; null unless this client owns it.
+engine::GameObject* OwnedGate(const engine::net::RemoteCallInfo& info, std::string_view call, std::string& id) {
+  if (!FromController(info, call)) return nullptr;
+  engine::CutUtf8(id, kMaxPeerTextBytes);
+  engine::GameObject* found = FindByIdentity(id);
+  engine::LogInfo("{}", found ? found->Path() : std::string("None"));
+  return found && ActsHere(*found) ? found : nullptr;
+}
+
+}  // namespace
+
+// Opening and clearing set the run state here; the run state's EditStatuePoint, built beside
+// it, passes them on to every client.
+void Entity::SyncOpenBossDoor(const engine::net::RemoteCallInfo& info, std::string id) {
+  engine::GameObject* door = OwnedGate(info, "SyncOpenBossDoor", id);
+  CoeffManager* coeff = CoeffManager::instance();
+  auto* handler = door ? door->TryGet<BossDoorHandler>() : nullptr;
+  if (!handler || !coeff || coeff->isDoorOpen) return;
+  engine::LogInfo("大门启动");
+  handler->StartGame();
+  coeff->isDoorOpen = true;
+}
+
+void Entity::SyncOpenTeleporter(const engine::net::RemoteCallInfo& info, std::string id) {
+  engine::GameObject* teleporter = OwnedGate(info, "SyncOpenTeleporter", id);
+  CoeffManager* coeff = CoeffManager::instance();
+  auto* handler = teleporter ? teleporter->TryGet<TeleporterHandler>() : nullptr;
+  if (!handler || !coeff || !coeff->isBossKill) return;
+  engine::LogInfo("传送启动");
+  handler->StartNextLevel();
+  coeff->curStatue = 0;
+  coeff->isDoorOpen = false;
+  coeff->isBossKill = false;
+}
+
+void Entity::SyncOpenStatue(const engine::net::RemoteCallInfo& info, std::string id) {
+  engine::GameObject* statue = OwnedGate(info, "SyncOpenStatue", id);
+  auto* buffs = statue ? statue->TryGet<BuffHandler>() : nullptr;
+  if (!buffs || buffs->FindBuff(kStatueBuff)) return;
+  auto data = BuffManager::GetBuffData(kStatueBuff);
+  if (!data) {
+    engine::LogWarning("[Statue] no buff {}: the statue stays shut", kStatueBuff);
+    return;
+  }
+  engine::LogInfo("激活雕像");
+  buffs->AddBuff(BuffInfo(std::move(data), statue->handle(), statue->handle()));
 }
 
 void Entity::SyncSendMessages(const engine::net::RemoteCallInfo& info, std::string message) {

@@ -173,6 +173,26 @@ class Entity : public engine::Component, public EntityLink {
   /// Receiver, on the entity's owner, of a skill's teleport of this entity made on another
   /// client: its place becomes (x, y, 0). The identity must be this entity's and x, y finite.
   void SyncSkillTeleport(std::string id, float x, float y);
+  /// Receiver, on the master, of a guest's enemy spawn on the guest's character: `count` of
+  /// entry `index` of the stage's kinds, once the director has checked the bounds.
+  void SyncRequestSpawnEntity(const engine::net::RemoteCallInfo& info, std::int32_t index, std::int32_t count);
+  /// Receiver, on the master, of a guest's enemy wave of `credits` on the guest's character.
+  void SyncRequestEnemyDirector(const engine::net::RemoteCallInfo& info, std::int32_t credits);
+  /// Receiver of the master's finished level on the master's character: this client builds its
+  /// own. Only from the master, and never passed on.
+  void SyncRandomRoomGenRoom(const engine::net::RemoteCallInfo& info);
+  /// Receiver, on the master, of a client's built level on that client's character: each
+  /// client counts once per level, and the arrival check runs as a routine of this entity.
+  void SyncRandomRoomLoadComplete(const engine::net::RemoteCallInfo& info);
+  /// Receivers of a gate used by the sender's player, on the sender's character: the object
+  /// with that identity is looked up (and logged) and only its owner acts. A door opens once
+  /// per stage ("大门启动"), a teleporter starts once the boss is dead ("传送启动"), a statue
+  /// takes its activation buff once ("激活雕像"). Only from a sender that controls the view.
+  void SyncOpenBossDoor(const engine::net::RemoteCallInfo& info, std::string id);
+  void SyncOpenTeleporter(const engine::net::RemoteCallInfo& info, std::string id);
+  void SyncOpenStatue(const engine::net::RemoteCallInfo& info, std::string id);
+  /// The buff an activated statue holds.
+  static constexpr const char* kStatueBuff = "雕像_通用效果";
   /// The object of the entity with that identity, inactive ones included; null for none or "".
   static engine::Handle<engine::GameObject> FindEntityObject(const std::string& id);
   /// Receiver of the show and hide message on the copies.

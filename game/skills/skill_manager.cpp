@@ -25,6 +25,7 @@
 #include "game/skills/presentation_skill_kinds.h"
 #include "game/skills/run_skill_kinds.h"
 #include "game/skills/time_line_model.h"
+#include "game/skills/world_kinds.h"
 
 namespace game {
 namespace {
@@ -152,6 +153,7 @@ void SkillManager::Awake() {
   AddChargeKinds(world());
   AddRunSkillKinds(world());
   AddInterfaceSkillKinds(world());
+  AddWorldKinds(world());
   // Hook lists of buffs, bullets and areas fire skills by id: the skills load first, whichever
   // registry starts first.
   ActionModuleResolver::Of(world()).AddKind("SkillModel", [](std::string_view id) -> std::shared_ptr<const BaseActionModule> {

@@ -29,6 +29,8 @@ struct SceneLoad : ::testing::Test {
     game_testing::WriteCoreTemplates(assets);
     // A record whose scene was never authored.
     assets.Write("Data/Scene/9Missing.json", R"({"id": "MissingScene", "startLocation": [0, 0], "BGAudio": ""})");
+    assets.Write("Data/Room/1.json", R"({"id": "第一关"})");
+    assets.Write("Data/Room/2.json", R"({"id": "第二关"})");
     world = game_testing::MakeCoreWorld(assets.root());
     GameObject& managers = *world->Find("Managers");
     managers.AddComponent<SceneDirectorManager>();
@@ -91,6 +93,7 @@ TEST_F(SceneLoad, TheHubArrivalResetsTheRunBeforeTheWipeOut) {
   ui->messageHandler->SendSyncMessages("旧消息");
   ui->blur = 1;
   SceneDirectorManager::instance()->isEnemyDirector = true;
+  RandomRoomManager::statics().roomInfo = RandomRoomManager::instance()->roomInfoList.at(1);
   ItemManager::instance()->enemyItems = {{std::make_shared<ItemData>("某物品", "某物品", "", ItemRarity::White), 1}};
   StartARun();
   bool checked = false;
@@ -107,7 +110,7 @@ TEST_F(SceneLoad, TheHubArrivalResetsTheRunBeforeTheWipeOut) {
     EXPECT_FALSE(CoeffManager::statics().isStart);
     EXPECT_EQ(CoeffManager::statics().TimeInSeconds, 0);
     EXPECT_EQ(CoeffManager::statics().StagesCompleted, 1);
-    EXPECT_EQ(RandomRoomManager::instance()->roomInfoIndex, 0);
+    EXPECT_EQ(RandomRoomManager::roomInfo()->id, "第一关");
     EXPECT_TRUE(ui->messageHandler->messages.empty());
     EXPECT_TRUE(ItemManager::instance()->enemyItems.empty());
     EXPECT_EQ(ui->blur, 0);
