@@ -1,6 +1,8 @@
 #include "game/run/characters_manager.h"
 
 #include "engine/core/log.h"
+#include "engine/reflect/asset_error.h"
+#include "engine/reflect/registry.h"
 #include "engine/core/world.h"
 #include "engine/net/network_service.h"
 #include "engine/net/network_view.h"
@@ -15,13 +17,68 @@
 
 namespace game {
 
+void CharactersManager::Register(engine::reflect::Registry& registry) {
+  if (registry.Get<CharactersManager>()) return;
+  registry.Enum<CharacterType>("CharacterType", {{"Tessaly", CharacterType::Tessaly},
+                                                 {"Mirt", CharacterType::Mirt},
+                                                 {"Penlo", CharacterType::Penlo}});
+  registry.Record<CharacterInfo>("CharacterInfo")
+      .Field("characterType", &CharacterInfo::characterType)
+      .Field("character", &CharacterInfo::character);
+  registry.Component<CharactersManager>("CharactersManager")
+      .Field("curCharacterType", &CharactersManager::curCharacterType)
+      .Field("characterInfos", &CharactersManager::characterInfos);
+}
+
+CharacterType CharactersManager::GetCurCharacterType() {
+  const CharactersManager* self = instance();
+  return self ? self->curCharacterType : CharacterType::Tessaly;
+}
+
+void CharactersManager::SetCurCharacterType(CharacterType value) {
+  if (CharactersManager* self = instance()) self->curCharacterType = value;
+}
+
+const std::vector<CharacterInfo>& CharactersManager::GetCharacterInfos() {
+  static const std::vector<CharacterInfo> kNone;
+  const CharactersManager* self = instance();
+  return self ? self->characterInfos : kNone;
+}
+
+const engine::ObjectTemplate* CharactersManager::GetCharacter(CharacterType characterType) {
+  CharactersManager* self = instance();
+  if (!self) return nullptr;
+  for (const CharacterInfo& info : self->characterInfos) {
+    if (info.characterType != characterType) continue;
+    engine::World& world = self->world();
+    try {
+      return &world.assets().Template("Character/" + info.character, world.registry(), world.layers());
+    } catch (const engine::AssetError& e) {
+      engine::LogError("[Characters] {}", e.what());
+      return nullptr;
+    }
+  }
+  return nullptr;
+}
+
+const CharacterInfo* CharactersManager::ChosenInfo() const {
+  for (const CharacterInfo& info : characterInfos)
+    if (info.characterType == curCharacterType) return &info;
+  if (characterInfos.empty()) return nullptr;
+  engine::LogWarning("[Characters] no character of type {}; spawning {}", static_cast<int>(curCharacterType),
+                     characterInfos.front().character);
+  return &characterInfos.front();
+}
+
 void CharactersManager::ReloadCharacter() {
   CharactersManager* self = instance();
   auto* session = engine::net::NetworkService::Current();
   if (!self || !session || !session->client().InRoom()) return;
+  const CharacterInfo* chosen = self->ChosenInfo();
+  if (!chosen) return;
   engine::World& world = self->world();
   if (engine::GameObject* old = NetworkManager::GetMinePlayer()) DestroyNetworkObject(world, *old);
-  engine::GameObject* character = session->Instantiate("Character/" + self->chosenCharacter, {}, 0);
+  engine::GameObject* character = session->Instantiate("Character/" + chosen->character, {}, 0);
   if (!character) return;
   NetworkManager::SetMinePlayer(character);
   // Its bars and the copies on the other clients (through the state sync) show the player's name.
