@@ -22,6 +22,7 @@
 #include "game/skills/new_playable_asset.h"
 #include "game/skills/presentation_skill_kinds.h"
 #include "game/skills/time_line_model.h"
+#include "game/skills/world_kinds.h"
 
 namespace game {
 namespace {
@@ -130,6 +131,7 @@ void SkillManager::Awake() {
   AddConditionKinds(world());
   AddMovementKinds(world());
   AddPresentationSkillKinds(world());
+  AddWorldKinds(world());
   // Hook lists of buffs, bullets and areas fire skills by id: the skills load first, whichever
   // registry starts first.
   ActionModuleResolver::Of(world()).AddKind("SkillModel", [](std::string_view id) -> std::shared_ptr<const BaseActionModule> {
