@@ -1,5 +1,7 @@
 #pragma once
 #include <concepts>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/core/game_object.h"
@@ -43,6 +45,16 @@ concept HasClipTest = requires(const typename K::Settings& s, TimeLineModel& m, 
 /// kEveryFrame = true;`), not once per play.
 template <class K>
 concept ActsEveryFrame = requires { requires K::kEveryFrame; };
+/// A kind whose clips play a behaviour of its own (`using Behaviour = B;`, made as `B(const
+/// Settings&)`) in place of the common once-per-play step; it has no instant module twin.
+template <class K>
+concept HasOwnBehaviour = requires { typename K::Behaviour; };
+/// A kind that refuses clips laid wrongly on their timeline: `static std::optional<std::string>
+/// CheckClip(const Settings&, double start, double duration)`.
+template <class K>
+concept ChecksClip = requires(const typename K::Settings& s) {
+  { K::CheckClip(s, 0.0, 0.0) } -> std::convertible_to<std::optional<std::string>>;
+};
 template <class K>
 concept HasCommit = requires(const typename K::Settings& s, TimeLineModel& m, const SkillTargets& t) { K::Commit(s, m, t); };
 
@@ -107,6 +119,18 @@ class SkillKindBehaviour : public engine::timeline::ClipBehaviour {
     RunKindAction<K>(settings, *context, target);
   }
 };
+
+/// The behaviour a clip of kind `K` plays: its own, or the common one.
+template <class K>
+struct ClipBehaviourFor {
+  using Type = SkillKindBehaviour<K>;
+};
+template <HasOwnBehaviour K>
+struct ClipBehaviourFor<K> {
+  using Type = typename K::Behaviour;
+};
+template <class K>
+using ClipBehaviourOf = typename ClipBehaviourFor<K>::Type;
 
 /// The instant form of an action or target kind.
 template <class K>

@@ -56,7 +56,8 @@ std::pair<const SkillKind*, std::shared_ptr<void>> SkillKinds::ReadEntry(const n
     ctx.Fail(std::string("a ") + family + " module entry needs a text \"type\"");
   const std::string& stem = entry["type"].get_ref<const std::string&>();
   const SkillKind* kind = Find(stem);
-  if (!kind || (kind->family == SkillFamily::Condition) != condition)
+  if (!kind || (kind->family == SkillFamily::Condition) != condition ||
+      !(condition ? static_cast<bool>(kind->makeConditionModule) : static_cast<bool>(kind->makeSkillModule)))
     ctx.Fail("'" + stem + "' is not a kind of " + family + " module");
   const engine::reflect::Registry& registry = world_.registry();
   const engine::reflect::Type* type = registry.Find(kind->settingsType);

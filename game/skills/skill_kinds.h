@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -55,6 +56,9 @@ struct SkillKind {
   std::function<std::shared_ptr<const BaseConditionModule>(const void* settings)> makeConditionModule;
   /// Its settings that name records of other registries, checked once every registry has loaded.
   std::vector<SkillIdField> idFields;
+  /// For a kind whose clips must lie so on their timeline: what is wrong with a clip of these
+  /// settings, start and duration (seconds), or nothing.
+  std::function<std::optional<std::string>(const void* settings, double start, double duration)> checkClip;
 };
 
 /// Options of a kind's registration.
@@ -124,7 +128,13 @@ void SkillKinds::Add(std::string stem, SkillKindOptions options) {
   kind.settingsType = typeid(S);
   kind.idFields = options.idFields;
   kind.makeSettings = [] { return std::static_pointer_cast<void>(std::make_shared<S>()); };
-  if constexpr (K::kFamily == SkillFamily::Condition)
+  if constexpr (ChecksClip<K>)
+    kind.checkClip = [](const void* s, double start, double duration) {
+      return K::CheckClip(*static_cast<const S*>(s), start, duration);
+    };
+  if constexpr (HasOwnBehaviour<K>) {
+    // A clip of its own behaviour has no instant twin.
+  } else if constexpr (K::kFamily == SkillFamily::Condition)
     kind.makeConditionModule = [](const void* s) -> std::shared_ptr<const BaseConditionModule> {
       return std::make_shared<SkillKindConditionModule<K>>(*static_cast<const S*>(s));
     };
@@ -133,8 +143,8 @@ void SkillKinds::Add(std::string stem, SkillKindOptions options) {
       return std::make_shared<SkillKindModule<K>>(*static_cast<const S*>(s));
     };
   if (auto* timelines = engine::timeline::TimelineService::Find(world_)) {
-    timelines->kinds().AddClipKind<S, SkillKindBehaviour<K>>(stem);
-    for (const auto& alias : options.stemAliases) timelines->kinds().AddClipKind<S, SkillKindBehaviour<K>>(alias);
+    timelines->kinds().AddClipKind<S, ClipBehaviourOf<K>>(stem);
+    for (const auto& alias : options.stemAliases) timelines->kinds().AddClipKind<S, ClipBehaviourOf<K>>(alias);
   }
   AddKind(std::move(kind), options);
 }

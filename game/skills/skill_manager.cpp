@@ -12,6 +12,7 @@
 #include "game/core/audio_manager.h"
 #include "game/combat/record_files.h"
 #include "game/core/network_service_access.h"
+#include "game/skills/charge_kinds.h"
 #include "game/skills/condition_kinds.h"
 #include "game/skills/movement_kinds.h"
 #include "game/skills/skill_clip_kinds.h"
@@ -51,6 +52,21 @@ std::shared_ptr<const engine::timeline::TimelineAsset> ReadTimeLine(const nlohma
   auto asset = timelines.Load("TimeLine/" + id);
   if (!asset) ctx.Fail("no timeline 'TimeLine/" + id + "' loads");
   return asset;
+}
+
+// Refuses a clip that its kind says lies wrongly on the timeline, naming the clip.
+void CheckClipPlacement(const engine::timeline::TimelineAsset& timeline, const SkillKinds& kinds,
+                        engine::reflect::ReadContext& ctx) {
+  for (std::size_t t = 0; t < timeline.tracks.size(); ++t)
+    for (std::size_t c = 0; c < timeline.tracks[t].clips.size(); ++c) {
+      const engine::timeline::TimelineClip& clip = timeline.tracks[t].clips[c];
+      const SkillKind* kind = clip.kind ? kinds.FindBySettings(clip.kind->settingsType) : nullptr;
+      if (!kind || !kind->checkClip) continue;
+      if (auto bad = kind->checkClip(clip.settings.get(), clip.start, clip.duration)) {
+        engine::reflect::ReadContext::Scope scope(ctx, "tracks[" + std::to_string(t) + "].clips[" + std::to_string(c) + "]");
+        ctx.Fail(clip.kind->name + ": " + *bad);
+      }
+    }
 }
 
 }  // namespace
@@ -103,6 +119,7 @@ void SkillManager::ReadSkillModelData(const nlohmann::ordered_json& json, SkillM
   if (auto it = plain.find("timeLine"); it != plain.end()) {
     engine::reflect::ReadContext::Scope scope(ctx, "timeLine");
     record.timeLine = ReadTimeLine(*it, registry, timelines, ctx);
+    if (record.timeLine) CheckClipPlacement(*record.timeLine, kinds, ctx);
     plain.erase(it);
   }
   if (auto it = plain.find("conditions"); it != plain.end()) {
@@ -132,6 +149,7 @@ void SkillManager::Awake() {
   AddMovementKinds(world());
   AddPresentationSkillKinds(world());
   AddWorldKinds(world());
+  AddChargeKinds(world());
   // Hook lists of buffs, bullets and areas fire skills by id: the skills load first, whichever
   // registry starts first.
   ActionModuleResolver::Of(world()).AddKind("SkillModel", [](std::string_view id) -> std::shared_ptr<const BaseActionModule> {

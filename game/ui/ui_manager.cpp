@@ -25,7 +25,7 @@ void FindOrMakePanel(UIManager& hub, engine::Handle<T>& panel, const char* name)
   panel = found->template HandleAs<T>();
 }
 
-// The reticle and its reload gauge, drawn over the world at the screen point they sit on.
+// The reticle, its reload gauge and its charge bar, drawn over the world at the screen point they sit on.
 engine::GameObject& MakeFrontSight(engine::World& world) {
   engine::GameObject* root = world.Find("@UI");
   if (!root) root = &world.CreateObject("@UI");
@@ -51,6 +51,17 @@ engine::GameObject& MakeFrontSight(engine::World& world) {
   gauge.screenSpace = true;
   gauge.sortingLayer = 100;
   gauge.orderInLayer = 1;
+  // The charge bar beside the ring: filled from the bottom up in the colour the charging
+  // skill gives it, empty until a charge fills it.
+  engine::GameObject& charge = world.CreateObject("FrontSight Accumulation", &sight);
+  charge.SetLocalPosition({24, 0, 0});
+  auto& bar = charge.AddComponent<engine::render::SpriteRenderer>();
+  bar.sprite.shape = engine::render::SpriteShape::Box;
+  bar.sprite.size = {6, 30};
+  bar.screenSpace = true;
+  bar.sortingLayer = 100;
+  bar.orderInLayer = 1;
+  bar.fillAmount = 0;
   return sight;
 }
 

@@ -71,7 +71,7 @@ class UIManager : public BoundManager<UIManager> {
   static void PlayStopBlur();
   /// The aiming reticle "@UI/FrontSight Canvas/FrontSight": a screen-space sprite whose
   /// position is its point in pixels from the bottom-left corner, with the reload gauge
-  /// "FrontSight Filled" below it. Null without a hub.
+  /// "FrontSight Filled" and the charge bar "FrontSight Accumulation" below it. Null without a hub.
   static engine::GameObject* GetFrontSight();
 
   /// The player answers the open dialog: it closes, the typed text goes to the text callback
