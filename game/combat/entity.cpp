@@ -11,6 +11,7 @@
 #include "engine/net/network_service.h"
 #include "engine/net/network_view.h"
 #include "engine/net/remote_call_table.h"
+#include "engine/physics/rigidbody_2d.h"
 #include "game/combat/acts_here.h"
 #include "game/combat/buff_handler.h"
 #include "game/combat/buff_manager.h"
@@ -94,7 +95,9 @@ void Entity::RemoteCalls(engine::net::RemoteCallTable<Entity>& calls) {
       .Add("SyncChangeQuest", &Entity::SyncChangeQuest)
       .Add("SyncStageFactor", &Entity::SyncStageFactor)
       .Add("SyncAddTrack", &Entity::SyncAddTrack)
-      .Add("SyncRemoveTrack", &Entity::SyncRemoveTrack);
+      .Add("SyncRemoveTrack", &Entity::SyncRemoveTrack)
+      .Add("SyncSkillPush", &Entity::SyncSkillPush)
+      .Add("SyncSkillTeleport", &Entity::SyncSkillTeleport);
 }
 
 bool Entity::IsMine() const { return ActsHere(gameObject()); }
@@ -610,6 +613,29 @@ void Entity::DeathHandling() {
   }
   if (ArchiveManager* sheet = ArchiveManager::instance()) sheet->AddGameStats("击败怪物", 1);
   PushEntity();
+}
+
+void Entity::SyncSkillPush(std::string id, engine::Vec2 impulse) {
+  if (!IsMine()) return;
+  if (id != IdentityOf(gameObject()) || !std::isfinite(impulse.x) || !std::isfinite(impulse.y)) {
+    engine::CutUtf8(id, kMaxPeerNameBytes);
+    engine::LogWarning("[Entity] SyncSkillPush on {} naming '{}' with ({}, {}): dropped", gameObject().Path(), id,
+                       impulse.x, impulse.y);
+    return;
+  }
+  if (auto* body = gameObject().TryGet<engine::physics::Rigidbody2D>())
+    body->AddForce(impulse, engine::physics::ForceMode2D::Impulse);
+}
+
+void Entity::SyncSkillTeleport(std::string id, float x, float y) {
+  if (!IsMine()) return;
+  if (id != IdentityOf(gameObject()) || !std::isfinite(x) || !std::isfinite(y)) {
+    engine::CutUtf8(id, kMaxPeerNameBytes);
+    engine::LogWarning("[Entity] SyncSkillTeleport on {} naming '{}' to ({}, {}): dropped", gameObject().Path(), id, x,
+                       y);
+    return;
+  }
+  gameObject().SetPosition({x, y, 0});
 }
 
 }  // namespace game

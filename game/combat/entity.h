@@ -145,6 +145,12 @@ class Entity : public engine::Component, public EntityLink {
   /// Receiver of a marker's removal, from a sender that controls the view: by the object's
   /// identity for an empty name.
   void SyncRemoveTrack(const engine::net::RemoteCallInfo& info, std::string id, std::string name);
+  /// Receiver, on the entity's owner, of a skill's push of this entity made on another client:
+  /// one impulse on its body. The identity must be this entity's and the impulse finite.
+  void SyncSkillPush(std::string id, engine::Vec2 impulse);
+  /// Receiver, on the entity's owner, of a skill's teleport of this entity made on another
+  /// client: its place becomes (x, y, 0). The identity must be this entity's and x, y finite.
+  void SyncSkillTeleport(std::string id, float x, float y);
   /// The object of the entity with that identity, inactive ones included; null for none or "".
   static engine::Handle<engine::GameObject> FindEntityObject(const std::string& id);
   /// Receiver of the show and hide message on the copies.

@@ -7,7 +7,11 @@
 #include "game/combat/acts_here.h"
 #include "game/combat/entity.h"
 #include "game/combat/summon_handler.h"
+#include "game/skills/dash_skill.h"
+#include "game/skills/push_skill.h"
+#include "game/skills/shake_position_skill.h"
 #include "game/skills/skill_kinds.h"
+#include "game/skills/teleport_skill.h"
 
 namespace game {
 
@@ -59,9 +63,13 @@ void StopMoveSkill::Act(const Settings&, TimeLineModel&, const SkillTargets& tar
 
 void AddMovementKinds(engine::World& world) {
   SkillKinds& kinds = SkillKinds::Of(world);
+  kinds.Add<DashSkill>("Dash", {.stemAliases = {"DashClip"}});
+  kinds.Add<PushSkill>("PushSkill", {.stemAliases = {"Push"}});
   kinds.Add<EntityPushSkill>("EntityPush");
   kinds.Add<SummonsPushSkill>("SummonsPush");
   kinds.Add<ForcedFlipSkill>("ForcedFlipSkill", {.stemAliases = {"ForcedFilpSkill", "ForcedFilp"}});
+  kinds.Add<TeleportSkill>("TeleportSkill", {.stemAliases = {"Teleport"}});
+  kinds.Add<ShakePositionSkill>("ShakePosition");
   kinds.Add<StopMoveSkill>("StopMove");
   kinds.Add<BeHurtTimerSkill>("BeHurtTimerSkill", {.stemAliases = {"BeHurtTimer"}});
 }

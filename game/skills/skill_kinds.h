@@ -50,7 +50,7 @@ struct SkillKind {
   SkillFamily family = SkillFamily::Action;
   std::type_index settingsType = typeid(void);
   std::function<std::shared_ptr<void>()> makeSettings;
-  /// For actions and targets.
+  /// For actions and targets that have an instant form.
   std::function<std::shared_ptr<const BaseSkillModule>(const void* settings)> makeSkillModule;
   /// For conditions.
   std::function<std::shared_ptr<const BaseConditionModule>(const void* settings)> makeConditionModule;

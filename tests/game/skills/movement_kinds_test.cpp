@@ -120,4 +120,94 @@ TEST_F(MovementClips, StopMoveHoldsTheBodyStillSidewaysWhileItFalls) {
   EXPECT_GT(body.velocity().x, 4) << "past the clip's end";
 }
 
+// Each target's own facing turns its push, the direction's length scales it, a path of one
+// character (one Chinese character is three bytes) counts as none, and a child at a path of two
+// characters or more gives the direction by its rotation.
+TEST_F(MovementClips, PushTurnsEachTargetByItsOwnFacingAndKeepsTheDirectionsLength) {
+  auto& caster = Caster("Caster");
+  std::vector<engine::GameObject*> bodies;
+  for (float facing : {1.0f, -1.0f, -2.0f}) {
+    auto& o = world->CreateObject("Body " + std::to_string(bodies.size()));
+    o.SetPosition({100 + 20.0f * bodies.size(), 200, 0});
+    o.transform().localScale.x = facing;
+    o.AddComponent<engine::physics::BoxCollider2D>();
+    o.AddComponent<engine::physics::Rigidbody2D>().gravityScale = 0;
+    for (const char* child : {"G", "GP"}) world->CreateObject(child, &o).transform().localRotation = 90;
+    bodies.push_back(&o);
+  }
+  world->Tick();
+  using V = engine::Vec2;
+  const struct {
+    const char* settings;
+    std::array<V, 3> impulses;
+  } rows[] = {
+      {R"("direction": [2, 1], "force": 3)", {V{6, 3}, V{6, 3}, V{6, 3}}},
+      {R"("direction": [2, 1], "force": 3, "isEntityDirection": true)", {V{6, 3}, V{-6, 3}, V{-6, 3}}},
+      {R"("direction": [2, 1], "force": 3, "path": "G")", {V{6, 3}, V{6, 3}, V{6, 3}}},
+      {R"("direction": [2, 1], "force": 3, "path": "枪", "isEntityDirection": true)",
+       {V{6, 3}, V{-6, 3}, V{-6, 3}}},
+      {R"("direction": [2, 1], "force": 3, "path": "GP")", {V{0, 3}, V{0, 3}, V{0, 3}}},
+      {R"("force": 3, "path": "GP", "isEntityDirection": true)", {V{0, 3}, V{0, -3}, V{0, -3}}},
+      {R"("force": 3, "path": "Nothing")", {V{}, V{}, V{}}},
+      {R"("direction": [-2, 1], "force": 3, "isReverse": true)", {V{6, -3}, V{6, -3}, V{6, -3}}},
+  };
+  for (const auto& row : rows) {
+    for (auto* o : bodies) o->Get<engine::physics::Rigidbody2D>().SetVelocity({});
+    Play(caster, std::string(R"({"kind": "PushSkill", "start": 0, "skillTargetType": "Target", )") + row.settings + "}",
+         {bodies[0]->handle(), bodies[1]->handle(), bodies[2]->handle()});
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+      const V v = bodies[i]->Get<engine::physics::Rigidbody2D>().velocity();
+      EXPECT_NEAR(v.x, row.impulses[i].x, 1e-4f) << row.settings << " body " << i;
+      EXPECT_NEAR(v.y, row.impulses[i].y, 1e-4f) << row.settings << " body " << i;
+    }
+  }
+}
+
+TEST_F(MovementClips, TeleportPutsEachTargetThereAtDepthZero) {
+  auto& caster = Caster("Caster");
+  auto& a = world->CreateObject("A");
+  a.SetPosition({1, 2, 5});
+  auto& b = world->CreateObject("B");
+  b.SetPosition({3, 4, -2});
+  world->Tick();
+  Play(caster, R"({"kind": "Teleport", "start": 0, "skillTargetType": "Target", "position": [7, 8]})",
+       {a.handle(), b.handle()});
+  for (auto* o : {&a, &b}) {
+    const engine::Vec3 p = o->Position();
+    EXPECT_EQ((std::array{p.x, p.y, p.z}), (std::array{7.0f, 8.0f, 0.0f})) << o->name();
+  }
+}
+
+// Both children shake, and both end where the clip put them.
+TEST_F(MovementClips, EachShakenTargetShakesAndEndsAtThePosition) {
+  auto& caster = Caster("Caster");
+  std::vector<engine::GameObject*> sprites;
+  game::SkillTargets targets;
+  for (const char* name : {"A", "B"}) {
+    auto& o = world->CreateObject(name);
+    sprites.push_back(&world->CreateObject("Sprite", &o));
+    targets.push_back(o.handle());
+  }
+  world->Tick();
+  auto skill = AddSkill(*world, Json::parse(R"({"id": "shake", "timeLine": )" +
+                                            SkillTimeline(R"([{"kind": "ShakePosition", "start": 0, "duration": 0.1,
+                                                "skillTargetType": "Target", "path": "Sprite", "position": [0.5, 0.25, 0],
+                                                "shakeDuration": 0.3, "strength": [1, 1, 0], "vibrato": 10,
+                                                "randomness": 90, "fadeOut": true}])", 0.2) + "}"));
+  Fire(*skill, caster, targets);
+  std::vector<bool> moved(sprites.size(), false);
+  for (int frame = 0; frame < 40; ++frame) {
+    world->Tick();
+    for (std::size_t i = 0; i < sprites.size(); ++i) {
+      const engine::Vec3 p = sprites[i]->transform().localPosition;
+      if (p.x != 0.5f || p.y != 0.25f) moved[i] = true;
+    }
+  }
+  for (std::size_t i = 0; i < sprites.size(); ++i) {
+    const engine::Vec3 p = sprites[i]->transform().localPosition;
+    EXPECT_TRUE(moved[i]) << "sprite " << i << " shook";
+    EXPECT_EQ((std::array{p.x, p.y, p.z}), (std::array{0.5f, 0.25f, 0.0f})) << "sprite " << i;
+  }
+}
+
 }  // namespace

@@ -33,6 +33,7 @@ TEST(SkillManager, RecordsLoadInPathOrderAndBadOnesFailAloneNamingFileAndField) 
       {R"("timeLine": {"tracks": [{"name": "T", "type": "Skill", "clips": [{"start": 0, "kind": "Nope"}]}]})",
        "timeLine.tracks[0].clips[0]"},
       {R"("conditions": [{"type": "Ammunition"}])", "conditions[0]: 'Ammunition' is not a kind of condition module"},
+      {R"("skills": [{"type": "Dash"}])", "skills[0]: 'Dash' is not a kind of skill module"},
       {R"("skills": [{"kind": "x"}])", "skills[0]: a skill module entry needs a text \"type\""},
       {R"("skills": {})", "skills: expected an array"},
       {R"("speed": 1)", "speed: unknown field"},
