@@ -1,5 +1,6 @@
 // Each shipped character, spawned as the game spawns it, casts its five skills through the input
 // bindings in a small arena with a dummy foe, and each cast shows its effect.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include "game/combat/buff_handler.h"
 #include "game/skills/reticle_point.h"
 #include "game/combat/entity.h"
+#include "game/combat/summon_handler.h"
 #include "game/core/camera_manager.h"
 #include "game/run/characters_manager.h"
 #include "game/skills/skill_manager.h"
@@ -24,12 +26,13 @@ namespace {
 using game::CharacterType;
 using game::SkillModelType;
 
-enum class Effect { Damage, Heal, Invincible, AttackSpeedBuff, Reload };
+enum class Effect { Damage, DamageAndPush, Heal, DashInvincible, Summon, AttackSpeedBuff, Reload };
 
 struct Cast {
   SkillModelType slot;
   const char* binding;
   Effect effect;
+  int holdFrames = 4;  ///< a charged skill is held until it is full
 };
 
 struct CharacterArena : combat_test::ShotWorld {
@@ -48,9 +51,14 @@ struct CharacterArena : combat_test::ShotWorld {
     ASSERT_NE(hero, nullptr);
     hero->Get<engine::physics::Rigidbody2D>().Teleport(kHome);
     world->Tick(60);  // landed, the camera settled
-    // Close enough for every area, level with the muzzle.
+    // Close enough for every area, level with the muzzle, facing the character; a body without
+    // gravity keeps it there unless a skill pushes it.
     const engine::Vec3 muzzle = hero->FindChild(game::SkillManager::GetGunFirePoint())->Position();
     dummy = &Target("Dummy", {hero->Position().x + 2, muzzle.y});
+    dummy->gameObject().transform().localScale.x = -1;
+    auto& body = dummy->gameObject().AddComponent<engine::physics::Rigidbody2D>();
+    body.gravityScale = 0;
+    body.fixedRotation = true;
     AimAndTick(60);
   }
 
@@ -76,6 +84,7 @@ struct CharacterArena : combat_test::ShotWorld {
   }
   engine::Vec2 pointer_{106, 0};
 
+  std::vector<game::SummonHandler*> Summons() const { return world->FindObjectsOfType<game::SummonHandler>(); }
   int Frames(float seconds) const { return int(std::ceil(seconds / world->time().deltaTime)); }
 
   // Waits for the slot's first stack: skills with a recharge start empty.
@@ -83,10 +92,9 @@ struct CharacterArena : combat_test::ShotWorld {
     for (int i = 0; i < 900 && Slot(c.slot).curStack <= 0; ++i) AimAndTick(1);
     ASSERT_GT(Slot(c.slot).curStack, 0) << c.binding << " never recharged";
   }
-  // Holds the button for a few frames.
   void Press(const Cast& c) {
     Devices().Inject(c.binding, 1);
-    AimAndTick(4);
+    AimAndTick(c.holdFrames);
     Devices().Inject(c.binding, 0);
   }
 
@@ -101,21 +109,49 @@ struct CharacterArena : combat_test::ShotWorld {
       if (c.effect == Effect::Heal) me.groupStats.currentStats.hp = me.groupStats.entityStats.maxHp / 2;
       if (c.effect == Effect::Reload) me.groupStats.currentStats.ammo = 1;
       const float myHp = me.groupStats.currentStats.hp;
+      const float myX = hero->Position().x;
+      const float foeX = dummy->gameObject().Position().x;
+      const std::size_t summons = Summons().size();
+      // The dash runs through where the dummy stands.
+      if (c.effect == Effect::DashInvincible) dummy->gameObject().SetActive(false);
       Press(c);
       switch (c.effect) {
         case Effect::Damage:
           AimAndTick(90);
           EXPECT_LT(Hp(*dummy), foeHp);
           break;
+        case Effect::DamageAndPush:
+          AimAndTick(20);
+          EXPECT_GT(dummy->gameObject().Position().x, foeX + 0.5f) << "pushed away from the caster";
+          EXPECT_LT(Hp(*dummy), foeHp);
+          dummy->gameObject().Get<engine::physics::Rigidbody2D>().Teleport({foeX, dummy->gameObject().Position().y});
+          dummy->gameObject().Get<engine::physics::Rigidbody2D>().SetVelocity({});
+          AimAndTick(30);
+          break;
         case Effect::Heal:
           AimAndTick(10);
           EXPECT_GE(me.groupStats.currentStats.hp, myHp + me.groupStats.entityStats.maxHp * 0.2f) << "more than regeneration";
           break;
-        case Effect::Invincible:
+        case Effect::DashInvincible:
           EXPECT_GT(me.groupStats.entityStats.invincible, 0);
-          AimAndTick(60);
+          AimAndTick(10);
+          EXPECT_GT(hero->Position().x, myX + 0.5f) << "dashed toward the reticle";
+          AimAndTick(Frames(0.5f));
           EXPECT_LE(me.groupStats.entityStats.invincible, 0) << "the frames run out";
+          hero->Get<engine::physics::Rigidbody2D>().Teleport(kHome);
+          dummy->gameObject().SetActive(true);
+          AimAndTick(30);
           break;
+        case Effect::Summon: {
+          AimAndTick(10);
+          const auto now = Summons();
+          EXPECT_EQ(now.size(), summons + 2);
+          EXPECT_EQ(std::count_if(now.begin(), now.end(), [&](auto* m) { return m->creator == hero->handle(); }), 2);
+          const float before = Hp(*dummy);
+          AimAndTick(Frames(4));
+          EXPECT_LT(Hp(*dummy), before) << "the summons shoot at the foe";
+          break;
+        }
         case Effect::AttackSpeedBuff:
           AimAndTick(10);
           EXPECT_NE(hero->Get<game::BuffHandler>().FindBuff("绘音_激昂"), nullptr);
@@ -137,26 +173,26 @@ constexpr const char* kUtility = "<Keyboard>/shift";
 constexpr const char* kSpecial = "<Keyboard>/q";
 constexpr const char* kReload = "<Keyboard>/r";
 
-TEST_F(CharacterArena, TessalyShootsSnipesDodgesAndBursts) {
+TEST_F(CharacterArena, TessalyShootsChargesASnipeDashesAndBursts) {
   CastEach(CharacterType::Tessaly, {{SkillModelType::Primary, kPrimary, Effect::Damage},
-                                    {SkillModelType::Secondary, kSecondary, Effect::Damage},
-                                    {SkillModelType::Utility, kUtility, Effect::Invincible},
+                                    {SkillModelType::Secondary, kSecondary, Effect::Damage, 40},
+                                    {SkillModelType::Utility, kUtility, Effect::DashInvincible},
                                     {SkillModelType::Special, kSpecial, Effect::Damage},
                                     {SkillModelType::ReloadAmmo, kReload, Effect::Reload}});
 }
 
-TEST_F(CharacterArena, MirtFiresMissilesThrowsAGrenadeHealsAndVolleys) {
+TEST_F(CharacterArena, MirtFiresMissilesThrowsAGrenadeHealsAndSummons) {
   CastEach(CharacterType::Mirt, {{SkillModelType::Primary, kPrimary, Effect::Damage},
                                  {SkillModelType::Secondary, kSecondary, Effect::Damage},
                                  {SkillModelType::Utility, kUtility, Effect::Heal},
-                                 {SkillModelType::Special, kSpecial, Effect::Damage},
+                                 {SkillModelType::Special, kSpecial, Effect::Summon},
                                  {SkillModelType::ReloadAmmo, kReload, Effect::Reload}});
 }
 
-TEST_F(CharacterArena, PenloScattersDrillsShocksAndRallies) {
+TEST_F(CharacterArena, PenloScattersDrillsShocksAwayAndRallies) {
   CastEach(CharacterType::Penlo, {{SkillModelType::Primary, kPrimary, Effect::Damage},
                                   {SkillModelType::Secondary, kSecondary, Effect::Damage},
-                                  {SkillModelType::Utility, kUtility, Effect::Damage},
+                                  {SkillModelType::Utility, kUtility, Effect::DamageAndPush},
                                   {SkillModelType::Special, kSpecial, Effect::AttackSpeedBuff},
                                   {SkillModelType::ReloadAmmo, kReload, Effect::Reload}});
 }
