@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -61,6 +62,7 @@ void BM_CharacterFromPool(benchmark::State& state) {
   state.SetLabel(info->character);
   // Filled once, so the loop measures reuse.
   if (GameObject* first = game::NetworkManager::GetObject(path)) game::NetworkManager::PushObject(*first);
+  std::int64_t taken = 0;
   for (auto _ : state) {
     GameObject* character = game::NetworkManager::GetObject(path);
     if (!character) {
@@ -68,6 +70,13 @@ void BM_CharacterFromPool(benchmark::State& state) {
       return;
     }
     game::NetworkManager::PushObject(*character);
+    // A few takes a frame, as in the game: the physics step empties the broad phase's list of
+    // moved bodies that each re-enabled body joins, which would otherwise grow without bound.
+    if (++taken % 8 == 0) {
+      state.PauseTiming();
+      world->Tick();
+      state.ResumeTiming();
+    }
   }
 }
 BENCHMARK(BM_CharacterFromPool)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
