@@ -39,8 +39,16 @@ struct CharacterArena : combat_test::ShotWorld {
   static constexpr engine::Vec2 kHome{100, 0};
 
   game::Entity* dummy = nullptr;
+  std::vector<std::string> errors;
 
   // The fixture's hub spawns the suite's stand-in: put the shipped table back, choose, respawn.
+  void SetUp() override {
+    ShotWorld::SetUp();
+    world->log().AddListener([this](std::string_view m, engine::LogType t, std::string_view) {
+      if (t == engine::LogType::Error || t == engine::LogType::Exception) errors.emplace_back(m);
+    });
+  }
+
   void Spawn(CharacterType type) {
     game::CharactersManager& manager = *game::CharactersManager::instance();
     manager.characterInfos = game::CharactersManager{}.characterInfos;
@@ -164,6 +172,7 @@ struct CharacterArena : combat_test::ShotWorld {
       }
       AimAndTick(30);
     }
+    EXPECT_TRUE(errors.empty()) << errors.front();  // every hook and clip the casts ran
   }
 };
 
