@@ -1,6 +1,7 @@
 #include "game/run/characters_manager.h"
 
 #include "engine/core/log.h"
+#include "engine/core/routine.h"
 #include "engine/reflect/asset_error.h"
 #include "engine/reflect/registry.h"
 #include "engine/core/world.h"
@@ -11,6 +12,8 @@
 #include "game/core/network_service_access.h"
 #include "game/core/scene_load_manager.h"
 #include "game/core/uuid.h"
+#include "game/skills/skill_manager.h"
+#include "game/skills/skill_model_handler.h"
 #include "game/ui/finish_menu_handler.h"
 #include "game/ui/message_bar_handler.h"
 #include "game/ui/ui_manager.h"
@@ -68,6 +71,37 @@ const CharacterInfo* CharactersManager::ChosenInfo() const {
   engine::LogWarning("[Characters] no character of type {}; spawning {}", static_cast<int>(curCharacterType),
                      characterInfos.front().character);
   return &characterInfos.front();
+}
+
+namespace {
+
+// The first frame starts every registry; the character table is checked against them after it.
+engine::Routine CheckAfterStart(engine::Handle<CharactersManager> self) {
+  co_await engine::NextFrame{};
+  if (CharactersManager* m = self.Get()) m->CheckCharacters();
+}
+
+}  // namespace
+
+void CharactersManager::Start() { StartRoutine(CheckAfterStart(HandleAs<CharactersManager>())); }
+
+void CharactersManager::CheckCharacters() {
+  // A World without skills (a test of the spawn alone) has nothing to check the lists against.
+  if (!SkillManager::Instance()) return;
+  for (const CharacterInfo& info : characterInfos) {
+    const engine::ObjectTemplate* character = GetCharacter(info.characterType);
+    if (!character) continue;
+    for (const auto& entry : character->root.components) {
+      if (!entry.type || entry.type->id != typeid(SkillModelHandler)) continue;
+      const auto list = entry.fields.find("skillList");
+      if (list == entry.fields.end() || !list->is_array()) continue;
+      for (std::size_t i = 0; i < list->size(); ++i) {
+        const auto& id = (*list)[i];
+        if (id.is_string() && SkillManager::GetSkillModelData(id.get<std::string>())) continue;
+        engine::LogError("[Characters] {}: {}.skillList[{}]: no skill {}", character->file, entry.fieldPath, i, id.dump());
+      }
+    }
+  }
 }
 
 void CharactersManager::ReloadCharacter() {

@@ -36,6 +36,14 @@ class CharactersManager : public BoundManager<CharactersManager> {
 
   static void Register(engine::reflect::Registry& registry);
 
+  /// On the frame after the first, once every registry has loaded, checks each table row's
+  /// template (`CheckCharacters`).
+  void Start() override;
+  /// A template that does not load, or a skill id its `SkillModelHandler` lists that no record
+  /// has, is one error naming the file and the field path; the character then plays without
+  /// that skill.
+  void CheckCharacters();
+
   static CharacterType GetCurCharacterType();
   /// Nothing without a bound instance.
   static void SetCurCharacterType(CharacterType value);
