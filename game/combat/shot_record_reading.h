@@ -49,6 +49,7 @@ void LoadShotRecords(engine::World& world, std::string_view kind, std::string_vi
                      std::vector<std::shared_ptr<const T>>& into, Read read) {
   if (auto* modifiers = EntityStatsManager::instance()) modifiers->Load();
   const engine::reflect::Registry& registry = world.registry();
+  // The World's resolver: hook lists may fire skills, whose registry adds its kind when it wakes.
   const ActionModuleResolver& modules = ActionModuleResolver::Of(world);
   auto loaded = LoadRecordFiles<T>(world, kind, tag,
                                    [&](const nlohmann::ordered_json& json, T& record, engine::reflect::ReadContext& ctx) {

@@ -78,8 +78,7 @@ void AddGameManagers(engine::World& world) {
   world.CreateObject("TagLayerMaskManager").AddComponent<TagLayerMaskManager>();
   world.CreateObject("UIManager").AddComponent<UIManager>();
   world.CreateObject("CoeffManager").AddComponent<CoeffManager>();
-  // The one character authored so far, until the character choice exists.
-  world.CreateObject("CharactersManager").AddComponent<CharactersManager>().chosenCharacter = "TestHero";
+  world.CreateObject("CharactersManager").AddComponent<CharactersManager>();
   world.CreateObject("SceneDirectorManager").AddComponent<SceneDirectorManager>();
   world.CreateObject("RandomRoomManager").AddComponent<RandomRoomManager>();
   world.CreateObject("ItemManager").AddComponent<ItemManager>();

@@ -35,7 +35,7 @@ void RegisterCoreTypes(engine::reflect::Registry& registry) {
       .Field("uiDamageInfoTemplate", &NetworkManager::uiDamageInfoTemplate);
   SceneData::Register(registry);
   registry.Component<SceneLoadManager>("SceneLoadManager").Field("firstLoadScene", &SceneLoadManager::firstLoadScene);
-  registry.Component<CharactersManager>("CharactersManager").Field("chosenCharacter", &CharactersManager::chosenCharacter);
+  CharactersManager::Register(registry);
   registry.Component<CoeffManager>("CoeffManager");
   registry.Component<UIManager>("UIManager");
   registry.Component<TransitionMenuHandler>("TransitionMenuHandler");

@@ -1,6 +1,9 @@
 #include "game/run/characters_manager.h"
 
 #include "engine/core/log.h"
+#include "engine/core/routine.h"
+#include "engine/reflect/asset_error.h"
+#include "engine/reflect/registry.h"
 #include "engine/core/world.h"
 #include "engine/net/network_service.h"
 #include "engine/net/network_view.h"
@@ -9,19 +12,107 @@
 #include "game/core/network_service_access.h"
 #include "game/core/scene_load_manager.h"
 #include "game/core/uuid.h"
+#include "game/skills/skill_manager.h"
+#include "game/skills/skill_model_handler.h"
 #include "game/ui/finish_menu_handler.h"
 #include "game/ui/message_bar_handler.h"
 #include "game/ui/ui_manager.h"
 
 namespace game {
 
+void CharactersManager::Register(engine::reflect::Registry& registry) {
+  if (registry.Get<CharactersManager>()) return;
+  registry.Enum<CharacterType>("CharacterType", {{"Tessaly", CharacterType::Tessaly},
+                                                 {"Mirt", CharacterType::Mirt},
+                                                 {"Penlo", CharacterType::Penlo}});
+  registry.Record<CharacterInfo>("CharacterInfo")
+      .Field("characterType", &CharacterInfo::characterType)
+      .Field("character", &CharacterInfo::character);
+  registry.Component<CharactersManager>("CharactersManager")
+      .Field("curCharacterType", &CharactersManager::curCharacterType)
+      .Field("characterInfos", &CharactersManager::characterInfos);
+}
+
+CharacterType CharactersManager::GetCurCharacterType() {
+  const CharactersManager* self = instance();
+  return self ? self->curCharacterType : CharacterType::Tessaly;
+}
+
+void CharactersManager::SetCurCharacterType(CharacterType value) {
+  if (CharactersManager* self = instance()) self->curCharacterType = value;
+}
+
+const std::vector<CharacterInfo>& CharactersManager::GetCharacterInfos() {
+  static const std::vector<CharacterInfo> kNone;
+  const CharactersManager* self = instance();
+  return self ? self->characterInfos : kNone;
+}
+
+const engine::ObjectTemplate* CharactersManager::GetCharacter(CharacterType characterType) {
+  CharactersManager* self = instance();
+  if (!self) return nullptr;
+  for (const CharacterInfo& info : self->characterInfos) {
+    if (info.characterType != characterType) continue;
+    engine::World& world = self->world();
+    try {
+      return &world.assets().Template("Character/" + info.character, world.registry(), world.layers());
+    } catch (const engine::AssetError& e) {
+      engine::LogError("[Characters] {}", e.what());
+      return nullptr;
+    }
+  }
+  return nullptr;
+}
+
+const CharacterInfo* CharactersManager::ChosenInfo() const {
+  for (const CharacterInfo& info : characterInfos)
+    if (info.characterType == curCharacterType) return &info;
+  if (characterInfos.empty()) return nullptr;
+  engine::LogWarning("[Characters] no character of type {}; spawning {}", static_cast<int>(curCharacterType),
+                     characterInfos.front().character);
+  return &characterInfos.front();
+}
+
+namespace {
+
+// The first frame starts every registry; the character table is checked against them after it.
+engine::Routine CheckAfterStart(engine::Handle<CharactersManager> self) {
+  co_await engine::NextFrame{};
+  if (CharactersManager* m = self.Get()) m->CheckCharacters();
+}
+
+}  // namespace
+
+void CharactersManager::Start() { StartRoutine(CheckAfterStart(HandleAs<CharactersManager>())); }
+
+void CharactersManager::CheckCharacters() {
+  // A World without skills (a test of the spawn alone) has nothing to check the lists against.
+  if (!SkillManager::Instance()) return;
+  for (const CharacterInfo& info : characterInfos) {
+    const engine::ObjectTemplate* character = GetCharacter(info.characterType);
+    if (!character) continue;
+    for (const auto& entry : character->root.components) {
+      if (!entry.type || entry.type->id != typeid(SkillModelHandler)) continue;
+      const auto list = entry.fields.find("skillList");
+      if (list == entry.fields.end() || !list->is_array()) continue;
+      for (std::size_t i = 0; i < list->size(); ++i) {
+        const auto& id = (*list)[i];
+        if (id.is_string() && SkillManager::GetSkillModelData(id.get<std::string>())) continue;
+        engine::LogError("[Characters] {}: {}.skillList[{}]: no skill {}", character->file, entry.fieldPath, i, id.dump());
+      }
+    }
+  }
+}
+
 void CharactersManager::ReloadCharacter() {
   CharactersManager* self = instance();
   auto* session = engine::net::NetworkService::Current();
   if (!self || !session || !session->client().InRoom()) return;
+  const CharacterInfo* chosen = self->ChosenInfo();
+  if (!chosen) return;
   engine::World& world = self->world();
   if (engine::GameObject* old = NetworkManager::GetMinePlayer()) DestroyNetworkObject(world, *old);
-  engine::GameObject* character = session->Instantiate("Character/" + self->chosenCharacter, {}, 0);
+  engine::GameObject* character = session->Instantiate("Character/" + chosen->character, {}, 0);
   if (!character) return;
   NetworkManager::SetMinePlayer(character);
   // Its bars and the copies on the other clients (through the state sync) show the player's name.

@@ -1,23 +1,62 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "game/core/manager_instances.h"
 
+namespace engine {
+struct ObjectTemplate;
+}
+namespace engine::reflect {
+class Registry;
+}
+
 namespace game {
+
+/// The playable characters; the first is always available.
+enum class CharacterType { Tessaly = 0, Mirt = 1, Penlo = 2 };
+
+/// One row of the character table: a type and its template's name under "Character/".
+struct CharacterInfo {
+  CharacterType characterType = CharacterType::Tessaly;
+  std::string character;
+};
 
 /// The local player's character: made anew from the chosen character's template.
 class CharactersManager : public BoundManager<CharactersManager> {
  public:
   enum class PlayerDeath { Normal = 0, Death = 1 };
 
-  /// The name of the chosen character type's template under "Character/".
-  std::string chosenCharacter = "Tessaly";
+  CharacterType curCharacterType = CharacterType::Tessaly;
+  /// The authored table, one row per character type.
+  std::vector<CharacterInfo> characterInfos = {{CharacterType::Tessaly, "Tessaly"},
+                                               {CharacterType::Mirt, "Mirt"},
+                                               {CharacterType::Penlo, "Penlo"}};
   PlayerDeath playerDeath = PlayerDeath::Normal;
 
+  static void Register(engine::reflect::Registry& registry);
+
+  /// On the frame after the first, once every registry has loaded, checks each table row's
+  /// template (`CheckCharacters`).
+  void Start() override;
+  /// A template that does not load, or a skill id its `SkillModelHandler` lists that no record
+  /// has, is one error naming the file and the field path; the character then plays without
+  /// that skill.
+  void CheckCharacters();
+
+  static CharacterType GetCurCharacterType();
+  /// Nothing without a bound instance.
+  static void SetCurCharacterType(CharacterType value);
+  /// The table; empty without a bound instance.
+  static const std::vector<CharacterInfo>& GetCharacterInfos();
+  /// The template of the first row of that type, or null when there is none (or it does not load).
+  static const engine::ObjectTemplate* GetCharacter(CharacterType characterType);
+
   /// Destroys the current local character on the network, instantiates "Character/" + the
-  /// chosen template there, registers it with `NetworkManager.SetMinePlayer`, names its entity
-  /// after the profile, parents it below "@Mine Player" and puts it at the first scene's start
-  /// location. Logs "重新生成角色".
+  /// chosen type's template there (the table's first row, with a warning, when the type has
+  /// none), registers it with `NetworkManager.SetMinePlayer`, names its entity after the
+  /// profile, parents it below "@Mine Player" and puts it at the first scene's start location.
+  /// Logs "重新生成角色".
   /// Nothing without a bound instance or outside a room.
   static void ReloadCharacter();
   /// The local player goes down: its copies hide ("SyncShowEntity" to the others), it is
@@ -28,6 +67,10 @@ class CharactersManager : public BoundManager<CharactersManager> {
   static void MinePlayerDeath();
   /// The local state; `Normal` without an instance.
   static PlayerDeath GetPlayerDeath();
+
+ private:
+  /// The table row for the chosen type, else the first row, else null.
+  const CharacterInfo* ChosenInfo() const;
 };
 
 }  // namespace game

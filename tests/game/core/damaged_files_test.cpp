@@ -179,7 +179,7 @@ std::vector<FileCase> AllCases() {
       "Data/ModifiedStats/换弹时间.json",
       "Data/Scene/02_LevelScene.json",
       "Scenes/LevelScene.json",
-      "Character/TestHero.json",
+      "Character/Tessaly.json",
   };
   std::vector<FileCase> out;
   for (const char* f : files)

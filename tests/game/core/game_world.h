@@ -12,12 +12,21 @@
 #include "game/core/core_managers.h"
 #include "game/core/network_manager.h"
 #include "game/core/scene_load_manager.h"
+#include "game/run/characters_manager.h"
 #include "tests/game/core/world_seed.h"
 #include "tests/game/core/core_world.h"
 
 namespace game_testing {
 
-/// Makes the World current on this thread with everything the game adds before its first frame.
+/// Makes every character choice spawn the stand-in "TestHero", the character the suite's
+/// fixtures are written against; the shipped characters have tests of their own.
+inline void ChooseTestHero(engine::World& world) {
+  for (auto* manager : world.FindObjectsOfType<game::CharactersManager>())
+    for (game::CharacterInfo& info : manager->characterInfos) info.character = "TestHero";
+}
+
+/// Makes the World current on this thread with everything the game adds before its first frame,
+/// with the stand-in character chosen (`ChooseTestHero`).
 /// `listen` runs first, so that it hears what start-up logs. `assetsRoot` replaces the authored
 /// assets, for tests that start the game on assets of their own.
 inline std::unique_ptr<engine::World> MakeGameWorld(const std::filesystem::path& dataDir,
@@ -33,6 +42,7 @@ inline std::unique_ptr<engine::World> MakeGameWorld(const std::filesystem::path&
   engine::audio::RegisterAudioTypes(world->registry());
   game::AddCoreManagers(*world);
   game::AddGameManagers(*world);
+  ChooseTestHero(*world);
   return world;
 }
 

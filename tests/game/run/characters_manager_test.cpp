@@ -2,6 +2,7 @@
 
 #include "game/combat/combat_types.h"
 #include "game/combat/entity.h"
+#include "game/run/characters_manager.h"
 #include "tests/game/core/core_world.h"
 
 namespace {
@@ -23,6 +24,19 @@ TEST_F(CharactersManagerTest, TheNewCharacterCarriesTheProfileName) {
   engine::GameObject* mine = game::NetworkManager::GetMinePlayer();
   ASSERT_NE(mine, nullptr);
   EXPECT_EQ(mine->Get<game::Entity>().entityName, "alice");
+}
+
+TEST_F(CharactersManagerTest, AChoiceTheTableLacksSpawnsItsFirstRowAndSaysSo) {
+  game::CharactersManager::instance()->characterInfos = {{game::CharacterType::Tessaly, "Tessaly"}};
+  game::CharactersManager::SetCurCharacterType(game::CharacterType::Penlo);
+  EXPECT_EQ(game::CharactersManager::GetCharacter(game::CharacterType::Penlo), nullptr);
+  ASSERT_NE(game::CharactersManager::GetCharacter(game::CharacterType::Tessaly), nullptr);
+  game::NetworkManager::StartOfflineMode();
+  for (int i = 0; i < 20 && !game::NetworkManager::GetMinePlayer(); ++i) world->Tick();
+  engine::GameObject* mine = game::NetworkManager::GetMinePlayer();
+  ASSERT_NE(mine, nullptr);
+  EXPECT_EQ(mine->name(), "Tessaly(Clone)");
+  EXPECT_GE(log->Count("[Characters] no character of type 2; spawning Tessaly"), 1);
 }
 
 }  // namespace

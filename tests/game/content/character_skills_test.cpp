@@ -1,0 +1,228 @@
+// Each shipped character, spawned as the game spawns it, casts its five skills through the input
+// bindings in a small arena with a dummy foe, and each cast shows its effect.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/input/input_service.h"
+#include "engine/physics/rigidbody_2d.h"
+#include "engine/render/camera_view.h"
+#include "game/combat/buff_handler.h"
+#include "game/skills/reticle_point.h"
+#include "game/combat/entity.h"
+#include "game/combat/summon_handler.h"
+#include "game/core/camera_manager.h"
+#include "game/run/characters_manager.h"
+#include "game/skills/skill_manager.h"
+#include "game/skills/skill_model_handler.h"
+#include "tests/game/combat/shot_world.h"
+
+namespace {
+
+using game::CharacterType;
+using game::SkillModelType;
+
+enum class Effect { Damage, DamageAndPush, Heal, DashInvincible, Summon, AttackSpeedBuff, Reload };
+
+struct Cast {
+  SkillModelType slot;
+  const char* binding;
+  Effect effect;
+  int holdFrames = 4;  ///< a charged skill is held until it is full
+};
+
+struct CharacterArena : combat_test::ShotWorld {
+  static constexpr engine::Vec2 kHome{100, 0};
+
+  game::Entity* dummy = nullptr;
+  std::vector<std::string> errors;
+
+  // The fixture's hub spawns the suite's stand-in: put the shipped table back, choose, respawn.
+  void SetUp() override {
+    ShotWorld::SetUp();
+    world->log().AddListener([this](std::string_view m, engine::LogType t, std::string_view) {
+      if (t == engine::LogType::Error || t == engine::LogType::Exception) errors.emplace_back(m);
+    });
+  }
+
+  void Spawn(CharacterType type) {
+    game::CharactersManager& manager = *game::CharactersManager::instance();
+    manager.characterInfos = game::CharactersManager{}.characterInfos;
+    game::CharactersManager::SetCurCharacterType(type);
+    game::CharactersManager::ReloadCharacter();
+    world->Tick();
+    hero = game::NetworkManager::GetMinePlayer();
+    ASSERT_NE(hero, nullptr);
+    hero->Get<engine::physics::Rigidbody2D>().Teleport(kHome);
+    world->Tick(60);  // landed, the camera settled
+    // Close enough for every area, level with the muzzle, facing the character; a body without
+    // gravity keeps it there unless a skill pushes it.
+    const engine::Vec3 muzzle = hero->FindChild(game::SkillManager::GetGunFirePoint())->Position();
+    dummy = &Target("Dummy", {hero->Position().x + 2, muzzle.y});
+    dummy->gameObject().transform().localScale.x = -1;
+    auto& body = dummy->gameObject().AddComponent<engine::physics::Rigidbody2D>();
+    body.gravityScale = 0;
+    body.fixedRotation = true;
+    AimAndTick(60);
+  }
+
+  engine::input::InputDevices& Devices() { return world->FindService<engine::input::InputService>()->devices(); }
+  game::Entity& Hero() { return hero->Get<game::Entity>(); }
+  game::SkillModelInfo& Slot(SkillModelType slot) {
+    game::SkillModelInfo* info = hero->Get<game::SkillModelHandler>().FindSkillModel(slot);
+    EXPECT_NE(info, nullptr);
+    return *info;
+  }
+
+  // Keeps the reticle straight ahead of the character, so that shots fly level into the dummy,
+  // while the world runs `frames` frames. The reticle sits off the pointer by the gun's offset
+  // and follows it with a lag: the pointer is moved by half of what the reticle still misses.
+  void AimAndTick(int frames) {
+    for (int i = 0; i < frames; ++i) {
+      const engine::Vec2 wanted = hero->Position().xy() + engine::Vec2{6, 0.25f};
+      if (const auto reticle = game::ReticleWorldPoint()) pointer_ = pointer_ + (wanted - *reticle) * 0.5f;
+      const auto view = engine::render::SteadyView(*game::CameraManager::GetMainCamera());
+      Devices().Inject("<Mouse>/position", view.WorldToScreenPoint(pointer_));
+      world->Tick();
+    }
+  }
+  engine::Vec2 pointer_{106, 0};
+
+  std::vector<game::SummonHandler*> Summons() const { return world->FindObjectsOfType<game::SummonHandler>(); }
+  int Frames(float seconds) const { return int(std::ceil(seconds / world->time().deltaTime)); }
+
+  // Waits for the slot's first stack: skills with a recharge start empty.
+  void WaitForStack(const Cast& c) {
+    for (int i = 0; i < 900 && Slot(c.slot).curStack <= 0; ++i) AimAndTick(1);
+    ASSERT_GT(Slot(c.slot).curStack, 0) << c.binding << " never recharged";
+  }
+  void Press(const Cast& c) {
+    Devices().Inject(c.binding, 1);
+    AimAndTick(c.holdFrames);
+    Devices().Inject(c.binding, 0);
+  }
+
+  void CastEach(CharacterType type, const std::vector<Cast>& casts) {
+    Spawn(type);
+    for (const Cast& c : casts) {
+      SCOPED_TRACE(c.binding);
+      game::Entity& me = Hero();
+      WaitForStack(c);
+      const float foeHp = Hp(*dummy);
+      const float maxAmmo = me.groupStats.entityStats.maxAmmo;
+      if (c.effect == Effect::Heal) me.groupStats.currentStats.hp = me.groupStats.entityStats.maxHp / 2;
+      if (c.effect == Effect::Reload) me.groupStats.currentStats.ammo = 1;
+      const float myHp = me.groupStats.currentStats.hp;
+      const float myX = hero->Position().x;
+      const float foeX = dummy->gameObject().Position().x;
+      const std::size_t summons = Summons().size();
+      // The dash runs through where the dummy stands.
+      if (c.effect == Effect::DashInvincible) dummy->gameObject().SetActive(false);
+      Press(c);
+      switch (c.effect) {
+        case Effect::Damage:
+          AimAndTick(90);
+          EXPECT_LT(Hp(*dummy), foeHp);
+          break;
+        case Effect::DamageAndPush:
+          AimAndTick(20);
+          EXPECT_GT(dummy->gameObject().Position().x, foeX + 0.5f) << "pushed away from the caster";
+          EXPECT_LT(Hp(*dummy), foeHp);
+          dummy->gameObject().Get<engine::physics::Rigidbody2D>().Teleport({foeX, dummy->gameObject().Position().y});
+          dummy->gameObject().Get<engine::physics::Rigidbody2D>().SetVelocity({});
+          AimAndTick(30);
+          break;
+        case Effect::Heal:
+          AimAndTick(10);
+          EXPECT_GE(me.groupStats.currentStats.hp, myHp + me.groupStats.entityStats.maxHp * 0.2f) << "more than regeneration";
+          break;
+        case Effect::DashInvincible:
+          EXPECT_GT(me.groupStats.entityStats.invincible, 0);
+          AimAndTick(10);
+          EXPECT_GT(hero->Position().x, myX + 0.5f) << "dashed toward the reticle";
+          AimAndTick(Frames(0.5f));
+          EXPECT_LE(me.groupStats.entityStats.invincible, 0) << "the frames run out";
+          hero->Get<engine::physics::Rigidbody2D>().Teleport(kHome);
+          dummy->gameObject().SetActive(true);
+          AimAndTick(30);
+          break;
+        case Effect::Summon: {
+          AimAndTick(10);
+          const auto now = Summons();
+          EXPECT_EQ(now.size(), summons + 2);
+          EXPECT_EQ(std::count_if(now.begin(), now.end(), [&](auto* m) { return m->creator == hero->handle(); }), 2);
+          const float before = Hp(*dummy);
+          AimAndTick(Frames(4));
+          EXPECT_LT(Hp(*dummy), before) << "the summons shoot at the foe";
+          break;
+        }
+        case Effect::AttackSpeedBuff:
+          AimAndTick(10);
+          EXPECT_NE(hero->Get<game::BuffHandler>().FindBuff("绘音_激昂"), nullptr);
+          EXPECT_FLOAT_EQ(me.groupStats.entityStats.attackSpeed, 150);
+          break;
+        case Effect::Reload:
+          AimAndTick(Frames(me.groupStats.entityStats.ammoTime) + 10);
+          EXPECT_FLOAT_EQ(me.groupStats.currentStats.ammo, maxAmmo);
+          break;
+      }
+      AimAndTick(30);
+    }
+    EXPECT_TRUE(errors.empty()) << errors.front();  // every hook and clip the casts ran
+  }
+};
+
+constexpr const char* kPrimary = "<Mouse>/leftButton";
+constexpr const char* kSecondary = "<Mouse>/rightButton";
+constexpr const char* kUtility = "<Keyboard>/shift";
+constexpr const char* kSpecial = "<Keyboard>/q";
+constexpr const char* kReload = "<Keyboard>/r";
+
+TEST_F(CharacterArena, TessalyShootsChargesASnipeDashesAndBursts) {
+  CastEach(CharacterType::Tessaly, {{SkillModelType::Primary, kPrimary, Effect::Damage},
+                                    {SkillModelType::Secondary, kSecondary, Effect::Damage, 40},
+                                    {SkillModelType::Utility, kUtility, Effect::DashInvincible},
+                                    {SkillModelType::Special, kSpecial, Effect::Damage},
+                                    {SkillModelType::ReloadAmmo, kReload, Effect::Reload}});
+}
+
+TEST_F(CharacterArena, MirtFiresMissilesThrowsAGrenadeHealsAndSummons) {
+  CastEach(CharacterType::Mirt, {{SkillModelType::Primary, kPrimary, Effect::Damage},
+                                 {SkillModelType::Secondary, kSecondary, Effect::Damage},
+                                 {SkillModelType::Utility, kUtility, Effect::Heal},
+                                 {SkillModelType::Special, kSpecial, Effect::Summon},
+                                 {SkillModelType::ReloadAmmo, kReload, Effect::Reload}});
+}
+
+TEST_F(CharacterArena, PenloScattersDrillsShocksAwayAndRallies) {
+  CastEach(CharacterType::Penlo, {{SkillModelType::Primary, kPrimary, Effect::Damage},
+                                  {SkillModelType::Secondary, kSecondary, Effect::Damage},
+                                  {SkillModelType::Utility, kUtility, Effect::DamageAndPush},
+                                  {SkillModelType::Special, kSpecial, Effect::AttackSpeedBuff},
+                                  {SkillModelType::ReloadAmmo, kReload, Effect::Reload}});
+}
+
+TEST_F(CharacterArena, EachCharacterSpawnsWithItsNameStatsAndFiveSlots) {
+  const struct {
+    CharacterType type;
+    const char* clone;
+  } cases[] = {{CharacterType::Tessaly, "Tessaly(Clone)"}, {CharacterType::Mirt, "Mirt(Clone)"},
+               {CharacterType::Penlo, "Penlo(Clone)"}};
+  for (const auto& c : cases) {
+    Spawn(c.type);
+    EXPECT_EQ(hero->name(), c.clone);
+    EXPECT_TRUE(game::NetworkManager::GetPlayers().empty()) << "the previous character is gone";
+    const auto& handler = hero->Get<game::SkillModelHandler>();
+    ASSERT_EQ(handler.skillModelInfos.size(), 5u) << c.clone << ": every listed skill exists";
+    const SkillModelType order[] = {SkillModelType::Primary, SkillModelType::Secondary, SkillModelType::Utility,
+                                    SkillModelType::Special, SkillModelType::ReloadAmmo};
+    for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(handler.skillModelInfos[i].skillModelData->skillModelType, order[i]);
+    dummy->gameObject().SetActive(false);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+// The shipped assets/ folder: the game starts on it without an error (each record checks the ids
+// it names as it loads, the characters their skills), every template in it builds, and every
+// character builds with its movement record.
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/reflect/asset_error.h"
+#include "engine/ui/ui_types.h"
+#include "game/combat/player_move_controller.h"
+#include "game/run/characters_manager.h"
+#include "tests/engine/core/temp_assets.h"
+#include "tests/game/core/game_world.h"
+
+namespace {
+
+// The folders whose files are object templates.
+constexpr const char* kTemplateFolders[] = {"Character", "Entity", "Particle", "Effect", "UI", "SkillTimeLine"};
+
+struct ShippedGame : ::testing::Test {
+  testing_support::TempAssets data;
+  std::unique_ptr<engine::World> world;
+  std::vector<std::string> errors;
+
+  void SetUp() override {
+    world = game_testing::MakeGameWorld(data.root(), [this](engine::World& w) {
+      w.log().AddListener([this](std::string_view m, engine::LogType t, std::string_view) {
+        if (t == engine::LogType::Error || t == engine::LogType::Exception || t == engine::LogType::Assert)
+          errors.emplace_back(m);
+      });
+    });
+    // The interface's panel files are read by the engine's panel loader, with its own types.
+    engine::ui::RegisterUiTypes(world->registry());
+    game::CharactersManager::instance()->characterInfos = game::CharactersManager{}.characterInfos;
+    ASSERT_NE(game_testing::StartInHub(*world), nullptr);
+    world->Tick(10);
+  }
+
+  // The template's error, or empty when it parses.
+  std::string TemplateError(const std::string& path) {
+    try {
+      world->assets().Template(path, world->registry(), world->layers());
+      return {};
+    } catch (const engine::AssetError& e) {
+      return e.what();
+    }
+  }
+};
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const auto& l : lines) out += l + "\n";
+  return out;
+}
+
+TEST_F(ShippedGame, StartsWithoutAnErrorAndEveryTemplateBuilds) {
+  const std::filesystem::path root = engine::DefaultAssetsRoot();
+  for (const char* folder : kTemplateFolders)
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder)) {
+      if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
+      const std::string path = std::filesystem::relative(entry.path(), root).replace_extension().generic_string();
+      if (std::string error = TemplateError(path); !error.empty()) errors.push_back(error);
+    }
+  EXPECT_TRUE(errors.empty()) << Joined(errors);
+}
+
+TEST_F(ShippedGame, EveryCharacterBuildsWithItsMovementAndLook) {
+  for (const game::CharacterInfo& info : game::CharactersManager::GetCharacterInfos()) {
+    SCOPED_TRACE(info.character);
+    const engine::ObjectTemplate* tpl = game::CharactersManager::GetCharacter(info.characterType);
+    ASSERT_NE(tpl, nullptr);
+    engine::GameObject& character = world->Instantiate(tpl->path, {200, 0, 0}, 0);
+    world->Tick();
+    EXPECT_NE(character.Get<game::PlayerMoveController>().stats(), nullptr);
+    world->Destroy(character);
+  }
+  EXPECT_TRUE(errors.empty()) << Joined(errors);
+}
+
+// A copy of the shipped assets whose Mirt lists a skill no record has.
+TEST(ShippedAssetsCopy, ACharacterSkillNoRecordHasIsOneErrorNamingFileAndFieldAndTheGameStarts) {
+  testing_support::TempAssets assets, data;
+  std::filesystem::copy(engine::DefaultAssetsRoot(), assets.root(), std::filesystem::copy_options::recursive);
+  const auto file = assets.root() / "Character/Mirt.json";
+  nlohmann::ordered_json mirt = nlohmann::ordered_json::parse(std::ifstream(file));
+  std::size_t at = 0;
+  while (mirt["components"][at]["type"] != "SkillModelHandler") ++at;
+  mirt["components"][at]["fields"]["skillList"][1] = "无此技能";
+  std::ofstream(file) << mirt.dump(2);
+
+  std::vector<std::string> errors;
+  auto world = game_testing::MakeGameWorld(
+      data.root(),
+      [&](engine::World& w) {
+        w.log().AddListener([&](std::string_view m, engine::LogType t, std::string_view) {
+          if (t == engine::LogType::Error) errors.emplace_back(m);
+        });
+      },
+      assets.root());
+  game::CharactersManager::instance()->characterInfos = game::CharactersManager{}.characterInfos;
+  ASSERT_NE(game_testing::StartInHub(*world), nullptr) << "the game starts with the rest";
+  const std::string expected = "[Characters] Character/Mirt.json: components[" + std::to_string(at) +
+                               "].fields.skillList[1]: no skill \"无此技能\"";
+  EXPECT_EQ(errors, (std::vector<std::string>{expected}));
+}
+
+}  // namespace
