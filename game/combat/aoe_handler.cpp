@@ -44,7 +44,7 @@ bool AoeHandler::RunHooksOn(const ActionModuleList& hooks, engine::Handle<engine
 }
 
 void AoeHandler::SendShow(bool isShow) {
-  if (auto* view = SendingView(gameObject()))
+  if (auto* view = SendingViewToOthers(gameObject()))
     view->RPC("SyncShowAoe", engine::net::CallTarget::Others, IdentityOf(gameObject()), isShow, gameObject().Position());
 }
 

@@ -47,6 +47,7 @@ void BulletHandler::RemoteCalls(engine::net::RemoteCallTable<BulletHandler>& cal
 
 void BulletHandler::RunHooks(const ActionModuleList& hooks, engine::Handle<engine::GameObject> target,
                              DamageInfo* damage) const {
+  if (hooks.empty()) return;
   const std::vector<engine::Handle<engine::GameObject>> targets = {target};
   for (const auto& module : hooks) {
     if (damage) {
@@ -106,7 +107,7 @@ void BulletHandler::ShowEffect(engine::Vec3 at) const { EffectManager::CreateEff
 void BulletHandler::SendShow(bool isShow) {
   const auto* entity = gameObject().TryGet<Entity>();
   const auto faction = static_cast<std::int32_t>(entity ? entity->factionsType : FactionsType::Friendly);
-  if (auto* view = SendingView(gameObject()))
+  if (auto* view = SendingViewToOthers(gameObject()))
     view->RPC("SyncShowBullet", engine::net::CallTarget::Others, IdentityOf(gameObject()), isShow,
               gameObject().Position(), faction);
 }
@@ -238,7 +239,7 @@ void BulletHandler::Update() {
 }
 
 void BulletHandler::OutlineSync() {
-  auto* view = SendingView(gameObject());
+  auto* view = SendingViewToOthers(gameObject());
   if (!view) return;
   engine::net::ValueMap stats;
   if (const auto* outline = gameObject().TryGet<EffectSpriteOutline>()) {
