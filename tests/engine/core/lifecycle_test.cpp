@@ -237,6 +237,19 @@ TEST_F(LifecycleTest, WorldTransformsComposeThroughParents) {
   EXPECT_NEAR(c.Position().x, 0, 1e-4);
   EXPECT_EQ(p.childCount(), 0u);
 
+  // Deeper down, a position is exactly the parent's own placement of the local point.
+  c.SetParent(&p);
+  c.transform().localRotation = -30;
+  c.transform().localScale = {0.5f, 3, 1};
+  GameObject& g = world.CreateObject("G", &c);
+  g.transform().localPosition = {0.7f, -1.3f, 2};
+  EXPECT_EQ(g.Position().x, c.TransformPoint(g.transform().localPosition.xy()).x);
+  EXPECT_EQ(g.Position().y, c.TransformPoint(g.transform().localPosition.xy()).y);
+  EXPECT_EQ(g.Position().z, c.Position().z + 2 * c.LossyScale().z);
+  g.SetPosition({3, 4, 5});
+  EXPECT_NEAR(g.Position().x, 3, 1e-4);
+  EXPECT_NEAR(g.Position().y, 4, 1e-4);
+  EXPECT_NEAR(g.Position().z, 5, 1e-4);
 }
 
 TEST_F(LifecycleTest, HierarchyChangesReachTheMovedObjectAndForOrderItsParent) {
