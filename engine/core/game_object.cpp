@@ -24,14 +24,37 @@ GameObject* GameObject::parent() const { return parent_.Get(); }
 
 void GameObject::Attach(std::unique_ptr<Component> component) { world().AttachComponent(*this, std::move(component)); }
 
+namespace {
+
+// An object's world position, lossy scale and rotation, worked out in one walk up the parents
+// with the very operations Position, LossyScale and Rotation use one by one (the same floats).
+struct WorldPose {
+  Vec3 position;
+  Vec3 scale;
+  float rotation = 0;
+};
+
+Vec3 ChildPosition(const Transform& t, const WorldPose& parent) {
+  const Vec2 local{t.localPosition.x * parent.scale.x, t.localPosition.y * parent.scale.y};
+  const Vec2 r = Rotate(local, parent.rotation);
+  return {parent.position.x + r.x, parent.position.y + r.y, parent.position.z + t.localPosition.z * parent.scale.z};
+}
+
+WorldPose PoseOf(const GameObject& o) {
+  const Transform& t = o.transform();
+  const GameObject* p = o.parent();
+  if (!p) return {t.localPosition, t.localScale, t.localRotation + 0.0f};
+  const WorldPose pp = PoseOf(*p);
+  return {ChildPosition(t, pp), {t.localScale.x * pp.scale.x, t.localScale.y * pp.scale.y, t.localScale.z * pp.scale.z},
+          t.localRotation + pp.rotation};
+}
+
+}  // namespace
+
 Vec3 GameObject::Position() const {
   const GameObject* p = parent();
   if (!p) return transform_.localPosition;
-  Vec3 pp = p->Position();
-  Vec3 ps = p->LossyScale();
-  Vec2 local{transform_.localPosition.x * ps.x, transform_.localPosition.y * ps.y};
-  Vec2 r = Rotate(local, p->Rotation());
-  return {pp.x + r.x, pp.y + r.y, pp.z + transform_.localPosition.z * ps.z};
+  return ChildPosition(transform_, PoseOf(*p));
 }
 
 void GameObject::SetPosition(Vec3 position) {
@@ -40,9 +63,10 @@ void GameObject::SetPosition(Vec3 position) {
     transform_.localPosition = position;
     return;
   }
-  Vec3 pp = p->Position();
-  Vec3 ps = p->LossyScale();
-  Vec2 d = Rotate(Vec2{position.x - pp.x, position.y - pp.y}, -p->Rotation());
+  const WorldPose parentPose = PoseOf(*p);
+  const Vec3 pp = parentPose.position;
+  const Vec3 ps = parentPose.scale;
+  Vec2 d = Rotate(Vec2{position.x - pp.x, position.y - pp.y}, -parentPose.rotation);
   transform_.localPosition = {ps.x != 0 ? d.x / ps.x : 0, ps.y != 0 ? d.y / ps.y : 0,
                               ps.z != 0 ? (position.z - pp.z) / ps.z : 0};
 }

@@ -127,7 +127,9 @@ class GameObject {
   template <class T>
   void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
     if (!includeInactive && !activeInHierarchy_) return;
-    for (T* t : GetComponents<T>()) out.push_back(t);
+    for (const auto& c : components_)
+      if (!c->destroyPending_)
+        if (T* t = TypeIds::Cast<T>(*c, c->typeId_)) out.push_back(t);
     for (auto h : children_)
       if (GameObject* child = h.Get()) child->GetComponentsInChildren<T>(out, includeInactive);
   }

@@ -135,9 +135,15 @@ void World::RefreshActive(GameObject& o, bool parentActive) {
     UpdateComponentState(c, state);
     if (!self.Get()) return;
   }
-  auto children = o.children_;
-  for (auto h : children)
-    if (GameObject* child = h.Get(); child && child->parent_ == self) RefreshActive(*child, o.activeInHierarchy_);
+  // The children as they are now, on a stack shared by the recursion (a callback may change
+  // the hierarchy): each call walks only its own range, which deeper calls leave as they found.
+  const std::size_t from = refreshStack_.size();
+  refreshStack_.insert(refreshStack_.end(), o.children_.begin(), o.children_.end());
+  const std::size_t to = refreshStack_.size();
+  for (std::size_t i = from; i < to; ++i)
+    if (GameObject* child = refreshStack_[i].Get(); child && child->parent_ == self)
+      RefreshActive(*child, o.activeInHierarchy_);
+  refreshStack_.resize(from);
 }
 
 void World::SetObjectActive(GameObject& o, bool active) {

@@ -210,6 +210,7 @@ class World {
   std::vector<Handle<Component>> pendingStart_;
   std::vector<Handle<GameObject>> destroyObjects_;
   std::vector<Handle<Component>> destroyComponents_;
+  std::vector<Handle<GameObject>> refreshStack_;  // children still to visit, by RefreshActive
   bool orderDirty_ = false;
 
   std::vector<Scene> scenes_;

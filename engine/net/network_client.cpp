@@ -390,6 +390,7 @@ void NetworkClient::ClearRoom() {
   // The room's objects go with it, newest first, as the service's clean-up would do.
   const std::vector<std::int32_t> order = objectOrder_;
   objects_.clear();
+  ++objectsVersion_;
   viewToObject_.clear();
   objectOrder_.clear();
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
@@ -469,6 +470,7 @@ std::vector<std::int32_t> NetworkClient::Instantiate(const std::string& template
   const std::int32_t key = info.viewIds.front();
   objectOrder_.push_back(key);
   const NetworkObjectInfo& stored = objects_[key] = std::move(info);
+  ++objectsVersion_;
   if (callbacks_.onInstantiate) callbacks_.onInstantiate(stored);
   // The callback may have destroyed it again.
   auto it = objects_.find(key);
@@ -484,6 +486,7 @@ bool NetworkClient::Destroy(std::int32_t viewId) {
   const std::int32_t key = viewToObject_.at(viewId);
   for (std::int32_t id : objects_.at(key).viewIds) viewToObject_.erase(id);
   objects_.erase(key);
+  ++objectsVersion_;
   std::erase(objectOrder_, key);
   if (!offline_) Send(net::Destroy{key});
   if (callbacks_.onDestroy) callbacks_.onDestroy(key, localActor_);
@@ -503,6 +506,7 @@ bool NetworkClient::TransferOwnership(std::int32_t viewId, std::int32_t newOwner
   }
   const std::int32_t key = viewToObject_.at(viewId);
   objects_.at(key).owner = newOwner;
+  ++objectsVersion_;
   if (!offline_) Send(net::TransferOwnership{key, newOwner});
   if (callbacks_.onOwnershipChanged) callbacks_.onOwnershipChanged(key, newOwner, localActor_);
   return true;
@@ -529,9 +533,10 @@ bool NetworkClient::RaiseEvent(std::uint8_t code, Value payload) {
   return true;
 }
 
-bool NetworkClient::SendTransform(std::int32_t viewId, std::uint32_t sequence, std::vector<TransformSample> samples) {
+bool NetworkClient::SendTransform(std::int32_t viewId, std::uint32_t sequence,
+                                  const std::vector<TransformSample>& samples) {
   if (!InRoom() || !CanControl(viewId)) return false;
-  if (!offline_) Send(TransformState{viewId, sequence, std::move(samples)}, kEventChannel);
+  if (!offline_) Send(TransformState{viewId, sequence, samples}, kEventChannel);
   return true;
 }
 
@@ -666,6 +671,7 @@ void NetworkClient::Handle(Instantiated&& m) {
                          std::move(m.viewIds), std::move(m.data)};
   objectOrder_.push_back(key);
   const NetworkObjectInfo& stored = objects_[key] = std::move(info);
+  ++objectsVersion_;
   if (callbacks_.onInstantiate) callbacks_.onInstantiate(stored);
 }
 
@@ -675,6 +681,7 @@ void NetworkClient::Handle(Destroyed&& m) {
   const std::int32_t key = it->second;
   for (std::int32_t id : objects_.at(key).viewIds) viewToObject_.erase(id);
   objects_.erase(key);
+  ++objectsVersion_;
   std::erase(objectOrder_, key);
   if (callbacks_.onDestroy) callbacks_.onDestroy(key, m.sender);
 }
@@ -683,6 +690,7 @@ void NetworkClient::Handle(OwnershipChanged&& m) {
   auto it = viewToObject_.find(m.viewId);
   if (!InRoom() || it == viewToObject_.end()) return;
   objects_.at(it->second).owner = m.owner;
+  ++objectsVersion_;
   if (callbacks_.onOwnershipChanged) callbacks_.onOwnershipChanged(it->second, m.owner, m.sender);
 }
 

@@ -141,7 +141,7 @@ class NetworkClient {
 
   /// Unreliable, to the others: the pose of an object this client controls. Offline there is
   /// nobody to tell. False when not in a room or the view is not ours.
-  bool SendTransform(std::int32_t viewId, std::uint32_t sequence, std::vector<TransformSample> samples);
+  bool SendTransform(std::int32_t viewId, std::uint32_t sequence, const std::vector<TransformSample>& samples);
 
   /// Pumps the connection and dispatches what arrived. Call once per frame.
   void Service();
@@ -151,6 +151,16 @@ class NetworkClient {
   bool InLobby() const { return state_ == ClientState::InLobby; }
   const RoomInfo& room() const { return room_; }
   std::int32_t localActor() const { return localActor_; }
+  /// Everything an object's ownership answer depends on, cheap to compare: an answer worked out
+  /// under one stamp holds while the stamp stays the same.
+  struct OwnershipStamp {
+    ClientState state = ClientState::Disconnected;
+    std::int32_t localActor = 0;
+    std::int32_t masterActor = 0;
+    std::uint64_t objectsVersion = 0;
+    bool operator==(const OwnershipStamp&) const = default;
+  };
+  OwnershipStamp ownershipStamp() const { return {state_, localActor_, masterActor_, objectsVersion_}; }
   std::int32_t masterActor() const { return masterActor_; }
   bool IsMasterClient() const { return InRoom() && localActor_ == masterActor_; }
   /// Every member, this client included, by actor number.
@@ -231,6 +241,7 @@ class NetworkClient {
   // Keyed by each object's first view id, in creation order of keys.
   std::map<std::int32_t, NetworkObjectInfo> objects_;
   std::map<std::int32_t, std::int32_t> viewToObject_;
+  std::uint64_t objectsVersion_ = 0;  // counts changes to the objects and their owners
   std::vector<std::int32_t> objectOrder_;
   std::int32_t nextViewSerial_ = 1;
   ByteWriter scratch_;

@@ -65,8 +65,8 @@ GameObject* NetworkTransform::Part(std::size_t index) const {
   return gameObject().FindChild(children[index - 1]);
 }
 
-std::vector<TransformSample> NetworkTransform::Collect() const {
-  std::vector<TransformSample> samples(children.size() + 1);
+void NetworkTransform::Collect(std::vector<TransformSample>& samples) const {
+  samples.assign(children.size() + 1, TransformSample{});
   for (std::size_t i = 0; i < samples.size(); ++i) {
     const GameObject* part = Part(i);
     if (part == nullptr) continue;
@@ -74,7 +74,6 @@ std::vector<TransformSample> NetworkTransform::Collect() const {
     samples[i] = {t.localPosition, {}, t.localRotation, t.localScale};
   }
   if (auto* body = gameObject().TryGet<physics::Rigidbody2D>()) samples[0].velocity = body->velocity();
-  return samples;
 }
 
 void NetworkTransform::Awake() {
@@ -107,7 +106,7 @@ bool NetworkTransform::Receive(std::uint32_t sequence, const std::vector<Transfo
   }
   // Unreliable states may come late or twice; the difference tells order across wrap-around.
   if (hasState_ && static_cast<std::int32_t>(sequence - received_) <= 0) return false;
-  from_ = Collect();
+  Collect(from_);
   to_ = samples;
   received_ = sequence;
   receivedAt_ = world().time().realtimeSinceStartup;
@@ -148,11 +147,11 @@ void NetworkTransform::LateUpdate() {
   if (service == nullptr || view == nullptr || !service->client().InRoom()) return;
   const double now = world().time().realtimeSinceStartup;
   if (now - lastSent_ < interval()) return;
-  std::vector<TransformSample> samples = Collect();
-  if (samples == sent_ && now - lastSent_ < kRefreshSeconds) return;
-  if (service->client().SendTransform(view->viewId(), sequence_ + 1, samples)) {
+  Collect(collected_);
+  if (collected_ == sent_ && now - lastSent_ < kRefreshSeconds) return;
+  if (service->client().SendTransform(view->viewId(), sequence_ + 1, collected_)) {
     ++sequence_;
-    sent_ = std::move(samples);
+    std::swap(sent_, collected_);
     lastSent_ = now;
   }
 }

@@ -49,7 +49,8 @@ class NetworkTransform : public Component {
 
  private:
   NetworkView* View() const;
-  std::vector<TransformSample> Collect() const;
+  /// The poses of the object and its synced children into `out`, which keeps its capacity.
+  void Collect(std::vector<TransformSample>& out) const;
   /// Makes the body kinematic while a copy, and gives it back its authored type when owned.
   void FollowOwnership(bool owned);
   GameObject* Part(std::size_t index) const;
@@ -57,6 +58,7 @@ class NetworkTransform : public Component {
   std::uint32_t sequence_ = 0;
   double lastSent_ = -1e9;
   std::vector<TransformSample> sent_;
+  std::vector<TransformSample> collected_;  // reused by every send
   // The copy's side: the pose shown when the newest state came, and that state.
   bool hasState_ = false;
   std::uint32_t received_ = 0;

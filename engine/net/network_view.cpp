@@ -23,8 +23,17 @@ bool NetworkView::isMine() const {
   NetworkService* service = Service();
   if (service == nullptr) return false;
   const NetworkClient& client = service->client();
-  const std::int32_t owner = ownerActor();
-  return owner != 0 ? owner == client.localActor() : client.IsMasterClient();
+  // Asked several times a step by every shot and entity: the lookup runs again only once the
+  // room, the actors or the objects changed, or the view took another id.
+  const NetworkClient::OwnershipStamp stamp = client.ownershipStamp();
+  if (mineCached_ && mineStamp_ == stamp && mineViewId_ == viewId_) return mine_;
+  const NetworkObjectInfo* object = client.FindObject(viewId_);
+  const std::int32_t owner = object != nullptr ? object->owner : 0;
+  mine_ = owner != 0 ? owner == client.localActor() : client.IsMasterClient();
+  mineStamp_ = stamp;
+  mineViewId_ = viewId_;
+  mineCached_ = true;
+  return mine_;
 }
 
 bool NetworkView::Send(const std::string& method, CallTarget target, ValueArray args) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/component.h"
+#include "engine/net/network_client.h"
 #include "engine/net/protocol.h"
 #include "engine/net/value_convert.h"
 
@@ -48,6 +49,11 @@ class NetworkView : public Component {
   bool registered_ = false;
   // The object made for the network instantiation this view belongs to (null for scene views).
   Handle<GameObject> instance_;
+  // The last `isMine` answer and what it was worked out under.
+  mutable bool mineCached_ = false;
+  mutable bool mine_ = false;
+  mutable std::int32_t mineViewId_ = 0;
+  mutable NetworkClient::OwnershipStamp mineStamp_;
 };
 
 }  // namespace engine::net

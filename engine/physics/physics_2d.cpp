@@ -10,11 +10,13 @@
 namespace engine::physics {
 namespace {
 
-PhysicsWorld& Current() {
+PhysicsService& CurrentService() {
   World* w = World::Current();
   assert(w && "physics queries need a current World");
-  return PhysicsService::Of(*w).world();
+  return PhysicsService::Of(*w);
 }
+
+PhysicsWorld& Current() { return CurrentService().world(); }
 
 QueryFilter Mask(LayerMask layers) {
   QueryFilter f;
@@ -22,14 +24,19 @@ QueryFilter Mask(LayerMask layers) {
   return f;
 }
 
-std::vector<RaycastHit2D> Convert(const std::vector<QueryHit>& hits) {
-  std::vector<RaycastHit2D> out;
+void Convert(const std::vector<QueryHit>& hits, std::vector<RaycastHit2D>& out) {
+  out.clear();
   out.reserve(hits.size());
   for (const QueryHit& h : hits) {
     Collider2D* c = PhysicsService::ColliderOf(h.owner);
     if (!c) continue;
     out.push_back({c->HandleAs<Collider2D>(), h.point, h.normal, h.distance});
   }
+}
+
+std::vector<RaycastHit2D> Convert(const std::vector<QueryHit>& hits) {
+  std::vector<RaycastHit2D> out;
+  Convert(hits, out);
   return out;
 }
 
@@ -85,6 +92,24 @@ std::vector<RaycastHit2D> Physics2D::OverlapCircleAll(Vec2 center, float radius,
 std::vector<RaycastHit2D> Physics2D::OverlapCircleAll(Vec2 center, float radius,
                                                       const QueryFilter& filter) {
   return Convert(Current().OverlapCircleAll(center, radius, filter));
+}
+
+void Physics2D::CircleCastAll(Vec2 origin, float radius, Vec2 direction, float distance,
+                              const QueryFilter& filter, std::vector<RaycastHit2D>& out) {
+  PhysicsService& service = CurrentService();
+  std::vector<QueryHit> hits = std::move(service.hitScratch_);
+  service.world().CircleCastAll(origin, radius, direction, distance, filter, hits);
+  Convert(hits, out);
+  service.hitScratch_ = std::move(hits);
+}
+
+void Physics2D::OverlapCircleAll(Vec2 center, float radius, const QueryFilter& filter,
+                                 std::vector<RaycastHit2D>& out) {
+  PhysicsService& service = CurrentService();
+  std::vector<QueryHit> hits = std::move(service.hitScratch_);
+  service.world().OverlapCircleAll(center, radius, filter, hits);
+  Convert(hits, out);
+  service.hitScratch_ = std::move(hits);
 }
 
 std::optional<RaycastHit2D> Physics2D::OverlapCircle(Vec2 center, float radius, LayerMask layers) {

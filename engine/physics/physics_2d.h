@@ -51,6 +51,12 @@ class Physics2D {
                                                     LayerMask layers = kAllLayers);
   static std::vector<RaycastHit2D> OverlapCircleAll(Vec2 center, float radius,
                                                     const QueryFilter& filter);
+  /// The same two queries into `out` (cleared first), for callers that query every step:
+  /// `out` keeps its capacity, so a warm caller allocates nothing.
+  static void CircleCastAll(Vec2 origin, float radius, Vec2 direction, float distance,
+                            const QueryFilter& filter, std::vector<RaycastHit2D>& out);
+  static void OverlapCircleAll(Vec2 center, float radius, const QueryFilter& filter,
+                               std::vector<RaycastHit2D>& out);
   static std::optional<RaycastHit2D> OverlapCircle(Vec2 center, float radius,
                                                    LayerMask layers = kAllLayers);
   /// A box of `size` centred on `center`, turned by `angle` degrees.

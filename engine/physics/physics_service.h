@@ -60,6 +60,7 @@ class PhysicsService : public Service {
   void Reshape(Collider2D& collider);
 
  private:
+  friend class Physics2D;
   void PullPoses();
   void Dispatch();
   /// Runs one event's callbacks on one side (0: collider a receives, 1: b receives).
@@ -75,6 +76,7 @@ class PhysicsService : public Service {
   std::vector<ContactEvent> eventScratch_;
   std::vector<Handle<Component>> receiverScratch_;
   Collision2D collisionScratch_;
+  std::vector<QueryHit> hitScratch_;  // raw hits of Physics2D's filling queries
 };
 
 }  // namespace engine::physics

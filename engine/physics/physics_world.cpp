@@ -130,10 +130,11 @@ bool BuildShapes(const ColliderDef& def, BuiltShapes& out) {
   return true;
 }
 
-// Collects the fixtures whose fat bounds overlap an AABB.
+// Collects the fixtures whose fat bounds overlap an AABB into a kept buffer.
 class AabbCollector : public b2QueryCallback {
  public:
-  std::vector<b2Fixture*> fixtures;
+  explicit AabbCollector(std::vector<b2Fixture*>& into) : fixtures(into) { fixtures.clear(); }
+  std::vector<b2Fixture*>& fixtures;
   bool ReportFixture(b2Fixture* f) override {
     fixtures.push_back(f);
     return true;
@@ -707,7 +708,9 @@ void PhysicsWorld::Step(float dt) {
 }
 
 void PhysicsWorld::CollectTouching() {
-  std::map<PairKey, Touch> now;
+  // One record per touching Box2D contact, in contact-list order; records of one pair are
+  // merged below, the first giving the pair's sides and speed.
+  std::size_t count = 0;
   for (b2Contact* k = world_->GetContactList(); k; k = k->GetNext()) {
     b2Fixture* fa = k->GetFixtureA();
     b2Fixture* fb = k->GetFixtureB();
@@ -727,31 +730,56 @@ void PhysicsWorld::CollectTouching() {
       touching = k->IsTouching() && k->IsEnabled();
     }
     if (!touching) continue;
+    if (count == nowScratch_.size()) nowScratch_.emplace_back();
+    KeyedTouch& r = nowScratch_[count];
+    r.order = count++;
     const bool swap = rb->serial < ra->serial;
-    const PairKey key = swap ? PairKey{rb->serial, ra->serial} : PairKey{ra->serial, rb->serial};
-    auto [it, fresh] = now.try_emplace(key);
-    Touch& t = it->second;
-    if (fresh) {
-      t.trigger = trigger;
-      t.a = swap ? ib : ia;
-      t.b = swap ? ia : ib;
-      t.ownerA = GetOwner(t.a);
-      t.ownerB = GetOwner(t.b);
-      const BodyRecord* bodyA = Body(Collider(t.a)->body);
-      const BodyRecord* bodyB = Body(Collider(t.b)->body);
-      if (bodyA && bodyB) t.relativeVelocity = bodyB->preStepVelocity - bodyA->preStepVelocity;
-    }
+    r.key = swap ? PairKey{rb->serial, ra->serial} : PairKey{ra->serial, rb->serial};
+    Touch& t = r.touch;
+    t.trigger = trigger;
+    t.a = swap ? ib : ia;
+    t.b = swap ? ia : ib;
+    t.points.clear();
+    t.normal = {};
+    t.relativeVelocity = {};
+    r.hasNormal = false;
     if (trigger) continue;
     b2WorldManifold wm;
     k->GetWorldManifold(&wm);
-    const int count = k->GetManifold()->pointCount;
-    for (int i = 0; i < count; ++i) t.points.push_back(FromB2(wm.points[i]));
-    if (count > 0) t.normal = swap ? -FromB2(wm.normal) : FromB2(wm.normal);
+    const int points = k->GetManifold()->pointCount;
+    for (int i = 0; i < points; ++i) t.points.push_back(FromB2(wm.points[i]));
+    if (points > 0) {
+      t.normal = swap ? -FromB2(wm.normal) : FromB2(wm.normal);
+      r.hasNormal = true;
+    }
+  }
+  std::sort(nowScratch_.begin(), nowScratch_.begin() + static_cast<std::ptrdiff_t>(count),
+            [](const KeyedTouch& x, const KeyedTouch& y) { return x.key != y.key ? x.key < y.key : x.order < y.order; });
+  // Merge each pair's records into its first, swapping rather than moving so that every
+  // element keeps a point buffer.
+  std::size_t pairs = 0;
+  for (std::size_t r = 0; r < count; ++r) {
+    if (pairs > 0 && nowScratch_[pairs - 1].key == nowScratch_[r].key) {
+      Touch& into = nowScratch_[pairs - 1].touch;
+      const KeyedTouch& more = nowScratch_[r];
+      if (more.touch.trigger) continue;
+      into.points.insert(into.points.end(), more.touch.points.begin(), more.touch.points.end());
+      if (more.hasNormal) into.normal = more.touch.normal;
+      continue;
+    }
+    if (pairs != r) std::swap(nowScratch_[pairs], nowScratch_[r]);
+    Touch& t = nowScratch_[pairs++].touch;
+    t.ownerA = GetOwner(t.a);
+    t.ownerB = GetOwner(t.b);
+    const BodyRecord* bodyA = Body(Collider(t.a)->body);
+    const BodyRecord* bodyB = Body(Collider(t.b)->body);
+    if (bodyA && bodyB) t.relativeVelocity = bodyB->preStepVelocity - bodyA->preStepVelocity;
   }
 
-  events_.clear();
+  std::size_t events = 0;
   auto emit = [&](ContactPhase phase, const Touch& t, bool withPoints) {
-    ContactEvent e;
+    if (events == events_.size()) events_.emplace_back();
+    ContactEvent& e = events_[events++];
     e.phase = phase;
     e.trigger = t.trigger;
     e.a = t.a;
@@ -759,34 +787,39 @@ void PhysicsWorld::CollectTouching() {
     e.ownerA = t.ownerA;
     e.ownerB = t.ownerB;
     if (withPoints) {
-      e.points = t.points;
+      e.points.assign(t.points.begin(), t.points.end());
       e.normal = t.normal;
       e.relativeVelocity = t.relativeVelocity;
+    } else {
+      e.points.clear();
+      e.normal = {};
+      e.relativeVelocity = {};
     }
-    events_.push_back(std::move(e));
   };
-  // Both maps are ordered by key: one merged walk gives events in pair order.
-  auto i = touching_.begin();
-  auto j = now.begin();
-  while (i != touching_.end() || j != now.end()) {
-    if (j == now.end() || (i != touching_.end() && i->first < j->first)) {
-      emit(ContactPhase::Exit, i->second, false);
+  // Both lists are sorted by key: one merged walk gives events in pair order.
+  std::size_t i = 0, j = 0;
+  while (i < touchingCount_ || j < pairs) {
+    if (j == pairs || (i < touchingCount_ && touching_[i].key < nowScratch_[j].key)) {
+      emit(ContactPhase::Exit, touching_[i].touch, false);
       ++i;
-    } else if (i == touching_.end() || j->first < i->first) {
-      emit(ContactPhase::Enter, j->second, true);
+    } else if (i == touchingCount_ || nowScratch_[j].key < touching_[i].key) {
+      emit(ContactPhase::Enter, nowScratch_[j].touch, true);
       ++j;
     } else {
-      emit(ContactPhase::Stay, j->second, true);
+      emit(ContactPhase::Stay, nowScratch_[j].touch, true);
       ++i;
       ++j;
     }
   }
-  touching_ = std::move(now);
+  events_.resize(events);
+  std::swap(touching_, nowScratch_);
+  touchingCount_ = pairs;
 }
 
 std::vector<ContactEvent> PhysicsWorld::TouchingPairsOf(ColliderId id) const {
   std::vector<ContactEvent> out;
-  for (const auto& [key, t] : touching_) {
+  for (std::size_t i = 0; i < touchingCount_; ++i) {
+    const Touch& t = touching_[i].touch;
     if (t.a != id && t.b != id) continue;
     ContactEvent e;
     e.phase = ContactPhase::Exit;
@@ -823,7 +856,7 @@ std::vector<QueryHit> PhysicsWorld::RaycastImpl(Vec2 origin, Vec2 direction, flo
   }
   const Vec2 dir = Normalized(direction);
   if (filter.hitStartInside) {
-    AabbCollector inside;
+    AabbCollector inside(fixtureScratch_);
     b2AABB box;
     box.lowerBound = ToB2(origin - Vec2{1e-4f, 1e-4f});
     box.upperBound = ToB2(origin + Vec2{1e-4f, 1e-4f});
@@ -874,15 +907,22 @@ std::vector<QueryHit> PhysicsWorld::CircleCastAll(Vec2 origin, float radius, Vec
                                                   float distance,
                                                   const QueryFilter& filter) const {
   std::vector<QueryHit> hits;
+  CircleCastAll(origin, radius, direction, distance, filter, hits);
+  return hits;
+}
+
+void PhysicsWorld::CircleCastAll(Vec2 origin, float radius, Vec2 direction, float distance,
+                                 const QueryFilter& filter, std::vector<QueryHit>& hits) const {
+  hits.clear();
   if (Refuse(origin, "cast origin") || Refuse(direction, "cast direction") ||
       !std::isfinite(distance) || !std::isfinite(radius)) {
-    return hits;
+    return;
   }
   radius = std::max(radius, 0.0f);
   const Vec2 dir = Normalized(direction);
   const Vec2 travel = dir * std::max(distance, 0.0f);
   const Vec2 end = origin + travel;
-  AabbCollector near;
+  AabbCollector near(fixtureScratch_);
   b2AABB box;
   box.lowerBound = ToB2(Vec2{std::min(origin.x, end.x) - radius, std::min(origin.y, end.y) - radius});
   box.upperBound = ToB2(Vec2{std::max(origin.x, end.x) + radius, std::max(origin.y, end.y) + radius});
@@ -924,20 +964,19 @@ std::vector<QueryHit> PhysicsWorld::CircleCastAll(Vec2 origin, float radius, Vec
     }
   }
   SortHits(hits);
-  return hits;
 }
 
-std::vector<QueryHit> PhysicsWorld::Overlap(const void* shapePtr, Vec2 center,
-                                            const QueryFilter& filter) const {
+void PhysicsWorld::Overlap(const void* shapePtr, Vec2 center, const QueryFilter& filter,
+                           std::vector<QueryHit>& hits) const {
+  hits.clear();
   const auto* shape = static_cast<const b2Shape*>(shapePtr);
-  if (Refuse(center, "query centre")) return {};
+  if (Refuse(center, "query centre")) return;
   b2Transform xf;
   xf.SetIdentity();
   b2AABB box;
   shape->ComputeAABB(&box, xf, 0);
-  AabbCollector near;
+  AabbCollector near(fixtureScratch_);
   world_->QueryAABB(&near, box);
-  std::vector<QueryHit> hits;
   hits.reserve(near.fixtures.size());  // at most one hit per fixture's collider: one allocation
   // A circle about the centre overlaps exactly where the shape lies within its radius of the
   // centre (the test b2TestOverlap makes, with its tolerance), so one distance answers both.
@@ -965,16 +1004,23 @@ std::vector<QueryHit> PhysicsWorld::Overlap(const void* shapePtr, Vec2 center,
     }
   }
   SortHits(hits);
-  return hits;
 }
 
 std::vector<QueryHit> PhysicsWorld::OverlapCircleAll(Vec2 center, float radius,
                                                      const QueryFilter& filter) const {
-  if (!std::isfinite(radius)) return {};
+  std::vector<QueryHit> hits;
+  OverlapCircleAll(center, radius, filter, hits);
+  return hits;
+}
+
+void PhysicsWorld::OverlapCircleAll(Vec2 center, float radius, const QueryFilter& filter,
+                                    std::vector<QueryHit>& hits) const {
+  hits.clear();
+  if (!std::isfinite(radius)) return;
   b2CircleShape s;
   s.m_p = ToB2(center);
   s.m_radius = std::max(radius, 0.0f);
-  return Overlap(&s, center, filter);
+  Overlap(&s, center, filter, hits);
 }
 
 std::vector<QueryHit> PhysicsWorld::OverlapBoxAll(Vec2 center, Vec2 size, float angle,
@@ -987,7 +1033,9 @@ std::vector<QueryHit> PhysicsWorld::OverlapBoxAll(Vec2 center, Vec2 size, float 
   s.SetAsBox(size.x * 0.5f, size.y * 0.5f, ToB2(center), angle * kDegToRad);
   // Box2D pads polygons with a skin; a query box is meant exactly as given.
   s.m_radius = 0;
-  return Overlap(&s, center, filter);
+  std::vector<QueryHit> hits;
+  Overlap(&s, center, filter, hits);
+  return hits;
 }
 
 std::vector<QueryHit> PhysicsWorld::OverlapPointAll(Vec2 point, const QueryFilter& filter) const {

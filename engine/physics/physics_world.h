@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -162,6 +161,12 @@ class PhysicsWorld {
                                       const QueryFilter& filter = {}) const;
   std::vector<QueryHit> OverlapCircleAll(Vec2 center, float radius,
                                          const QueryFilter& filter = {}) const;
+  /// The same two queries into `out` (cleared first), which keeps its capacity: no allocation
+  /// once the buffers have grown to the scene's sizes.
+  void CircleCastAll(Vec2 origin, float radius, Vec2 direction, float distance,
+                     const QueryFilter& filter, std::vector<QueryHit>& out) const;
+  void OverlapCircleAll(Vec2 center, float radius, const QueryFilter& filter,
+                        std::vector<QueryHit>& out) const;
   /// A box of `size` centred on `center`, turned by `angle` degrees.
   std::vector<QueryHit> OverlapBoxAll(Vec2 center, Vec2 size, float angle,
                                       const QueryFilter& filter = {}) const;
@@ -219,7 +224,7 @@ class PhysicsWorld {
   bool ShouldCollide(const ColliderRecord& a, const ColliderRecord& b) const;
   bool IsPlatform(const ColliderRecord& c) const;
   void CollectTouching();
-  std::vector<QueryHit> Overlap(const void* shape, Vec2 center, const QueryFilter& filter) const;
+  void Overlap(const void* shape, Vec2 center, const QueryFilter& filter, std::vector<QueryHit>& hits) const;
   std::vector<QueryHit> RaycastImpl(Vec2 origin, Vec2 direction, float distance,
                                     const QueryFilter& filter, bool nearestOnly) const;
   bool Passes(const ColliderRecord& c, const QueryFilter& filter) const;
@@ -235,8 +240,21 @@ class PhysicsWorld {
   std::vector<std::uint32_t> freeColliders_;
   std::uint64_t nextSerial_ = 1;
   float lastDt_ = 0.02f;
-  std::map<PairKey, Touch> touching_;
+  // The first `touchingCount_` of `touching_` are the pairs touching as of the last step, sorted
+  // by key; `nowScratch_` collects the next step's. Both keep their elements (and the elements
+  // their point buffers) from step to step, so a steady scene allocates nothing here.
+  struct KeyedTouch {
+    PairKey key;
+    std::size_t order = 0;  // place in Box2D's contact list
+    bool hasNormal = false;
+    Touch touch;
+  };
+  std::vector<KeyedTouch> touching_;
+  std::size_t touchingCount_ = 0;
+  std::vector<KeyedTouch> nowScratch_;
   std::vector<ContactEvent> events_;
+  // Fixtures a query's bounds met; queries are never nested, so one buffer serves them all.
+  mutable std::vector<b2Fixture*> fixtureScratch_;
 };
 
 }  // namespace engine::physics

@@ -45,7 +45,9 @@ void Rigidbody2D::OnEnable() {
   syncedRotation_ = r;
   s.Register(*this);
   // Colliders that woke before this body made static bodies of their own: bring them over.
-  std::vector<Collider2D*> colliders;
+  // Taken from the kept buffer and given back empty, so no pointer outlives this call.
+  std::vector<Collider2D*> colliders = std::move(colliderScratch_);
+  colliders.clear();
   o.GetComponentsInChildren(colliders);
   for (Collider2D* c : colliders) {
     if (c->isActiveAndEnabled() && c->body_ != body_ &&
@@ -53,6 +55,8 @@ void Rigidbody2D::OnEnable() {
       s.Attach(*c);
     }
   }
+  colliders.clear();
+  colliderScratch_ = std::move(colliders);
 }
 
 void Rigidbody2D::OnDisable() {

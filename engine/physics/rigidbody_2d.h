@@ -1,10 +1,14 @@
 #pragma once
+#include <vector>
+
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/physics/physics_ids.h"
 #include "engine/physics/physics_world.h"
 
 namespace engine::physics {
+
+class Collider2D;
 
 enum class ForceMode2D {
   Force,    ///< continuous, N, for the next step
@@ -66,6 +70,7 @@ class Rigidbody2D : public Component {
   BodyType appliedType_ = BodyType::Dynamic;
   float appliedMass_ = 0, appliedGravity_ = 0, appliedDrag_ = 0;
   bool appliedFixed_ = false;
+  std::vector<Collider2D*> colliderScratch_;  // empty between calls of OnEnable
 };
 
 }  // namespace engine::physics

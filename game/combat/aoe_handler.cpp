@@ -44,7 +44,7 @@ bool AoeHandler::RunHooksOn(const ActionModuleList& hooks, engine::Handle<engine
 }
 
 void AoeHandler::SendShow(bool isShow) {
-  if (auto* view = SendingView(gameObject()))
+  if (auto* view = SendingViewToOthers(gameObject()))
     view->RPC("SyncShowAoe", engine::net::CallTarget::Others, IdentityOf(gameObject()), isShow, gameObject().Position());
 }
 
@@ -105,7 +105,8 @@ bool AoeHandler::Scan() {
   const engine::Vec3 at = gameObject().Position();
   const engine::physics::LayerMask ground = TagLayerMaskManager::GetLayerGround();
   const engine::physics::LayerMask entities = TagLayerMaskManager::GetLayerEntity();
-  for (const auto& hit : engine::physics::Physics2D::OverlapCircleAll({at.x, at.y}, data.radius)) {
+  engine::physics::Physics2D::OverlapCircleAll({at.x, at.y}, data.radius, {}, hits_);
+  for (const auto& hit : hits_) {
     const engine::GameObject* o = hit.gameObject();
     if (!o || o->isDestroyPending() || !o->activeInHierarchy()) continue;
     if (engine::physics::MaskHas(ground, o->layer()) && data.removeOnGround && o->tag() == TagLayerMaskManager::GetTagGround()) {

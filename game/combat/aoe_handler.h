@@ -6,6 +6,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
+#include "engine/physics/physics_2d.h"
 #include "game/combat/aoe_info.h"
 #include "game/combat/damage_info.h"
 #include "game/combat/entity_roles.h"
@@ -66,6 +67,7 @@ class AoeHandler : public engine::Component, public ShotEntityRole {
   // Reused every step.
   InRangeList scannedEntities_, scannedBullets_;
   Targets snapshot_;
+  std::vector<engine::physics::RaycastHit2D> hits_;
 };
 
 }  // namespace game

@@ -1,7 +1,8 @@
 #pragma once
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -15,26 +16,35 @@ class GameObject;
 
 namespace game {
 
-/// What an area holds inside it: the objects in scan order, with a set beside them so that a
-/// look-up is O(1). A scan's list may name an object twice (two colliders, or found by contact
-/// and by distance); the in-range lists add each once.
+/// What an area holds inside it: the objects in scan order, with their keys sorted beside them
+/// so that a look-up is O(log n). A scan's list may name an object twice (two colliders, or
+/// found by contact and by distance); the in-range lists add each once. Both vectors keep their
+/// capacity when cleared, so a list refilled every step allocates nothing once grown.
 struct InRangeList {
   std::vector<engine::Handle<engine::GameObject>> objects;
-  std::unordered_set<engine::Handle<engine::GameObject>> set;
+  std::vector<std::uint64_t> keys;  // sorted, each object's once
 
-  bool Contains(engine::Handle<engine::GameObject> o) const { return set.count(o) != 0; }
+  static std::uint64_t KeyOf(engine::Handle<engine::GameObject> o) {
+    return (std::uint64_t(o.index()) << 32) | o.generation();
+  }
+  bool Contains(engine::Handle<engine::GameObject> o) const {
+    return std::binary_search(keys.begin(), keys.end(), KeyOf(o));
+  }
   void Add(engine::Handle<engine::GameObject> o) {
     objects.push_back(o);
-    set.insert(o);
+    const std::uint64_t key = KeyOf(o);
+    const auto at = std::lower_bound(keys.begin(), keys.end(), key);
+    if (at == keys.end() || *at != key) keys.insert(at, key);
   }
   /// Removes the element at `index`, for a list that holds each object once.
   void RemoveAt(std::size_t index) {
-    set.erase(objects[index]);
+    const auto key = std::lower_bound(keys.begin(), keys.end(), KeyOf(objects[index]));
+    if (key != keys.end() && *key == KeyOf(objects[index])) keys.erase(key);
     objects.erase(objects.begin() + static_cast<std::ptrdiff_t>(index));
   }
   void Clear() {
     objects.clear();
-    set.clear();
+    keys.clear();
   }
 };
 

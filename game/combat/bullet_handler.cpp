@@ -47,6 +47,7 @@ void BulletHandler::RemoteCalls(engine::net::RemoteCallTable<BulletHandler>& cal
 
 void BulletHandler::RunHooks(const ActionModuleList& hooks, engine::Handle<engine::GameObject> target,
                              DamageInfo* damage) const {
+  if (hooks.empty()) return;
   const std::vector<engine::Handle<engine::GameObject>> targets = {target};
   for (const auto& module : hooks) {
     if (damage) {
@@ -106,7 +107,7 @@ void BulletHandler::ShowEffect(engine::Vec3 at) const { EffectManager::CreateEff
 void BulletHandler::SendShow(bool isShow) {
   const auto* entity = gameObject().TryGet<Entity>();
   const auto faction = static_cast<std::int32_t>(entity ? entity->factionsType : FactionsType::Friendly);
-  if (auto* view = SendingView(gameObject()))
+  if (auto* view = SendingViewToOthers(gameObject()))
     view->RPC("SyncShowBullet", engine::net::CallTarget::Others, IdentityOf(gameObject()), isShow,
               gameObject().Position(), faction);
 }
@@ -140,12 +141,18 @@ void BulletHandler::FindContacts(engine::Vec2 from, engine::Vec2 to) {
   // A bullet that moved farther than its radius sweeps its circle along the way, so that thin
   // targets and walls between two steps are not passed through. What it overlapped where it
   // started was the last step's to hit.
-  if (travelled > radius)
-    for (const auto& hit : engine::physics::Physics2D::CircleCastAll(from, radius, path, travelled))
+  const engine::physics::QueryFilter everything;
+  if (travelled > radius) {
+    engine::physics::Physics2D::CircleCastAll(from, radius, path, travelled, everything, hits_);
+    for (const auto& hit : hits_)
       if (hit.distance > 0) add(hit, hit.distance);
-  for (const auto& hit : engine::physics::Physics2D::OverlapCircleAll(to, radius)) add(hit, travelled);
-  std::stable_sort(contacts_.begin(), contacts_.end(),
-                   [](const Contact& a, const Contact& b) { return a.distance < b.distance; });
+  }
+  engine::physics::Physics2D::OverlapCircleAll(to, radius, everything, hits_);
+  for (const auto& hit : hits_) add(hit, travelled);
+  // A stable insertion sort: the list is short, and std::stable_sort would take a buffer.
+  for (std::size_t i = 1; i < contacts_.size(); ++i)
+    for (std::size_t j = i; j > 0 && contacts_[j].distance < contacts_[j - 1].distance; --j)
+      std::swap(contacts_[j], contacts_[j - 1]);
 }
 
 bool BulletHandler::HitContact(const Contact& contact) {
@@ -232,7 +239,7 @@ void BulletHandler::Update() {
 }
 
 void BulletHandler::OutlineSync() {
-  auto* view = SendingView(gameObject());
+  auto* view = SendingViewToOthers(gameObject());
   if (!view) return;
   engine::net::ValueMap stats;
   if (const auto* outline = gameObject().TryGet<EffectSpriteOutline>()) {

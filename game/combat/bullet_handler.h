@@ -7,6 +7,7 @@
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/net/value.h"
+#include "engine/physics/physics_2d.h"
 #include "game/combat/bullet_info.h"
 #include "game/combat/entity_roles.h"
 #include "game/combat/factions_type.h"
@@ -76,7 +77,8 @@ class BulletHandler : public engine::Component, public ShotEntityRole {
   bool HitContact(const Contact& contact);
 
   bool live_ = false;
-  std::vector<Contact> contacts_;  // reused every step
+  std::vector<Contact> contacts_;                      // reused every step
+  std::vector<engine::physics::RaycastHit2D> hits_;  // reused every step
 };
 
 }  // namespace game

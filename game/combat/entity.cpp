@@ -167,12 +167,12 @@ void Entity::PushEntity() {
 }
 
 void Entity::SendShow(bool isShow) {
-  if (auto* view = SendingView(gameObject()))
+  if (auto* view = SendingViewToOthers(gameObject()))
     view->RPC("SyncShowEntity", engine::net::CallTarget::Others, IdentityOf(gameObject()), isShow, gameObject().Position());
 }
 
 void Entity::StatsSyncUpdate() {
-  auto* view = SendingView(gameObject());
+  auto* view = SendingViewToOthers(gameObject());
   if (!view) return;
   engine::net::ValueMap stats;
   stateSync_.Build(*this, stats);

@@ -15,6 +15,13 @@ inline engine::net::NetworkView* SendingView(const engine::GameObject& object) {
   return view && view->isMine() && service && service->client().InRoom() ? view : nullptr;
 }
 
+/// As SendingView, for a call to the others only: null offline too, where there are no others
+/// and the call would go nowhere, so that a hot caller skips building its payload.
+inline engine::net::NetworkView* SendingViewToOthers(const engine::GameObject& object) {
+  auto* view = SendingView(object);
+  return view && !engine::net::NetworkService::Current()->client().IsOfflineMode() ? view : nullptr;
+}
+
 /// The object's `UUID` ID, or "" when it has none.
 inline std::string IdentityOf(const engine::GameObject& object) {
   const auto* id = object.TryGet<UUID>();

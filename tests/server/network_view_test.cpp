@@ -122,6 +122,35 @@ TEST_F(TwoWorlds, InstantiatedObjectsCarryTheirViewAndOwner) {
   });
 }
 
+// Each answer is asked first, so that a kept answer would be the stale one afterwards.
+TEST_F(TwoWorlds, OwnershipAnswersFollowTransfersAndTheMastersLeaving) {
+  const std::int32_t owned = AliceMakesProbe();
+  std::int32_t room = 0;
+  alice->DoWorld([&](World&, NetworkService& n) {
+    GameObject* o = n.Instantiate("Test/Probe", {}, 0, {}, true);
+    ASSERT_NE(o, nullptr);
+    room = o->Get<NetworkView>().viewId();
+  });
+  ASSERT_TRUE(bob->WaitWorld([&](World&, NetworkService& n) { return n.FindView(room) != nullptr; }));
+  const auto mine = [](NetworkService& n, std::int32_t id) { return n.FindView(id)->isMine(); };
+  alice->DoWorld([&](World&, NetworkService& n) {
+    EXPECT_TRUE(mine(n, owned));
+    EXPECT_TRUE(mine(n, room));
+    EXPECT_TRUE(n.client().TransferOwnership(owned, 2));
+    EXPECT_FALSE(mine(n, owned));
+  });
+  bob->DoWorld([&](World&, NetworkService& n) {
+    EXPECT_FALSE(mine(n, room));
+  });
+  EXPECT_TRUE(bob->WaitWorld([&](World&, NetworkService& n) { return mine(n, owned); }));
+  alice->Do([](NetworkClient& c) { c.Disconnect(); });
+  EXPECT_TRUE(bob->WaitFor("master:2"));
+  bob->DoWorld([&](World&, NetworkService& n) {
+    EXPECT_TRUE(mine(n, room)) << "the room's objects go to the new master";
+    EXPECT_TRUE(mine(n, owned));
+  });
+}
+
 TEST_F(TwoWorlds, ObjectsWakeKnowingTheirViewSoWakeTimeCallsGoOut) {
   std::int32_t id = 0;
   alice->DoWorld([&](World&, NetworkService& n) {

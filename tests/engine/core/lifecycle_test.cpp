@@ -54,6 +54,48 @@ TEST_F(LifecycleTest, InactiveObjectWakesOnFirstActivationAndCascades) {
   EXPECT_EQ(frame[1], "c.Start");
 }
 
+// Runs `act` when enabled, after recording.
+class ActsOnEnable : public Recorder {
+ public:
+  ActsOnEnable(std::string label, std::vector<std::string>* log, std::function<void()> act)
+      : Recorder(std::move(label), log), act_(std::move(act)) {}
+  void OnEnable() override {
+    Recorder::OnEnable();
+    act_();
+  }
+
+ private:
+  std::function<void()> act_;
+};
+
+// The cascade walks the tree depth first as it stood when it reached each object: a sibling
+// moved away meanwhile is left out, one added meanwhile waits for its own activation.
+TEST_F(LifecycleTest, ActivationCascadesDepthFirstOverTheTreeAsItWas) {
+  GameObject& root = world.CreateObject("R");
+  root.SetActive(false);
+  GameObject& a = world.CreateObject("A", &root);
+  GameObject& a1 = world.CreateObject("A1", &a);
+  GameObject& a2 = world.CreateObject("A2", &a);
+  GameObject& b = world.CreateObject("B", &root);
+  GameObject& c = world.CreateObject("C", &root);
+  GameObject& elsewhere = world.CreateObject("Elsewhere");
+  elsewhere.SetActive(false);
+  Add(root, "r");
+  Add(a, "a");
+  a1.AddComponent<ActsOnEnable>("a1", &log, [&] {
+    b.SetParent(&elsewhere);
+    world.CreateObject("Late", &root).AddComponent<Recorder>("late", &log);
+  });
+  Add(a2, "a2");
+  Add(b, "b");
+  Add(c, "c");
+  Take();
+  root.SetActive(true);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"r.Awake", "r.OnEnable", "a.Awake", "a.OnEnable", "a1.Awake",
+                                              "a1.OnEnable", "b.OnParentChanged(R)", "late.Awake", "late.OnEnable",
+                                              "a2.Awake", "a2.OnEnable", "c.Awake", "c.OnEnable"}));
+}
+
 TEST_F(LifecycleTest, DestroyInMiddleOfFrameIsDeferredAndRunsOnce) {
   GameObject& a = world.CreateObject("A");
   GameObject& b = world.CreateObject("B");
@@ -194,6 +236,20 @@ TEST_F(LifecycleTest, WorldTransformsComposeThroughParents) {
   c.SetParent(nullptr);
   EXPECT_NEAR(c.Position().x, 0, 1e-4);
   EXPECT_EQ(p.childCount(), 0u);
+
+  // Deeper down, a position is exactly the parent's own placement of the local point.
+  c.SetParent(&p);
+  c.transform().localRotation = -30;
+  c.transform().localScale = {0.5f, 3, 1};
+  GameObject& g = world.CreateObject("G", &c);
+  g.transform().localPosition = {0.7f, -1.3f, 2};
+  EXPECT_EQ(g.Position().x, c.TransformPoint(g.transform().localPosition.xy()).x);
+  EXPECT_EQ(g.Position().y, c.TransformPoint(g.transform().localPosition.xy()).y);
+  EXPECT_EQ(g.Position().z, c.Position().z + 2 * c.LossyScale().z);
+  g.SetPosition({3, 4, 5});
+  EXPECT_NEAR(g.Position().x, 3, 1e-4);
+  EXPECT_NEAR(g.Position().y, 4, 1e-4);
+  EXPECT_NEAR(g.Position().z, 5, 1e-4);
 }
 
 TEST_F(LifecycleTest, HierarchyChangesReachTheMovedObjectAndForOrderItsParent) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace engine::physics {
@@ -203,6 +204,31 @@ TEST(PhysicsContacts, CollisionEventsRunEnterStayExitWithPoints) {
   ASSERT_EQ(world.contactEvents().size(), 1u);
   EXPECT_EQ(world.contactEvents()[0].phase, ContactPhase::Exit);
   EXPECT_EQ(world.contactEvents()[0].ownerB, 77u) << "the exit still names the gone owner";
+}
+
+// Tile ground is one collider of many boxes: a crate across two of them touches it through two
+// Box2D contacts, which must still make one event per step that carries both contacts' points.
+TEST(PhysicsContacts, APairTouchingThroughSeveralFixturesIsOneEventWithAllPoints) {
+  PhysicsWorld world;
+  const BodyId floor = world.CreateBody(Body(BodyType::Static, {0, -0.5f}));
+  const ColliderId ground =
+      world.AddCollider(floor, Def(BoxListShape{{{{-0.5f, 0}, {1, 1}}, {{0.5f, 0}, {1, 1}}}}, kGround));
+  BodyDef d = Body(BodyType::Dynamic, {0, 0.55f});
+  d.fixedRotation = true;
+  const ColliderId crate = world.AddCollider(world.CreateBody(d), Def(BoxShape{{1.6f, 1}}));
+  for (int i = 0; i < 30; ++i) world.Step(kDt);
+  for (int i = 0; i < 3; ++i) {
+    world.Step(kDt);
+    ASSERT_EQ(world.contactEvents().size(), 1u);
+    const ContactEvent& e = world.contactEvents()[0];
+    EXPECT_EQ(e.phase, ContactPhase::Stay);
+    EXPECT_EQ(e.a, ground);
+    EXPECT_EQ(e.b, crate);
+    ASSERT_EQ(e.points.size(), 4u) << "two points from each box under the crate";
+    EXPECT_LT(std::min({e.points[0].x, e.points[1].x, e.points[2].x, e.points[3].x}), -0.5f);
+    EXPECT_GT(std::max({e.points[0].x, e.points[1].x, e.points[2].x, e.points[3].x}), 0.5f);
+    EXPECT_GT(e.normal.y, 0.9f);
+  }
 }
 
 TEST(PhysicsContacts, CollisionMatrixAndExcludedLayersSeparateBodies) {

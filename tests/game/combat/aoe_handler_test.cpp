@@ -348,4 +348,23 @@ TEST_F(Areas, HooksGetCopiesOfWhatIsInside) {
   EXPECT_EQ(seen, 2u);
 }
 
+// Objects are told apart by index and generation alike: a reused slot is another object.
+TEST(InRangeList, HoldsEachObjectOnceForLookUpsAndKeepsScanOrder) {
+  const engine::Handle<GameObject> a(4, 1), b(2, 7), reusedA(4, 2), never(9, 1);
+  game::InRangeList scan;
+  for (auto o : {a, b, a, reusedA}) scan.Add(o);
+  EXPECT_EQ(scan.objects, (Targets{a, b, a, reusedA}));
+  for (auto [o, inside] : std::vector<std::pair<engine::Handle<GameObject>, bool>>{{a, true}, {b, true}, {reusedA, true}, {never, false}})
+    EXPECT_EQ(scan.Contains(o), inside) << o.index() << "/" << o.generation();
+
+  game::InRangeList inside;
+  for (auto o : {a, b, reusedA}) inside.Add(o);
+  inside.RemoveAt(0);
+  EXPECT_EQ(inside.objects, (Targets{b, reusedA}));
+  EXPECT_FALSE(inside.Contains(a));
+  EXPECT_TRUE(inside.Contains(reusedA));
+  inside.Clear();
+  EXPECT_FALSE(inside.Contains(b));
+}
+
 }  // namespace
