@@ -138,7 +138,7 @@ TEST_F(Transitions, TheLetterboxHidesTheHudUntilItsBarsAreOut) {
   now = 0;
   At(0.4f);
   EXPECT_FALSE(hub.hudHandler->gameObject().activeSelf()) << "hidden until the bars are out";
-  EXPECT_TRUE(UIManager::GetIsUIMode());
+  EXPECT_FALSE(UIManager::GetIsUIMode()) << "the player has control from the start of the exit";
   At(0.52f);
   EXPECT_EQ(menu.blackTop->anchoredPosition().y, TransitionMenuHandler::kLetterboxOut);
   EXPECT_EQ(menu.blackDown->anchoredPosition().y, -TransitionMenuHandler::kLetterboxOut);
