@@ -503,8 +503,8 @@ engine::GameObject* OwnedGate(const engine::net::RemoteCallInfo& info, std::stri
 
 }  // namespace
 
-// Opening and clearing set the run state here; the run state's EditStatuePoint, built beside
-// it, passes them on to every client.
+// Opening and clearing go through the run state's EditStatuePoint, which passes them on to every
+// client from the master.
 void Entity::SyncOpenBossDoor(const engine::net::RemoteCallInfo& info, std::string id) {
   engine::GameObject* door = OwnedGate(info, "SyncOpenBossDoor", id);
   CoeffManager* coeff = CoeffManager::instance();
@@ -512,7 +512,7 @@ void Entity::SyncOpenBossDoor(const engine::net::RemoteCallInfo& info, std::stri
   if (!handler || !coeff || coeff->isDoorOpen) return;
   engine::LogInfo("大门启动");
   handler->StartGame();
-  coeff->isDoorOpen = true;
+  CoeffManager::EditStatuePoint(StatuePointType::Open, 0);
 }
 
 void Entity::SyncOpenTeleporter(const engine::net::RemoteCallInfo& info, std::string id) {
@@ -522,9 +522,7 @@ void Entity::SyncOpenTeleporter(const engine::net::RemoteCallInfo& info, std::st
   if (!handler || !coeff || !coeff->isBossKill) return;
   engine::LogInfo("传送启动");
   handler->StartNextLevel();
-  coeff->curStatue = 0;
-  coeff->isDoorOpen = false;
-  coeff->isBossKill = false;
+  CoeffManager::EditStatuePoint(StatuePointType::Clear, 0);
 }
 
 void Entity::SyncOpenStatue(const engine::net::RemoteCallInfo& info, std::string id) {

@@ -171,6 +171,8 @@ TEST_F(WorldCoop, GatesTheGuestUsesActOnceOnTheirOwner) {
     EXPECT_TRUE(game::CoeffManager::instance()->isDoorOpen);
     game::CoeffManager::instance()->isBossKill = true;
   });
+  EXPECT_TRUE(guest->TickUntil([](World&) { return game::CoeffManager::instance()->isDoorOpen; },
+                               "the open door in the guest's run state"));
 
   useTwice(teleporter, "SyncOpenTeleporter");
   settle("传送启动");
@@ -179,6 +181,8 @@ TEST_F(WorldCoop, GatesTheGuestUsesActOnceOnTheirOwner) {
     EXPECT_EQ(game::CoeffManager::statics().StagesCompleted, 2);
     EXPECT_FALSE(game::CoeffManager::instance()->isBossKill);
   });
+  EXPECT_TRUE(guest->TickUntil([](World&) { return !game::CoeffManager::instance()->isDoorOpen; },
+                               "the cleared run state on the guest"));
   // The owner logs the gate it found, the other client that it found none active.
   EXPECT_EQ(hostLog->CountContaining("TestBossDoor(Clone)"), 2);
   EXPECT_GE(guestLog->Count("None"), 2);
