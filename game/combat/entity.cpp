@@ -11,7 +11,6 @@
 #include "engine/net/network_service.h"
 #include "engine/net/network_view.h"
 #include "engine/net/remote_call_table.h"
-#include "engine/physics/rigidbody_2d.h"
 #include "game/combat/acts_here.h"
 #include "game/combat/buff_handler.h"
 #include "game/combat/buff_manager.h"
@@ -23,6 +22,7 @@
 #include "game/combat/item_handler.h"
 #include "game/combat/item_manager.h"
 #include "game/combat/modified_stats_handler.h"
+#include "game/combat/push_body.h"
 #include "game/combat/recovery_manager.h"
 #include "game/combat/sending_view.h"
 #include "game/combat/summon_handler.h"
@@ -781,8 +781,7 @@ void Entity::SyncSkillPush(std::string id, engine::Vec2 impulse) {
                        impulse.x, impulse.y);
     return;
   }
-  if (auto* body = gameObject().TryGet<engine::physics::Rigidbody2D>())
-    body->AddForce(impulse, engine::physics::ForceMode2D::Impulse);
+  PushBody(gameObject(), impulse);
 }
 
 void Entity::SyncSkillTeleport(std::string id, float x, float y) {

@@ -60,6 +60,10 @@ void PlayerMoveController::Update() {
   if (!stats_ || !ActsHere() || !gameObject().TryGet<Rigidbody2D>()) return;
   Times();
   CollisionChecks();
+  if (SkillDrivesBody()) {
+    skillDriveTime -= world().time().deltaTime;
+    return;
+  }
   SlopeCheck();
   JumpCheck();
   Gravity();
@@ -205,7 +209,7 @@ void PlayerMoveController::FixedUpdate() {
   // Only the owner runs: a copy braked and pressed here would drift from its owner's stream.
   if (!stats_ || !ActsHere()) return;
   auto* body = gameObject().TryGet<Rigidbody2D>();
-  if (!body) return;
+  if (!body || SkillDrivesBody()) return;
   const EntityStats* s = FinalStats(gameObject());
   if (s && s->noMove > 0) {
     Vec2 v = body->velocity();
@@ -261,6 +265,8 @@ void PlayerMoveController::OnJumpUpInput() {
   auto* body = gameObject().TryGet<Rigidbody2D>();
   if (IsJumping && body && body->velocity().y > 0) _isJumpCut = true;
 }
+
+void PlayerMoveController::LeaveBodyToSkill(float seconds) { skillDriveTime = std::max(skillDriveTime, seconds); }
 
 void PlayerMoveController::SetGravityScale(float scale) {
   if (auto* body = gameObject().TryGet<Rigidbody2D>()) body->SetGravityScale(scale);

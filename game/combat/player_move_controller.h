@@ -22,7 +22,8 @@ namespace game {
 /// owner's per-frame update (timers and input, ground and slope checks, jump check, gravity
 /// scale) reads the Entity's final stats (moveSpeed %, actionSpeed, extraJump, noMove,
 /// noGravity); each physics step a horizontal force pulls the speed toward the target. A copy
-/// owned by another client is kinematic and left alone: its place comes from its owner.
+/// owned by another client is kinematic and left alone: its place comes from its owner. While a
+/// skill drives the body (a dash, a push) the mover leaves its speed and gravity to the skill.
 class PlayerMoveController : public engine::Component, public PlayerMoveLink {
  public:
   /// Id of the movement record in "Data/PlayerMove", loaded when the component wakes.
@@ -45,6 +46,8 @@ class PlayerMoveController : public engine::Component, public PlayerMoveLink {
   /// Re-arm time of the touch stick's jump (s).
   float updateTimerJoystick = 0;
   FrameInput _frameInput;
+  /// Game time (s) the body is still left to a skill; counted down each frame.
+  float skillDriveTime = 0;
 
   /// The loaded record; null when it did not load (the component then does nothing).
   const PlayerMoveSO* stats() const { return stats_.get(); }
@@ -73,6 +76,11 @@ class PlayerMoveController : public engine::Component, public PlayerMoveLink {
   /// Cuts the jump when rising from one.
   void OnJumpUpInput();
   void SetGravityScale(float scale);
+  /// Leaves the body's speed and gravity scale to a skill for at least `seconds` of game time:
+  /// the run's force, the ground press, jumps and the gravity switching all wait. A dash renews
+  /// it every frame with what is left of its clip.
+  void LeaveBodyToSkill(float seconds);
+  bool SkillDrivesBody() const { return skillDriveTime > 0; }
   /// Faces the object by the sign of `Move.x`; flips IsFacingRight when it differs.
   void CheckDirectionToFace(bool isMovingRight);
 

@@ -59,20 +59,23 @@ void DashBehaviour::Choose() {
   gravityScale_ = body->gravityScale;
 }
 
-void DashBehaviour::PrepareFrame(const engine::timeline::FrameInfo&) {
+void DashBehaviour::PrepareFrame(const engine::timeline::FrameInfo& info) {
   auto* body = rbody.Get();
   if (!body) return;
   const engine::Vec2 n = UnitOrZero(dir);
   body->SetVelocity(n * settings.dashSpeed);
   body->SetGravityScale(0);
   gravityOff_ = true;
+  // Until the clip ends a player's own run would brake the dash at its next physics step.
+  if (auto* move = body->gameObject().TryGet<PlayerMoveController>())
+    move->LeaveBodyToSkill(static_cast<float>(info.duration - info.localTime));
   // Only the facing changes: a body drawn at another size keeps it.
   engine::Vec3& scale = body->gameObject().transform().localScale;
   scale.x = std::copysign(std::fabs(scale.x), n.x < 0 ? -1.0f : 1.0f);
 }
 
-// Left at 0 the body would float once the dash is over; the player's movement sets it every
-// frame anyway, but an enemy keeps it until its next move.
+// Left at 0 the body would float once the dash is over; the player's movement sets it again
+// once the dash lets it go, but an enemy keeps it until its next move.
 void DashBehaviour::OnBehaviourPause(const engine::timeline::FrameInfo&) {
   auto* body = rbody.Get();
   if (!body || !gravityOff_) return;

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/core/game_object.h"
-#include "engine/physics/rigidbody_2d.h"
+#include "game/combat/push_body.h"
 #include "game/combat/sending_view.h"
 #include "game/skills/move_or_ask_owner.h"
 
@@ -52,10 +52,7 @@ void PushSkill::Act(const Settings& s, TimeLineModel&, const SkillTargets& targe
     if (!impulse) continue;
     MoveOrAskOwner(
         *target, s.isSync, "SyncSkillPush",
-        [v = *impulse](engine::GameObject& o) {
-          if (auto* body = o.TryGet<engine::physics::Rigidbody2D>())
-            body->AddForce(v, engine::physics::ForceMode2D::Impulse);
-        },
+        [v = *impulse](engine::GameObject& o) { PushBody(o, v); },
         IdentityOf(*target), *impulse);
   }
 }

@@ -12,6 +12,7 @@
 #include "engine/physics/rigidbody_2d.h"
 #include "engine/render/camera_view.h"
 #include "game/combat/buff_handler.h"
+#include "game/skills/dash_skill.h"
 #include "game/skills/reticle_point.h"
 #include "game/combat/entity.h"
 #include "game/combat/summon_handler.h"
@@ -92,6 +93,16 @@ struct CharacterArena : combat_test::ShotWorld {
   }
   engine::Vec2 pointer_{106, 0};
 
+  // Speed times length of the skill's dash clips: how far the record says it goes.
+  static float DashDistance(const game::SkillModelData& skill) {
+    float distance = 0;
+    for (const auto& track : skill.timeLine->tracks)
+      for (const auto& clip : track.clips)
+        if (clip.kind->settingsType == typeid(game::DashSkill::Settings))
+          distance += static_cast<const game::DashSkill::Settings*>(clip.settings.get())->dashSpeed * float(clip.duration);
+    return distance;
+  }
+
   std::vector<game::SummonHandler*> Summons() const { return world->FindObjectsOfType<game::SummonHandler>(); }
   int Frames(float seconds) const { return int(std::ceil(seconds / world->time().deltaTime)); }
 
@@ -140,16 +151,20 @@ struct CharacterArena : combat_test::ShotWorld {
           AimAndTick(10);
           EXPECT_GE(me.groupStats.currentStats.hp, myHp + me.groupStats.entityStats.maxHp * 0.2f) << "more than regeneration";
           break;
-        case Effect::DashInvincible:
+        case Effect::DashInvincible: {
           EXPECT_GT(me.groupStats.entityStats.invincible, 0);
-          AimAndTick(10);
-          EXPECT_GT(hero->Position().x, myX + 0.5f) << "dashed toward the reticle";
+          AimAndTick(20);
+          const float authored = DashDistance(*Slot(c.slot).skillModelData);
+          ASSERT_GT(authored, 1);
+          // The run control takes over within a frame of the dash's end.
+          EXPECT_NEAR(hero->Position().x - myX, authored, 0.1f * authored) << "dashed toward the reticle";
           AimAndTick(Frames(0.5f));
           EXPECT_LE(me.groupStats.entityStats.invincible, 0) << "the frames run out";
           hero->Get<engine::physics::Rigidbody2D>().Teleport(kHome);
           dummy->gameObject().SetActive(true);
           AimAndTick(30);
           break;
+        }
         case Effect::Summon: {
           AimAndTick(10);
           const auto now = Summons();

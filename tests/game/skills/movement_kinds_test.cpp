@@ -2,9 +2,12 @@
 // registers them.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/physics/box_collider_2d.h"
 #include "engine/physics/rigidbody_2d.h"
 #include "game/combat/entity.h"
+#include "game/combat/push_body.h"
 #include "game/combat/summon_handler.h"
 #include "tests/game/skills/skill_game.h"
 
@@ -30,6 +33,7 @@ struct MovementClips : skill_test::SkillGame {
     Fire(*skill, caster, targets);
     world->Tick(15);
   }
+  int Frames(float seconds) const { return int(std::ceil(seconds / world->time().deltaTime)); }
 };
 
 TEST_F(MovementClips, EntityPushDespawnsEnemiesAndSummonsButNeverPlayers) {
@@ -161,6 +165,24 @@ TEST_F(MovementClips, PushTurnsEachTargetByItsOwnFacingAndKeepsTheDirectionsLeng
       EXPECT_NEAR(v.y, row.impulses[i].y, 1e-4f) << row.settings << " body " << i;
     }
   }
+}
+
+// A player character's run control would brake a push at its next physics step: it waits while
+// the push carries the body, then stops it.
+TEST_F(MovementClips, APushedPlayerFliesUntilItsRunTakesOver) {
+  auto& caster = Caster("Caster");
+  engine::GameObject& hero = *game::NetworkManager::GetMinePlayer();
+  auto& body = hero.Get<engine::physics::Rigidbody2D>();
+  world->Tick(60);  // standing on the hub's floor
+  const float x0 = hero.Position().x;
+  Play(caster, R"({"kind": "PushSkill", "start": 0, "skillTargetType": "Target", "direction": [1, 0], "force": 6})",
+       {hero.handle()});
+  world->Tick(Frames(game::kPushedPlayerSeconds) - 15);
+  const float free = 6 / body.mass * game::kPushedPlayerSeconds;
+  EXPECT_GT(hero.Position().x - x0, 0.8f * free) << "carried by the push";
+  world->Tick(Frames(0.5f));
+  EXPECT_LT(std::abs(body.velocity().x), 0.5f) << "stopped by its run control";
+  EXPECT_LT(hero.Position().x - x0, 2 * free);
 }
 
 TEST_F(MovementClips, TeleportPutsEachTargetThereAtDepthZero) {
