@@ -2,6 +2,7 @@
 // and of the test primary's cast with its ammunition and a chance condition.
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -61,8 +62,9 @@ std::string TenClips(const std::string& id, const std::string& first) {
 }
 
 // 50 timelines of ten clips in one frame: 10 charges of the character looping with its bar
-// shown (modifier restarted and cooldown held every frame), 10 paced at action speed 0.5, and
-// 30 stopping their caster's body every frame.
+// shown (modifier restarted and cooldown held every frame), 10 paced at action speed 0.5, 10
+// dashing a body (velocity, gravity and facing every frame) and 20 stopping their caster's body
+// every frame.
 void BM_FiftyTimelinesWithPerFrameClips(benchmark::State& state) {
   Hub hub;
   if (!hub.hero) {
@@ -74,15 +76,18 @@ void BM_FiftyTimelinesWithPerFrameClips(benchmark::State& state) {
       "clipTime": [0.1, 0.5], "keyTime": 1e9, "isDisplayBar": true, "color": [1, 1, 1, 1]})"));
   auto paced = hub.Skill(TenClips("慢放", R"({"kind": "ActionSpeed", "start": 0, "duration": 1e6})"));
   auto stop = hub.Skill(TenClips("定身", R"({"kind": "StopMove", "start": 0, "duration": 1e6})"));
+  auto dash = hub.Skill(TenClips("冲刺", R"({"kind": "Dash", "start": 0, "duration": 1e6, "dashSpeed": 10})"));
   auto& walker = world.CreateObject("Walker");
   walker.AddComponent<engine::physics::Rigidbody2D>();
+  auto& runner = world.CreateObject("Runner");
+  auto& runnerBody = runner.AddComponent<engine::physics::Rigidbody2D>();
   std::vector<game::TimeLineModel*> models;
   for (int i = 0; i < 50; ++i) {
     auto& o = world.CreateObject("TimeLine" + std::to_string(i));
     auto& player = o.AddComponent<engine::timeline::TimelinePlayer>();
     auto& model = o.AddComponent<game::TimeLineModel>();
-    const auto& skill = i < 10 ? charge : i < 20 ? paced : stop;
-    model.creator = i < 10 ? hub.hero->handle() : walker.handle();
+    const auto& skill = i < 10 ? charge : i < 20 ? paced : i < 30 ? dash : stop;
+    model.creator = i < 10 ? hub.hero->handle() : i >= 20 && i < 30 ? runner.handle() : walker.handle();
     model.skillModelData = skill;
     model.skillCastType = i < 10 ? game::SkillModelType::Secondary : game::SkillModelType::None;
     player.SetAsset(skill->timeLine);
@@ -96,6 +101,7 @@ void BM_FiftyTimelinesWithPerFrameClips(benchmark::State& state) {
   for (auto* m : models)
     if (!m->playableDirector.Get() || !m->playableDirector.Get()->isPlaying()) state.SkipWithError("a timeline ended");
   if (models.front()->accumulation <= 0) state.SkipWithError("the charge did not run");
+  if (std::abs(runnerBody.velocity().x) != 10 || runnerBody.gravityScale != 0) state.SkipWithError("the dash did not run");
 }
 BENCHMARK(BM_FiftyTimelinesWithPerFrameClips)->Unit(benchmark::kMicrosecond);
 

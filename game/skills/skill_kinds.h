@@ -87,6 +87,8 @@ class SkillKinds : public engine::Service {
   const SkillKind* Find(std::string_view stem) const;
   /// The kind whose settings record has that type, or null.
   const SkillKind* FindBySettings(std::type_index settingsType) const;
+  /// Every registered kind, in registration order.
+  const std::vector<std::shared_ptr<const SkillKind>>& All() const { return kinds_; }
 
   /// Reads a `conditions` list: [{"type": stem, ...settings}]. Throws AssetError naming the
   /// entry and field for a value that is not such a list, an unknown or wrong-family kind, an
