@@ -150,7 +150,13 @@ void CharactersManager::MinePlayerDeath() {
   if (CharactersManager* self = instance()) self->playerDeath = PlayerDeath::Death;
   if (!NetworkManager::GetPlayers().empty()) return;
   engine::LogInfo("游戏结束");
-  if (online) view->RPC("SyncDeathMenu", engine::net::CallTarget::All);
+  ForceGameover();
+}
+
+void CharactersManager::ForceGameover() {
+  auto* session = engine::net::NetworkService::Current();
+  engine::net::NetworkView* view = NetworkManager::GetMineView();
+  if (view && session && session->client().InRoom()) view->RPC("SyncDeathMenu", engine::net::CallTarget::All);
   else if (FinishMenuHandler* finish = UIManager::GetFinishMenu()) finish->PlayOpenFinshAnimation();
 }
 

@@ -65,6 +65,9 @@ class CharactersManager : public BoundManager<CharactersManager> {
   /// "SyncDeathMenu" to all clients (outside a room the score screen opens here). Nothing
   /// without a local character.
   static void MinePlayerDeath();
+  /// Ends the run for everybody: "SyncDeathMenu" to all clients on the local character's view
+  /// (outside a room, or without a character, the score screen opens here).
+  static void ForceGameover();
   /// The local state; `Normal` without an instance.
   static PlayerDeath GetPlayerDeath();
 

@@ -7,6 +7,7 @@
 #include "engine/reflect/registry.h"
 #include "game/core/random_manager.h"
 #include "game/core/scene_load_manager.h"
+#include "game/run/characters_manager.h"
 #include "game/run/coeff_manager.h"
 #include "game/run/gate_support.h"
 #include "game/run/random_room_manager.h"
@@ -23,8 +24,15 @@ void TeleporterHandler::RegisterType(engine::reflect::Registry& registry) {
 
 void TeleporterHandler::StartNextLevel() { StartRoutine(StartNextLevelCoroutine(HandleAs<TeleporterHandler>())); }
 
-// The game mode's stage cap comes with the run state's game mode; until then every stage
-// leads on to the next.
+int TeleporterHandler::StageCap(GameMode mode) {
+  switch (mode) {
+    case GameMode::DemoMode: return 1;
+    case GameMode::NormalMode: return 3;
+    case GameMode::DilatationMode: return 5;
+  }
+  return 3;
+}
+
 engine::Routine TeleporterHandler::StartNextLevelCoroutine(engine::Handle<TeleporterHandler> self) {
   auto& run = CoeffManager::statics();
   run.StagesCompleted += 1;
@@ -33,6 +41,13 @@ engine::Routine TeleporterHandler::StartNextLevelCoroutine(engine::Handle<Telepo
     const int index = std::clamp(static_cast<int>(run.StagesCompleted) - 1, 0, kLastConfiguration);
     RandomRoomManager::statics().roomInfo =
         rooms->roomInfoList[std::min<std::size_t>(static_cast<std::size_t>(index), rooms->roomInfoList.size() - 1)];
+  }
+  const CoeffManager* coeff = CoeffManager::instance();
+  const int cap = StageCap(coeff ? coeff->gameMode : GameMode::NormalMode);
+  if (run.StagesCompleted > static_cast<float>(cap)) {
+    run.StagesCompleted = static_cast<float>(cap);
+    CharactersManager::ForceGameover();
+    co_return;
   }
   run.isStart = true;
   if (TeleporterHandler* teleporter = self.Get())

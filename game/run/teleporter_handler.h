@@ -5,6 +5,7 @@
 #include "engine/core/component.h"
 #include "engine/core/routine.h"
 #include "game/combat/base_action_module.h"
+#include "game/run/coeff_manager.h"
 
 namespace engine::reflect {
 class Registry;
@@ -26,11 +27,13 @@ class TeleporterHandler : public engine::Component {
 
   static void RegisterType(engine::reflect::Registry& registry);
 
+  /// The stages a run of `mode` has: 1, 3 or 5.
+  static int StageCap(GameMode mode);
   /// Starts `StartNextLevelCoroutine`.
   void StartNextLevel();
   /// One stage more (logged "当前阶段: <n>"), its configuration current, the run clock on, the
   /// activation skill on the teleporter, 4 s, then a new shared seed and the level scene, both
-  /// with relay.
+  /// with relay. Past the game mode's last stage (`StageCap`) the run ends for everybody instead.
   static engine::Routine StartNextLevelCoroutine(engine::Handle<TeleporterHandler> self);
 };
 
