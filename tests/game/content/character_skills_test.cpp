@@ -34,6 +34,8 @@ struct Cast {
   const char* binding;
   Effect effect;
   int holdFrames = 4;  ///< a charged skill is held until it is full
+  const char* foeBuff = nullptr;   ///< a buff the cast leaves on the dummy
+  const char* heroBuff = nullptr;  ///< a buff the cast leaves on the character
 };
 
 struct CharacterArena : combat_test::ShotWorld {
@@ -131,8 +133,9 @@ struct CharacterArena : combat_test::ShotWorld {
       const float myX = hero->Position().x;
       const float foeX = dummy->gameObject().Position().x;
       const std::size_t summons = Summons().size();
-      // The dash runs through where the dummy stands.
-      if (c.effect == Effect::DashInvincible) dummy->gameObject().SetActive(false);
+      // The dummy waits just past the dash's end, inside the slash that ends it.
+      if (c.effect == Effect::DashInvincible)
+        MoveTo(dummy->gameObject(), {myX + DashDistance(*Slot(c.slot).skillModelData) + 0.8f, dummy->gameObject().Position().y});
       Press(c);
       switch (c.effect) {
         case Effect::Damage:
@@ -158,10 +161,11 @@ struct CharacterArena : combat_test::ShotWorld {
           ASSERT_GT(authored, 1);
           // The run control takes over within a frame of the dash's end.
           EXPECT_NEAR(hero->Position().x - myX, authored, 0.1f * authored) << "dashed toward the reticle";
+          EXPECT_LT(Hp(*dummy), foeHp) << "slashed at the dash's end";
           AimAndTick(Frames(0.5f));
           EXPECT_LE(me.groupStats.entityStats.invincible, 0) << "the frames run out";
           hero->Get<engine::physics::Rigidbody2D>().Teleport(kHome);
-          dummy->gameObject().SetActive(true);
+          MoveTo(dummy->gameObject(), {foeX, dummy->gameObject().Position().y});
           AimAndTick(30);
           break;
         }
@@ -185,6 +189,12 @@ struct CharacterArena : combat_test::ShotWorld {
           EXPECT_FLOAT_EQ(me.groupStats.currentStats.ammo, maxAmmo);
           break;
       }
+      if (c.foeBuff) {
+        EXPECT_NE(dummy->gameObject().Get<game::BuffHandler>().FindBuff(c.foeBuff), nullptr) << c.foeBuff;
+      }
+      if (c.heroBuff) {
+        EXPECT_NE(hero->Get<game::BuffHandler>().FindBuff(c.heroBuff), nullptr) << c.heroBuff;
+      }
       AimAndTick(30);
     }
     EXPECT_TRUE(errors.empty()) << errors.front();  // every hook and clip the casts ran
@@ -199,7 +209,7 @@ constexpr const char* kReload = "<Keyboard>/r";
 
 TEST_F(CharacterArena, TessalyShootsChargesASnipeDashesAndBursts) {
   CastEach(CharacterType::Tessaly, {{SkillModelType::Primary, kPrimary, Effect::Damage},
-                                    {SkillModelType::Secondary, kSecondary, Effect::Damage, 40},
+                                    {SkillModelType::Secondary, kSecondary, Effect::Damage, 40, "素羽_破绽"},
                                     {SkillModelType::Utility, kUtility, Effect::DashInvincible},
                                     {SkillModelType::Special, kSpecial, Effect::Damage},
                                     {SkillModelType::ReloadAmmo, kReload, Effect::Reload}});
@@ -208,7 +218,7 @@ TEST_F(CharacterArena, TessalyShootsChargesASnipeDashesAndBursts) {
 TEST_F(CharacterArena, MirtFiresMissilesThrowsAGrenadeHealsAndSummons) {
   CastEach(CharacterType::Mirt, {{SkillModelType::Primary, kPrimary, Effect::Damage},
                                  {SkillModelType::Secondary, kSecondary, Effect::Damage},
-                                 {SkillModelType::Utility, kUtility, Effect::Heal},
+                                 {SkillModelType::Utility, kUtility, Effect::Heal, 4, nullptr, "米拉娜_余韵"},
                                  {SkillModelType::Special, kSpecial, Effect::Summon},
                                  {SkillModelType::ReloadAmmo, kReload, Effect::Reload}});
 }
