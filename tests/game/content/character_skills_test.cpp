@@ -217,7 +217,7 @@ TEST_F(CharacterArena, TessalyShootsChargesASnipeDashesAndBursts) {
 
 TEST_F(CharacterArena, MirtFiresMissilesThrowsAGrenadeHealsAndSummons) {
   CastEach(CharacterType::Mirt, {{SkillModelType::Primary, kPrimary, Effect::Damage},
-                                 {SkillModelType::Secondary, kSecondary, Effect::Damage},
+                                 {SkillModelType::Secondary, kSecondary, Effect::Damage, 4, "米拉娜_星尘"},
                                  {SkillModelType::Utility, kUtility, Effect::Heal, 4, nullptr, "米拉娜_余韵"},
                                  {SkillModelType::Special, kSpecial, Effect::Summon},
                                  {SkillModelType::ReloadAmmo, kReload, Effect::Reload}});
@@ -226,7 +226,7 @@ TEST_F(CharacterArena, MirtFiresMissilesThrowsAGrenadeHealsAndSummons) {
 TEST_F(CharacterArena, PenloScattersDrillsShocksAwayAndRallies) {
   CastEach(CharacterType::Penlo, {{SkillModelType::Primary, kPrimary, Effect::Damage},
                                   {SkillModelType::Secondary, kSecondary, Effect::Damage},
-                                  {SkillModelType::Utility, kUtility, Effect::DamageAndPush},
+                                  {SkillModelType::Utility, kUtility, Effect::DamageAndPush, 4, "绘音_震慑"},
                                   {SkillModelType::Special, kSpecial, Effect::AttackSpeedBuff},
                                   {SkillModelType::ReloadAmmo, kReload, Effect::Reload}});
 }
