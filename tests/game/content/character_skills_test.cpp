@@ -210,7 +210,7 @@ constexpr const char* kReload = "<Keyboard>/r";
 TEST_F(CharacterArena, TessalyShootsChargesASnipeDashesAndBursts) {
   CastEach(CharacterType::Tessaly, {{SkillModelType::Primary, kPrimary, Effect::Damage},
                                     {SkillModelType::Secondary, kSecondary, Effect::Damage, 40, "素羽_破绽"},
-                                    {SkillModelType::Utility, kUtility, Effect::DashInvincible},
+                                    {SkillModelType::Utility, kUtility, Effect::DashInvincible, 4, nullptr, "素羽_疾风"},
                                     {SkillModelType::Special, kSpecial, Effect::Damage},
                                     {SkillModelType::ReloadAmmo, kReload, Effect::Reload}});
 }
@@ -219,7 +219,7 @@ TEST_F(CharacterArena, MirtFiresMissilesThrowsAGrenadeHealsAndSummons) {
   CastEach(CharacterType::Mirt, {{SkillModelType::Primary, kPrimary, Effect::Damage},
                                  {SkillModelType::Secondary, kSecondary, Effect::Damage, 4, "米拉娜_星尘"},
                                  {SkillModelType::Utility, kUtility, Effect::Heal, 4, nullptr, "米拉娜_余韵"},
-                                 {SkillModelType::Special, kSpecial, Effect::Summon},
+                                 {SkillModelType::Special, kSpecial, Effect::Summon, 4, nullptr, "米拉娜_星灵护佑"},
                                  {SkillModelType::ReloadAmmo, kReload, Effect::Reload}});
 }
 
