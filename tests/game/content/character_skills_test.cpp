@@ -12,6 +12,7 @@
 #include "engine/physics/rigidbody_2d.h"
 #include "engine/render/camera_view.h"
 #include "game/combat/buff_handler.h"
+#include "game/combat/buff_manager.h"
 #include "game/skills/dash_skill.h"
 #include "game/skills/reticle_point.h"
 #include "game/combat/entity.h"
@@ -36,6 +37,7 @@ struct Cast {
   int holdFrames = 4;  ///< a charged skill is held until it is full
   const char* foeBuff = nullptr;   ///< a buff the cast leaves on the dummy
   const char* heroBuff = nullptr;  ///< a buff the cast leaves on the character
+  const char* curedBuff = nullptr;  ///< a buff the character has before the cast and loses by it
 };
 
 struct CharacterArena : combat_test::ShotWorld {
@@ -136,6 +138,10 @@ struct CharacterArena : combat_test::ShotWorld {
       // The dummy waits just past the dash's end, inside the slash that ends it.
       if (c.effect == Effect::DashInvincible)
         MoveTo(dummy->gameObject(), {myX + DashDistance(*Slot(c.slot).skillModelData) + 0.8f, dummy->gameObject().Position().y});
+      if (c.curedBuff) {
+        hero->Get<game::BuffHandler>().AddBuff(game::BuffInfo(game::BuffManager::GetBuffData(c.curedBuff), hero->handle(), hero->handle()));
+        ASSERT_NE(hero->Get<game::BuffHandler>().FindBuff(c.curedBuff), nullptr);
+      }
       Press(c);
       switch (c.effect) {
         case Effect::Damage:
@@ -192,6 +198,9 @@ struct CharacterArena : combat_test::ShotWorld {
       if (c.foeBuff) {
         EXPECT_NE(dummy->gameObject().Get<game::BuffHandler>().FindBuff(c.foeBuff), nullptr) << c.foeBuff;
       }
+      if (c.curedBuff) {
+        EXPECT_EQ(hero->Get<game::BuffHandler>().FindBuff(c.curedBuff), nullptr) << c.curedBuff;
+      }
       if (c.heroBuff) {
         EXPECT_NE(hero->Get<game::BuffHandler>().FindBuff(c.heroBuff), nullptr) << c.heroBuff;
       }
@@ -218,7 +227,7 @@ TEST_F(CharacterArena, TessalyShootsChargesASnipeDashesAndBursts) {
 TEST_F(CharacterArena, MirtFiresMissilesThrowsAGrenadeHealsAndSummons) {
   CastEach(CharacterType::Mirt, {{SkillModelType::Primary, kPrimary, Effect::Damage},
                                  {SkillModelType::Secondary, kSecondary, Effect::Damage, 4, "米拉娜_星尘"},
-                                 {SkillModelType::Utility, kUtility, Effect::Heal, 4, nullptr, "米拉娜_余韵"},
+                                 {SkillModelType::Utility, kUtility, Effect::Heal, 4, nullptr, "米拉娜_余韵", "米拉娜_星尘"},
                                  {SkillModelType::Special, kSpecial, Effect::Summon, 4, nullptr, "米拉娜_星灵护佑"},
                                  {SkillModelType::ReloadAmmo, kReload, Effect::Reload}});
 }
