@@ -233,7 +233,7 @@ TEST_F(CharacterArena, MirtFiresMissilesThrowsAGrenadeHealsAndSummons) {
 }
 
 TEST_F(CharacterArena, PenloScattersDrillsShocksAwayAndRallies) {
-  CastEach(CharacterType::Penlo, {{SkillModelType::Primary, kPrimary, Effect::Damage},
+  CastEach(CharacterType::Penlo, {{SkillModelType::Primary, kPrimary, Effect::Damage, 4, "绘音_压制"},
                                   {SkillModelType::Secondary, kSecondary, Effect::Damage},
                                   {SkillModelType::Utility, kUtility, Effect::DamageAndPush, 4, "绘音_震慑"},
                                   {SkillModelType::Special, kSpecial, Effect::AttackSpeedBuff},
