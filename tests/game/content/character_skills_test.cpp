@@ -240,6 +240,31 @@ TEST_F(CharacterArena, PenloScattersDrillsShocksAwayAndRallies) {
                                   {SkillModelType::ReloadAmmo, kReload, Effect::Reload}});
 }
 
+// While rallied, a kill recharges the shockwave at once: its cooldown is far longer than this.
+TEST_F(CharacterArena, PenlosKillWhileRalliedRechargesTheShockwave) {
+  Spawn(CharacterType::Penlo);
+  const Cast shock{SkillModelType::Utility, kUtility, Effect::DamageAndPush};
+  const Cast rally{SkillModelType::Special, kSpecial, Effect::AttackSpeedBuff};
+  const Cast shot{SkillModelType::Primary, kPrimary, Effect::Damage};
+  for (const Cast* c : {&shock, &rally}) WaitForStack(*c);
+  const engine::Vec2 foeAt = dummy->gameObject().Position().xy();
+  Press(shock);
+  AimAndTick(20);
+  ASSERT_EQ(Slot(SkillModelType::Utility).curStack, 0);
+  dummy->gameObject().Get<engine::physics::Rigidbody2D>().SetVelocity({});
+  MoveTo(dummy->gameObject(), foeAt);
+  Press(rally);
+  AimAndTick(30);
+  ASSERT_NE(hero->Get<game::BuffHandler>().FindBuff("绘音_激昂"), nullptr);
+  EXPECT_EQ(Slot(SkillModelType::Utility).curStack, 0) << "no kill yet";
+  dummy->groupStats.currentStats.hp = 1;
+  WaitForStack(shot);
+  Press(shot);
+  AimAndTick(30);
+  EXPECT_LE(Hp(*dummy), 0) << "the shot kills";
+  EXPECT_EQ(Slot(SkillModelType::Utility).curStack, 1);
+}
+
 TEST_F(CharacterArena, EachCharacterSpawnsWithItsNameStatsAndFiveSlots) {
   const struct {
     CharacterType type;
