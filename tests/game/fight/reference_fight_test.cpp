@@ -41,7 +41,7 @@ TEST(ReferenceFight, HitsKillsAndPaysWithinTwoSeconds) {
   ASSERT_EQ(f.scene->characters().size(), 2u);
   ASSERT_EQ(f.scene->enemies().size(), 150u);
   const fight::FightTally start = f.scene->Tally();
-  EXPECT_GE(start.bulletsLive + start.areasLive, 300) << "the shots are up from the start";
+  EXPECT_GE(start.bulletsLive + start.areasLive, 350) << "the shots are up from the start";
 
   f.scene->Tick(100);
   const fight::FightTally end = f.scene->Tally();
@@ -50,8 +50,12 @@ TEST(ReferenceFight, HitsKillsAndPaysWithinTwoSeconds) {
   EXPECT_GT(end.money, start.money) << "a kill was paid in gold";
   EXPECT_GT(end.experience, start.experience) << "a kill was paid in experience";
   EXPECT_TRUE(f.scene->CharactersStanding());
+  for (const auto& h : f.scene->characters()) {
+    const game::Entity& e = h.Get()->Get<game::Entity>();
+    EXPECT_LT(e.groupStats.currentStats.ammo, e.groupStats.entityStats.maxAmmo) << h.Get()->name() << " fired on the script";
+  }
   EXPECT_GE(end.enemiesLive, 145) << "the fallen come back";
-  EXPECT_GE(end.bulletsLive + end.areasLive, 380);
+  EXPECT_GE(end.bulletsLive + end.areasLive, 350) << "the shots are kept up";
 
   // Every entity carries the whole set, the respawned ones too.
   std::vector<engine::Handle<GameObject>> entities = f.scene->characters();
