@@ -86,11 +86,13 @@ struct Group {
 };
 const std::vector<Group>& Groups() {
   static const std::vector<Group> groups = {
-      {"network service", {"engine::net::"}},
+      {"network service", {"engine::net::NetworkService", "engine::net::NetworkTransform"}},
       {"behaviour trees", {"engine::bt::", "game::Enemy", "game::AStar", "game::Target", "engine::nav::"}},
       {"physics", {"engine::physics::"}},
-      {"bullets and areas", {"game::Bullet", "game::Aoe", "game::BT_", "game::AT_"}},
+      {"bullets and areas", {"game::Bullet", "game::Aoe", "game::BT_", "game::AT_", "game::Damage"}},
       {"buffs", {"game::Buff", "game::ModifiedStats"}},
+      {"animation and effects", {"engine::anim::", "game::Effect", "engine::particles::"}},
+      {"skills", {"game::Skill", "game::TimeLine", "engine::timeline::"}},
       {"entity loop", {"game::Entity"}},
   };
   return groups;
@@ -123,7 +125,7 @@ void ReportLoad(benchmark::State& state, const fight::FightScene& scene) {
 
 // One physics step (the fixed update with everything the frame does before it) and one frame's
 // update after it (Update, routines, services, LateUpdate, the end of the frame), each Tick
-// being exactly one step; then the step's groups from the World's timers.
+// being exactly one step; then where a tick goes, by group, from the World's timers.
 void BM_ReferenceFightStep(benchmark::State& state) {
   Fight f = StartFight(state);
   if (!f.world) return;
@@ -162,11 +164,9 @@ void BM_ReferenceFightStep(benchmark::State& state) {
   f.scene->Tick(kWarmUpSteps);
   timers.SetEnabled(false);
   std::vector<double> groupNs(Groups().size() + 1, 0.0);
+  // Every phase of the tick: work of a group may run in the step or after it (a buff's tick
+  // pass, an animator), and each tick is one step.
   for (const auto& entry : timers.entries()) {
-    // The fixed step's slots alone: the frame's update is measured above.
-    if (entry.name.rfind("FixedUpdate ", 0) != 0 && entry.name.rfind("FixedStep ", 0) != 0 &&
-        entry.name.rfind("BeginFrame ", 0) != 0)
-      continue;
     std::size_t g = 0;
     for (; g < Groups().size(); ++g)
       if (std::any_of(Groups()[g].parts.begin(), Groups()[g].parts.end(),
