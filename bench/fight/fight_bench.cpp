@@ -1,0 +1,245 @@
+// The reference fight on one World: the cost of a physics step and of a frame's update after a
+// warm-up, the heap allocations of a steady step, where the step goes, and one drawn frame on
+// the software renderer.
+// The replaced operator new hands out malloc's memory, which GCC, seeing both inlined, takes
+// for a mismatch.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "engine/core/service.h"
+#include "engine/core/world.h"
+#include "engine/render/render_service.h"
+#include "engine/render/sdl_render_backend.h"
+#include "tests/fight/fight_scene.h"
+
+namespace {
+
+// Heap allocations made while `counting` is on, from any thread: the benchmark's own count.
+std::atomic<bool> counting{false};
+std::atomic<std::int64_t> allocations{0};
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, std::align_val_t align) {
+  if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
+  const std::size_t a = static_cast<std::size_t>(align);
+  if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size, std::align_val_t align) { return operator new(size, align); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWarmUpSteps = 250;   // 5 s of game time
+constexpr int kMeasuredSteps = 1500;  // 30 s
+
+// Added last, so that its hooks close each part of the frame: the fixed step ends after every
+// other service's FixedStep, the frame after every other EndFrame.
+struct StepProbe : engine::Service {
+  Clock::time_point fixedEnd, frameEnd;
+  int steps = 0;
+  void FixedStep() override {
+    fixedEnd = Clock::now();
+    ++steps;
+  }
+  void EndFrame() override { frameEnd = Clock::now(); }
+};
+
+double Percentile(std::vector<double> v, double q) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, static_cast<std::size_t>(q * static_cast<double>(v.size() - 1) + 0.5))];
+}
+
+// The step's groups, by the names of the World's timer slots.
+struct Group {
+  const char* name;
+  std::vector<const char*> parts;  ///< any slot whose name holds one of these
+};
+const std::vector<Group>& Groups() {
+  static const std::vector<Group> groups = {
+      {"network service", {"engine::net::NetworkService", "engine::net::NetworkTransform"}},
+      {"behaviour trees", {"engine::bt::", "game::Enemy", "game::AStar", "game::Target", "engine::nav::"}},
+      {"physics", {"engine::physics::"}},
+      {"bullets and areas", {"game::Bullet", "game::Aoe", "game::BT_", "game::AT_", "game::Damage"}},
+      {"buffs", {"game::Buff", "game::ModifiedStats"}},
+      {"animation and effects", {"engine::anim::", "game::Effect", "engine::particles::"}},
+      {"skills", {"game::Skill", "game::TimeLine", "engine::timeline::"}},
+      {"entity loop", {"game::Entity"}},
+  };
+  return groups;
+}
+
+struct Fight {
+  std::unique_ptr<engine::World> world;
+  std::unique_ptr<fight::FightScene> scene;
+};
+
+Fight StartFight(benchmark::State& state, const std::function<void(engine::World&)>& services = {}) {
+  Fight f;
+  f.world = fight::MakeFightWorld(std::filesystem::temp_directory_path() / "fight-bench-data", 1, 0.02f, services);
+  if (!fight::StartOffline(*f.world)) {
+    state.SkipWithError("no local character");
+    return {};
+  }
+  f.scene = std::make_unique<fight::FightScene>(*f.world, fight::FightOptions{.seed = 1});
+  f.scene->Tick(kWarmUpSteps);
+  return f;
+}
+
+void ReportLoad(benchmark::State& state, const fight::FightScene& scene) {
+  const fight::FightTally t = scene.Tally();
+  state.counters["enemies"] = t.enemiesLive;
+  state.counters["shots live"] = t.bulletsLive + t.areasLive;
+  state.counters["kills"] = static_cast<double>(t.kills);
+  if (!scene.CharactersStanding()) state.SkipWithError("a character fell: the fight is over");
+}
+
+// One physics step (the fixed update with everything the frame does before it) and one frame's
+// update after it (Update, routines, services, LateUpdate, the end of the frame), each Tick
+// being exactly one step; then where a tick goes, by group, from the World's timers.
+void BM_ReferenceFightStep(benchmark::State& state) {
+  Fight f = StartFight(state);
+  if (!f.world) return;
+  auto& probe = f.world->AddService<StepProbe>();
+  std::vector<double> stepUs, updateUs;
+  std::int64_t allocated = 0;
+  for (auto _ : state) {
+    stepUs.clear();
+    updateUs.clear();
+    allocations = 0;
+    for (int i = 0; i < kMeasuredSteps; ++i) {
+      f.scene->BeforeFrame();
+      probe.steps = 0;
+      counting = true;
+      const Clock::time_point start = Clock::now();
+      f.world->Tick();
+      counting = false;
+      if (probe.steps != 1) {
+        state.SkipWithError("a tick is not one step");
+        return;
+      }
+      stepUs.push_back(std::chrono::duration<double, std::micro>(probe.fixedEnd - start).count());
+      updateUs.push_back(std::chrono::duration<double, std::micro>(probe.frameEnd - probe.fixedEnd).count());
+    }
+    allocated = allocations;
+  }
+  state.counters["step median us"] = Percentile(stepUs, 0.5);
+  state.counters["step p99 us"] = Percentile(stepUs, 0.99);
+  state.counters["update median us"] = Percentile(updateUs, 0.5);
+  state.counters["update p99 us"] = Percentile(updateUs, 0.99);
+  state.counters["allocs per step"] = static_cast<double>(allocated) / kMeasuredSteps;
+
+  auto& timers = f.world->stepTimers();
+  timers.Reset();
+  timers.SetEnabled(true);
+  f.scene->Tick(kWarmUpSteps);
+  timers.SetEnabled(false);
+  std::vector<double> groupNs(Groups().size() + 1, 0.0);
+  // Every phase of the tick: work of a group may run in the step or after it (a buff's tick
+  // pass, an animator), and each tick is one step.
+  for (const auto& entry : timers.entries()) {
+    std::size_t g = 0;
+    for (; g < Groups().size(); ++g)
+      if (std::any_of(Groups()[g].parts.begin(), Groups()[g].parts.end(),
+                      [&](const char* part) { return entry.name.find(part) != std::string::npos; }))
+        break;
+    groupNs[g] += static_cast<double>(entry.nanoseconds);
+  }
+  for (std::size_t g = 0; g < Groups().size(); ++g)
+    state.counters[std::string("us ") + Groups()[g].name] = groupNs[g] / 1000.0 / kWarmUpSteps;
+  state.counters["us other"] = groupNs.back() / 1000.0 / kWarmUpSteps;
+  ReportLoad(state, *f.scene);
+}
+BENCHMARK(BM_ReferenceFightStep)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Every slot of the step and the frame, the costliest first, for the profile.
+void BM_ReferenceFightSlots(benchmark::State& state) {
+  Fight f = StartFight(state);
+  if (!f.world) return;
+  for (auto _ : state) {
+    auto& timers = f.world->stepTimers();
+    timers.Reset();
+    timers.SetEnabled(true);
+    f.scene->Tick(kWarmUpSteps);
+    timers.SetEnabled(false);
+    std::vector<engine::StepTimers::Entry> entries = timers.entries();
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.nanoseconds > b.nanoseconds; });
+    for (std::size_t i = 0; i < std::min<std::size_t>(16, entries.size()); ++i)
+      state.counters["us " + entries[i].name] = static_cast<double>(entries[i].nanoseconds) / 1000.0 / kWarmUpSteps;
+  }
+}
+BENCHMARK(BM_ReferenceFightSlots)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// One frame of the fight drawn on SDL's software renderer at 1280 x 720, at the game's own
+// camera size: the time of the render hooks.
+void BM_ReferenceFightDraw(benchmark::State& state) {
+  SDL_setenv("SDL_VIDEODRIVER", "dummy", 0);
+  bool drawn = true;
+  Fight f = StartFight(state, [&drawn](engine::World& world) {
+    engine::render::WindowOptions window;
+    window.display.width = 1280;
+    window.display.height = 720;
+    window.software = true;
+    std::string error;
+    auto backend = engine::render::SdlRenderBackend::Create(window, error);
+    if (!backend) {
+      drawn = false;
+      return;
+    }
+    auto& render = world.AddService<engine::render::RenderService>(std::move(backend), world.assets().root(), false);
+    render.OpenFont("");
+  });
+  if (!f.world) return;
+  if (!drawn) {
+    state.SkipWithError("no software renderer");
+    return;
+  }
+  auto& timers = f.world->stepTimers();
+  std::vector<double> drawUs;
+  for (auto _ : state) {
+    f.scene->BeforeFrame();
+    timers.Reset();
+    timers.SetEnabled(true);
+    f.world->Tick();
+    timers.SetEnabled(false);
+    double ns = 0;
+    for (const auto& entry : timers.entries())
+      if (entry.name.rfind("Render ", 0) == 0) ns += static_cast<double>(entry.nanoseconds);
+    drawUs.push_back(ns / 1000.0);
+  }
+  state.counters["draw median ms"] = Percentile(drawUs, 0.5) / 1000.0;
+  state.counters["draw p99 ms"] = Percentile(drawUs, 0.99) / 1000.0;
+  ReportLoad(state, *f.scene);
+}
+BENCHMARK(BM_ReferenceFightDraw)->Iterations(300)->Unit(benchmark::kMillisecond);
+
+}  // namespace
