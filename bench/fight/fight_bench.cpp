@@ -85,13 +85,15 @@ struct Group {
   std::vector<const char*> parts;  ///< any slot whose name holds one of these
 };
 const std::vector<Group>& Groups() {
+  // First match wins: the animation drivers are named after their entities ("game::Entity…Animation",
+  // "game::EnemyAnimation"), so their group comes before the trees' and the entity loop's.
   static const std::vector<Group> groups = {
+      {"animation and effects", {"engine::anim::", "game::Effect", "engine::particles::", "Animation"}},
       {"network service", {"engine::net::NetworkService", "engine::net::NetworkTransform"}},
       {"behaviour trees", {"engine::bt::", "game::Enemy", "game::AStar", "game::Target", "engine::nav::"}},
       {"physics", {"engine::physics::"}},
       {"bullets and areas", {"game::Bullet", "game::Aoe", "game::BT_", "game::AT_", "game::Damage"}},
       {"buffs", {"game::Buff", "game::ModifiedStats"}},
-      {"animation and effects", {"engine::anim::", "game::Effect", "engine::particles::"}},
       {"skills", {"game::Skill", "game::TimeLine", "engine::timeline::"}},
       {"entity loop", {"game::Entity"}},
   };
@@ -130,19 +132,32 @@ void BM_ReferenceFightStep(benchmark::State& state) {
   Fight f = StartFight(state);
   if (!f.world) return;
   auto& probe = f.world->AddService<StepProbe>();
-  std::vector<double> stepUs, updateUs;
-  std::int64_t allocated = 0;
+  std::vector<double> stepUs, updateUs, spawnUs;
+  std::int64_t allocated = 0, spawnAllocated = 0;
   for (auto _ : state) {
     stepUs.clear();
     updateUs.clear();
-    allocations = 0;
+    spawnUs.clear();
+    allocated = 0;
+    spawnAllocated = 0;
     for (int i = 0; i < kMeasuredSteps; ++i) {
+      // The scene's top-ups stand for the game's own spawning (shots fired, enemies bought,
+      // buffs renewed): counted apart, since a real fight does that inside its tick.
+      allocations = 0;
+      counting = true;
+      const Clock::time_point spawnStart = Clock::now();
       f.scene->BeforeFrame();
+      const Clock::time_point spawnEnd = Clock::now();
+      counting = false;
+      spawnUs.push_back(std::chrono::duration<double, std::micro>(spawnEnd - spawnStart).count());
+      spawnAllocated += allocations;
+      allocations = 0;
       probe.steps = 0;
       counting = true;
       const Clock::time_point start = Clock::now();
       f.world->Tick();
       counting = false;
+      allocated += allocations;
       if (probe.steps != 1) {
         state.SkipWithError("a tick is not one step");
         return;
@@ -150,8 +165,9 @@ void BM_ReferenceFightStep(benchmark::State& state) {
       stepUs.push_back(std::chrono::duration<double, std::micro>(probe.fixedEnd - start).count());
       updateUs.push_back(std::chrono::duration<double, std::micro>(probe.frameEnd - probe.fixedEnd).count());
     }
-    allocated = allocations;
   }
+  state.counters["spawn median us"] = Percentile(spawnUs, 0.5);
+  state.counters["allocs per step in spawns"] = static_cast<double>(spawnAllocated) / kMeasuredSteps;
   state.counters["step median us"] = Percentile(stepUs, 0.5);
   state.counters["step p99 us"] = Percentile(stepUs, 0.99);
   state.counters["update median us"] = Percentile(updateUs, 0.5);

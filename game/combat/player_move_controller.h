@@ -80,6 +80,8 @@ class PlayerMoveController : public engine::Component, public PlayerMoveLink {
   /// the run's force, the ground press, jumps and the gravity switching all wait. A dash renews
   /// it every frame with what is left of its clip.
   void LeaveBodyToSkill(float seconds);
+  /// Hands the body back at once: a dash cut short ends its hold with it.
+  void ReleaseBodyFromSkill() { skillDriveTime = 0; }
   bool SkillDrivesBody() const { return skillDriveTime > 0; }
   /// Faces the object by the sign of `Move.x`; flips IsFacingRight when it differs.
   void CheckDirectionToFace(bool isMovingRight);

@@ -35,19 +35,20 @@ int TeleporterHandler::StageCap(GameMode mode) {
 
 engine::Routine TeleporterHandler::StartNextLevelCoroutine(engine::Handle<TeleporterHandler> self) {
   auto& run = CoeffManager::statics();
+  const CoeffManager* coeff = CoeffManager::instance();
+  const int cap = StageCap(coeff ? coeff->gameMode : GameMode::NormalMode);
+  // The last stage's teleporter ends the run; no stage past it is announced or set up.
+  if (run.StagesCompleted + 1 > static_cast<float>(cap)) {
+    run.StagesCompleted = static_cast<float>(cap);
+    CharactersManager::ForceGameover();
+    co_return;
+  }
   run.StagesCompleted += 1;
   engine::LogInfo("当前阶段: {}", run.StagesCompleted);
   if (RandomRoomManager* rooms = RandomRoomManager::instance(); rooms && !rooms->roomInfoList.empty()) {
     const int index = std::clamp(static_cast<int>(run.StagesCompleted) - 1, 0, kLastConfiguration);
     RandomRoomManager::statics().roomInfo =
         rooms->roomInfoList[std::min<std::size_t>(static_cast<std::size_t>(index), rooms->roomInfoList.size() - 1)];
-  }
-  const CoeffManager* coeff = CoeffManager::instance();
-  const int cap = StageCap(coeff ? coeff->gameMode : GameMode::NormalMode);
-  if (run.StagesCompleted > static_cast<float>(cap)) {
-    run.StagesCompleted = static_cast<float>(cap);
-    CharactersManager::ForceGameover();
-    co_return;
   }
   run.isStart = true;
   if (TeleporterHandler* teleporter = self.Get())

@@ -81,6 +81,7 @@ void DashBehaviour::OnBehaviourPause(const engine::timeline::FrameInfo&) {
   if (!body || !gravityOff_) return;
   body->SetGravityScale(gravityScale_);
   gravityOff_ = false;
+  if (auto* move = body->gameObject().TryGet<PlayerMoveController>()) move->ReleaseBodyFromSkill();
 }
 
 }  // namespace game

@@ -138,9 +138,12 @@ struct CharacterArena : combat_test::ShotWorld {
       // The dummy waits just past the dash's end, inside the slash that ends it.
       if (c.effect == Effect::DashInvincible)
         MoveTo(dummy->gameObject(), {myX + DashDistance(*Slot(c.slot).skillModelData) + 0.8f, dummy->gameObject().Position().y});
+      const game::EntityStats statsBeforeDebuff = me.groupStats.entityStats;
       if (c.curedBuff) {
         hero->Get<game::BuffHandler>().AddBuff(game::BuffInfo(game::BuffManager::GetBuffData(c.curedBuff), hero->handle(), hero->handle()));
         ASSERT_NE(hero->Get<game::BuffHandler>().FindBuff(c.curedBuff), nullptr);
+        AimAndTick(1);
+        ASSERT_LT(me.groupStats.entityStats.moveSpeed, statsBeforeDebuff.moveSpeed) << "the debuff slows before the cure";
       }
       Press(c);
       switch (c.effect) {
@@ -200,6 +203,8 @@ struct CharacterArena : combat_test::ShotWorld {
       }
       if (c.curedBuff) {
         EXPECT_EQ(hero->Get<game::BuffHandler>().FindBuff(c.curedBuff), nullptr) << c.curedBuff;
+        AimAndTick(Frames(1));
+        EXPECT_FLOAT_EQ(me.groupStats.entityStats.moveSpeed, statsBeforeDebuff.moveSpeed) << "its slow goes with it";
       }
       if (c.heroBuff) {
         EXPECT_NE(hero->Get<game::BuffHandler>().FindBuff(c.heroBuff), nullptr) << c.heroBuff;

@@ -49,7 +49,7 @@ TEST(ReferenceFight, HitsKillsAndPaysWithinTwoSeconds) {
   EXPECT_GT(end.kills, start.kills) << "something was killed";
   EXPECT_GT(end.money, start.money) << "a kill was paid in gold";
   EXPECT_GT(end.experience, start.experience) << "a kill was paid in experience";
-  EXPECT_TRUE(f.scene->CharactersStanding());
+  ASSERT_TRUE(f.scene->CharactersStanding());
   for (const auto& h : f.scene->characters()) {
     const game::Entity& e = h.Get()->Get<game::Entity>();
     EXPECT_LT(e.groupStats.currentStats.ammo, e.groupStats.entityStats.maxAmmo) << h.Get()->name() << " fired on the script";
