@@ -511,6 +511,7 @@ void NetworkManager::SyncCreateUIDamageInfo(const std::string& uuid, float damag
 }
 
 void NetworkManager::SyncCreateSound(engine::Vec3 position, const std::string& soundID) {
+  if (NetworkManager* m = LocalEventReceiver(); m && Finite(position)) return m->PlaySound(position, soundID);
   Raise(Event_CreateSound, {net::Value(Wire(position)), net::Value(soundID)});
 }
 
@@ -566,6 +567,10 @@ void NetworkManager::EventCreateSound(std::uint8_t code, const net::Value& paylo
   const engine::Vec3 position = p.Vector3();
   const std::string soundID = p.Text();
   if (!p.ok()) return Dropped(code, p.error());
+  PlaySound(position, soundID);
+}
+
+void NetworkManager::PlaySound(engine::Vec3 position, const std::string& soundID) {
   if (auto& sink = BroadcastSinks::Of(world()).playSound) sink(position, soundID);
 }
 
