@@ -37,6 +37,10 @@ bool Assets::Exists(std::string_view rel) const {
   return IsSafePath(rel) && fs::is_regular_file(root_ / fs::path(std::string(rel)), ec);
 }
 
+bool Assets::HasTemplate(std::string_view path) const {
+  return templates_.find(path) != templates_.end() || Exists(std::string(path) + ".json");
+}
+
 nlohmann::ordered_json Assets::ReadJson(std::string_view rel) const {
   std::string file(rel);
   if (!IsSafePath(rel)) throw AssetError(file, "", "not a valid asset path");

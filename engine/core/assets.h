@@ -23,6 +23,9 @@ class Assets {
   /// Whether a relative path is well formed: not empty, not absolute, no "." or ".." parts.
   static bool IsSafePath(std::string_view relative);
   bool Exists(std::string_view relative) const;
+  /// Whether the template "<path>" can be had: parsed already (then answered without touching
+  /// the disk, as Template would serve it from its cache), or its file exists.
+  bool HasTemplate(std::string_view path) const;
   /// Reads assets/<relative> as JSON through the bounded reader (engine/core/json_reader.h).
   /// Throws AssetError on a missing or malformed file, or one nested past the cap.
   nlohmann::ordered_json ReadJson(std::string_view relative) const;

@@ -1,5 +1,9 @@
 #pragma once
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include "engine/core/handle.h"
 
@@ -13,6 +17,14 @@ namespace physics {
 class Collider2D;
 struct Collision2D;
 }  // namespace physics
+
+/// The per-step passes, as bits of a component's step-hook mask.
+enum StepHook : std::uint8_t {
+  kFixedUpdateHook = 1,
+  kUpdateHook = 2,
+  kLateUpdateHook = 4,
+  kAllStepHooks = kFixedUpdateHook | kUpdateHook | kLateUpdateHook,
+};
 
 /// Behaviour attached to a GameObject. The World calls the virtuals in this order:
 ///  - `Awake` once, when the component exists on an object that is active in the hierarchy
@@ -94,6 +106,39 @@ class Component {
   bool destroyPending_ = false;
   int routineCount_ = 0;
   int typeId_ = -1;  // of the concrete type, for TypeIds
+  // The per-step passes the concrete type overrides; one made without MakeComponent takes all.
+  std::uint8_t stepHooks_ = kAllStepHooks;
+
+  template <class T, class... Args>
+  friend std::unique_ptr<T> MakeComponent(Args&&... args);
 };
+
+namespace detail {
+// True when T takes the hook from Component itself. A hook T hides (private, overloaded) reads
+// as overridden, which only costs a call.
+template <class T>
+concept InheritsFixedUpdate = requires { requires std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>; };
+template <class T>
+concept InheritsUpdate = requires { requires std::is_same_v<decltype(&T::Update), void (Component::*)()>; };
+template <class T>
+concept InheritsLateUpdate = requires { requires std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>; };
+}  // namespace detail
+
+/// The per-step passes T (or a base between it and Component) overrides.
+template <class T>
+constexpr std::uint8_t StepHooksOf() {
+  static_assert(std::is_base_of_v<Component, T>);
+  return (detail::InheritsFixedUpdate<T> ? 0 : kFixedUpdateHook) | (detail::InheritsUpdate<T> ? 0 : kUpdateHook) |
+         (detail::InheritsLateUpdate<T> ? 0 : kLateUpdateHook);
+}
+
+/// Makes a T that the World steps only in the passes T overrides. Every place that knows the
+/// concrete type (AddComponent, the registry's factory) makes components through this.
+template <class T, class... Args>
+std::unique_ptr<T> MakeComponent(Args&&... args) {
+  auto c = std::make_unique<T>(std::forward<Args>(args)...);
+  c->stepHooks_ = StepHooksOf<T>();
+  return c;
+}
 
 }  // namespace engine

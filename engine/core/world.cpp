@@ -84,6 +84,8 @@ void World::AttachComponent(GameObject& object, std::unique_ptr<Component> compo
   c.object_ = object.self_;
   object.components_.push_back(std::move(component));
   componentOrder_.push_back(c.self_);
+  for (std::size_t group = 0; group < std::size(stepOrder_); ++group)
+    if (c.stepHooks_ & (1u << group)) stepOrder_[group].push_back(c.self_);
   if (object.activeInHierarchy_) UpdateComponentState(c, true);
 }
 
@@ -285,7 +287,9 @@ void World::Compact() {
   if (!orderDirty_) return;
   orderDirty_ = false;
   std::erase_if(objectOrder_, [this](Handle<GameObject> h) { return !ResolveObject(h.index(), h.generation()); });
-  std::erase_if(componentOrder_, [this](Handle<Component> h) { return !ResolveComponent(h.index(), h.generation()); });
+  const auto gone = [this](Handle<Component> h) { return !ResolveComponent(h.index(), h.generation()); };
+  std::erase_if(componentOrder_, gone);
+  for (auto& order : stepOrder_) std::erase_if(order, gone);
 }
 
 GameObject* World::Find(std::string_view path) const {
@@ -570,9 +574,11 @@ void World::RunPendingStarts() {
 
 void World::Dispatch(void (Component::*fn)(), const char* what, std::size_t group) {
   const bool timed = stepTimers_.enabled();
-  const std::size_t n = componentOrder_.size();
+  // By index: a component added during the pass grows the list and joins from the next pass.
+  const std::vector<Handle<Component>>& order = stepOrder_[group];
+  const std::size_t n = order.size();
   for (std::size_t i = 0; i < n; ++i) {
-    Handle<Component> h = componentOrder_[i];
+    Handle<Component> h = order[i];
     Component* c = ResolveComponent(h.index(), h.generation());
     if (!c || !c->activeAndEnabled_ || !c->started_ || c->destroyPending_) continue;
     if (timed) {

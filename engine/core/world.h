@@ -207,6 +207,9 @@ class World {
   std::vector<std::uint32_t> freeComponents_;
   std::vector<Handle<GameObject>> objectOrder_;
   std::vector<Handle<Component>> componentOrder_;
+  // Per pass (0 FixedUpdate, 1 Update, 2 LateUpdate): the components whose type overrides it,
+  // in the order of componentOrder_.
+  std::vector<Handle<Component>> stepOrder_[3];
   std::vector<Handle<Component>> pendingStart_;
   std::vector<Handle<GameObject>> destroyObjects_;
   std::vector<Handle<Component>> destroyComponents_;

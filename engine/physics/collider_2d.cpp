@@ -49,7 +49,7 @@ void Collider2D::SetOffset(Vec2 value) {
 
 Rigidbody2D* Collider2D::attachedRigidbody() const {
   if (ownBody_ || !body_) return nullptr;
-  Rigidbody2D* rb = gameObject().GetComponentInParent<Rigidbody2D>();
+  Rigidbody2D* rb = bodyOwner_.Get();
   return rb && rb->bodyId() == body_ ? rb : nullptr;
 }
 

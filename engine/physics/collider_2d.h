@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/handle.h"
 #include "engine/core/math.h"
 #include "engine/physics/collider_shape.h"
 #include "engine/physics/layer_mask.h"
@@ -30,7 +31,7 @@ class Collider2D : public Component {
   void SetExcludeLayers(LayerMask layers);
   void SetOffset(Vec2 offset);
 
-  /// The body this collider moves with, or null for a static collider.
+  /// The body this collider moves with, or null for a static collider. O(1).
   Rigidbody2D* attachedRigidbody() const;
   /// The collider's point nearest to `point` (the point itself when inside).
   Vec2 ClosestPoint(Vec2 point) const;
@@ -63,6 +64,9 @@ class Collider2D : public Component {
 
   BodyId body_;
   bool ownBody_ = false;
+  // The Rigidbody2D whose body this collider joined, kept at attaching so that reading it
+  // each step walks no parents.
+  Handle<Rigidbody2D> bodyOwner_;
   std::vector<ColliderId> parts_;
   std::vector<int> partLayers_;
   // The placement last given to the world, to see what code changed since.

@@ -112,6 +112,19 @@ void Physics2D::OverlapCircleAll(Vec2 center, float radius, const QueryFilter& f
   service.hitScratch_ = std::move(hits);
 }
 
+void Physics2D::CircleCastAndOverlap(Vec2 origin, float radius, Vec2 direction, float distance, Vec2 end,
+                                     const QueryFilter& filter, std::vector<RaycastHit2D>& cast,
+                                     std::vector<RaycastHit2D>& atEnd) {
+  PhysicsService& service = CurrentService();
+  std::vector<QueryHit> castHits = std::move(service.hitScratch_);
+  std::vector<QueryHit> endHits = std::move(service.endHitScratch_);
+  service.world().CircleCastAndOverlap(origin, radius, direction, distance, end, filter, castHits, endHits);
+  Convert(castHits, cast);
+  Convert(endHits, atEnd);
+  service.hitScratch_ = std::move(castHits);
+  service.endHitScratch_ = std::move(endHits);
+}
+
 std::optional<RaycastHit2D> Physics2D::OverlapCircle(Vec2 center, float radius, LayerMask layers) {
   return First(Current().OverlapCircleAll(center, radius, Mask(layers)));
 }

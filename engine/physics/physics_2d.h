@@ -57,6 +57,11 @@ class Physics2D {
                             const QueryFilter& filter, std::vector<RaycastHit2D>& out);
   static void OverlapCircleAll(Vec2 center, float radius, const QueryFilter& filter,
                                std::vector<RaycastHit2D>& out);
+  /// CircleCastAll into `cast` and OverlapCircleAll about `end` into `atEnd`, from one pass
+  /// over the broad phase (the same lists as the two calls).
+  static void CircleCastAndOverlap(Vec2 origin, float radius, Vec2 direction, float distance, Vec2 end,
+                                   const QueryFilter& filter, std::vector<RaycastHit2D>& cast,
+                                   std::vector<RaycastHit2D>& atEnd);
   static std::optional<RaycastHit2D> OverlapCircle(Vec2 center, float radius,
                                                    LayerMask layers = kAllLayers);
   /// A box of `size` centred on `center`, turned by `angle` degrees.

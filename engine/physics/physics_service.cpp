@@ -106,6 +106,7 @@ void PhysicsService::Attach(Collider2D& c) {
   if (rb && physics_.IsValid(rb->body_)) {
     c.body_ = rb->body_;
     c.ownBody_ = false;
+    c.bodyOwner_ = rb->HandleAs<Rigidbody2D>();
     bodyObject = &rb->gameObject();
   } else {
     // A collider without a body is static: it gets a body of its own, moved with its object.
@@ -163,6 +164,7 @@ void PhysicsService::Detach(Collider2D& c) {
   if (c.ownBody_) physics_.DestroyBody(c.body_);
   c.body_ = {};
   c.ownBody_ = false;
+  c.bodyOwner_ = {};
   const std::uint64_t self = OwnerTag(c);
   for (const ContactEvent& e : leaving) Deliver(e, e.ownerA == self ? 1 : 0);
 }

@@ -77,6 +77,7 @@ class PhysicsService : public Service {
   std::vector<Handle<Component>> receiverScratch_;
   Collision2D collisionScratch_;
   std::vector<QueryHit> hitScratch_;  // raw hits of Physics2D's filling queries
+  std::vector<QueryHit> endHitScratch_;  // and the second list of a query that gives two
 };
 
 }  // namespace engine::physics

@@ -918,52 +918,101 @@ void PhysicsWorld::CircleCastAll(Vec2 origin, float radius, Vec2 direction, floa
       !std::isfinite(distance) || !std::isfinite(radius)) {
     return;
   }
+  SweepCircle(origin, radius, direction, distance, nullptr, filter, hits, nullptr);
+}
+
+void PhysicsWorld::SweepCircle(Vec2 origin, float radius, Vec2 direction, float distance, const Vec2* end,
+                               const QueryFilter& filter, std::vector<QueryHit>& cast,
+                               std::vector<QueryHit>* atEnd) const {
+  cast.clear();
+  if (atEnd) atEnd->clear();
   radius = std::max(radius, 0.0f);
   const Vec2 dir = Normalized(direction);
   const Vec2 travel = dir * std::max(distance, 0.0f);
-  const Vec2 end = origin + travel;
+  const Vec2 swept = origin + travel;
+  // With an overlap at `end`, bounds holding both queries' own: the candidates of each come out
+  // of them in the same order, and the exact tests drop the rest.
+  Vec2 low{std::min(origin.x, swept.x), std::min(origin.y, swept.y)};
+  Vec2 high{std::max(origin.x, swept.x), std::max(origin.y, swept.y)};
+  if (end) {
+    low = {std::min(low.x, end->x), std::min(low.y, end->y)};
+    high = {std::max(high.x, end->x), std::max(high.y, end->y)};
+  }
   AabbCollector near(fixtureScratch_);
   b2AABB box;
-  box.lowerBound = ToB2(Vec2{std::min(origin.x, end.x) - radius, std::min(origin.y, end.y) - radius});
-  box.upperBound = ToB2(Vec2{std::max(origin.x, end.x) + radius, std::max(origin.y, end.y) + radius});
+  box.lowerBound = ToB2(Vec2{low.x - radius, low.y - radius});
+  box.upperBound = ToB2(Vec2{high.x + radius, high.y + radius});
   world_->QueryAABB(&near, box);
-
-  b2CircleShape disc;
-  disc.m_radius = radius;
-  disc.m_p.SetZero();
+  if (atEnd) atEnd->reserve(near.fixtures.size());
   for (b2Fixture* f : near.fixtures) {
     const ColliderId id = ColliderOf(f);
     const ColliderRecord* c = Collider(id);
     if (!c || !Passes(*c, filter)) continue;
     const int32 children = f->GetShape()->GetChildCount();
     for (int32 child = 0; child < children; ++child) {
-      b2Vec2 closest;
-      const float d = PointDistance(f, child, origin, closest);
-      QueryHit h = MakeHit(id, *c);
-      if (d <= radius) {
-        h.point = FromB2(closest);
-        h.normal = d > 0 ? Normalized(origin - h.point) : -dir;
-        h.distance = 0;
-        KeepNearest(hits, h);
-        continue;
-      }
-      if (travel.Length() <= 0) continue;
-      b2ShapeCastInput in;
-      in.proxyA.Set(f->GetShape(), child);
-      in.proxyB.Set(&disc, 0);
-      in.transformA = f->GetBody()->GetTransform();
-      in.transformB.Set(ToB2(origin), 0);
-      in.translationB = ToB2(travel);
-      b2ShapeCastOutput out;
-      if (!b2ShapeCast(&out, &in)) continue;
-      h.point = FromB2(out.point);
-      h.normal = FromB2(out.normal);
-      if (Vec2::Dot(h.normal, dir) > 0) h.normal = -h.normal;
-      h.distance = out.lambda * travel.Length();
-      KeepNearest(hits, h);
+      CastCircleOn(f, child, id, *c, origin, radius, dir, travel, cast);
+      if (atEnd) OverlapCircleOn(f, child, id, *c, *end, radius, *atEnd);
     }
   }
-  SortHits(hits);
+  SortHits(cast);
+  if (atEnd) SortHits(*atEnd);
+}
+
+void PhysicsWorld::CastCircleOn(const b2Fixture* f, int child, ColliderId id, const ColliderRecord& c, Vec2 origin,
+                                float radius, Vec2 dir, Vec2 travel, std::vector<QueryHit>& hits) const {
+  b2Vec2 closest;
+  const float d = PointDistance(f, child, origin, closest);
+  QueryHit h = MakeHit(id, c);
+  if (d <= radius) {
+    h.point = FromB2(closest);
+    h.normal = d > 0 ? Normalized(origin - h.point) : -dir;
+    h.distance = 0;
+    KeepNearest(hits, h);
+    return;
+  }
+  if (travel.Length() <= 0) return;
+  b2CircleShape disc;
+  disc.m_radius = radius;
+  disc.m_p.SetZero();
+  b2ShapeCastInput in;
+  in.proxyA.Set(f->GetShape(), child);
+  in.proxyB.Set(&disc, 0);
+  in.transformA = f->GetBody()->GetTransform();
+  in.transformB.Set(ToB2(origin), 0);
+  in.translationB = ToB2(travel);
+  b2ShapeCastOutput out;
+  if (!b2ShapeCast(&out, &in)) return;
+  h.point = FromB2(out.point);
+  h.normal = FromB2(out.normal);
+  if (Vec2::Dot(h.normal, dir) > 0) h.normal = -h.normal;
+  h.distance = out.lambda * travel.Length();
+  KeepNearest(hits, h);
+}
+
+// A circle about the centre overlaps exactly where the shape lies within its radius of the
+// centre (the test b2TestOverlap makes, with its tolerance), so one distance answers both.
+void PhysicsWorld::OverlapCircleOn(const b2Fixture* f, int child, ColliderId id, const ColliderRecord& c, Vec2 center,
+                                   float radius, std::vector<QueryHit>& hits) const {
+  b2Vec2 closest;
+  const float distance = PointDistance(f, child, center, closest);
+  if (distance >= radius + 10.0f * b2_epsilon) return;
+  QueryHit h = MakeHit(id, c);
+  h.distance = distance;
+  h.point = FromB2(closest);
+  h.normal = Normalized(center - h.point);
+  KeepNearest(hits, h);
+}
+
+void PhysicsWorld::CircleCastAndOverlap(Vec2 origin, float radius, Vec2 direction, float distance, Vec2 end,
+                                        const QueryFilter& filter, std::vector<QueryHit>& cast,
+                                        std::vector<QueryHit>& atEnd) const {
+  if (!Finite(origin) || !Finite(direction) || !std::isfinite(distance) || !std::isfinite(radius) || !Finite(end)) {
+    // The two queries refuse their own inputs, each with its message.
+    CircleCastAll(origin, radius, direction, distance, filter, cast);
+    OverlapCircleAll(end, radius, filter, atEnd);
+    return;
+  }
+  SweepCircle(origin, radius, direction, distance, &end, filter, cast, &atEnd);
 }
 
 void PhysicsWorld::Overlap(const void* shapePtr, Vec2 center, const QueryFilter& filter,
@@ -978,8 +1027,6 @@ void PhysicsWorld::Overlap(const void* shapePtr, Vec2 center, const QueryFilter&
   AabbCollector near(fixtureScratch_);
   world_->QueryAABB(&near, box);
   hits.reserve(near.fixtures.size());  // at most one hit per fixture's collider: one allocation
-  // A circle about the centre overlaps exactly where the shape lies within its radius of the
-  // centre (the test b2TestOverlap makes, with its tolerance), so one distance answers both.
   const bool circle = shape->GetType() == b2Shape::e_circle && static_cast<const b2CircleShape*>(shape)->m_p == ToB2(center);
   for (b2Fixture* f : near.fixtures) {
     const ColliderId id = ColliderOf(f);
@@ -987,15 +1034,13 @@ void PhysicsWorld::Overlap(const void* shapePtr, Vec2 center, const QueryFilter&
     if (!c || !Passes(*c, filter)) continue;
     const int32 children = f->GetShape()->GetChildCount();
     for (int32 child = 0; child < children; ++child) {
-      b2Vec2 closest;
-      float distance = 0;
       if (circle) {
-        distance = PointDistance(f, child, center, closest);
-        if (distance >= shape->m_radius + 10.0f * b2_epsilon) continue;
-      } else {
-        if (!b2TestOverlap(shape, 0, f->GetShape(), child, xf, f->GetBody()->GetTransform())) continue;
-        distance = PointDistance(f, child, center, closest);
+        OverlapCircleOn(f, child, id, *c, center, shape->m_radius, hits);
+        continue;
       }
+      if (!b2TestOverlap(shape, 0, f->GetShape(), child, xf, f->GetBody()->GetTransform())) continue;
+      b2Vec2 closest;
+      const float distance = PointDistance(f, child, center, closest);
       QueryHit h = MakeHit(id, *c);
       h.distance = distance;
       h.point = FromB2(closest);

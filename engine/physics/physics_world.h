@@ -167,6 +167,11 @@ class PhysicsWorld {
                      const QueryFilter& filter, std::vector<QueryHit>& out) const;
   void OverlapCircleAll(Vec2 center, float radius, const QueryFilter& filter,
                         std::vector<QueryHit>& out) const;
+  /// CircleCastAll into `cast` and OverlapCircleAll about `end` (with the same radius and
+  /// filter) into `atEnd`, the same two lists from one pass over the broad phase: for a shot
+  /// that sweeps its step and then looks where it landed.
+  void CircleCastAndOverlap(Vec2 origin, float radius, Vec2 direction, float distance, Vec2 end,
+                            const QueryFilter& filter, std::vector<QueryHit>& cast, std::vector<QueryHit>& atEnd) const;
   /// A box of `size` centred on `center`, turned by `angle` degrees.
   std::vector<QueryHit> OverlapBoxAll(Vec2 center, Vec2 size, float angle,
                                       const QueryFilter& filter = {}) const;
@@ -228,6 +233,15 @@ class PhysicsWorld {
   std::vector<QueryHit> RaycastImpl(Vec2 origin, Vec2 direction, float distance,
                                     const QueryFilter& filter, bool nearestOnly) const;
   bool Passes(const ColliderRecord& c, const QueryFilter& filter) const;
+  /// A circle cast of checked inputs into `cast`, and with `end` the circle overlap there into
+  /// `atEnd`, from one pass over the broad phase.
+  void SweepCircle(Vec2 origin, float radius, Vec2 direction, float distance, const Vec2* end,
+                   const QueryFilter& filter, std::vector<QueryHit>& cast, std::vector<QueryHit>* atEnd) const;
+  // One fixture child's part of a circle cast and of a circle overlap.
+  void CastCircleOn(const b2Fixture* f, int child, ColliderId id, const ColliderRecord& c, Vec2 origin, float radius,
+                    Vec2 dir, Vec2 travel, std::vector<QueryHit>& hits) const;
+  void OverlapCircleOn(const b2Fixture* f, int child, ColliderId id, const ColliderRecord& c, Vec2 center, float radius,
+                       std::vector<QueryHit>& hits) const;
   QueryHit MakeHit(ColliderId id, const ColliderRecord& c) const;
 
   PhysicsSettings settings_;

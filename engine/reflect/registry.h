@@ -12,6 +12,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
 #include "engine/reflect/asset_error.h"
@@ -393,7 +394,7 @@ TypeBuilder<T> Registry::Component(std::string name, std::string fullName) {
   Type& t = Add(typeid(T), std::move(name), std::move(fullName), Kind::Component);
   t.isValueType = false;
   if constexpr (std::is_default_constructible_v<T>) {
-    t.createComponent = [] { return std::unique_ptr<engine::Component>(std::make_unique<T>()); };
+    t.createComponent = [] { return std::unique_ptr<engine::Component>(engine::MakeComponent<T>()); };
   }
   t.isInstance = [](const engine::Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
   return TypeBuilder<T>(*this, t);

@@ -143,12 +143,13 @@ void BulletHandler::FindContacts(engine::Vec2 from, engine::Vec2 to) {
   // started was the last step's to hit.
   const engine::physics::QueryFilter everything;
   if (travelled > radius) {
-    engine::physics::Physics2D::CircleCastAll(from, radius, path, travelled, everything, hits_);
+    engine::physics::Physics2D::CircleCastAndOverlap(from, radius, path, travelled, to, everything, hits_, endHits_);
     for (const auto& hit : hits_)
       if (hit.distance > 0) add(hit, hit.distance);
+  } else {
+    engine::physics::Physics2D::OverlapCircleAll(to, radius, everything, endHits_);
   }
-  engine::physics::Physics2D::OverlapCircleAll(to, radius, everything, hits_);
-  for (const auto& hit : hits_) add(hit, travelled);
+  for (const auto& hit : endHits_) add(hit, travelled);
   // A stable insertion sort: the list is short, and std::stable_sort would take a buffer.
   for (std::size_t i = 1; i < contacts_.size(); ++i)
     for (std::size_t j = i; j > 0 && contacts_[j].distance < contacts_[j - 1].distance; --j)

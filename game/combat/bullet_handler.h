@@ -78,7 +78,8 @@ class BulletHandler : public engine::Component, public ShotEntityRole {
 
   bool live_ = false;
   std::vector<Contact> contacts_;                      // reused every step
-  std::vector<engine::physics::RaycastHit2D> hits_;  // reused every step
+  // Reused every step: what the sweep met, and what the circle overlaps where it ended.
+  std::vector<engine::physics::RaycastHit2D> hits_, endHits_;
 };
 
 }  // namespace game

@@ -1,5 +1,7 @@
 #include "game/combat/effect_manager.h"
 
+#include <array>
+
 #include "engine/anim/sprite_animator.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -65,7 +67,20 @@ void EffectManager::OnDestroy() {
 }
 
 void EffectManager::CreateEffect(engine::Vec3 position, EffectType effectType, float angle, bool isFlip) {
-  NetworkManager::SyncCreateEffect(std::string(FindEffect(effectType)), position, angle, isFlip);
+  // Made once: a shot shows one on every hit.
+  static const std::array<std::string, std::size(kEffectNames)> kStates = [] {
+    std::array<std::string, std::size(kEffectNames)> states;
+    for (std::size_t i = 0; i < states.size(); ++i) states[i] = std::string(kEffectNames[i].state);
+    return states;
+  }();
+  static const std::string kNone;
+  const std::string* state = &kNone;
+  for (std::size_t i = 0; i < kStates.size(); ++i)
+    if (kEffectNames[i].type == effectType) {
+      state = &kStates[i];
+      break;
+    }
+  NetworkManager::SyncCreateEffect(*state, position, angle, isFlip);
 }
 
 std::string_view EffectManager::FindEffect(EffectType effectType) {

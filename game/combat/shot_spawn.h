@@ -32,7 +32,7 @@ ShotObject<Handler> TakeShotObject(engine::GameObject* creator, std::string_view
     return {};
   }
   engine::World* world = engine::World::Current();
-  if (!world || !world->assets().Exists(path + ".json")) {
+  if (!world || !world->assets().HasTemplate(path)) {
     engine::LogError("[{}] {}: no template {}: nothing spawned", tag, id, path);
     return {};
   }

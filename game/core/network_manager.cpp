@@ -1,5 +1,6 @@
 #include "game/core/network_manager.h"
 
+#include <cmath>
 #include <fmt/format.h>
 
 #include "engine/core/app_info.h"
@@ -56,16 +57,25 @@ void NetworkManager::Awake() {
 
 void NetworkManager::Start() { networkStatus = ComputeStatus(); }
 
-void NetworkManager::OnEnable() {
-  const engine::Handle<NetworkManager> self = HandleAs<NetworkManager>();
+struct NetworkManager::EventReceiver {
+  engine::Handle<NetworkManager> self;
   // Every receiver sees every event and keeps to its own code, in the order of the codes.
-  NetworkServiceOf(world()).callbacks().onEvent = [self](std::uint8_t code, const net::Value& payload, std::int32_t) {
+  void operator()(std::uint8_t code, const net::Value& payload, std::int32_t) const {
     using Receiver = void (NetworkManager::*)(std::uint8_t, const net::Value&);
     for (Receiver r : {&NetworkManager::EventCreateUIDamageInfo, &NetworkManager::EventCreateSound,
                        &NetworkManager::EventCreateEffect, &NetworkManager::EventCreateParticle,
                        &NetworkManager::EventCreateCameraImpulse})
       if (NetworkManager* m = self.Get()) (m->*r)(code, payload);
-  };
+  }
+};
+
+void NetworkManager::OnEnable() { NetworkServiceOf(world()).callbacks().onEvent = EventReceiver{HandleAs<NetworkManager>()}; }
+
+NetworkManager* NetworkManager::LocalEventReceiver() {
+  auto* service = net::NetworkService::Current();
+  if (!service || !service->client().IsOfflineMode() || !service->client().InRoom()) return nullptr;
+  const auto* receiver = service->callbacks().onEvent.target<EventReceiver>();
+  return receiver ? receiver->self.Get() : nullptr;
 }
 
 void NetworkManager::OnDisable() {
@@ -480,6 +490,11 @@ void Raise(std::uint8_t code, net::ValueArray payload) {
 
 net::Vec3 Wire(engine::Vec3 v) { return {v.x, v.y, v.z}; }
 
+// What EventPayload reads back as a number and as vectors.
+bool ReadsAsNumber(float f) { return std::isfinite(f) && std::fabs(double(f)) <= 3.4e38; }
+bool Finite(engine::Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+bool Finite(engine::Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
 void Dropped(std::uint8_t code, const std::string& why) {
   engine::LogWarning("[net] broadcast event {} dropped: {}", int(code), why);
 }
@@ -488,15 +503,22 @@ void Dropped(std::uint8_t code, const std::string& why) {
 
 void NetworkManager::SyncCreateUIDamageInfo(const std::string& uuid, float damage, bool isCrit, const std::string& color,
                                             engine::Vec2 position) {
+  // What the reader would refuse goes the long way, to be refused with its message.
+  if (NetworkManager* m = LocalEventReceiver(); m && ReadsAsNumber(damage) && Finite(position))
+    return m->ShowUIDamageInfo(uuid, damage, isCrit, color, position);
   Raise(Event_CreateUIDamageInfo, {net::Value(uuid), net::Value(damage), net::Value(isCrit), net::Value(color),
                                    net::Value(net::Vec2{position.x, position.y})});
 }
 
 void NetworkManager::SyncCreateSound(engine::Vec3 position, const std::string& soundID) {
+  if (NetworkManager* m = LocalEventReceiver(); m && Finite(position)) return m->PlaySound(position, soundID);
   Raise(Event_CreateSound, {net::Value(Wire(position)), net::Value(soundID)});
 }
 
 void NetworkManager::SyncCreateEffect(const std::string& effectID, engine::Vec3 position, float angle, bool isFlip) {
+  // What the reader would refuse goes the long way, to be refused with its message.
+  if (NetworkManager* m = LocalEventReceiver(); m && Finite(position) && ReadsAsNumber(angle))
+    return m->ShowEffect(effectID, position, angle, isFlip);
   Raise(Event_CreateEffect, {net::Value(effectID), net::Value(Wire(position)), net::Value(angle), net::Value(isFlip)});
 }
 
@@ -520,7 +542,12 @@ void NetworkManager::EventCreateUIDamageInfo(std::uint8_t code, const net::Value
   const std::string color = p.Text();
   const engine::Vec2 position = p.Vector2();
   if (!p.ok()) return Dropped(code, p.error());
-  if (!ToolManager::IsRgbHex(color)) return Dropped(code, "the colour is not #RRGGBB");
+  ShowUIDamageInfo(uuid, amount, isCrit, color, position);
+}
+
+void NetworkManager::ShowUIDamageInfo(const std::string& uuid, float amount, bool isCrit, const std::string& color,
+                                      engine::Vec2 position) {
+  if (!ToolManager::IsRgbHex(color)) return Dropped(Event_CreateUIDamageInfo, "the colour is not #RRGGBB");
   GameObject* entity = UUIDIndex::Of(world()).FindActiveEntity(world(), uuid);
   if (!entity) return;
   const engine::Handle<GameObject> target = entity->handle();
@@ -540,6 +567,10 @@ void NetworkManager::EventCreateSound(std::uint8_t code, const net::Value& paylo
   const engine::Vec3 position = p.Vector3();
   const std::string soundID = p.Text();
   if (!p.ok()) return Dropped(code, p.error());
+  PlaySound(position, soundID);
+}
+
+void NetworkManager::PlaySound(engine::Vec3 position, const std::string& soundID) {
   if (auto& sink = BroadcastSinks::Of(world()).playSound) sink(position, soundID);
 }
 
@@ -551,6 +582,10 @@ void NetworkManager::EventCreateEffect(std::uint8_t code, const net::Value& payl
   const float angle = p.Number();
   const bool isFlip = p.Flag();
   if (!p.ok()) return Dropped(code, p.error());
+  ShowEffect(effectID, position, angle, isFlip);
+}
+
+void NetworkManager::ShowEffect(const std::string& effectID, engine::Vec3 position, float angle, bool isFlip) {
   if (effectID.empty()) return;
   if (auto& sink = BroadcastSinks::Of(world()).showEffect) sink(effectID, position, angle, isFlip);
 }

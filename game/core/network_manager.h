@@ -142,6 +142,18 @@ class NetworkManager : public BoundManager<NetworkManager>, public NetworkObject
   void OnInstantiate(const engine::net::NetworkObjectInfo& info);
   engine::Routine CCUMaxTip();
   void SpawnAtMinePlayer(const std::string& templatePath);
+  /// The receiver this manager installs for broadcast events: a named type, so that a sender
+  /// can tell whether it is the one listening.
+  struct EventReceiver;
+  /// The current World's manager when an event raised now would come straight back to it and
+  /// to nothing else (offline, in the room, its own receiver installed), else null. The sender
+  /// then hands it the values as they are, without packing and reading them.
+  static NetworkManager* LocalEventReceiver();
+  // What the damage-number, sound and effect events do once read.
+  void ShowUIDamageInfo(const std::string& uuid, float amount, bool isCrit, const std::string& color,
+                        engine::Vec2 position);
+  void PlaySound(engine::Vec3 position, const std::string& soundID);
+  void ShowEffect(const std::string& effectID, engine::Vec3 position, float angle, bool isFlip);
 };
 
 }  // namespace game

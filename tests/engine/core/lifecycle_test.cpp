@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "engine/core/world.h"
+#include "tests/engine/core/temp_assets.h"
 #include "tests/engine/core/test_components.h"
 
 using engine::Component;
@@ -144,6 +146,66 @@ TEST_F(LifecycleTest, ComponentAddedDuringPassJoinsNextPass) {
   EXPECT_EQ(Take(), (std::vector<std::string>{"late.Awake", "late.OnEnable"}));
   world.Tick();
   EXPECT_EQ(Take(), (std::vector<std::string>{"late.Start", "late.FixedUpdate", "late.Update", "late.LateUpdate"}));
+}
+
+// Components that override only some per-step hooks, each noting "<label>.<hook>".
+struct Noting : Component {
+  std::string label;
+  std::vector<std::string>* log = nullptr;
+  void Note(const char* what) const {
+    if (log) log->push_back(label + "." + what);
+  }
+};
+struct FixedOnly : Noting {
+  void FixedUpdate() override { Note("FixedUpdate"); }
+};
+struct LateToo : FixedOnly {  // FixedUpdate from its base
+  void LateUpdate() override { Note("LateUpdate"); }
+};
+class HiddenUpdate : public Noting {
+  void Update() override { Note("Update"); }
+};
+struct UpdateOnly : Noting {
+  void Update() override { Note("Update"); }
+};
+
+// The World skips the passes a type does not override, and keeps every other call in creation
+// order, whether the component came from AddComponent, a template or a copy.
+TEST(StepHooksTest, EachTypeTakesTheStepsItOverridesInCreationOrder) {
+  testing_support::TempAssets assets;
+  assets.Write("Thing.json", R"({"name": "Thing", "components": [{"type": "UpdateOnly"}]})");
+  std::vector<std::string> log;
+  World world{engine::WorldOptions{.assetsRoot = assets.root(), .logToStderr = false}};
+  world.registry().Component<UpdateOnly>("UpdateOnly");
+  const auto note = [&](Noting& c, std::string label) {
+    c.label = std::move(label);
+    c.log = &log;
+  };
+  world.CreateObject("A").AddComponent<Recorder>("a", &log);
+  note(world.CreateObject("F").AddComponent<FixedOnly>(), "f");
+  GameObject& made = world.Instantiate("Thing");
+  note(made.Get<UpdateOnly>(), "t");
+  note(world.CreateObject("L").AddComponent<LateToo>(), "l");
+  note(world.CreateObject("H").AddComponent<HiddenUpdate>(), "h");
+  note(world.Clone(made).Get<UpdateOnly>(), "c");
+  world.CreateObject("Z").AddComponent<Recorder>("z", &log);
+  world.Tick();
+  log.clear();
+  world.stepTimers().SetEnabled(true);
+  world.Tick();
+  EXPECT_EQ(log, (std::vector<std::string>{"a.FixedUpdate", "f.FixedUpdate", "l.FixedUpdate", "z.FixedUpdate",
+                                           "a.Update", "t.Update", "h.Update", "c.Update", "z.Update",
+                                           "a.LateUpdate", "l.LateUpdate", "z.LateUpdate"}));
+  // The passes that visited this file's types ("Update (anonymous namespace)::UpdateOnly"):
+  // none that a type leaves to Component.
+  std::vector<std::string> visited;
+  for (const auto& e : world.stepTimers().entries())
+    if (e.calls > 0 && e.name.find("(anonymous namespace)::") != std::string::npos) visited.push_back(e.name);
+  std::sort(visited.begin(), visited.end());
+  const std::string here = " (anonymous namespace)::";
+  EXPECT_EQ(visited, (std::vector<std::string>{"FixedUpdate" + here + "FixedOnly", "FixedUpdate" + here + "LateToo",
+                                               "LateUpdate" + here + "LateToo", "Update" + here + "HiddenUpdate",
+                                               "Update" + here + "UpdateOnly"}));
 }
 
 TEST_F(LifecycleTest, DisabledComponentStartsWhenFirstEnabled) {

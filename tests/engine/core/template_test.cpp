@@ -97,6 +97,23 @@ TEST_F(TemplateTest, NestedTemplateWithReferencesInstantiatedTwice) {
   EXPECT_EQ(a.FindChild("Gun")->transform().localPosition.x, 0.5f);
 }
 
+// A template once parsed stays to be had, as Instantiate keeps serving it, even when its file
+// is gone; one never read is looked up on disk.
+TEST_F(TemplateTest, HasTemplateAnswersFromTheCacheOnceParsed) {
+  Assets& a = world->assets();
+  EXPECT_TRUE(a.HasTemplate("Entity/Gun"));
+  EXPECT_FALSE(a.HasTemplate("Entity/Nobody"));
+  EXPECT_FALSE(a.HasTemplate("../Entity/Gun"));
+  world->Instantiate("Entity/Gun");
+  std::filesystem::remove(assets.root() / "Entity/Gun.json");
+  std::filesystem::remove(assets.root() / "Entity/Soldier.json");
+  EXPECT_TRUE(a.HasTemplate("Entity/Gun"));
+  EXPECT_EQ(world->Instantiate("Entity/Gun").name(), "GunRoot(Clone)");
+  EXPECT_FALSE(a.HasTemplate("Entity/Soldier"));
+  assets.Write("Entity/Late.json", R"({"name": "Late"})");
+  EXPECT_TRUE(a.HasTemplate("Entity/Late"));
+}
+
 TEST_F(TemplateTest, CloneRemapsReferencesIntoTheCopy) {
   GameObject& a = world->Instantiate("Entity/Soldier");
   a.Get<Body>().speed = 9;

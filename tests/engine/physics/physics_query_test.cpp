@@ -143,6 +143,51 @@ TEST_F(QueryScene, QueriesReturnHitsInDistanceThenCreationOrder) {
   }
 }
 
+// The one-pass sweep and end overlap answer exactly what the two queries answer, field for
+// field, over boxes, circles, a chain, a collider of several boxes, triggers and masks.
+TEST_F(QueryScene, CastAndEndOverlapInOnePassMatchTheTwoQueries) {
+  Add("chain", {0, 5}, Def(EdgeShape{{{-2, 0}, {0, 0.4f}, {2, 0}}}, kGround));
+  Add("boxes", {6, 5}, Def(BoxListShape{{{{0, 0}, {1, 1}}, {{1, 0}, {1, 1}}, {{3, 0.5f}, {0.5f, 0.5f}}}}, kGround));
+  Add("ball", {8.4f, 5}, Def(CircleShape{0.3f}, kEntity, true));
+  struct Sweep {
+    Vec2 from, to;
+    float radius;
+    QueryFilter filter;
+    std::vector<std::string> endsIn;  // what the circle overlaps where it stops
+  };
+  const std::vector<Sweep> sweeps = {
+      {{0, 0}, {8.2f, 0}, 0.3f, {}, {"enemy8"}},                          // sensor, wall and enemy
+      {{3.2f, 0}, {3.4f, 0.1f}, 0.2f, {}, {"sensor3"}},                   // inside the sensor
+      {{4.2f, 0}, {4.45f, 0}, 0.1f, {}, {"wall5"}},                       // ends at the wall
+      {{12, 3}, {12, -3}, 0.25f, {}, {}},                                 // past the twins
+      {{-2, 5.6f}, {3, 5.2f}, 0.3f, {}, {}},                              // along the chain
+      {{4, 5}, {8.5f, 5}, 0.2f, Filter(LayerBit(kGround)), {}},           // the ball masked out
+      {{4, 5}, {8.5f, 5}, 0.2f, Filter(kAllLayers, false), {}},           // no triggers
+      {{4, 5}, {8.5f, 5}, 0.2f, {}, {"ball"}},
+      {{-7, -3}, {-5, -5}, 0.5f, {}, {"negCircle"}},                      // ends inside the circle
+      {{20, 20}, {21, 21}, 0.3f, {}, {}},                                 // nothing there
+  };
+  const auto same = [](const std::vector<QueryHit>& a, const std::vector<QueryHit>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (a[i].collider != b[i].collider || a[i].serial != b[i].serial || a[i].point != b[i].point ||
+          a[i].normal != b[i].normal || a[i].distance != b[i].distance)
+        return false;
+    return true;
+  };
+  for (const Sweep& s : sweeps) {
+    const Vec2 path = s.to - s.from;
+    const float length = path.Length();
+    std::vector<QueryHit> cast, atEnd;
+    world.CircleCastAndOverlap(s.from, s.radius, path, length, s.to, s.filter, cast, atEnd);
+    const auto wantCast = world.CircleCastAll(s.from, s.radius, path, length, s.filter);
+    const auto wantEnd = world.OverlapCircleAll(s.to, s.radius, s.filter);
+    EXPECT_TRUE(same(cast, wantCast)) << s.from.x << "," << s.from.y << ": " << ::testing::PrintToString(Names(cast));
+    EXPECT_TRUE(same(atEnd, wantEnd)) << s.from.x << "," << s.from.y << ": " << ::testing::PrintToString(Names(atEnd));
+    EXPECT_EQ(Names(atEnd), s.endsIn) << s.from.x << "," << s.from.y;
+  }
+}
+
 TEST_F(QueryScene, HitsCarryPointNormalAndDistance) {
   const auto ray = world.Raycast({0, 0}, {2, 0}, 20, Filter(LayerBit(kGround)));
   ASSERT_TRUE(ray);

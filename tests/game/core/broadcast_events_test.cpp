@@ -94,6 +94,48 @@ TEST_F(EventsTest, SoundEffectParticleAndImpulseReachTheirReceivers) {
                                                    "particle Smoke -", "impulse 2 0.5 1.5"}));
 }
 
+// Offline, numbers, sounds and effects reach this client's receivers without a payload; what they do
+// is what the packed event does (a listener in the manager's place forces that way), and what
+// the reader would refuse still goes through it to be dropped with its line.
+TEST_F(EventsTest, OfflineNumbersSoundsAndEffectsActAsThePackedEventDoes) {
+  const std::string id = MineId();
+  const auto send = [&] {
+    NetworkManager::SyncCreateUIDamageInfo(id, 12.7f, true, "#ff0000", {3, 4});
+    NetworkManager::SyncCreateUIDamageInfo(id, 5, false, "red", {0, 0});
+    NetworkManager::SyncCreateUIDamageInfo(id, INFINITY, false, "#ff0000", {0, 0});
+    NetworkManager::SyncCreateUIDamageInfo(id, 5, false, "#ff0000", {NAN, 0});
+    NetworkManager::SyncCreateSound({1, 0, 0}, "Hit");
+    NetworkManager::SyncCreateSound({1, NAN, 0}, "Hit");
+    NetworkManager::SyncCreateEffect("Boom", {2, 1, 0}, 45, true);
+    NetworkManager::SyncCreateEffect("Boom", {2, 1, 0}, NAN, true);
+    NetworkManager::SyncCreateEffect("Boom", {2, 1, INFINITY}, 0, false);
+  };
+  struct Outcome {
+    std::vector<std::string> sinks;
+    std::vector<std::string> numbers;
+    int dropped = 0;
+  };
+  const auto run = [&] {
+    log->Clear();
+    sinks.lines.clear();
+    send();
+    Outcome o{sinks.lines, {}, log->CountContaining("dropped")};
+    // x takes a random offset
+    for (UIDamageInfo* n : Numbers()) o.numbers.push_back(fmt::format("{} at y {}", n->text, n->gameObject().Position().y));
+    return o;
+  };
+  const Outcome straight = run();
+  auto& onEvent = NetworkServiceOf(*world).callbacks().onEvent;
+  onEvent = [forward = onEvent](std::uint8_t code, const net::Value& payload, std::int32_t sender) { forward(code, payload, sender); };
+  const Outcome packed = run();
+  EXPECT_EQ(straight.sinks, (std::vector<std::string>{"flash " + id, "sound Hit 1", "effect Boom 2 45 true"}));
+  EXPECT_EQ(straight.numbers, (std::vector<std::string>{"<color=#ff0000>12</color> at y 4"}));
+  EXPECT_EQ(straight.dropped, 6);
+  EXPECT_EQ(packed.sinks, straight.sinks);
+  EXPECT_EQ(packed.numbers, straight.numbers);
+  EXPECT_EQ(packed.dropped, straight.dropped);
+}
+
 TEST_F(EventsTest, MalformedPayloadsAreDroppedWithOneLine) {
   auto& client = NetworkServiceOf(*world).client();
   const std::string id = MineId();
