@@ -22,13 +22,15 @@ constexpr int kSeconds = 30;
 struct Traffic {
   engine::net::TrafficCounter sent, received;
   std::uint64_t wireSent = 0, wireReceived = 0;
+  std::uint32_t roundTripMs = 0;
 };
 
 Traffic TrafficOf(game_testing::WorldThread& w) {
   Traffic t;
   w.Do([&](engine::World& world) {
     const auto& client = game::NetworkServiceOf(world).client();
-    t = {client.sentTraffic(), client.receivedTraffic(), client.wireBytesSent(), client.wireBytesReceived()};
+    t = {client.sentTraffic(), client.receivedTraffic(), client.wireBytesSent(), client.wireBytesReceived(),
+         client.roundTripMs()};
   });
   return t;
 }
@@ -43,6 +45,7 @@ void PrintDirection(const std::string& who, const char* direction, const engine:
 }
 
 void PrintTraffic(const std::string& who, const Traffic& t) {
+  fmt::print("{}: round trip to the server {} ms at the end\n", who, t.roundTripMs);
   PrintDirection(who, "sent", t.sent, t.wireSent);
   PrintDirection(who, "received", t.received, t.wireReceived);
 }

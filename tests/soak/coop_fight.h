@@ -60,8 +60,10 @@ class CoopFight {
   /// with `options` (its role set per World). False with `error` set when any of it fails.
   bool Start(std::uint16_t port, const std::filesystem::path& dataDir, fight::FightOptions options,
              const Listen& listen, std::string& error) {
+    // Two clients draw from streams of their own, as two machines do: object identities made
+    // from one stream on both would name two objects alike.
     host_ = StartGame(dataDir / "host", "host", options.seed, port, listen);
-    guest_ = StartGame(dataDir / "guest", "guest", options.seed, port, listen);
+    guest_ = StartGame(dataDir / "guest", "guest", options.seed * 0x9E3779B97F4A7C15ULL + 1, port, listen);
     for (auto* w : {host_.get(), guest_.get()}) {
       if (!w->TickUntil([](engine::World&) { return game::NetworkManager::GetNetworkStatus() == game::NetworkStatus::Lobby; },
                         "lobby")) {
