@@ -4,14 +4,12 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "engine/audio/audio_service.h"
 #include "engine/input/input_service.h"
 #include "engine/nav/grid_graph.h"
 #include "engine/net/network_service.h"
 #include "engine/physics/rigidbody_2d.h"
 #include "engine/reflect/read_context.h"
 #include "engine/render/camera_view.h"
-#include "engine/render/render_service.h"
 #include "engine/tilemap/tilemap.h"
 #include "engine/tilemap/tilemap_collider_2d.h"
 #include "game/combat/action_module_resolver.h"
@@ -25,11 +23,11 @@
 #include "game/combat/recovery_manager.h"
 #include "game/core/archive_manager.h"
 #include "game/core/camera_manager.h"
-#include "game/core/core_managers.h"
 #include "game/core/network_manager.h"
 #include "game/core/scene_load_manager.h"
 #include "game/run/characters_manager.h"
 #include "game/run/scene_director_manager.h"
+#include "tests/game/core/game_start.h"
 
 namespace fight {
 
@@ -124,16 +122,8 @@ Vec2 Toward(Vec2 from, Vec2 to) {
 
 std::unique_ptr<engine::World> MakeFightWorld(const std::filesystem::path& dataDir, std::uint64_t seed, float frameTime,
                                               const std::function<void(engine::World&)>& listen) {
-  auto world = std::make_unique<engine::World>(engine::WorldOptions{
-      .dataDir = dataDir, .manualFrameTime = frameTime, .randomSeed = seed, .logToStderr = false});
-  world->MakeCurrent();
-  if (listen) listen(*world);
-  world->AddService<engine::input::InputService>(false);
-  world->AddService<engine::audio::AudioService>(false);
-  engine::render::RegisterRenderTypes(world->registry());
-  engine::audio::RegisterAudioTypes(world->registry());
-  game::AddCoreManagers(*world);
-  game::AddGameManagers(*world);
+  auto world = game_testing::StartGameWorld(
+      engine::WorldOptions{.dataDir = dataDir, .manualFrameTime = frameTime, .randomSeed = seed, .logToStderr = false}, listen);
   game::CharactersManager::SetCurCharacterType(game::CharacterType::Tessaly);
   return world;
 }
@@ -233,6 +223,8 @@ void FightScene::SpawnCharacters() {
   const bool guest = options_.role == FightRole::Guest;
   const Vec2 tessaly{kMapLeft + kMapWidth / 2.0f - 4, kGroundTop + 0.05f};
   const Vec2 mirt{kMapLeft + kMapWidth / 2.0f + 4, kGroundTop + 0.05f};
+  // The shipped table, whatever the World was started with (the suite's Worlds choose a stand-in).
+  if (auto* manager = game::CharactersManager::instance()) manager->characterInfos = game::CharactersManager{}.characterInfos;
   game::CharactersManager::SetCurCharacterType(guest ? game::CharacterType::Mirt : game::CharacterType::Tessaly);
   game::CharactersManager::ReloadCharacter();
   if (GameObject* mine = game::NetworkManager::GetMinePlayer()) {

@@ -60,7 +60,8 @@ std::unique_ptr<engine::World> MakeFightWorld(const std::filesystem::path& dataD
 bool StartOffline(engine::World& world);
 
 /// The fight in a started World that is in a room (offline or online). The map, the
-/// characters and the shots are made at once; the enemies (on their owner) come from the
+/// characters (respawned from the shipped table: Tessaly here, Mirt on a guest) and the shots
+/// are made at once; the enemies (on their owner) come from the
 /// network pool as the director spawns them.
 class FightScene {
  public:

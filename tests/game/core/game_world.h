@@ -15,6 +15,7 @@
 #include "game/run/characters_manager.h"
 #include "tests/game/core/world_seed.h"
 #include "tests/game/core/core_world.h"
+#include "tests/game/core/game_start.h"
 
 namespace game_testing {
 
@@ -32,16 +33,9 @@ inline void ChooseTestHero(engine::World& world) {
 inline std::unique_ptr<engine::World> MakeGameWorld(const std::filesystem::path& dataDir,
                                                      const std::function<void(engine::World&)>& listen = {},
                                                      const std::filesystem::path& assetsRoot = engine::DefaultAssetsRoot()) {
-  auto world = std::make_unique<engine::World>(
-      engine::WorldOptions{.assetsRoot = assetsRoot, .dataDir = dataDir, .randomSeed = NextWorldSeed(), .logToStderr = false});
-  world->MakeCurrent();
-  if (listen) listen(*world);
-  world->AddService<engine::input::InputService>(false);
-  world->AddService<engine::audio::AudioService>(false);
-  engine::render::RegisterRenderTypes(world->registry());
-  engine::audio::RegisterAudioTypes(world->registry());
-  game::AddCoreManagers(*world);
-  game::AddGameManagers(*world);
+  auto world = StartGameWorld(
+      engine::WorldOptions{.assetsRoot = assetsRoot, .dataDir = dataDir, .randomSeed = NextWorldSeed(), .logToStderr = false},
+      listen);
   ChooseTestHero(*world);
   return world;
 }
