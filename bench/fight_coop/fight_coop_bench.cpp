@@ -84,15 +84,15 @@ void BM_CoopFightTraffic(benchmark::State& state) {
   PrintTraffic("guest", guest);
   fmt::print("server: {:.0f} B/s in, {:.0f} B/s out\n", double(server.stats().bytesIn - serverIn) / kSeconds,
              double(server.stats().bytesOut - serverOut) / kSeconds);
-  fmt::print("gap over {} enemies: the guest {:.3f} s behind (health {:.2f} apart now), position {:.3f} apart now, {:.3f} from "
-             "the last 0.5 s\n",
-             gap.enemies, gap.lagSeconds, gap.hpNow, gap.positionNow, gap.positionInInterval);
+  fmt::print("gap over {} enemies: the guest {:.3f} s behind in shown state and health (health {:.2f} apart now), "
+             "{:.3f} s behind in place (position {:.3f} apart now, {:.3f} from the last 0.5 s)\n",
+             gap.enemies, gap.lagSeconds, gap.hpNow, gap.positionLagSeconds, gap.positionNow, gap.positionInInterval);
   state.counters["host sent B/s"] = double(host.sent.Total().bytes) / kSeconds;
   state.counters["host received B/s"] = double(host.received.Total().bytes) / kSeconds;
   state.counters["guest sent B/s"] = double(guest.sent.Total().bytes) / kSeconds;
   state.counters["guest received B/s"] = double(guest.received.Total().bytes) / kSeconds;
   state.counters["lag s"] = gap.lagSeconds;
-  state.counters["position gap"] = gap.positionInInterval;
+  state.counters["position lag s"] = gap.positionLagSeconds;
 }
 
 }  // namespace

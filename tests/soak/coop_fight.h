@@ -39,6 +39,10 @@ struct CoopGap {
   /// Largest distance between a copy and the nearest place its enemy held in the last state-sync
   /// interval (0.5 s).
   float positionInInterval = 0;
+  /// Largest age, in seconds of game time, of the master's place nearest to where a shown copy
+  /// stands (within `kNear`); 1 s when none of the last second is that near.
+  double positionLagSeconds = 0;
+  static constexpr float kNear = 0.5f;
   int enemies = 0;
 };
 
@@ -153,7 +157,8 @@ class CoopFight {
     });
     CoopGap gap;
     for (const Enemy& e : enemies_) {
-      if (e.history.empty()) continue;
+      const std::deque<Sample>& history = histories_[e.viewId];
+      if (history.empty()) continue;
       ++gap.enemies;
       auto found = copies.find(e.viewId);
       if (found == copies.end()) {
@@ -161,21 +166,24 @@ class CoopFight {
         continue;
       }
       const Seen& copy = found->second;
-      const Sample& now = e.history.front();
+      const Sample& now = history.front();
       if (now.active && copy.active) {
         gap.hpNow = std::max(gap.hpNow, std::abs(now.hp - copy.hp));
         gap.positionNow = std::max(gap.positionNow, Distance(now.position, copy.position));
       }
       // A fallen enemy is hidden on the guest; its respawn shows there with the next state.
-      double lag = 1.0;
+      double lag = 1.0, positionLag = copy.active ? 1.0 : 0.0;
       float nearest = copy.active ? 1e9f : 0.f;
-      for (std::size_t age = 0; age < e.history.size(); ++age) {
-        const Sample& s = e.history[age];
+      for (std::size_t age = 0; age < history.size(); ++age) {
+        const Sample& s = history[age];
         const bool same = s.active == copy.active && (!s.active || std::abs(s.hp - copy.hp) <= 1e-3f * std::max(1.f, s.hp));
         if (lag == 1.0 && same) lag = static_cast<double>(age) / kStepsPerSecond;
         if (copy.active && s.active && age <= kStepsPerSecond / 2)
           nearest = std::min(nearest, Distance(s.position, copy.position));
+        if (positionLag == 1.0 && copy.active && s.active && Distance(s.position, copy.position) <= CoopGap::kNear)
+          positionLag = static_cast<double>(age) / kStepsPerSecond;
       }
+      gap.positionLagSeconds = std::max(gap.positionLagSeconds, positionLag);
       gap.lagSeconds = std::max(gap.lagSeconds, lag);
       if (nearest < 1e9f) gap.positionInInterval = std::max(gap.positionInInterval, nearest);
     }
@@ -191,10 +199,9 @@ class CoopFight {
     float hp = 0;
     engine::Vec2 position;
   };
+  /// A slot of the fight's enemies: the view of the object that holds it now.
   struct Enemy {
     std::int32_t viewId = 0;
-    /// The master's state, newest first, one sample a step for the last second.
-    std::deque<Sample> history;
   };
 
   static float Distance(engine::Vec2 a, engine::Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
@@ -215,28 +222,37 @@ class CoopFight {
     return w;
   }
 
-  // On the master's thread, after each of its frames: every enemy slot's state into its history;
-  // a slot whose enemy is another object now starts a new one.
+  // On the master's thread, after each of its frames: the state of every enemy object that ever
+  // held a slot, parked ones too (a respawn may take another object from the pool, whose copy
+  // is hidden until the next state sync shows it).
   void RecordMaster() {
     const auto& handles = hostScene_->enemies();
     enemies_.resize(handles.size());
-    for (std::size_t i = 0; i < handles.size(); ++i) {
-      const engine::GameObject* o = handles[i].Get();
-      Enemy& e = enemies_[i];
-      if (!o) continue;
-      const std::int32_t view = o->Get<engine::net::NetworkView>().viewId();
-      if (view != e.viewId) {
-        e.viewId = view;
-        e.history.clear();
+    for (std::size_t i = 0; i < handles.size(); ++i)
+      if (const engine::GameObject* o = handles[i].Get()) {
+        enemies_[i].viewId = o->Get<engine::net::NetworkView>().viewId();
+        histories_.try_emplace(enemies_[i].viewId);
       }
-      e.history.push_front({o->activeInHierarchy(), o->Get<game::Entity>().groupStats.currentStats.hp, o->Position().xy()});
-      if (e.history.size() > kStepsPerSecond) e.history.pop_back();
+    engine::net::NetworkService& net = game::NetworkServiceOf(*engine::World::Current());
+    for (auto it = histories_.begin(); it != histories_.end();) {
+      const engine::net::NetworkView* view = net.FindView(it->first);
+      if (!view) {
+        it = histories_.erase(it);
+        continue;
+      }
+      const engine::GameObject& o = view->gameObject();
+      it->second.push_front({o.activeInHierarchy(), o.Get<game::Entity>().groupStats.currentStats.hp, o.Position().xy()});
+      if (it->second.size() > kStepsPerSecond) it->second.pop_back();
+      ++it;
     }
   }
 
   std::unique_ptr<game_testing::WorldThread> host_, guest_;
   std::unique_ptr<fight::FightScene> hostScene_, guestScene_;
   std::vector<Enemy> enemies_;
+  /// The master's state of each enemy object by view, newest first, one sample a step for the
+  /// last second.
+  std::map<std::int32_t, std::deque<Sample>> histories_;
   int step_ = 0;
 };
 
