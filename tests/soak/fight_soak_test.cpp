@@ -138,11 +138,14 @@ TEST(FightSoak, TheRoomPlaysOnWithoutErrorsOrGrowingMemory) {
                           [&](engine::World& w, const std::string& who) { errors.Listen(w, who); }, error))
       << error;
   fight.Run(kWarmUpSeconds * combat_test::CoopFight::kStepsPerSecond);
+  for (auto* w : {&fight.host(), &fight.guest()}) w->log().Clear();
   const long clientBase = ResidentKiB(getpid()), serverBase = ResidentKiB(server.pid());
   ASSERT_GT(clientBase, 0);
   ASSERT_GT(serverBase, 0);
   long clientPeak = clientBase, serverPeak = serverBase;
   fight.Run((gSeconds - kWarmUpSeconds) * combat_test::CoopFight::kStepsPerSecond, [&](int) {
+    // The test threads keep every log line for assertions; this run reads only the errors.
+    for (auto* w : {&fight.host(), &fight.guest()}) w->log().Clear();
     clientPeak = std::max(clientPeak, ResidentKiB(getpid()));
     serverPeak = std::max(serverPeak, ResidentKiB(server.pid()));
   });
