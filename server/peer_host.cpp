@@ -28,6 +28,13 @@ constexpr int kMalformedLimit = 100;
 constexpr std::uint64_t kMalformedWindowMs = 10000;
 constexpr std::uint64_t kStaleCheckMs = 100;
 
+void CountBytes(std::atomic<std::uint64_t>& total, std::array<std::atomic<std::uint64_t>, 256>& byKind,
+                std::span<const std::uint8_t> frame, std::uint64_t copies) {
+  if (frame.empty() || copies == 0) return;
+  total += frame.size() * copies;
+  byKind[frame[0]] += frame.size() * copies;
+}
+
 }  // namespace
 
 PeerHost::PeerHost(const ServerSettings& settings, ServerStats& stats, ServerLog& log, PeerHandler& handler)
@@ -158,6 +165,7 @@ void PeerHost::OnReceive(ENetPeer* peer, const ENetPacket& packet) {
   Client& c = it->second;
   ++stats_.messagesIn;
   const std::span<const std::uint8_t> frame(packet.data, packet.dataLength);
+  CountBytes(stats_.bytesIn, stats_.bytesInByKind, frame, 1);
   if (frame.size() > net::kMaxFrameBytes) {
     return Malformed(c, "frame of " + std::to_string(frame.size()) + " bytes is over the limit");
   }
@@ -254,6 +262,7 @@ void PeerHost::SendBytes(Client& c, std::span<const std::uint8_t> frame, std::ui
     enet_packet_destroy(packet);
   } else {
     ++stats_.messagesOut;
+    CountBytes(stats_.bytesOut, stats_.bytesOutByKind, frame, 1);
   }
 }
 
@@ -268,6 +277,7 @@ void PeerHost::SendToAll(std::span<const std::uint32_t> ids, std::span<const std
     if (it != clients_.end() && enet_peer_send(it->second.peer, channel, packet) == 0) ++sent;
   }
   stats_.messagesOut += sent;
+  CountBytes(stats_.bytesOut, stats_.bytesOutByKind, frame, sent);
   if (packet->referenceCount == 0) enet_packet_destroy(packet);
 }
 

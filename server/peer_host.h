@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <enet/enet.h>
 
 #include <atomic>
@@ -31,6 +32,11 @@ struct ServerStats {
   std::atomic<std::uint64_t> handshakeTimeouts{0};
   std::atomic<std::uint32_t> users{0};
   std::atomic<std::uint32_t> rooms{0};
+  /// Frame bytes taken in and sent (a relayed frame once per receiver), in all and by message id.
+  std::atomic<std::uint64_t> bytesIn{0};
+  std::atomic<std::uint64_t> bytesOut{0};
+  std::array<std::atomic<std::uint64_t>, 256> bytesInByKind{};
+  std::array<std::atomic<std::uint64_t>, 256> bytesOutByKind{};
 };
 
 /// A connected peer as the master or a shard knows it.

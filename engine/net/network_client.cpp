@@ -43,6 +43,20 @@ std::string MakeSessionToken() {
   return token;
 }
 
+// Calls by method and events by code; every other message by its kind.
+template <class M>
+void CountFrame(TrafficCounter& counter, const M&, std::size_t bytes) {
+  counter.CountMessage(M::kId, bytes);
+}
+void CountFrame(TrafficCounter& counter, const Call& m, std::size_t bytes) { counter.CountCall(m.method, bytes); }
+void CountFrame(TrafficCounter& counter, const RaiseEvent& m, std::size_t bytes) { counter.CountEvent(m.code, bytes); }
+void CountFrame(TrafficCounter& counter, const CallDelivered& m, std::size_t bytes) {
+  counter.CountCall(m.method, bytes);
+}
+void CountFrame(TrafficCounter& counter, const EventDelivered& m, std::size_t bytes) {
+  counter.CountEvent(m.code, bytes);
+}
+
 _ENetHost* MakeClientHost() {
   _ENetHost* host = enet_host_create(nullptr, 1, kChannelCount, 0, 0);
   if (host != nullptr) host->maximumPacketSize = kMaxFrameBytes * 4;
@@ -112,6 +126,7 @@ bool NetworkClient::Connect(const ConnectSettings& settings) {
 
 void NetworkClient::CloseShard() {
   if (shardPeer_ != nullptr && shardUp_) enet_peer_disconnect_now(shardPeer_, static_cast<std::uint32_t>(DisconnectCause::ClientDisconnect));
+  TakeWireCounts(shardHost_);
   if (shardHost_ != nullptr) enet_host_destroy(shardHost_);
   shardHost_ = nullptr;
   shardPeer_ = nullptr;
@@ -121,6 +136,7 @@ void NetworkClient::CloseShard() {
 
 void NetworkClient::CloseHost() {
   CloseShard();
+  TakeWireCounts(host_);
   if (host_ != nullptr) enet_host_destroy(host_);
   host_ = nullptr;
   peer_ = nullptr;
@@ -190,6 +206,8 @@ void NetworkClient::Service() {
   Pump(shardHost_, true);
   if (host_ != nullptr) enet_host_flush(host_);
   if (shardHost_ != nullptr) enet_host_flush(shardHost_);
+  TakeWireCounts(host_);
+  TakeWireCounts(shardHost_);
 }
 
 void NetworkClient::Pump(_ENetHost*& host, bool isShard) {
@@ -232,7 +250,7 @@ void NetworkClient::SendHello(_ENetPeer* peer) {
   hello.nickName = settings_.nickName;
   hello.sessionToken = token_;
   EncodeMessage(hello, scratch_);
-  SendBytes(peer, scratch_.bytes(), kReliableChannel);
+  if (SendBytes(peer, scratch_.bytes(), kReliableChannel)) sent_.CountMessage(MessageId::Hello, scratch_.bytes().size());
 }
 
 void NetworkClient::OnShardDisconnect(std::uint32_t data) {
@@ -250,14 +268,34 @@ void NetworkClient::OnShardDisconnect(std::uint32_t data) {
 template <class M>
 void NetworkClient::Send(const M& message, std::uint8_t channel) {
   EncodeMessage(message, scratch_);
-  SendBytes(GoesToShard(M::kId) ? shardPeer_ : peer_, scratch_.bytes(), channel);
+  if (SendBytes(GoesToShard(M::kId) ? shardPeer_ : peer_, scratch_.bytes(), channel))
+    CountFrame(sent_, message, scratch_.bytes().size());
 }
 
-void NetworkClient::SendBytes(_ENetPeer* peer, const std::vector<std::uint8_t>& bytes, std::uint8_t channel) {
-  if (peer == nullptr) return;
+bool NetworkClient::SendBytes(_ENetPeer* peer, const std::vector<std::uint8_t>& bytes, std::uint8_t channel) {
+  if (peer == nullptr) return false;
   const enet_uint32 flags = channel == kEventChannel ? 0 : ENET_PACKET_FLAG_RELIABLE;
   ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), flags);
-  if (enet_peer_send(peer, channel, packet) != 0) enet_packet_destroy(packet);
+  if (enet_peer_send(peer, channel, packet) == 0) return true;
+  enet_packet_destroy(packet);
+  return false;
+}
+
+void NetworkClient::TakeWireCounts(_ENetHost* host) {
+  if (host == nullptr) return;
+  wireSent_ += host->totalSentData;
+  wireReceived_ += host->totalReceivedData;
+  host->totalSentData = 0;
+  host->totalReceivedData = 0;
+}
+
+void NetworkClient::ResetTraffic() {
+  sent_.Reset();
+  received_.Reset();
+  TakeWireCounts(host_);
+  TakeWireCounts(shardHost_);
+  wireSent_ = 0;
+  wireReceived_ = 0;
 }
 
 bool NetworkClient::SendRoomRequest(std::vector<std::uint8_t> frame) {
@@ -265,13 +303,16 @@ bool NetworkClient::SendRoomRequest(std::vector<std::uint8_t> frame) {
     NetLog("room request refused: a create or join is under way");
     return false;
   }
-  SendBytes(peer_, frame, kReliableChannel);
+  if (SendBytes(peer_, frame, kReliableChannel)) sent_.CountMessage(static_cast<MessageId>(frame.front()), frame.size());
   pendingRoomRequest_ = std::move(frame);
   return true;
 }
 
 void NetworkClient::OnFrame(const std::uint8_t* data, std::size_t size) {
-  auto handler = [this](auto&& message) { Handle(std::forward<decltype(message)>(message)); };
+  auto handler = [this, size](auto&& message) {
+    CountFrame(received_, message, size);
+    Handle(std::forward<decltype(message)>(message));
+  };
   const DecodeResult r = DecodeMessage<ServerMessages>({data, size}, handler);
   if (!r.ok && malformed_++ == 0) NetLog("dropped a malformed frame from the server ({})", r.error);
 }
@@ -544,7 +585,8 @@ bool NetworkClient::SendTransform(std::int32_t viewId, std::uint32_t sequence,
 
 void NetworkClient::Handle(Welcome&&) {
   if (frameFromShard_) {
-    SendBytes(shardPeer_, pendingRoomRequest_, kReliableChannel);
+    if (SendBytes(shardPeer_, pendingRoomRequest_, kReliableChannel))
+      sent_.CountMessage(static_cast<MessageId>(pendingRoomRequest_.front()), pendingRoomRequest_.size());
     return;
   }
   if (state_ != ClientState::Connecting) return;

@@ -8,6 +8,7 @@
 
 #include "engine/net/byte_writer.h"
 #include "engine/net/protocol.h"
+#include "engine/net/traffic_counter.h"
 
 struct _ENetHost;
 struct _ENetPeer;
@@ -173,6 +174,15 @@ class NetworkClient {
   std::array<int, 2> sockets() const;
   /// The token this session says hello with.
   const std::string& sessionToken() const { return token_; }
+  /// What this client sent and received since it was made (or `ResetTraffic`), by call,
+  /// event and message kind, in frame bytes. Offline nothing is counted: nothing travels.
+  const TrafficCounter& sentTraffic() const { return sent_; }
+  const TrafficCounter& receivedTraffic() const { return received_; }
+  /// Bytes ENet put on and took off the wire for this client, its headers, acknowledgements
+  /// and resends included (the UDP and IP headers not).
+  std::uint64_t wireBytesSent() const { return wireSent_; }
+  std::uint64_t wireBytesReceived() const { return wireReceived_; }
+  void ResetTraffic();
   /// The object that has this view, or null.
   const NetworkObjectInfo* FindObject(std::int32_t viewId) const;
   /// The owner of the view's object; for a room object (owner 0) the master.
@@ -181,7 +191,9 @@ class NetworkClient {
  private:
   template <class M>
   void Send(const M& message, std::uint8_t channel = kReliableChannel);
-  void SendBytes(_ENetPeer* peer, const std::vector<std::uint8_t>& bytes, std::uint8_t channel);
+  /// False when there is no peer or ENet refused the packet.
+  bool SendBytes(_ENetPeer* peer, const std::vector<std::uint8_t>& bytes, std::uint8_t channel);
+  void TakeWireCounts(_ENetHost* host);
   void SendHello(_ENetPeer* peer);
   /// Pumps one host; false when a callback closed it.
   void Pump(_ENetHost*& host, bool isShard);
@@ -245,6 +257,10 @@ class NetworkClient {
   std::vector<std::int32_t> objectOrder_;
   std::int32_t nextViewSerial_ = 1;
   ByteWriter scratch_;
+  TrafficCounter sent_;
+  TrafficCounter received_;
+  std::uint64_t wireSent_ = 0;
+  std::uint64_t wireReceived_ = 0;
 };
 
 }  // namespace engine::net

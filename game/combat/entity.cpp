@@ -174,11 +174,12 @@ void Entity::SendShow(bool isShow) {
 void Entity::StatsSyncUpdate() {
   auto* view = SendingViewToOthers(gameObject());
   if (!view) return;
-  engine::net::ValueMap stats;
+  engine::net::ValueMap stats, buffs;
   stateSync_.Build(*this, stats);
-  const auto* buffs = gameObject().TryGet<BuffHandler>();
+  const auto* handler = gameObject().TryGet<BuffHandler>();
+  stateSync_.BuildBuffs(handler ? SyncBuffInfo::BuildBuffMap(*handler) : engine::net::ValueMap{}, stats, buffs);
   view->RPC("SyncUpdateEntityStats", engine::net::CallTarget::Others, IdentityOf(gameObject()), entityName, stats,
-            buffs ? SyncBuffInfo::BuildBuffMap(*buffs) : engine::net::ValueMap{});
+            buffs);
 }
 
 // The identity argument names the object the call's view already belongs to.
@@ -195,7 +196,7 @@ void Entity::SyncUpdateEntityStats(const engine::net::RemoteCallInfo& info, [[ma
   entityName = std::move(name);
   if (const int skipped = EntityStateSync::Apply(*this, stats); skipped > 0)
     engine::LogWarning("[Entity] state of {}: {} entries skipped", gameObject().Path(), skipped);
-  if (auto* handler = gameObject().TryGet<BuffHandler>())
+  if (auto* handler = gameObject().TryGet<BuffHandler>(); handler && !EntityStateSync::KeepsBuffs(stats))
     if (const int skipped = SyncBuffInfo::ApplyBuffMap(*handler, buffs); skipped > 0)
       engine::LogWarning("[Entity] state of {}: {} buff entries skipped", gameObject().Path(), skipped);
 }

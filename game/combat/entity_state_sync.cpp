@@ -40,6 +40,7 @@ void EntityStateSync::Build(const Entity& entity, engine::net::ValueMap& stats) 
   stats.clear();
   const bool full = count_ % kFullEvery == 0;
   ++count_;
+  lastFull_ = full;
   const CurrentStats& c = entity.groupStats.currentStats;
   for (const CurrentField& f : kCurrentFields)
     if (full || c.*f.member != lastCurrent_.*f.member) stats.emplace(std::string(f.key), c.*f.member);
@@ -59,8 +60,24 @@ void EntityStateSync::Build(const Entity& entity, engine::net::ValueMap& stats) 
   lastFaction_ = entity.factionsType;
 }
 
+void EntityStateSync::BuildBuffs(const engine::net::ValueMap& now, engine::net::ValueMap& stats,
+                                 engine::net::ValueMap& buffs) {
+  if (lastFull_ || now != lastBuffs_) {
+    buffs = now;
+    lastBuffs_ = now;
+    return;
+  }
+  buffs.clear();
+  stats.emplace(std::string(kBuffsKeptKey), 1.0f);
+}
+
+bool EntityStateSync::KeepsBuffs(const engine::net::ValueMap& stats) {
+  const float* v = FiniteFloat(stats, kBuffsKeptKey);
+  return v && *v > 0;
+}
+
 int EntityStateSync::Apply(Entity& entity, const engine::net::ValueMap& stats) {
-  int applied = 0;
+  int applied = FiniteFloat(stats, kBuffsKeptKey) ? 1 : 0;
   CurrentStats& c = entity.groupStats.currentStats;
   for (const CurrentField& f : kCurrentFields) {
     if (const float* v = FiniteFloat(stats, f.key)) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <string_view>
 
 #include "engine/core/math.h"
 #include "engine/net/value.h"
@@ -17,19 +18,29 @@ class Entity;
 /// keeps the receiver's old value, so the sender writes only what changed since its last
 /// message, and everything on every `kFullEvery`-th one (every 5 s at one message per 0.5 s),
 /// which also completes a copy that joined late. Remote calls are reliable and ordered, so no
-/// change is lost in between.
+/// change is lost in between. The buff list goes the same way: whole when it changed or on a
+/// full message, else not at all, with "buffsKept" in the stats map so that the receiver keeps
+/// its copy's list.
 class EntityStateSync {
  public:
   static constexpr int kFullEvery = 10;
+  static constexpr std::string_view kBuffsKeptKey = "buffsKept";
 
   /// Fills `stats` (emptied first) from the entity's current values and final stats.
   void Build(const Entity& entity, engine::net::ValueMap& stats);
+  /// After `Build`: `buffs` becomes the owner's buff map `now` when it changed since the last
+  /// message or this one is full; otherwise `buffs` is emptied and `stats` says the list is kept.
+  void BuildBuffs(const engine::net::ValueMap& now, engine::net::ValueMap& stats, engine::net::ValueMap& buffs);
+  /// Whether a received stats map says the copy's buff list stays as it is.
+  static bool KeepsBuffs(const engine::net::ValueMap& stats);
   /// Applies a received map to a copy: entries that are not finite floats are skipped, as are
   /// keys that name nothing. Returns the number skipped.
   static int Apply(Entity& entity, const engine::net::ValueMap& stats);
 
  private:
   int count_ = 0;
+  bool lastFull_ = false;
+  engine::net::ValueMap lastBuffs_;
   CurrentStats lastCurrent_;
   EntityStats lastStats_;
   FactionsType lastFaction_ = FactionsType::Friendly;

@@ -2,6 +2,7 @@
 // on their own threads.
 #include <gtest/gtest.h>
 
+#include "engine/net/message_codec.h"
 #include "tests/server/net_test_support.h"
 
 namespace roomservice::testing {
@@ -240,6 +241,64 @@ TEST_F(TwoInRoom, EventsReachEveryoneTheSenderIncluded) {
   bob.Do([](NetworkClient& c) { c.RaiseEvent(2, Value(ValueArray{Value(net::Vec3{1, 2, 3}), Value("hit")})); });
   EXPECT_TRUE(bob.WaitFor("event:2:[vec3,hit]:from2"));
   EXPECT_TRUE(alice.WaitFor("event:2:[vec3,hit]:from2"));
+}
+
+// Each end counts what it sent and took in by call, event and kind, in the codec's frame bytes,
+// and the server's counts agree with the clients'.
+TEST_F(TwoInRoom, TrafficIsCountedByNameAtBothEndsAndOnTheServer) {
+  const net::ValueArray stats{Value("id-1"), Value(1.5f)};
+  const net::ValueArray show{Value("id-1"), Value(true)};
+  const Value payload(ValueArray{Value(net::Vec3{1, 2, 3}), Value("hit")});
+  const auto frameBytes = [](const auto& message) { return net::EncodeMessage(message).size(); };
+  const std::uint64_t statsSent = frameBytes(net::Call{7, "SyncUpdateEntityStats", CallTarget::Others, stats});
+  const std::uint64_t showSent = frameBytes(net::Call{7, "SyncShowEntity", CallTarget::Others, show});
+  const std::uint64_t statsTaken = frameBytes(net::CallDelivered{1, 7, "SyncUpdateEntityStats", stats});
+  const std::uint64_t eventSent = frameBytes(net::RaiseEvent{1, payload});
+  const std::uint64_t eventTaken = frameBytes(net::EventDelivered{1, 1, payload});
+
+  for (ClientThread* c : {&alice, &bob}) c->Do([](NetworkClient& n) { n.ResetTraffic(); });
+  const std::uint64_t serverCallsIn = server.stats().bytesInByKind[static_cast<int>(net::MessageId::Call)];
+  const std::uint64_t serverCallsOut = server.stats().bytesOutByKind[static_cast<int>(net::MessageId::CallDelivered)];
+  alice.Do([&](NetworkClient& c) {
+    for (int i = 0; i < 3; ++i) c.Call(7, "SyncUpdateEntityStats", CallTarget::Others, stats);
+    c.Call(7, "SyncShowEntity", CallTarget::Others, show);
+    c.RaiseEvent(1, payload);
+  });
+  ASSERT_TRUE(bob.WaitFor("call:7:SyncShowEntity:[id-1,true]:from1"));
+  ASSERT_TRUE(bob.WaitFor("event:1:[vec3,hit]:from1"));
+  ASSERT_TRUE(alice.WaitFor("event:1:[vec3,hit]:from1"));
+
+  using Tally = net::TrafficTally;
+  alice.Do([&](NetworkClient& c) {
+    EXPECT_EQ(c.sentTraffic().Call("SyncUpdateEntityStats"), (Tally{3 * statsSent, 3}));
+    EXPECT_EQ(c.sentTraffic().Call("SyncShowEntity"), (Tally{showSent, 1}));
+    EXPECT_EQ(c.sentTraffic().Event(1), (Tally{eventSent, 1}));
+    EXPECT_EQ(c.sentTraffic().Total(), (Tally{3 * statsSent + showSent + eventSent, 5}));
+    // An event comes back to its sender; an Others call does not.
+    EXPECT_EQ(c.receivedTraffic().Event(1), (Tally{eventTaken, 1}));
+    EXPECT_EQ(c.receivedTraffic().Message(net::MessageId::CallDelivered), Tally{});
+    EXPECT_EQ(c.receivedTraffic().Call("SyncShowEntity"), Tally{});
+    EXPECT_GT(c.wireBytesSent(), c.sentTraffic().Total().bytes);
+  });
+  bob.Do([&](NetworkClient& c) {
+    EXPECT_EQ(c.receivedTraffic().Call("SyncUpdateEntityStats"), (Tally{3 * statsTaken, 3}));
+    EXPECT_EQ(c.receivedTraffic().Event(1), (Tally{eventTaken, 1}));
+    EXPECT_EQ(c.sentTraffic().Total(), Tally{});
+    // Calls by name, then events, then other kinds (the master's late word on the lobby may
+    // come after the reset).
+    const auto byName = c.receivedTraffic().ByName();
+    ASSERT_GE(byName.size(), 3u);
+    EXPECT_EQ(byName[0].first, "SyncShowEntity");
+    EXPECT_EQ(byName[1].first, "SyncUpdateEntityStats");
+    EXPECT_EQ(byName[2].first, "event 1");
+    EXPECT_GT(c.wireBytesReceived(), c.receivedTraffic().Total().bytes);
+  });
+  EXPECT_EQ(server.stats().bytesInByKind[static_cast<int>(net::MessageId::Call)] - serverCallsIn,
+            3 * statsSent + showSent);
+  const std::uint64_t bobCalls = bob.Get<std::uint64_t>([](NetworkClient& c) {
+    return c.receivedTraffic().Call("SyncUpdateEntityStats").bytes + c.receivedTraffic().Call("SyncShowEntity").bytes;
+  });
+  EXPECT_EQ(server.stats().bytesOutByKind[static_cast<int>(net::MessageId::CallDelivered)] - serverCallsOut, bobCalls);
 }
 
 TEST_F(TwoInRoom, PropertiesReachEveryMemberAndListedOnesTheLobby) {

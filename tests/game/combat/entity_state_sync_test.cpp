@@ -33,6 +33,46 @@ TEST(EntityStateSync, SendsEverythingFirstThenWhatChangedAndEverythingAgainEvery
   EXPECT_EQ(stats.size(), 47u);
 }
 
+// The buff list goes only when it changed, and whole on every full message: a copy that starts
+// listening at any message has the owner's stats and buffs within ten messages (5 s).
+TEST(EntityStateSync, TheBuffListGoesWhenItChangesAndALateCopyIsCompleteWithinTenMessages) {
+  combat_test::CombatWorld cw;
+  game::Entity& owner = cw.MakeEntity("Owner", 100);
+  const auto buffsAt = [](int message) {
+    ValueMap m{{"0", Value(std::string(R"({"id":"力量祝福","stack":1})"))}};
+    if (message >= 3) m.emplace("1", Value(std::string(R"({"id":"绘音_激昂","stack":2})")));
+    return m;
+  };
+  const int messages = 3 * EntityStateSync::kFullEvery;
+  for (int joinAt = 1; joinAt < messages - EntityStateSync::kFullEvery; joinAt += 3) {
+    SCOPED_TRACE(joinAt);
+    EntityStateSync sync;
+    game::Entity& copy = cw.MakeEntity("Copy", 1);
+    ValueMap copyBuffs;
+    int sentBuffs = 0;
+    for (int i = 0; i < messages; ++i) {
+      owner.groupStats.currentStats.hp = float(100 - i);
+      if (i == 4) owner.groupStats.entityStats.attack = 9;
+      ValueMap stats, buffs;
+      sync.Build(owner, stats);
+      sync.BuildBuffs(buffsAt(i), stats, buffs);
+      if (!buffs.empty()) ++sentBuffs;
+      EXPECT_EQ(buffs.empty(), EntityStateSync::KeepsBuffs(stats)) << "message " << i;
+      if (i < joinAt) continue;
+      EXPECT_EQ(EntityStateSync::Apply(copy, stats), 0);
+      if (!EntityStateSync::KeepsBuffs(stats)) copyBuffs = buffs;
+      if (i >= joinAt + EntityStateSync::kFullEvery - 1) {
+        EXPECT_EQ(copyBuffs, buffsAt(i)) << "message " << i;
+        EXPECT_EQ(copy.groupStats.entityStats.attack, 9) << "message " << i;
+        EXPECT_EQ(copy.groupStats.entityStats.maxHp, 100) << "message " << i;
+        EXPECT_EQ(copy.groupStats.currentStats.hp, owner.groupStats.currentStats.hp);
+      }
+    }
+    // The first message, the change at the fourth, and every full one after the first.
+    EXPECT_EQ(sentBuffs, 2 + messages / EntityStateSync::kFullEvery - 1);
+  }
+}
+
 TEST(EntityStateSync, ApplyKeepsMissingAndSkipsWhatIsNotAFiniteFloat) {
   combat_test::CombatWorld cw;
   game::Entity& e = cw.MakeEntity("E", 100);
