@@ -5,6 +5,7 @@
 #include "engine/bt/behavior_tree.h"
 #include "engine/bt/behavior_tree_service.h"
 #include "engine/bt/decorator.h"
+#include "engine/bt/tree_variable.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics_service.h"
 #include "engine/physics/rigidbody_2d.h"
@@ -235,6 +236,27 @@ TEST_F(TreeWorld, VariablesAreCheckedByNameAndTypeAndEachObjectHasItsOwn) {
   world.Tick(2);
   EXPECT_EQ(*first.FindVariable<std::string>("Log"), "a+ aR aR ");
   EXPECT_EQ(*second.FindVariable<std::string>("Log"), "a+ aR aR ") << "each object runs its own tasks";
+}
+
+TEST_F(TreeWorld, ATreeVariableReadsByItsSlotAndLooksAgainInAnotherTree) {
+  // "Speed" sits in another slot of each tree, and is missing from the third.
+  BehaviorTree& first = Run("SpeedFirst", R"({"variables": [{"name": "Speed", "type": "Float", "value": 1},
+    {"name": "Log", "type": "String"}], "root": )" + Act("a", "R") + "}", "First");
+  BehaviorTree& second = Run("SpeedSecond", R"({"variables": [{"name": "Log", "type": "String"},
+    {"name": "Speed", "type": "Float", "value": 2}], "root": )" + Act("a", "R") + "}", "Second");
+  BehaviorTree& third = Run("NoSpeed", R"({"variables": [{"name": "Log", "type": "String"}], "root": )" +
+                                           Act("a", "R") + "}", "Third");
+  TreeVariable<float> speed("Speed");
+  ASSERT_NE(speed.Get(&first), nullptr);
+  EXPECT_EQ(*speed.Get(&first), 1);
+  EXPECT_TRUE(first.SetVariable("Speed", 4.0f));
+  EXPECT_EQ(*speed.Get(&first), 4) << "a value written after the look-up";
+  ASSERT_NE(speed.Get(&second), nullptr);
+  EXPECT_EQ(*speed.Get(&second), 2);
+  EXPECT_EQ(speed.Get(&third), nullptr);
+  EXPECT_EQ(speed.Get(nullptr), nullptr);
+  EXPECT_EQ(*speed.Get(&first), 4);
+  EXPECT_EQ(TreeVariable<int>("Speed").Get(&first), nullptr) << "another type";
 }
 
 TEST_F(TreeWorld, LoadErrorsNameTheFileAndPathAndLeaveTheTreeIdle) {
