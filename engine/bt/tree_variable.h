@@ -16,14 +16,14 @@ class TreeVariable {
   explicit TreeVariable(std::string name) : name_(std::move(name)) {}
 
   /// The variable of `tree` when it exists and holds a T; null otherwise or without a tree.
-  T* Get(BehaviorTree* tree) {
-    if (!tree) return nullptr;
-    const Handle<BehaviorTree> h = tree->HandleAs<BehaviorTree>();
-    if (h != tree_) {
-      tree_ = h;
-      slot_ = tree->VariableSlot(name_);
+  T* Get(Handle<BehaviorTree> tree) {
+    BehaviorTree* t = tree.Get();
+    if (!t) return nullptr;
+    if (tree != tree_) {
+      tree_ = tree;
+      slot_ = t->VariableSlot(name_);
     }
-    return tree->VariableAt<T>(slot_);
+    return t->VariableAt<T>(slot_);
   }
 
  private:

@@ -29,7 +29,7 @@ void EnemyAnimationDriver::SetActionSpeed(engine::anim::SpriteAnimator& animator
   if (const EntityStats* s = FinalStatsOf(root)) animator.SetFloat("Action Speed", s->actionSpeed);
 }
 
-void EnemyAnimationDriver::SetIsJump(engine::anim::SpriteAnimator& animator, engine::bt::BehaviorTree* tree) {
+void EnemyAnimationDriver::SetIsJump(engine::anim::SpriteAnimator& animator, engine::Handle<engine::bt::BehaviorTree> tree) {
   const float* ground = lastOnGroundTime_.Get(tree);
   animator.SetBool("Is Jump", ground && *ground < 0);
 }

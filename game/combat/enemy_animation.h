@@ -29,7 +29,7 @@ class EnemyAnimationDriver : public engine::Component {
   /// "Action Speed": the final actionSpeed of the root's Entity.
   static void SetActionSpeed(engine::anim::SpriteAnimator& animator, const engine::GameObject& root);
   /// "Is Jump": the tree's "LastOnGroundTime" exists as a float and is below 0.
-  void SetIsJump(engine::anim::SpriteAnimator& animator, engine::bt::BehaviorTree* tree);
+  void SetIsJump(engine::anim::SpriteAnimator& animator, engine::Handle<engine::bt::BehaviorTree> tree);
 
  private:
   engine::bt::TreeVariable<float> lastOnGroundTime_{"LastOnGroundTime"};

@@ -23,8 +23,7 @@ void EnemyGunRotate::FixedUpdate() {
   const Entity* e = entity.Get();
   const EntityStats* s = e ? &e->groupStats.entityStats : nullptr;
   if (!s || (s->noFire <= 0 && s->noMove <= 0 && s->noSkill <= 0)) {
-    engine::bt::BehaviorTree* tree = behaviorTree.Get();
-    auto* target = target_.Get(tree);
+    auto* target = target_.Get(behaviorTree);
     const engine::GameObject* aimed = target ? target->Get() : nullptr;
     if (!aimed) return;
     angle = Aim(*root, *aimed);

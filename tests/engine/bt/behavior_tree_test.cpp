@@ -246,17 +246,18 @@ TEST_F(TreeWorld, ATreeVariableReadsByItsSlotAndLooksAgainInAnotherTree) {
     {"name": "Speed", "type": "Float", "value": 2}], "root": )" + Act("a", "R") + "}", "Second");
   BehaviorTree& third = Run("NoSpeed", R"({"variables": [{"name": "Log", "type": "String"}], "root": )" +
                                            Act("a", "R") + "}", "Third");
+  const auto a = first.HandleAs<BehaviorTree>(), b = second.HandleAs<BehaviorTree>(), c = third.HandleAs<BehaviorTree>();
   TreeVariable<float> speed("Speed");
-  ASSERT_NE(speed.Get(&first), nullptr);
-  EXPECT_EQ(*speed.Get(&first), 1);
+  ASSERT_NE(speed.Get(a), nullptr);
+  EXPECT_EQ(*speed.Get(a), 1);
   EXPECT_TRUE(first.SetVariable("Speed", 4.0f));
-  EXPECT_EQ(*speed.Get(&first), 4) << "a value written after the look-up";
-  ASSERT_NE(speed.Get(&second), nullptr);
-  EXPECT_EQ(*speed.Get(&second), 2);
-  EXPECT_EQ(speed.Get(&third), nullptr);
-  EXPECT_EQ(speed.Get(nullptr), nullptr);
-  EXPECT_EQ(*speed.Get(&first), 4);
-  EXPECT_EQ(TreeVariable<int>("Speed").Get(&first), nullptr) << "another type";
+  EXPECT_EQ(*speed.Get(a), 4) << "a value written after the look-up";
+  ASSERT_NE(speed.Get(b), nullptr);
+  EXPECT_EQ(*speed.Get(b), 2);
+  EXPECT_EQ(speed.Get(c), nullptr);
+  EXPECT_EQ(speed.Get({}), nullptr);
+  EXPECT_EQ(*speed.Get(a), 4);
+  EXPECT_EQ(TreeVariable<int>("Speed").Get(a), nullptr) << "another type";
 }
 
 TEST_F(TreeWorld, LoadErrorsNameTheFileAndPathAndLeaveTheTreeIdle) {
