@@ -1,37 +1,18 @@
 // Speed of buffs in a crowd: 150 entities holding ten buffs each, every buff with a ticking
-// module and a hook, as a full fight has them. Reports allocations per step from the replaced
-// operator new below, which counts every allocation of this program.
-// The replaced operator new hands out malloc's memory, which GCC, seeing both inlined, takes
-// for a mismatch.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+// module and a hook, as a full fight has them, and what a step allocates.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "bench/counted_allocations.h"
 #include "engine/core/world.h"
 #include "game/combat/base_action_module.h"
 #include "game/combat/buff_handler.h"
 #include "game/combat/buff_info.h"
 #include "game/combat/combat_types.h"
 #include "game/combat/damage_info.h"
-
-namespace {
-
-std::size_t allocations = 0;  // one thread: the benchmark's
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  ++allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -89,9 +70,9 @@ struct BuffCrowd {
 // every 0.5 s per entity, one buff each 0.05 s).
 void BM_BuffCrowdStep(benchmark::State& state) {
   BuffCrowd crowd;
-  const std::size_t before = allocations;
+  const std::size_t before = bench_support::Allocations();
   for (auto _ : state) crowd.world.Tick();
-  state.counters["allocs_per_step"] = double(allocations - before) / double(state.iterations());
+  state.counters["allocs_per_step"] = double(bench_support::Allocations() - before) / double(state.iterations());
   state.counters["buffs"] = kEntities * kBuffsEach;
 }
 BENCHMARK(BM_BuffCrowdStep);
@@ -101,9 +82,9 @@ void BM_BuffHookOnBeHurt(benchmark::State& state) {
   BuffCrowd crowd;
   game::BuffHandler& buffs = *crowd.handlers.front();
   game::DamageInfo info;
-  const std::size_t before = allocations;
+  const std::size_t before = bench_support::Allocations();
   for (auto _ : state) buffs.RunHook(game::BuffHook::OnBeHurt, &info);
-  state.counters["allocs_per_hit"] = double(allocations - before) / double(state.iterations());
+  state.counters["allocs_per_hit"] = double(bench_support::Allocations() - before) / double(state.iterations());
 }
 BENCHMARK(BM_BuffHookOnBeHurt);
 
