@@ -1,32 +1,14 @@
 // Speed of one behaviour-tree step over many enemies, and what it allocates.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <new>
 
+#include "bench/counted_allocations.h"
 #include "engine/bt/behavior_tree.h"
 #include "engine/bt/behavior_tree_service.h"
 #include "engine/bt/decorator.h"
 #include "engine/core/world.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-// Counts every allocation of the program, so the step can show it makes none. GCC takes the
-// malloc/free pair behind a replaced new/delete for a mismatch once both are inlined.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-  ++allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -104,13 +86,13 @@ void BM_HundredTreesOfTwentyNodesOneStep(benchmark::State& state) {
   }
   if (service.Tree("Enemy").size() != 20) state.SkipWithError("the tree is not 20 nodes");
   world.Tick(2);  // built and running
-  const long before = allocations.load();
+  const std::size_t before = bench_support::Allocations();
   long steps = 0;
   for (auto _ : state) {
     service.FixedStep();
     ++steps;
   }
-  state.counters["allocs/step"] = double(allocations.load() - before) / double(std::max(1L, steps));
+  state.counters["allocs/step"] = double(bench_support::Allocations() - before) / double(std::max(1L, steps));
   benchmark::DoNotOptimize(*trees.front()->FindVariable<int>("Ticks"));
   std::filesystem::remove_all(root);
 }

@@ -215,7 +215,7 @@ void BM_TickPass20(benchmark::State& state) {
   world.Tick();
   buffs.updateTimer = 1e30f;  // passes only as the benchmark starts them
   for (auto _ : state) {
-    buffs.StartRoutine(game::BuffHandler::TickPass(buffs.HandleAs<game::BuffHandler>()));
+    buffs.StartTickPass();
     world.Tick(20);
   }
   state.counters["buffs"] = 20;

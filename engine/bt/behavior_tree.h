@@ -49,6 +49,15 @@ class BehaviorTree : public Component {
   T* FindVariable(std::string_view name) {
     return Load() ? instance_->variables().Find<T>(name) : nullptr;
   }
+  /// The slot of the shared variable `name` (loading the tree now if it was not tried yet), or
+  /// -1 when there is none. O(n) by name; a loaded tree keeps its slots for its whole life.
+  int VariableSlot(std::string_view name) { return Load() ? instance_->variables().IndexOf(name) : -1; }
+  /// The variable in `slot` when it holds a T; null otherwise (a bad slot included). O(1).
+  template <class T>
+  T* VariableAt(int slot) {
+    if (!instance_ || slot < 0 || static_cast<std::size_t>(slot) >= instance_->variables().all().size()) return nullptr;
+    return std::get_if<T>(&instance_->variables().all()[static_cast<std::size_t>(slot)].value);
+  }
   /// Writes a shared variable; a missing name or another type is refused with one log line.
   bool SetVariable(std::string_view name, const SharedValue& value);
 

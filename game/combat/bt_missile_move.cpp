@@ -36,16 +36,24 @@ engine::GameObject* BT_MissileMove::GetTarget(engine::GameObject& bullet) {
   const engine::GameObject* creator = CreatorOf(bullet);
   const Entity* side = creator ? creator->TryGet<Entity>() : bullet.TryGet<Entity>();
   if (!side) return nullptr;
-  std::vector<engine::GameObject*> objects = world->FindGameObjectsWithTag("Entity");
-  std::erase_if(objects, [](const engine::GameObject* o) { return !o->activeInHierarchy() || o->isDestroyPending(); });
-  EntityNearBubbleSort(bullet, objects);
-  for (engine::GameObject* o : objects) {
+  // The nearest that the record may hit, in one pass: of equal distances the first in tag order,
+  // as a stable sort by distance would give.
+  const engine::Vec3 at = bullet.Position();
+  engine::GameObject* best = nullptr;
+  float bestDistance = 0;
+  for (engine::GameObject* o : world->FindGameObjectsWithTag("Entity")) {
+    if (!o->activeInHierarchy() || o->isDestroyPending()) continue;
+    const float d = DistanceSquared(o->Position(), at);
+    if (best && !(d < bestDistance)) continue;
     const Entity* entity = o->TryGet<Entity>();
     if (!entity || o->TryGet<ShotEntityRole>()) continue;
     const bool same = entity->factionsType == side->factionsType;
-    if ((data.hitFoe && !same) || (data.hitAlly && same)) return o;
+    if ((data.hitFoe && !same) || (data.hitAlly && same)) {
+      best = o;
+      bestDistance = d;
+    }
   }
-  return nullptr;
+  return best;
 }
 
 BulletMovement& BT_MissileMove::Move(engine::GameObject& bullet, BulletMovement& movement) const {

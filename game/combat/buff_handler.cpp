@@ -78,11 +78,12 @@ void BuffHandler::InsertionSort(std::vector<std::shared_ptr<BuffInfo>>& list) {
 
 void BuffHandler::RunModules(BuffHook hook, BuffInfo& buff, DamageInfo* damageInfo) {
   if (!buff.buffData) return;
-  const std::vector<engine::Handle<engine::GameObject>> targets{buff.target};
+  LentList<engine::Handle<engine::GameObject>> targets(spareTargets_);
+  targets->push_back(buff.target);
   // The definition is shared and immutable, so its list can be walked while modules run.
   const std::shared_ptr<const BuffData> data = buff.buffData;
   for (const auto& module : data->Hook(hook))
-    if (module) module->Apply(targets, &buff, damageInfo);
+    if (module) module->Apply(*targets, &buff, damageInfo);
 }
 
 bool BuffHandler::Creating(std::string_view buffDataID) const {
@@ -186,8 +187,9 @@ void BuffHandler::RemoveBuff(const BuffInfo* buffInfo) {
 }
 
 void BuffHandler::RunHook(BuffHook hook, DamageInfo* damageInfo) {
-  const std::vector<std::shared_ptr<BuffInfo>> copy = buffList;
-  for (const auto& buff : copy) RunModules(hook, *buff, damageInfo);
+  LentList<std::shared_ptr<BuffInfo>> copy(spareLists_);
+  copy->assign(buffList.begin(), buffList.end());
+  for (const auto& buff : *copy) RunModules(hook, *buff, damageInfo);
 }
 
 void BuffHandler::ResetForInitialize() {
@@ -208,24 +210,47 @@ void BuffHandler::FixedUpdate() {
   updateTimer -= world().time().fixedDeltaTime;
   if (updateTimer >= 0) return;
   updateTimer = updateTick;
-  StartRoutine(TickPass(HandleAs<BuffHandler>()));
+  StartTickPass();
 }
 
-engine::Routine BuffHandler::TickPass(engine::Handle<BuffHandler> self) {
-  BuffHandler* handler = self.Get();
-  if (!handler || handler->buffList.empty()) co_return;
-  std::shared_ptr<BuffInfo> current = handler->buffList.front();
-  while (current) {
-    co_await engine::WaitForSeconds{kTickStep};
-    handler = self.Get();
-    if (!handler) co_return;
-    auto it = handler->Held(current.get());
-    if (it == handler->buffList.end()) co_return;
-    std::shared_ptr<BuffInfo> next = std::next(it) != handler->buffList.end() ? *std::next(it) : nullptr;
-    handler->TickBuff(current);
-    current = std::move(next);
+void BuffHandler::StartTickPass() {
+  if (buffList.empty()) return;
+  passes_.push_back({buffList.front(), world().time().time + kTickStep});
+}
+
+void BuffHandler::LateUpdate() {
+  if (passes_.empty()) return;
+  // The slack of a routine's wait: a step that lands on the due time by rounding still counts.
+  const double now = world().time().time + 1e-6;
+  for (std::size_t i = 0; i < passes_.size();) {
+    TickPass& pass = passes_[i];
+    if (now < pass.due) {
+      ++i;
+      continue;
+    }
+    const auto it = Held(pass.next.get());
+    if (it == buffList.end()) {
+      passes_.erase(passes_.begin() + static_cast<std::ptrdiff_t>(i));
+      continue;
+    }
+    const std::shared_ptr<BuffInfo> current = std::move(pass.next);
+    pass.next = std::next(it) != buffList.end() ? *std::next(it) : nullptr;
+    pass.due = world().time().time + kTickStep;
+    try {
+      TickBuff(current);
+    } catch (...) {
+      if (i < passes_.size()) passes_.erase(passes_.begin() + static_cast<std::ptrdiff_t>(i));
+      throw;
+    }
+    // A tick may have deactivated the object, which ends every pass.
+    if (i < passes_.size() && !passes_[i].next)
+      passes_.erase(passes_.begin() + static_cast<std::ptrdiff_t>(i));
+    else
+      ++i;
   }
 }
+
+void BuffHandler::OnDisable() { passes_.clear(); }
 
 void BuffHandler::TickBuff(const std::shared_ptr<BuffInfo>& buff) {
   const BuffData& data = *buff->buffData;

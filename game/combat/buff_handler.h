@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "engine/core/component.h"
-#include "engine/core/routine.h"
 #include "game/combat/buff_hook.h"
 #include "game/combat/buff_info.h"
+#include "game/combat/lent_list.h"
 
 namespace engine::net {
 template <class T>
@@ -63,9 +63,14 @@ class BuffHandler : public engine::Component {
 
   /// On the owner: starts a tick pass every `updateTick` seconds.
   void FixedUpdate() override;
-  /// One tick pass: each buff in turn, `kTickStep` apart, has its tick and duration counted
-  /// down by `updateTick`; a buff that left the list during the wait ends the pass.
-  static engine::Routine TickPass(engine::Handle<BuffHandler> self);
+  /// Starts a tick pass: each buff in turn, `kTickStep` seconds of game time apart (the first
+  /// `kTickStep` from now), has its tick and duration counted down by `updateTick`; a buff that
+  /// left the list during the wait ends the pass. Passes may overlap. They advance after the
+  /// frame's routines, at most one buff a frame each; a throwing tick, or deactivating or
+  /// destroying the object, ends them.
+  void StartTickPass();
+  void LateUpdate() override;
+  void OnDisable() override;
 
   void SyncAddBuff(std::string buffId, std::string creatorId, std::string targetId);
   void SyncRemoveBuff(std::string buffId, std::string targetId);
@@ -81,9 +86,18 @@ class BuffHandler : public engine::Component {
   /// Whether the id's OnCreate is running now (a hook adding its own buff would recurse).
   bool Creating(std::string_view buffDataID) const;
 
+  // A tick pass under way: the buff it handles next, and when.
+  struct TickPass {
+    std::shared_ptr<BuffInfo> next;
+    double due = 0;
+  };
+  std::vector<TickPass> passes_;
   // Buffs whose OnCreate or OnRemove hooks are running now.
   std::vector<std::string> creating_;
   std::vector<const BuffInfo*> removing_;
+  // The lists that hook runs borrow for their targets and their copy of `buffList`.
+  LentList<engine::Handle<engine::GameObject>>::Pool spareTargets_;
+  LentList<std::shared_ptr<BuffInfo>>::Pool spareLists_;
 };
 
 }  // namespace game

@@ -1,7 +1,6 @@
 #include "game/combat/enemy_animation.h"
 
 #include "engine/anim/sprite_animator.h"
-#include "engine/bt/behavior_tree.h"
 #include "engine/core/game_object.h"
 #include "engine/physics/rigidbody_2d.h"
 #include "game/combat/acts_here.h"
@@ -30,8 +29,8 @@ void EnemyAnimationDriver::SetActionSpeed(engine::anim::SpriteAnimator& animator
   if (const EntityStats* s = FinalStatsOf(root)) animator.SetFloat("Action Speed", s->actionSpeed);
 }
 
-void EnemyAnimationDriver::SetIsJump(engine::anim::SpriteAnimator& animator, engine::bt::BehaviorTree* tree) {
-  const float* ground = tree ? tree->FindVariable<float>("LastOnGroundTime") : nullptr;
+void EnemyAnimationDriver::SetIsJump(engine::anim::SpriteAnimator& animator, engine::Handle<engine::bt::BehaviorTree> tree) {
+  const float* ground = lastOnGroundTime_.Get(tree);
   animator.SetBool("Is Jump", ground && *ground < 0);
 }
 

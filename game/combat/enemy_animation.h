@@ -1,12 +1,10 @@
 #pragma once
+#include "engine/bt/tree_variable.h"
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 
 namespace engine::anim {
 class SpriteAnimator;
-}
-namespace engine::bt {
-class BehaviorTree;
 }
 
 namespace game {
@@ -31,7 +29,10 @@ class EnemyAnimationDriver : public engine::Component {
   /// "Action Speed": the final actionSpeed of the root's Entity.
   static void SetActionSpeed(engine::anim::SpriteAnimator& animator, const engine::GameObject& root);
   /// "Is Jump": the tree's "LastOnGroundTime" exists as a float and is below 0.
-  static void SetIsJump(engine::anim::SpriteAnimator& animator, engine::bt::BehaviorTree* tree);
+  void SetIsJump(engine::anim::SpriteAnimator& animator, engine::Handle<engine::bt::BehaviorTree> tree);
+
+ private:
+  engine::bt::TreeVariable<float> lastOnGroundTime_{"LastOnGroundTime"};
 };
 
 }  // namespace game

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "engine/bt/behavior_tree.h"
 #include "engine/core/game_object.h"
 #include "game/combat/acts_here.h"
 #include "game/combat/entity.h"
@@ -24,8 +23,7 @@ void EnemyGunRotate::FixedUpdate() {
   const Entity* e = entity.Get();
   const EntityStats* s = e ? &e->groupStats.entityStats : nullptr;
   if (!s || (s->noFire <= 0 && s->noMove <= 0 && s->noSkill <= 0)) {
-    engine::bt::BehaviorTree* tree = behaviorTree.Get();
-    auto* target = tree ? tree->FindVariable<engine::Handle<engine::GameObject>>("Target") : nullptr;
+    auto* target = target_.Get(behaviorTree);
     const engine::GameObject* aimed = target ? target->Get() : nullptr;
     if (!aimed) return;
     angle = Aim(*root, *aimed);

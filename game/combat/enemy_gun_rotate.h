@@ -1,11 +1,8 @@
 #pragma once
+#include "engine/bt/tree_variable.h"
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
-
-namespace engine::bt {
-class BehaviorTree;
-}
 
 namespace game {
 
@@ -36,6 +33,9 @@ class EnemyGunRotate : public engine::Component {
   virtual float Aim(const engine::GameObject& root, const engine::GameObject& target) const = 0;
   /// Degrees of the vector from this driver to `to`, plus 180 when `root` is mirrored.
   float AngleTo(const engine::GameObject& root, engine::Vec2 to) const;
+
+ private:
+  engine::bt::TreeVariable<engine::Handle<engine::GameObject>> target_{"Target"};
 };
 
 }  // namespace game

@@ -61,15 +61,16 @@ engine::Handle<engine::GameObject> EntityCommand::GetEntityThreat(engine::Handle
   const engine::GameObject* self = ResolveTarget(target);
   const Entity* entity = self ? self->TryGet<Entity>() : nullptr;
   if (!entity) return {};
-  std::vector<EntityThreat::Entry> entries = entity->entityThreat.threatList;
-  std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
-  for (const auto& [handle, value] : entries) {
-    const engine::GameObject* other = handle.Get();
+  // The highest threat of another faction; of equal threats the one listed first.
+  const EntityThreat::Entry* best = nullptr;
+  for (const EntityThreat::Entry& entry : entity->entityThreat.threatList) {
+    if (best && !(entry.second > best->second)) continue;
+    const engine::GameObject* other = entry.first.Get();
     if (!other || !other->activeInHierarchy()) continue;
     const Entity* otherEntity = other->TryGet<Entity>();
-    if (otherEntity && otherEntity->factionsType != entity->factionsType) return handle;
+    if (otherEntity && otherEntity->factionsType != entity->factionsType) best = &entry;
   }
-  return {};
+  return best ? best->first : engine::Handle<engine::GameObject>{};
 }
 
 engine::Handle<engine::GameObject> EntityCommand::GetNearEntity(std::string name,

@@ -15,7 +15,7 @@ void EntityUnkonwnGuardianFAnimation::Awake() {
 void EntityUnkonwnGuardianFAnimation::Drive(engine::anim::SpriteAnimator& animator, const engine::GameObject& root) {
   SetIsMove(animator, root);
   SetActionSpeed(animator, root);
-  SetIsJump(animator, behaviorTree.Get());
+  SetIsJump(animator, behaviorTree);
 }
 
 }  // namespace game

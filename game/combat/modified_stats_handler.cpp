@@ -138,18 +138,18 @@ void ModifiedStatsHandler::AddModifiedStatsById(std::string_view id) {
 void ModifiedStatsHandler::FixedUpdate() {
   if (!IsMine() || statsList.empty()) return;
   const float dt = world().time().fixedDeltaTime;
-  std::vector<bool> expired(statsList.size(), false);
+  expired_.assign(statsList.size(), false);
   bool anyExpired = false;
   for (std::size_t i = 0; i < statsList.size(); ++i) {
     ModifiedStatsInfo& m = statsList[i];
     if (m.statsData->isForever) continue;
-    if (m.durationTimer < 0) expired[i] = anyExpired = true;
+    if (m.durationTimer < 0) expired_[i] = anyExpired = true;
     else m.durationTimer -= dt;
   }
   if (!anyExpired) return;
   std::size_t kept = 0;
   for (std::size_t i = 0; i < statsList.size(); ++i) {
-    if (expired[i]) RemoveEntityStats(statsList[i]);
+    if (expired_[i]) RemoveEntityStats(statsList[i]);
     else statsList[kept++] = std::move(statsList[i]);
   }
   statsList.resize(kept);

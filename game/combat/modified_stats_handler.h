@@ -61,6 +61,9 @@ class ModifiedStatsHandler : public engine::Component {
  private:
   bool IsMine() const;
   std::optional<float> Duration(const ModifiedStatsData& data) const;
+
+  // Which modifiers ran out in this step; kept, with its capacity, between steps.
+  std::vector<bool> expired_;
 };
 
 }  // namespace game

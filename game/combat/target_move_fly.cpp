@@ -40,9 +40,12 @@ engine::bt::TaskStatus TargetMoveFly::OnUpdate() {
   return kRunning;
 }
 
-Vec2 TargetMoveFly::GroundRepulsion(Vec2 at) const {
+Vec2 TargetMoveFly::GroundRepulsion(Vec2 at) {
   Vec2 force;
-  for (const auto& hit : Physics2D::OverlapCircleAll(at, checkRange, groundLayer.Get())) {
+  engine::physics::QueryFilter ground;
+  ground.layers = groundLayer.Get();
+  Physics2D::OverlapCircleAll(at, checkRange, ground, nearGround_);
+  for (const auto& hit : nearGround_) {
     float r = Vec2::Distance(hit.point, at) / checkRange;
     // Kept as tuned: r never exceeds 1, so with the defaults each collider adds moveSpeed / 64.
     if (r < groundForceValue) r = groundForceValue;

@@ -1,7 +1,10 @@
 #pragma once
+#include <vector>
+
 #include "engine/bt/shared_variable.h"
 #include "engine/bt/task.h"
 #include "engine/core/math.h"
+#include "engine/physics/physics_2d.h"
 #include "game/combat/enemy_path.h"
 
 namespace game {
@@ -34,9 +37,11 @@ class TargetMoveFly : public engine::bt::ActionTask {
  private:
   void Steer(engine::GameObject& goal);
   /// The push away from the ground colliders within `checkRange`.
-  engine::Vec2 GroundRepulsion(engine::Vec2 at) const;
+  engine::Vec2 GroundRepulsion(engine::Vec2 at);
 
   EnemyPath path_;
+  // The ground colliders near the flyer, refilled each step.
+  std::vector<engine::physics::RaycastHit2D> nearGround_;
 };
 
 }  // namespace game

@@ -5,6 +5,7 @@
 #include "engine/bt/behavior_tree.h"
 #include "engine/bt/behavior_tree_service.h"
 #include "engine/bt/decorator.h"
+#include "engine/bt/tree_variable.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics_service.h"
 #include "engine/physics/rigidbody_2d.h"
@@ -235,6 +236,28 @@ TEST_F(TreeWorld, VariablesAreCheckedByNameAndTypeAndEachObjectHasItsOwn) {
   world.Tick(2);
   EXPECT_EQ(*first.FindVariable<std::string>("Log"), "a+ aR aR ");
   EXPECT_EQ(*second.FindVariable<std::string>("Log"), "a+ aR aR ") << "each object runs its own tasks";
+}
+
+TEST_F(TreeWorld, ATreeVariableReadsByItsSlotAndLooksAgainInAnotherTree) {
+  // "Speed" sits in another slot of each tree, and is missing from the third.
+  BehaviorTree& first = Run("SpeedFirst", R"({"variables": [{"name": "Speed", "type": "Float", "value": 1},
+    {"name": "Log", "type": "String"}], "root": )" + Act("a", "R") + "}", "First");
+  BehaviorTree& second = Run("SpeedSecond", R"({"variables": [{"name": "Log", "type": "String"},
+    {"name": "Speed", "type": "Float", "value": 2}], "root": )" + Act("a", "R") + "}", "Second");
+  BehaviorTree& third = Run("NoSpeed", R"({"variables": [{"name": "Log", "type": "String"}], "root": )" +
+                                           Act("a", "R") + "}", "Third");
+  const auto a = first.HandleAs<BehaviorTree>(), b = second.HandleAs<BehaviorTree>(), c = third.HandleAs<BehaviorTree>();
+  TreeVariable<float> speed("Speed");
+  ASSERT_NE(speed.Get(a), nullptr);
+  EXPECT_EQ(*speed.Get(a), 1);
+  EXPECT_TRUE(first.SetVariable("Speed", 4.0f));
+  EXPECT_EQ(*speed.Get(a), 4) << "a value written after the look-up";
+  ASSERT_NE(speed.Get(b), nullptr);
+  EXPECT_EQ(*speed.Get(b), 2);
+  EXPECT_EQ(speed.Get(c), nullptr);
+  EXPECT_EQ(speed.Get({}), nullptr);
+  EXPECT_EQ(*speed.Get(a), 4);
+  EXPECT_EQ(TreeVariable<int>("Speed").Get(a), nullptr) << "another type";
 }
 
 TEST_F(TreeWorld, LoadErrorsNameTheFileAndPathAndLeaveTheTreeIdle) {

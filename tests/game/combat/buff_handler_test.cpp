@@ -54,7 +54,7 @@ struct BuffHandlerTest : ::testing::Test {
   // One tick pass over the list; each buff takes 0.05 s of it.
   void Pass() {
     const std::size_t n = buffs.buffList.size();
-    buffs.StartRoutine(BuffHandler::TickPass(buffs.HandleAs<BuffHandler>()));
+    buffs.StartTickPass();
     for (std::size_t i = 0; i < n; ++i) cw.world.Tick(3);
   }
   std::vector<std::string> Ids() const {
@@ -148,7 +148,7 @@ TEST_F(BuffHandlerTest, ExpiryByRemovalMode) {
 TEST_F(BuffHandlerTest, ABuffRemovedDuringTheWaitEndsThePass) {
   buffs.AddBuff(Info(Def("A", 1)));
   buffs.AddBuff(Info(Def("B", 2)));
-  buffs.StartRoutine(BuffHandler::TickPass(buffs.HandleAs<BuffHandler>()));
+  buffs.StartTickPass();
   buffs.RemoveBuff(buffs.FindBuff("A"));
   cw.world.Tick(6);
   EXPECT_FLOAT_EQ(buffs.FindBuff("B")->durationTimer, 1);  // the pass ended before reaching it
@@ -287,6 +287,79 @@ TEST_F(BuffHandlerTest, PassesStartOnTheFirstStepThenEveryUpdateTick) {
   EXPECT_FLOAT_EQ(buffs.buffList[0]->durationTimer, 9.5f);
   cw.world.Tick(60);  // a pass every 0.52 s (26 steps), each handling the buff 0.05 s in
   EXPECT_FLOAT_EQ(buffs.buffList[0]->durationTimer, 8.5f);
+}
+
+}  // namespace
+
+namespace {
+
+// Throws in its first run only.
+class ThrowOnceModule : public game::BaseActionModule {
+ public:
+  void Apply(const std::vector<engine::Handle<engine::GameObject>>&, const BuffInfo*, game::DamageInfo*) const override {
+    if (!thrown_) {
+      thrown_ = true;
+      throw std::runtime_error("broken tick");
+    }
+  }
+
+ private:
+  mutable bool thrown_ = false;
+};
+
+TEST_F(BuffHandlerTest, PassesOverlapAndEndWithTheObjectOrAThrowingTick) {
+  auto a = Def("A", 1);
+  auto b = Def("B", 2);
+  a->tickTime = 1;
+  a->OnTick.insert(a->OnTick.begin(), std::make_shared<ThrowOnceModule>());
+  buffs.AddBuff(Info(a));
+  buffs.AddBuff(Info(b));
+  // The first pass throws on A and stops there; the second, a step behind, handles A and B.
+  buffs.StartTickPass();
+  cw.world.Tick();
+  buffs.StartTickPass();
+  cw.world.Tick(8);
+  EXPECT_FLOAT_EQ(buffs.FindBuff("A")->durationTimer, 0.5f);
+  EXPECT_FLOAT_EQ(buffs.FindBuff("B")->durationTimer, 0.5f);
+  // A deactivated object ends its passes, and they do not come back with it.
+  buffs.StartTickPass();
+  hero.gameObject().SetActive(false);
+  cw.world.Tick(8);
+  hero.gameObject().SetActive(true);
+  cw.world.Tick(8);
+  EXPECT_FLOAT_EQ(buffs.FindBuff("A")->durationTimer, 0.5f);
+}
+
+TEST_F(BuffHandlerTest, AHookRunInsideAHookKeepsTheOuterTargetsAndList) {
+  // Each OnHit takes B out, then runs OnLevelUp inside: the outer run still reaches B with its
+  // own target.
+  struct Nesting : game::BaseActionModule {
+    engine::Handle<BuffHandler> handler;
+    std::vector<std::string>* log = nullptr;
+    void Apply(const std::vector<engine::Handle<engine::GameObject>>& targets, const BuffInfo*, game::DamageInfo*) const override {
+      const std::vector<engine::Handle<engine::GameObject>> before = targets;
+      BuffHandler* h = handler.Get();
+      h->RemoveBuff(h->FindBuff("B"));
+      h->RunHook(BuffHook::OnLevelUp, nullptr);
+      log->push_back(targets == before && targets.size() == 1 ? "targets kept" : "targets changed");
+    }
+  };
+  auto module = std::make_shared<Nesting>();
+  module->handler = buffs.HandleAs<BuffHandler>();
+  module->log = &cw.log;
+  auto a = Def("A", 1);
+  auto b = Def("B", 2);
+  for (const auto& d : {a, b}) {
+    d->OnHit.push_back(module);
+    d->OnLevelUp.push_back(std::make_shared<LogModule>(d->id + ".OnLevelUp", &cw.log));
+  }
+  engine::GameObject& other = cw.world.CreateObject("Other");
+  buffs.AddBuff(Info(a));
+  buffs.AddBuff(BuffInfo(b, hero.gameObject().handle(), other.handle()));
+  cw.log.clear();
+  buffs.RunHook(BuffHook::OnHit, nullptr);
+  EXPECT_EQ(cw.log, (std::vector<std::string>{"B.OnRemove:1", "A.OnLevelUp:1", "targets kept", "A.OnLevelUp:1",
+                                              "targets kept"}));
 }
 
 }  // namespace

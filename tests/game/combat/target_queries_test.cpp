@@ -95,9 +95,12 @@ TEST_F(TargetQueriesTest, ThreatSkipsTheOwnFactionAndInactiveAttackersAndKeepsTh
   Entity& enemy = Make("Enemy", 10, FactionsType::Hostile);
   Entity& friendOfEnemy = Make("A", 10, FactionsType::Hostile);
   Entity& other = Make("Other", 10, FactionsType::Friendly, true, true);
-  enemy.entityThreat.threatList = {{H(friendOfEnemy), 5}, {H(hero), 3}, {H(other), 5}};
+  Entity& later = Make("Later", 10, FactionsType::Friendly, true, true);
+  enemy.entityThreat.threatList = {{H(friendOfEnemy), 5}, {H(hero), 3}, {H(other), 5}, {H(later), 5}};
   EXPECT_EQ(EntityCommand::GetEntityThreat(H(enemy)), H(other));
   other.gameObject().SetActive(false);
+  EXPECT_EQ(EntityCommand::GetEntityThreat(H(enemy)), H(later));
+  later.gameObject().SetActive(false);
   EXPECT_EQ(EntityCommand::GetEntityThreat(H(enemy)), H(hero));
   hero.gameObject().SetActive(false);
   EXPECT_FALSE(EntityCommand::GetEntityThreat(H(enemy)));

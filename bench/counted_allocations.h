@@ -1,0 +1,27 @@
+#pragma once
+// Replaces the program's operator new with one that counts, so that a benchmark can report what
+// its steps allocate. Include it in exactly one source file of a benchmark program.
+// GCC takes the malloc/free pair behind a replaced new/delete for a mismatch once both are
+// inlined.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#include <atomic>
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+
+namespace bench_support {
+
+/// Every allocation the program made so far, from any thread.
+inline std::atomic<std::size_t> allocationCount{0};
+
+inline std::size_t Allocations() { return allocationCount.load(std::memory_order_relaxed); }
+
+}  // namespace bench_support
+
+void* operator new(std::size_t size) {
+  bench_support::allocationCount.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
