@@ -14,7 +14,9 @@
 #include "engine/ui/ui_types.h"
 #include "game/combat/player_move_controller.h"
 #include "game/run/characters_manager.h"
+#include "game/combat/item_manager.h"
 #include "game/run/random_room_manager.h"
+#include "game/run/scene_director_manager.h"
 #include "game/skills/skill_manager.h"
 #include "tests/engine/core/temp_assets.h"
 #include "tests/game/core/game_world.h"
@@ -104,6 +106,46 @@ TEST_F(ShippedGame, FindsNoFixtureWhereATestWorldFindsThem) {
   world->MakeCurrent();
 }
 
+// The enemy base cost of a template: its Entity's authored groupStats.baseStats.cost.
+double TemplateCost(engine::World& world, const std::string& path) {
+  const auto json = world.assets().ReadJson(path + ".json");
+  for (const auto& c : json["components"])
+    if (c["type"] == "Entity") return c["fields"]["groupStats"]["baseStats"].value("cost", 0.0);
+  return -1;
+}
+
+// Every stage buys shipped enemies at their own cost, with a clearance of 1 or 2; both elite
+// tiers name items and never cost more than the credits that allow them (6 and 12 times).
+TEST_F(ShippedGame, StagesBuyShippedEnemiesAndBothEliteTiersNameAffordableItems) {
+  const auto& stages = game::RandomRoomManager::instance()->roomInfoList;
+  ASSERT_FALSE(stages.empty());
+  for (const auto& stage : stages) {
+    SCOPED_TRACE(stage->id);
+    EXPECT_GT(stage->enemysCredits, 0);
+    ASSERT_FALSE(stage->WeightedEnemies().empty());
+    for (const game::GenerateEnemyInfo& e : stage->enemyList) {
+      const std::string path = "Entity/Enemy/" + e.enemy;
+      ASSERT_EQ(TemplateError(path), "");
+      EXPECT_EQ(e.cost, TemplateCost(*world, path)) << e.enemy;
+      EXPECT_TRUE(e.size == 1 || e.size == 2) << e.enemy;
+      EXPECT_GE(e.weight, 1) << e.enemy;
+    }
+  }
+  const auto* director = game::SceneDirectorManager::instance();
+  const struct {
+    const std::vector<game::EliteInfo>& tier;
+    int affordable;
+  } tiers[] = {{director->eliteLevels1, 6}, {director->eliteLevels2, 12}};
+  for (const auto& [tier, affordable] : tiers) {
+    ASSERT_FALSE(tier.empty());
+    for (const game::EliteInfo& elite : tier) {
+      EXPECT_NE(game::ItemManager::GetItemData(elite.itemID), nullptr) << elite.itemID;
+      EXPECT_GE(elite.costMultiple, 1) << elite.itemID;
+      EXPECT_LE(elite.costMultiple, affordable) << elite.itemID;
+    }
+  }
+}
+
 // A copy of the shipped assets, changed by the test, and the game started on it.
 struct ShippedAssetsCopy : ::testing::Test {
   testing_support::TempAssets assets, data;
@@ -126,6 +168,19 @@ struct ShippedAssetsCopy : ::testing::Test {
     ASSERT_NE(game_testing::StartInHub(*world), nullptr) << "the game starts with the rest";
   }
 };
+
+// The upper elite tier names an item no record has: one error naming the file and the field
+// path, and the tier keeps its good entry.
+TEST_F(ShippedAssetsCopy, AnEliteItemNoRecordHasIsOneErrorAndTheTierKeepsTheRest) {
+  assets.Write(game::SceneDirectorManager::kEliteTiersPath, R"({"eliteLevels1": [{"itemID": "精英·坚韧", "costMultiple": 6}],
+    "eliteLevels2": [{"itemID": "精英·狂怒", "costMultiple": 12}, {"itemID": "无此物品", "costMultiple": 12}]})");
+  Start();
+  EXPECT_EQ(errors, (std::vector<std::string>{
+                        "[Director] Settings/EnemyDirector.json: eliteLevels2[1].itemID: no item \"无此物品\""}));
+  const auto& upper = game::SceneDirectorManager::instance()->eliteLevels2;
+  ASSERT_EQ(upper.size(), 1u);
+  EXPECT_EQ(upper[0].itemID, "精英·狂怒");
+}
 
 // Mirt lists a skill no record has.
 TEST_F(ShippedAssetsCopy, ACharacterSkillNoRecordHasIsOneErrorNamingFileAndFieldAndTheGameStarts) {
