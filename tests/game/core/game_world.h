@@ -15,6 +15,7 @@
 #include "game/run/characters_manager.h"
 #include "tests/game/core/world_seed.h"
 #include "tests/game/core/core_world.h"
+#include "tests/game/core/game_start.h"
 #include "tests/engine/core/fixture_assets.h"
 
 namespace game_testing {
@@ -24,23 +25,6 @@ namespace game_testing {
 inline void ChooseTestHero(engine::World& world) {
   for (auto* manager : world.FindObjectsOfType<game::CharactersManager>())
     for (game::CharacterInfo& info : manager->characterInfos) info.character = "TestHero";
-}
-
-/// Makes a World of `options` current on this thread with everything the game adds before its
-/// first frame, as the game's own start-up does. `listen` runs first, so that it hears what
-/// start-up logs.
-inline std::unique_ptr<engine::World> StartGameWorld(const engine::WorldOptions& options,
-                                                      const std::function<void(engine::World&)>& listen = {}) {
-  auto world = std::make_unique<engine::World>(options);
-  world->MakeCurrent();
-  if (listen) listen(*world);
-  world->AddService<engine::input::InputService>(false);
-  world->AddService<engine::audio::AudioService>(false);
-  engine::render::RegisterRenderTypes(world->registry());
-  engine::audio::RegisterAudioTypes(world->registry());
-  game::AddCoreManagers(*world);
-  game::AddGameManagers(*world);
-  return world;
 }
 
 /// The game as it ships: the assets of `assetsRoot` alone, no fixtures, the authored characters.
