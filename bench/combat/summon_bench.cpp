@@ -12,11 +12,12 @@
 #include "game/core/core_types.h"
 #include "game/core/network_manager.h"
 #include "game/core/network_service_access.h"
+#include "tests/engine/core/fixture_assets.h"
 
 namespace {
 
 void BM_CreateSummonAtTheCap(benchmark::State& state) {
-  engine::World world(engine::WorldOptions{.logToStderr = false});
+  engine::World world(engine::WorldOptions{.assetsOverlay = testing_support::FixtureAssetsRoot(), .logToStderr = false});
   world.MakeCurrent();
   game::RegisterCoreTypes(world.registry());
   game::RegisterCombatTypes(world.registry());

@@ -11,7 +11,7 @@ namespace engine {
 
 namespace fs = std::filesystem;
 
-Assets::Assets(fs::path root) : root_(std::move(root)) {}
+Assets::Assets(fs::path root, fs::path overlay) : root_(std::move(root)), overlay_(std::move(overlay)) {}
 
 fs::path DefaultAssetsRoot() {
   if (const char* env = std::getenv("GAME_ASSETS"); env && *env) return env;
@@ -32,10 +32,16 @@ bool Assets::IsSafePath(std::string_view rel) {
   return true;
 }
 
-bool Assets::Exists(std::string_view rel) const {
+fs::path Assets::Resolve(std::string_view rel) const {
+  if (!IsSafePath(rel)) return {};
+  const fs::path relative{std::string(rel)};
   std::error_code ec;
-  return IsSafePath(rel) && fs::is_regular_file(root_ / fs::path(std::string(rel)), ec);
+  for (const fs::path* folder : {&root_, &overlay_})
+    if (!folder->empty() && fs::is_regular_file(*folder / relative, ec)) return *folder / relative;
+  return {};
 }
+
+bool Assets::Exists(std::string_view rel) const { return !Resolve(rel).empty(); }
 
 bool Assets::HasTemplate(std::string_view path) const {
   return templates_.find(path) != templates_.end() || Exists(std::string(path) + ".json");
@@ -44,10 +50,10 @@ bool Assets::HasTemplate(std::string_view path) const {
 nlohmann::ordered_json Assets::ReadJson(std::string_view rel) const {
   std::string file(rel);
   if (!IsSafePath(rel)) throw AssetError(file, "", "not a valid asset path");
-  std::error_code ec;
-  if (!fs::is_regular_file(root_ / fs::path(file), ec)) throw AssetError(file, "", "file not found");
+  const fs::path path = Resolve(rel);
+  if (path.empty()) throw AssetError(file, "", "file not found");
   std::string error;
-  auto json = ReadJsonFile(root_ / fs::path(file), error);
+  auto json = ReadJsonFile(path, error);
   if (!json) throw AssetError(file, "", error);
   return std::move(*json);
 }
@@ -55,13 +61,17 @@ nlohmann::ordered_json Assets::ReadJson(std::string_view rel) const {
 std::vector<std::string> Assets::DataFiles(std::string_view kind) const {
   std::vector<std::string> out;
   if (!IsSafePath(kind)) return out;
-  fs::path dir = root_ / "Data" / fs::path(std::string(kind));
-  std::error_code ec;
-  if (!fs::is_directory(dir, ec)) return out;
-  for (const auto& e : fs::recursive_directory_iterator(dir, ec))
-    if (e.is_regular_file() && e.path().extension() == ".json")
-      out.push_back(fs::relative(e.path(), root_).generic_string());
+  for (const fs::path* folder : {&root_, &overlay_}) {
+    if (folder->empty()) continue;
+    fs::path dir = *folder / "Data" / fs::path(std::string(kind));
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) continue;
+    for (const auto& e : fs::recursive_directory_iterator(dir, ec))
+      if (e.is_regular_file() && e.path().extension() == ".json")
+        out.push_back(fs::relative(e.path(), *folder).generic_string());
+  }
   std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
   return out;
 }
 

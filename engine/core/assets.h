@@ -13,23 +13,30 @@
 
 namespace engine {
 
-/// The authored content under one folder (assets/ of the source tree unless overridden).
-/// Paths are relative, slash-separated and may not leave the folder.
+/// The authored content under one folder (assets/ of the source tree unless overridden), and
+/// optionally a second, overlay folder mounted beside it (the test fixtures keep theirs there).
+/// A relative path names a file of either folder; where both hold it, the main folder's wins, so
+/// an overlay only adds. Paths are relative, slash-separated and may not leave the folder.
 class Assets {
  public:
-  explicit Assets(std::filesystem::path root);
+  /// `overlay` empty: the main folder alone.
+  explicit Assets(std::filesystem::path root, std::filesystem::path overlay = {});
 
   const std::filesystem::path& root() const { return root_; }
+  const std::filesystem::path& overlay() const { return overlay_; }
   /// Whether a relative path is well formed: not empty, not absolute, no "." or ".." parts.
   static bool IsSafePath(std::string_view relative);
+  /// The file that holds <relative>: under root(), else under overlay(); empty when the path is
+  /// not safe or neither folder has the file. Two stat calls at most.
+  std::filesystem::path Resolve(std::string_view relative) const;
   bool Exists(std::string_view relative) const;
   /// Whether the template "<path>" can be had: parsed already (then answered without touching
   /// the disk, as Template would serve it from its cache), or its file exists.
   bool HasTemplate(std::string_view path) const;
-  /// Reads assets/<relative> as JSON through the bounded reader (engine/core/json_reader.h).
+  /// Reads <relative> as JSON through the bounded reader (engine/core/json_reader.h).
   /// Throws AssetError on a missing or malformed file, or one nested past the cap.
   nlohmann::ordered_json ReadJson(std::string_view relative) const;
-  /// The .json files of assets/Data/<kind>/, in path order.
+  /// The .json files of Data/<kind>/ in both folders, each relative path once, in path order.
   std::vector<std::string> DataFiles(std::string_view kind) const;
 
   /// Every record of assets/Data/<kind>/ read into T through the registry, in path order. Each
@@ -55,6 +62,7 @@ class Assets {
 
  private:
   std::filesystem::path root_;
+  std::filesystem::path overlay_;
   std::map<std::string, std::unique_ptr<ObjectTemplate>, std::less<>> templates_;
 };
 

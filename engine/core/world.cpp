@@ -24,7 +24,7 @@ Component* detail::ResolveComponent(std::uint32_t index, std::uint32_t generatio
 World::World(WorldOptions options)
     : options_(std::move(options)),
       random_(options_.randomSeed),
-      assets_(options_.assetsRoot),
+      assets_(options_.assetsRoot, options_.assetsOverlay),
       dataDir_(UserDataFolder(options_.dataDir)),
       registry_(std::make_unique<reflect::Registry>()),
       routines_(std::make_unique<RoutineScheduler>()) {

@@ -27,6 +27,8 @@ namespace engine {
 
 struct WorldOptions {
   std::filesystem::path assetsRoot = DefaultAssetsRoot();
+  /// A second asset folder read beside assetsRoot (see Assets); empty: none, as the game runs.
+  std::filesystem::path assetsOverlay;
   std::filesystem::path dataDir;  ///< empty: the per-user data folder
   /// Frame time of Tick(); 0.02 makes every tick exactly one fixed step.
   float manualFrameTime = 0.02f;

@@ -13,7 +13,7 @@ namespace game {
 
 namespace {
 
-constexpr std::string_view kKeys[] = {"version", "id", "point", "foundItem", "unlockItem", "unlockCharacter", "statistics"};
+constexpr std::string_view kKeys[] = {"version", "id", "point", "foundItem", "unlockItem", "unlockCharacter", "statistics", "CurCharacterType"};
 
 void EmitTexts(YAML::Emitter& out, const char* key, const std::vector<std::string>& texts) {
   out << YAML::Key << key << YAML::Value;
@@ -114,7 +114,9 @@ std::string ArchiveData::ToYaml() const {
   EmitTexts(out, "unlockCharacter", unlockCharacter);
   out << YAML::Key << "statistics" << YAML::Value << YAML::BeginMap;
   for (const auto& [name, count] : statistics) out << YAML::Key << YAML::DoubleQuoted << name << YAML::Value << count;
-  out << YAML::EndMap << YAML::EndMap;
+  out << YAML::EndMap;
+  out << YAML::Key << "CurCharacterType" << YAML::Value << CurCharacterType;
+  out << YAML::EndMap;
   const std::string body = std::string(kHeader) + out.c_str() + "\n";
   return body + std::string(kChecksumPrefix) + Checksum(body) + "\n";
 }
@@ -145,7 +147,8 @@ std::optional<ArchiveData> ArchiveData::FromYaml(std::string_view text, std::str
       else if (key == "foundItem") data.foundItem = ReadTexts(value, key);
       else if (key == "unlockItem") data.unlockItem = ReadTexts(value, key);
       else if (key == "unlockCharacter") data.unlockCharacter = ReadTexts(value, key);
-      else data.statistics = ReadCounters(value, key);
+      else if (key == "statistics") data.statistics = ReadCounters(value, key);
+      else data.CurCharacterType = ReadInt(value, key);
     }
     if (!IsCleanText(data.id)) throw Damaged{"'id' is not UTF-8 text without control characters"};
     return data;

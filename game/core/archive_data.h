@@ -24,6 +24,8 @@ struct ArchiveData {
   std::vector<std::string> unlockCharacter;
   /// Named counters ("关卡首领_击败次数": level-boss kills).
   std::map<std::string, int> statistics;
+  /// The character last chosen, as the number of its `CharacterType` (0: the first).
+  int CurCharacterType = 0;
 
   bool operator==(const ArchiveData&) const = default;
 

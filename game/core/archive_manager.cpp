@@ -42,6 +42,8 @@ void ArchiveManager::Start() {
   defaultSettings_ = LoadAuthored<GameSettings>(world(), GameSettings::kAssetPath);
   gameSettings = defaultSettings_;
   LoadGameSettings();
+  // The saved profile is read at start, so the first spawn already plays the character it chose.
+  if (IsArchiveData()) LoadArchiveData();
 }
 
 void ArchiveManager::OnDestroy() {

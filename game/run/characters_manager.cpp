@@ -8,6 +8,7 @@
 #include "engine/net/network_service.h"
 #include "engine/net/network_view.h"
 #include "game/combat/entity.h"
+#include "game/core/archive_manager.h"
 #include "game/core/network_manager.h"
 #include "game/core/network_service_access.h"
 #include "game/core/scene_load_manager.h"
@@ -38,8 +39,35 @@ CharacterType CharactersManager::GetCurCharacterType() {
   return self ? self->curCharacterType : CharacterType::Tessaly;
 }
 
+namespace {
+
+ArchiveData* LoadedProfile() {
+  ArchiveManager* archive = ArchiveManager::instance();
+  return archive ? archive->GetArchiveData() : nullptr;
+}
+
+}  // namespace
+
 void CharactersManager::SetCurCharacterType(CharacterType value) {
-  if (CharactersManager* self = instance()) self->curCharacterType = value;
+  CharactersManager* self = instance();
+  if (!self) return;
+  self->curCharacterType = value;
+  ArchiveData* profile = LoadedProfile();
+  if (!profile || profile->CurCharacterType == static_cast<int>(value)) return;
+  profile->CurCharacterType = static_cast<int>(value);
+  ArchiveManager::instance()->SaveArchiveData();
+}
+
+void CharactersManager::ReadChoiceFromProfile() {
+  const ArchiveData* profile = LoadedProfile();
+  if (!profile) return;
+  const int saved = profile->CurCharacterType;
+  if (saved >= static_cast<int>(CharacterType::Tessaly) && saved <= static_cast<int>(CharacterType::Penlo)) {
+    curCharacterType = static_cast<CharacterType>(saved);
+    return;
+  }
+  engine::LogWarning("[Characters] the profile's CurCharacterType {} names no character; Tessaly plays", saved);
+  curCharacterType = CharacterType::Tessaly;
 }
 
 const std::vector<CharacterInfo>& CharactersManager::GetCharacterInfos() {
@@ -108,6 +136,7 @@ void CharactersManager::ReloadCharacter() {
   CharactersManager* self = instance();
   auto* session = engine::net::NetworkService::Current();
   if (!self || !session || !session->client().InRoom()) return;
+  self->ReadChoiceFromProfile();
   const CharacterInfo* chosen = self->ChosenInfo();
   if (!chosen) return;
   engine::World& world = self->world();

@@ -45,15 +45,17 @@ class CharactersManager : public BoundManager<CharactersManager> {
   void CheckCharacters();
 
   static CharacterType GetCurCharacterType();
-  /// Nothing without a bound instance.
+  /// With a loaded save profile, also its `CurCharacterType`, saved when it changes, so the
+  /// next session starts with the same character. Nothing without a bound instance.
   static void SetCurCharacterType(CharacterType value);
   /// The table; empty without a bound instance.
   static const std::vector<CharacterInfo>& GetCharacterInfos();
   /// The template of the first row of that type, or null when there is none (or it does not load).
   static const engine::ObjectTemplate* GetCharacter(CharacterType characterType);
 
-  /// Destroys the current local character on the network, instantiates "Character/" + the
-  /// chosen type's template there (the table's first row, with a warning, when the type has
+  /// Takes the chosen type from the loaded save profile's `CurCharacterType` (a number that
+  /// names no type is a warning and Tessaly), destroys the current local character on the
+  /// network, instantiates "Character/" + the chosen type's template there (the table's first row, with a warning, when the type has
   /// none), registers it with `NetworkManager.SetMinePlayer`, names its entity after the
   /// profile, parents it below "@Mine Player" and puts it at the first scene's start location.
   /// Logs "重新生成角色".
@@ -72,6 +74,8 @@ class CharactersManager : public BoundManager<CharactersManager> {
   static PlayerDeath GetPlayerDeath();
 
  private:
+  /// `curCharacterType` from the loaded save profile; nothing without one.
+  void ReadChoiceFromProfile();
   /// The table row for the chosen type, else the first row, else null.
   const CharacterInfo* ChosenInfo() const;
 };

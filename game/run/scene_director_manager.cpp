@@ -10,6 +10,8 @@
 #include "engine/net/network_service.h"
 #include "engine/net/network_view.h"
 #include "engine/physics/physics_2d.h"
+#include "engine/reflect/asset_error.h"
+#include "engine/reflect/registry.h"
 #include "engine/tilemap/tilemap.h"
 #include "game/combat/effect_manager.h"
 #include "game/combat/entity.h"
@@ -22,10 +24,60 @@
 
 namespace game {
 
+void SceneDirectorManager::Register(engine::reflect::Registry& registry) {
+  if (registry.Get<SceneDirectorManager>()) return;
+  if (!registry.Get<EliteInfo>())
+    registry.Record<EliteInfo>("EliteInfo", "game.EliteInfo")
+        .Field("itemID", &EliteInfo::itemID)
+        .Field("costMultiple", &EliteInfo::costMultiple);
+  registry.Component<SceneDirectorManager>("SceneDirectorManager")
+      .Field("eliteLevels1", &SceneDirectorManager::eliteLevels1)
+      .Field("eliteLevels2", &SceneDirectorManager::eliteLevels2);
+}
+
 void SceneDirectorManager::Awake() {
   BoundManager::Awake();
   if (groundLayer == 0) groundLayer = TagLayerMaskManager::GetLayerGround();
+  Register(world().registry());
+  try {
+    const auto json = world().assets().ReadJson(kEliteTiersPath);
+    engine::reflect::ReadContext ctx{kEliteTiersPath, "", false, {}};
+    world().registry().ReadFields(*world().registry().Get<SceneDirectorManager>(), this, json, ctx);
+  } catch (const engine::AssetError& e) {
+    engine::LogError("[Director] {}", e.what());
+    eliteLevels1.clear();
+    eliteLevels2.clear();
+  }
 }
+
+namespace {
+
+// The tier's entries whose item exists; each other one is an error naming its field path.
+void DropUnknownEliteItems(std::vector<EliteInfo>& tier, const char* field) {
+  std::vector<EliteInfo> kept;
+  for (std::size_t i = 0; i < tier.size(); ++i) {
+    if (ItemManager::GetItemData(tier[i].itemID)) {
+      kept.push_back(tier[i]);
+      continue;
+    }
+    engine::LogError("[Director] {}: {}[{}].itemID: no item \"{}\"", SceneDirectorManager::kEliteTiersPath, field, i,
+                     tier[i].itemID);
+  }
+  tier = std::move(kept);
+}
+
+// The first frame starts every registry; the tiers are checked against the items after it.
+engine::Routine CheckTiersAfterStart(engine::Handle<SceneDirectorManager> self) {
+  co_await engine::NextFrame{};
+  SceneDirectorManager* m = self.Get();
+  if (!m || !ItemManager::instance()) co_return;
+  DropUnknownEliteItems(m->eliteLevels1, "eliteLevels1");
+  DropUnknownEliteItems(m->eliteLevels2, "eliteLevels2");
+}
+
+}  // namespace
+
+void SceneDirectorManager::Start() { StartRoutine(CheckTiersAfterStart(HandleAs<SceneDirectorManager>())); }
 
 void SceneDirectorManager::AddEnemyCredits(std::int32_t amount) {
   const std::int64_t sum = static_cast<std::int64_t>(statics().EnemyCredits) + amount;

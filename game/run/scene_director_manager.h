@@ -32,6 +32,8 @@ class SceneDirectorManager : public BoundManager<SceneDirectorManager> {
   static constexpr std::int32_t kMaxRequestedWaveRatio = 10;
   /// Spots drawn for one spawn before it is given up.
   static constexpr int kSpawnSpotTries = 64;
+  /// The authored elite tiers (`eliteLevels1`, `eliteLevels2`), read when the manager wakes.
+  static constexpr const char* kEliteTiersPath = "Settings/EnemyDirector.json";
 
   /// Enemies are bought and spawned while set.
   bool isEnemyDirector = false;
@@ -67,7 +69,13 @@ class SceneDirectorManager : public BoundManager<SceneDirectorManager> {
   /// of any ground tile map. O(maps × layers).
   static bool HasGroundTile(engine::Vec2 point);
 
+  /// Registers the authored fields, the elite tiers, for reading.
+  static void Register(engine::reflect::Registry& registry);
+  /// Reads the elite tiers; a file that does not read is one error naming it, and no tier.
   void Awake() override;
+  /// On the frame after the first, once the items have loaded, drops each tier entry whose item
+  /// no record has, with one error naming the file and the field path.
+  void Start() override;
 
   /// Counts the active objects tagged "Entity" whose name holds "Entity" (the enemy and boss
   /// templates are named so) and keeps the count in `EnemyCount`.

@@ -210,7 +210,7 @@ TEST_F(SheetImport, ABadSheetIsRefusedByPlaceAndNothingIsWritten) {
       {"BuffData", "id,buffName\nB,\xff\xfe\n", "BuffData.csv row 2 column buffName: the cell is not UTF-8 text"},
       {"chestPreform", "chestPreform\n/tmp/x\n", "chestPreform.csv row 2 column chestPreform: \"/tmp/x\" leaves"},
   };
-  const auto before = ReadFile(dataDir / "Aoe" / "TestAoe.json");
+  const auto before = ReadFile(dataDir / "Aoe" / "MirtBlast.json");
   for (const auto& c : cases) {
     testing_support::TempAssets folder;
     // A good sheet beside the bad one: it is not written either.
@@ -223,7 +223,7 @@ TEST_F(SheetImport, ABadSheetIsRefusedByPlaceAndNothingIsWritten) {
     EXPECT_FALSE(fs::exists(dataDir / "Item" / "好物品.json")) << c.text;
     EXPECT_FALSE(fs::exists(dataDir / "Aoe" / "A.json")) << c.text;
   }
-  EXPECT_EQ(ReadFile(dataDir / "Aoe" / "TestAoe.json"), before);
+  EXPECT_EQ(ReadFile(dataDir / "Aoe" / "MirtBlast.json"), before);
   EXPECT_FALSE(fs::exists(assets.root() / ".sheetimport-Data")) << "the scratch folder is gone";
 }
 

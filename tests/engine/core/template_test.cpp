@@ -194,6 +194,36 @@ TEST_F(TemplateTest, DataRecordsLoadInPathOrder) {
   EXPECT_THROW(world->assets().LoadRecords<Record>("Thing", world->registry()), AssetError);
 }
 
+// A second folder mounted beside the first: records, templates and files of either are found,
+// the main folder's copy wins where both have one, and neither can be left by a path.
+TEST(AssetsOverlay, FindsFilesInEitherFolderAndTheMainFolderWins) {
+  testing_support::TempAssets main, overlay, outside;
+  main.Write("Data/Thing/a.json", R"({"id": "main a"})");
+  main.Write("Data/Thing/c.json", R"({"id": "main c"})");
+  overlay.Write("Data/Thing/a.json", R"({"id": "overlay a"})");
+  overlay.Write("Data/Thing/b.json", R"({"id": "overlay b"})");
+  overlay.Write("Entity/Ghost.json", R"({"name": "Ghost"})");
+  outside.Write("secret.json", R"({"id": "secret"})");
+  World world(WorldOptions{.assetsRoot = main.root(), .assetsOverlay = overlay.root(), .logToStderr = false});
+  Assets& assets = world.assets();
+
+  EXPECT_EQ(assets.DataFiles("Thing"), (std::vector<std::string>{"Data/Thing/a.json", "Data/Thing/b.json", "Data/Thing/c.json"}));
+  EXPECT_EQ(assets.ReadJson("Data/Thing/a.json")["id"], "main a");
+  EXPECT_EQ(assets.ReadJson("Data/Thing/b.json")["id"], "overlay b");
+  EXPECT_EQ(world.Instantiate("Entity/Ghost").name(), "Ghost(Clone)");
+
+  const std::string escape = "../" + outside.root().filename().string() + "/secret.json";
+  for (const std::string& bad : {escape, std::string("Entity/../../secret.json"), outside.root().string() + "/secret.json"}) {
+    EXPECT_TRUE(assets.Resolve(bad).empty()) << bad;
+    EXPECT_THROW(assets.ReadJson(bad), AssetError) << bad;
+  }
+  EXPECT_TRUE(assets.DataFiles("../Thing").empty());
+
+  Assets alone(main.root());
+  EXPECT_FALSE(alone.Exists("Entity/Ghost.json")) << "without the overlay its files are not there";
+  EXPECT_EQ(alone.DataFiles("Thing").size(), 2u);
+}
+
 TEST_F(TemplateTest, ScenesLoadAdditivelyAndUnload) {
   assets.Write("Scenes/Hub.json", R"({"objects": [
       {"name": "Floor", "components": [{"type": "Weapon"}]},

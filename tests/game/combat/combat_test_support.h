@@ -25,6 +25,7 @@
 #include "game/run/coeff_manager.h"
 #include "game/skills/skill_types.h"
 #include "game/ui/ui_manager.h"
+#include "tests/engine/core/fixture_assets.h"
 #include "tests/engine/core/temp_assets.h"
 
 namespace combat_test {
@@ -99,7 +100,7 @@ inline void AddRecordedBuffs(engine::GameObject& o, const std::string& name, std
 struct CombatWorld {
   std::vector<std::string> log;     // outlives the World
   testing_support::TempAssets data;  // the data folder, for managers that write files
-  engine::World world{engine::WorldOptions{.dataDir = data.root(), .logToStderr = false}};
+  engine::World world{engine::WorldOptions{.assetsOverlay = testing_support::FixtureAssetsRoot(), .dataDir = data.root(), .logToStderr = false}};
 
   CombatWorld() {
     game::RegisterCombatTypes(world.registry());

@@ -269,7 +269,7 @@ struct QueueTest : ::testing::Test {
   std::vector<std::string> log;
   std::unique_ptr<engine::World> world;
   void Make(float frameTime) {
-    world = std::make_unique<engine::World>(engine::WorldOptions{.manualFrameTime = frameTime, .logToStderr = false});
+    world = std::make_unique<engine::World>(engine::WorldOptions{.assetsOverlay = testing_support::FixtureAssetsRoot(), .manualFrameTime = frameTime, .logToStderr = false});
     game::RegisterCombatTypes(world->registry());
     combat_test::AddBuffRegistries(*world);
   }

@@ -14,11 +14,8 @@
 #include "game/core/network_service_access.h"
 #include "game/core/scene_load_manager.h"
 #include "game/run/scene_director_manager.h"
-#include "tests/engine/core/temp_assets.h"
 #include "tests/game/combat/enemy_world.h"
-#include "tests/game/core/core_world.h"
-#include "tests/game/core/game_world.h"
-#include "tests/server/net_test_support.h"
+#include "tests/game/combat/two_games.h"
 
 using namespace engine;
 using game::NetworkManager;
@@ -26,36 +23,9 @@ using game_testing::WorldThread;
 
 namespace {
 
-struct EnemyCoop : ::testing::Test {
-  roomservice::testing::ServerThread server;
-  testing_support::TempAssets hostData, guestData;
-  std::unique_ptr<WorldThread> host, guest;
-
-  static std::unique_ptr<WorldThread> Start(const testing_support::TempAssets& data) {
-    return std::make_unique<WorldThread>(WorldThread::Factory([dir = data.root()] { return game_testing::MakeGameWorld(dir); }));
-  }
-  void GoOnline(WorldThread& w) {
-    const std::uint16_t port = server.port();
-    w.Do([port](World&) {
-      NetworkManager::StartOfflineMode();
-      NetworkManager::instance()->settings.port = port;
-      NetworkManager::ConnectToChina();
-    });
-    ASSERT_TRUE(w.TickUntil([](World&) { return NetworkManager::GetNetworkStatus() == game::NetworkStatus::Lobby; }, "lobby"));
-  }
+struct EnemyCoop : combat_test::TwoGames {
   void SetUp() override {
-    host = Start(hostData);
-    guest = Start(guestData);
-    GoOnline(*host);
-    GoOnline(*guest);
-    host->Do([](World&) { NetworkManager::JoinRoom("enemies", "", true); });
-    ASSERT_TRUE(host->TickUntil([](World&) { return NetworkManager::GetNetworkStatus() == game::NetworkStatus::Room; }, "host in room"));
-    ASSERT_TRUE(guest->TickUntil([](World&) { return NetworkManager::GetRooms()->count("enemies") == 1; }, "room listed"));
-    guest->Do([](World&) { NetworkManager::JoinRoom("enemies", "", false); });
-    for (WorldThread* w : {host.get(), guest.get()})
-      ASSERT_TRUE(w->TickUntil(
-          [](World&) { return !NetworkManager::GetPlayers().empty() && !game::SceneLoadManager::instance()->isLoading(); },
-          "the other's character, in the hub"));
+    MeetAndSettle("enemies", [](World&) { return !NetworkManager::GetPlayers().empty(); }, "the other's character, in the hub");
   }
   std::int32_t walkerView = 0;
   // The walker on the current thread's World, by its view; null before its copy arrives.

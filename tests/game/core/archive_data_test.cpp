@@ -19,6 +19,7 @@ ArchiveData ChineseProfile() {
   d.unlockItem = {"苦无"};
   d.unlockCharacter = {"泰斯莉", "米尔图"};
   d.statistics = {{"关卡首领_击败次数", 3}, {"宝箱_开启次数", 41}};
+  d.CurCharacterType = 2;
   return d;
 }
 
@@ -53,6 +54,7 @@ TEST(ArchiveDataYaml, DamagedTextsAreRefusedWithAReason) {
       {"unlockItem: [[a]]\n", "'unlockItem[0]'"},
       {"statistics: [1, 2]\n", "'statistics'"},
       {"statistics: {kills: many}\n", "'statistics.kills'"},
+      {"CurCharacterType: Mirt\n", "'CurCharacterType'"},
   };
   for (const auto& [text, reason] : cases) {
     std::string error;

@@ -20,6 +20,7 @@
 #include "game/core/scene_load_manager.h"
 #include "game/core/tag_layer_mask_manager.h"
 #include "game/run/characters_manager.h"
+#include "tests/engine/core/fixture_assets.h"
 #include "tests/engine/core/temp_assets.h"
 #include "tests/game/core/core_world.h"
 
@@ -42,7 +43,7 @@ struct CameraWorld : ::testing::Test {
   GameObject* mine = nullptr;
 
   void SetUp() override {
-    world = std::make_unique<World>(WorldOptions{.dataDir = data.root(), .logToStderr = false});
+    world = std::make_unique<World>(WorldOptions{.assetsOverlay = testing_support::FixtureAssetsRoot(), .dataDir = data.root(), .logToStderr = false});
     world->MakeCurrent();
     log = std::make_unique<game_testing::LogLines>(*world);
     world->AddService<input::InputService>(false);

@@ -16,6 +16,7 @@
 #include "tests/game/core/world_seed.h"
 #include "tests/game/core/core_world.h"
 #include "tests/game/core/game_start.h"
+#include "tests/engine/core/fixture_assets.h"
 
 namespace game_testing {
 
@@ -26,16 +27,27 @@ inline void ChooseTestHero(engine::World& world) {
     for (game::CharacterInfo& info : manager->characterInfos) info.character = "TestHero";
 }
 
-/// Makes the World current on this thread with everything the game adds before its first frame,
-/// with the stand-in character chosen (`ChooseTestHero`).
-/// `listen` runs first, so that it hears what start-up logs. `assetsRoot` replaces the authored
-/// assets, for tests that start the game on assets of their own.
+/// The game as it ships: the assets of `assetsRoot` alone, no fixtures, the authored characters.
+inline std::unique_ptr<engine::World> MakeShippedGameWorld(const std::filesystem::path& dataDir,
+                                                            const std::function<void(engine::World&)>& listen = {},
+                                                            const std::filesystem::path& assetsRoot = engine::DefaultAssetsRoot()) {
+  return StartGameWorld(
+      engine::WorldOptions{.assetsRoot = assetsRoot, .dataDir = dataDir, .randomSeed = NextWorldSeed(), .logToStderr = false},
+      listen);
+}
+
+/// The game started with the fixtures' assets mounted beside `assetsRoot` and the stand-in
+/// character chosen (`ChooseTestHero`). `assetsRoot` replaces the authored assets, for tests
+/// that start the game on assets of their own.
 inline std::unique_ptr<engine::World> MakeGameWorld(const std::filesystem::path& dataDir,
                                                      const std::function<void(engine::World&)>& listen = {},
                                                      const std::filesystem::path& assetsRoot = engine::DefaultAssetsRoot()) {
-  auto world = StartGameWorld(
-      engine::WorldOptions{.assetsRoot = assetsRoot, .dataDir = dataDir, .randomSeed = NextWorldSeed(), .logToStderr = false},
-      listen);
+  auto world = StartGameWorld(engine::WorldOptions{.assetsRoot = assetsRoot,
+                                                   .assetsOverlay = testing_support::FixtureAssetsRoot(),
+                                                   .dataDir = dataDir,
+                                                   .randomSeed = NextWorldSeed(),
+                                                   .logToStderr = false},
+                              listen);
   ChooseTestHero(*world);
   return world;
 }

@@ -15,11 +15,8 @@
 #include "game/core/uuid.h"
 #include "game/skills/time_line_model.h"
 #include "engine/physics/rigidbody_2d.h"
-#include "tests/engine/core/temp_assets.h"
-#include "tests/game/core/core_world.h"
-#include "tests/game/core/game_world.h"
+#include "tests/game/combat/two_games.h"
 #include "tests/game/skills/skill_test_support.h"
-#include "tests/server/net_test_support.h"
 
 using engine::GameObject;
 using engine::World;
@@ -51,44 +48,16 @@ const std::string kRemoveFromCaster = R"({"id": "移除自己", "timeLine": )" +
     {"kind": "Buff", "start": 0, "duration": 0.05, "skillTargetType": "Creator", "skillHandleType": "Remove",
      "buffs": ["测试叠层"]}])", 0.3) + "}";
 
-struct ClipCoop : ::testing::Test {
-  roomservice::testing::ServerThread server;
-  testing_support::TempAssets hostData, guestData;
-  std::unique_ptr<WorldThread> host, guest;
-
-  static std::unique_ptr<WorldThread> Start(const testing_support::TempAssets& data, const std::string& name) {
-    auto w = std::make_unique<WorldThread>(WorldThread::Factory([dir = data.root()] { return game_testing::MakeGameWorld(dir); }));
-    w->Do([name](World& world) {
-      NetworkManager::instance()->profileId = name;
-      world.Tick();
-      for (const std::string* s : {&kAtGuest, &kCasts, &kStacks, &kHurt, &kRemoveFromTarget, &kRemoveFromCaster}) skill_test::AddSkill(world, nlohmann::ordered_json::parse(*s));
-    });
-    return w;
-  }
-  void GoOnline(WorldThread& w) {
-    const std::uint16_t port = server.port();
-    w.Do([port](World&) {
-      NetworkManager::StartOfflineMode();
-      NetworkManager::instance()->settings.port = port;
-      NetworkManager::ConnectToChina();
-    });
-    ASSERT_TRUE(w.TickUntil([](World&) { return NetworkManager::GetNetworkStatus() == game::NetworkStatus::Lobby; }, "lobby"));
+struct ClipCoop : combat_test::TwoGames {
+  void Loaded(World& world) override {
+    for (const std::string* s : {&kAtGuest, &kCasts, &kStacks, &kHurt, &kRemoveFromTarget, &kRemoveFromCaster})
+      skill_test::AddSkill(world, nlohmann::ordered_json::parse(*s));
   }
   void SetUp() override {
-    host = Start(hostData, "host");
-    guest = Start(guestData, "guest");
-    GoOnline(*host);
-    GoOnline(*guest);
-    host->Do([](World&) { NetworkManager::JoinRoom("clips", "", true); });
-    ASSERT_TRUE(host->TickUntil([](World&) { return NetworkManager::GetNetworkStatus() == game::NetworkStatus::Room; }, "host in room"));
-    ASSERT_TRUE(guest->TickUntil([](World&) { return NetworkManager::GetRooms()->count("clips") == 1; }, "room listed"));
-    guest->Do([](World&) { NetworkManager::JoinRoom("clips", "", false); });
-    for (WorldThread* w : {host.get(), guest.get()})
-      ASSERT_TRUE(w->TickUntil([](World&) {
-        return NetworkManager::GetMinePlayer() && NetworkManager::GetPlayers().size() == 1 &&
-               !NetworkManager::GetPlayers()[0]->Get<game::UUID>().ID().empty() &&
-               !game::SceneLoadManager::instance()->isLoading();
-      }, "both characters, in the hub"));
+    MeetAndSettle("clips", [](World&) {
+      return NetworkManager::GetMinePlayer() && NetworkManager::GetPlayers().size() == 1 &&
+             !NetworkManager::GetPlayers()[0]->Get<game::UUID>().ID().empty();
+    }, "both characters, in the hub");
   }
 
   static GameObject* Other() { return NetworkManager::GetPlayers().at(0); }

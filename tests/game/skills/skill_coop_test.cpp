@@ -10,11 +10,8 @@
 #include "game/core/uuid.h"
 #include "game/skills/skill_model_handler.h"
 #include "game/skills/time_line_model.h"
-#include "tests/engine/core/temp_assets.h"
-#include "tests/game/core/core_world.h"
-#include "tests/game/core/game_world.h"
+#include "tests/game/combat/two_games.h"
 #include "tests/game/skills/skill_test_support.h"
-#include "tests/server/net_test_support.h"
 
 using engine::GameObject;
 using engine::World;
@@ -35,47 +32,18 @@ const std::string kShake = R"({"id": "震", "timeLine": )" +
                            skill_test::SkillTimeline(R"([{"kind": "CameraImpulse", "start": 0, "duration": 0.05, "force": 1, "time": 0.2}])", 0.3) + "}";
 const std::string kLong = R"({"id": "长", "timeLine": )" + skill_test::SkillTimeline("[]", 30) + "}";
 
-struct SkillCoop : ::testing::Test {
-  roomservice::testing::ServerThread server;
-  testing_support::TempAssets hostData, guestData;
-  std::unique_ptr<WorldThread> host, guest;
-
-  static std::unique_ptr<WorldThread> Start(const testing_support::TempAssets& data, const std::string& name) {
-    auto w = std::make_unique<WorldThread>(WorldThread::Factory([dir = data.root()] {
-      auto world = game_testing::MakeGameWorld(dir);
-      skill_test::AddRecordingKinds(*world);
-      return world;
-    }));
-    w->Do([name](World& world) {
-      NetworkManager::instance()->profileId = name;
-      world.Tick();
-      skill_test::AddSkill(world, nlohmann::ordered_json::parse(kSkill));
-      skill_test::AddSkill(world, nlohmann::ordered_json::parse(kLong));
-      skill_test::AddSkill(world, nlohmann::ordered_json::parse(kShake));
-    });
-    return w;
+struct SkillCoop : combat_test::TwoGames {
+  std::unique_ptr<World> MakeWorld(const std::filesystem::path& dataDir) override {
+    auto world = game_testing::MakeGameWorld(dataDir);
+    skill_test::AddRecordingKinds(*world);
+    return world;
   }
-  void GoOnline(WorldThread& w) {
-    const std::uint16_t port = server.port();
-    w.Do([port](World&) {
-      NetworkManager::StartOfflineMode();
-      NetworkManager::instance()->settings.port = port;
-      NetworkManager::ConnectToChina();
-    });
-    ASSERT_TRUE(w.TickUntil([](World&) { return NetworkManager::GetNetworkStatus() == game::NetworkStatus::Lobby; }, "lobby"));
+  void Loaded(World& world) override {
+    for (const std::string* s : {&kSkill, &kLong, &kShake}) skill_test::AddSkill(world, nlohmann::ordered_json::parse(*s));
   }
   void SetUp() override {
-    host = Start(hostData, "host");
-    guest = Start(guestData, "guest");
-    GoOnline(*host);
-    GoOnline(*guest);
-    host->Do([](World&) { NetworkManager::JoinRoom("skills", "", true); });
-    ASSERT_TRUE(host->TickUntil([](World&) { return NetworkManager::GetNetworkStatus() == game::NetworkStatus::Room; }, "host in room"));
-    ASSERT_TRUE(guest->TickUntil([](World&) { return NetworkManager::GetRooms()->count("skills") == 1; }, "room listed"));
-    guest->Do([](World&) { NetworkManager::JoinRoom("skills", "", false); });
-    for (WorldThread* w : {host.get(), guest.get()})
-      ASSERT_TRUE(w->TickUntil([](World& w) { return HostsCharacter(w) && !game::SceneLoadManager::instance()->isLoading(); },
-                               "the host's character, in the hub"));
+    MeetAndSettle("skills", [](World& w) { return HostsCharacter(w) != nullptr; }, "the host's character, in the hub");
+    if (HasFatalFailure()) return;
     hostId = host->Get<std::string>([](World&) { return NetworkManager::GetMinePlayer()->Get<game::UUID>().ID(); });
     for (WorldThread* w : {host.get(), guest.get()})
       w->Do([](World& w) { HostsCharacter(w)->AddComponent<skill_test::Recorder>(); });

@@ -91,8 +91,9 @@ TEST(SkillIdCheck, EveryAuthoredSkillLoads) {
   game.Start();
   EXPECT_TRUE(game.errors.empty()) << game.errors.front();
   std::size_t files = 0;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(game.assets.root() / "Data/Skill"))
-    files += e.path().extension() == ".json";
+  for (const auto& root : {game.assets.root(), testing_support::FixtureAssetsRoot()})
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root / "Data/Skill"))
+      files += e.path().extension() == ".json";
   EXPECT_EQ(game::SkillManager::Instance()->SkillDatasList.size(), files);
 }
 
