@@ -33,7 +33,7 @@ std::string UsageText() {
          "  --bind ADDRESS      IPv4 address to bind (default 127.0.0.1)\n"
          "  --app-id ID         accepted application id; repeat for several (default wrenfield)\n"
          "  --max-users N       concurrent-user limit (default 20)\n"
-         "  --rate N            remote calls plus events per second per peer (default 200)\n"
+         "  --rate N            remote calls plus events per second per peer (default 10000)\n"
          "  --shards N          game-server shards, each on its own thread and port (default: cores, at most 8)\n"
          "  --max-per-address N connections from one address at most (default 8)\n"
          "  --capacity F        a shard's service time per second, 0.01 to 1, past which it takes no new rooms (default 0.8)\n"

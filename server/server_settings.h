@@ -22,10 +22,11 @@ struct ServerSettings {
   /// Clients past their hello beyond this are disconnected with "maximum concurrent users reached".
   int maxUsers = 20;
   LogLevel logLevel = LogLevel::Info;
-  /// Remote calls plus events a peer may send per second, sustained.
-  int messagesPerSecond = 200;
+  /// Remote calls plus events a peer may send per second, sustained. Sized for a full co-op fight:
+  /// its master streams the poses and states of every enemy and shot, over 5,000 a second.
+  int messagesPerSecond = 10000;
   /// How many of them may arrive at once after a quiet spell.
-  int messageBurst = 400;
+  int messageBurst = 20000;
   /// Milliseconds without an acknowledgement after which a peer counts as gone (a time-out
   /// leaver: its objects go and the master is handed over as for any leaver).
   int peerTimeoutMs = 10000;
