@@ -2,9 +2,6 @@
 // floor in the started game, offline. 300 bullets fly at the entities and are fired again from
 // the pool as they hit; 50 piercing bullets rest on entities with a 0.5-s re-hit delay; 50
 // areas tick every 0.5 s. Hook lists are empty; damage is applied locally.
-// The replaced operator new hands out malloc's memory, which GCC, seeing both inlined, takes
-// for a mismatch.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -14,6 +11,7 @@
 #include <new>
 #include <vector>
 
+#include "bench/counted_allocations.h"
 #include "engine/core/world.h"
 #include "engine/physics/rigidbody_2d.h"
 #include "engine/tilemap/tilemap.h"
@@ -25,21 +23,6 @@
 #include "game/combat/entity.h"
 #include "game/core/network_manager.h"
 #include "tests/game/core/game_world.h"
-
-namespace {
-
-// Every allocation of this program, so that a benchmark can report its own per step.
-std::atomic<std::size_t> allocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -147,7 +130,7 @@ void BM_ShotsPhysicsStep(benchmark::State& state) {
   }
   for (int i = 0; i < 200; ++i) scene.Step();  // warm-up: pools, maps and lists at their sizes
   const std::int64_t firedBefore = scene.fired, piercedBefore = scene.PiercingHits();
-  const std::size_t allocationsBefore = allocations.load();
+  const std::size_t allocationsBefore = bench_support::Allocations();
   std::int64_t steps = 0;
   for (auto _ : state) {
     scene.Step();
@@ -155,7 +138,7 @@ void BM_ShotsPhysicsStep(benchmark::State& state) {
   }
   const double n = double(steps);
   state.counters["hits_per_step"] = double(scene.fired - firedBefore + scene.PiercingHits() - piercedBefore) / n;
-  state.counters["allocs_per_step"] = double(allocations.load() - allocationsBefore) / n;
+  state.counters["allocs_per_step"] = double(bench_support::Allocations() - allocationsBefore) / n;
   state.counters["live_shots"] = double(kFlying + kPiercing + kAreas);
 }
 BENCHMARK(BM_ShotsPhysicsStep)->Unit(benchmark::kMillisecond);

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <new>
 
+// Counts heap allocations, so the benchmarks can show that a warm take allocates nothing.
+#include "bench/counted_allocations.h"
 #include "engine/core/world.h"
 #include "game/core/core_types.h"
 #include "game/core/entity_link.h"
@@ -15,20 +17,6 @@
 #include "game/core/uuid_index.h"
 #include "game/run/characters_manager.h"
 #include "game/ui/ui_manager.h"
-
-// Counts heap allocations, so the benchmarks can show that a warm take allocates nothing.
-// The replaced operators pair malloc with free; g++ cannot see that and warns at inlined sites.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-std::atomic<long> allocations{0};
-}
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace engine;
 using namespace game;
@@ -75,14 +63,14 @@ void BM_NetworkPoolTakeAndPush(benchmark::State& state) {
   auto world = MakeWorld(assets);
   GameObject* held = NetworkManager::GetNetworkObject("Entity/Bullet/Ball");
   for (int i = 0; i < 16; ++i) NetworkManager::PushObject(*NetworkManager::GetNetworkObject("Entity/Bullet/Ball"));
-  const long before = allocations.load();
+  const std::size_t before = bench_support::Allocations();
   for (auto _ : state) {
     GameObject* o = NetworkManager::GetNetworkObject("Entity/Bullet/Ball");
     benchmark::DoNotOptimize(o);
     NetworkManager::PushObject(*o);
   }
   state.counters["allocs/iter"] =
-      benchmark::Counter(double(allocations.load() - before) / double(state.iterations()));
+      benchmark::Counter(double(bench_support::Allocations() - before) / double(state.iterations()));
   benchmark::DoNotOptimize(held);
 }
 BENCHMARK(BM_NetworkPoolTakeAndPush);
@@ -92,14 +80,14 @@ void BM_LocalPoolTakeAndPush(benchmark::State& state) {
   Assets assets;
   auto world = MakeWorld(assets);
   NetworkManager::PushObject(*NetworkManager::GetObject("Effect/Spark"));
-  const long before = allocations.load();
+  const std::size_t before = bench_support::Allocations();
   for (auto _ : state) {
     GameObject* o = NetworkManager::GetObject("Effect/Spark");
     benchmark::DoNotOptimize(o);
     NetworkManager::PushObject(*o);
   }
   state.counters["allocs/iter"] =
-      benchmark::Counter(double(allocations.load() - before) / double(state.iterations()));
+      benchmark::Counter(double(bench_support::Allocations() - before) / double(state.iterations()));
 }
 BENCHMARK(BM_LocalPoolTakeAndPush);
 
@@ -118,13 +106,13 @@ void BM_FindEntityByUUIDIndexed(benchmark::State& state) {
   Population p;
   auto& index = UUIDIndex::Of(*p.world);
   std::size_t i = 0;
-  const long before = allocations.load();
+  const std::size_t before = bench_support::Allocations();
   for (auto _ : state) {
     benchmark::DoNotOptimize(index.FindActiveEntity(*p.world, p.ids[i]));
     i = (i + 7919) % p.ids.size();
   }
   state.counters["allocs/iter"] =
-      benchmark::Counter(double(allocations.load() - before) / double(state.iterations()));
+      benchmark::Counter(double(bench_support::Allocations() - before) / double(state.iterations()));
 }
 BENCHMARK(BM_FindEntityByUUIDIndexed);
 

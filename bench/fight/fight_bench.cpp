@@ -1,9 +1,6 @@
 // The reference fight on one World: the cost of a physics step and of a frame's update after a
 // warm-up, the heap allocations of a steady step, where the step goes, and one drawn frame on
 // the software renderer.
-// The replaced operator new hands out malloc's memory, which GCC, seeing both inlined, takes
-// for a mismatch.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -18,41 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/counted_allocations.h"
 #include "engine/core/service.h"
 #include "engine/core/world.h"
 #include "engine/render/render_service.h"
 #include "engine/render/sdl_render_backend.h"
 #include "tests/fight/fight_scene.h"
-
-namespace {
-
-// Heap allocations made while `counting` is on, from any thread: the benchmark's own count.
-std::atomic<bool> counting{false};
-std::atomic<std::int64_t> allocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, std::align_val_t align) {
-  if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-  const std::size_t a = static_cast<std::size_t>(align);
-  if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size, std::align_val_t align) { return operator new(size, align); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -143,21 +111,17 @@ void BM_ReferenceFightStep(benchmark::State& state) {
     for (int i = 0; i < kMeasuredSteps; ++i) {
       // The scene's top-ups stand for the game's own spawning (shots fired, enemies bought,
       // buffs renewed): counted apart, since a real fight does that inside its tick.
-      allocations = 0;
-      counting = true;
+      const std::size_t beforeSpawns = bench_support::Allocations();
       const Clock::time_point spawnStart = Clock::now();
       f.scene->BeforeFrame();
       const Clock::time_point spawnEnd = Clock::now();
-      counting = false;
+      spawnAllocated += static_cast<std::int64_t>(bench_support::Allocations() - beforeSpawns);
       spawnUs.push_back(std::chrono::duration<double, std::micro>(spawnEnd - spawnStart).count());
-      spawnAllocated += allocations;
-      allocations = 0;
       probe.steps = 0;
-      counting = true;
+      const std::size_t beforeTick = bench_support::Allocations();
       const Clock::time_point start = Clock::now();
       f.world->Tick();
-      counting = false;
-      allocated += allocations;
+      allocated += static_cast<std::int64_t>(bench_support::Allocations() - beforeTick);
       if (probe.steps != 1) {
         state.SkipWithError("a tick is not one step");
         return;
