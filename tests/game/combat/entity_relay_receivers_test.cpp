@@ -71,8 +71,15 @@ TEST_F(RelayReceivers, OnlyTheMastersQuestStageAndCameraAreTaken) {
   });
 
   guest->Do([](World&) { game::CameraManager::SetIsFrontSightTrace(false); });
-  host->Do([](World&) { SendMasterCalls("找到大门 {curStatue}", 2.9f); });
-  ASSERT_TRUE(guest->TickUntil([](World&) { return Quest() == "找到大门 0"; }, "the master's quest on the guest"));
+  host->Do([](World&) {
+    // The master's own run-state message carries its stage count (1) and would undo the one under
+    // test if it landed after it: held off for this check.
+    game::CoeffManager::instance()->updateSyncTimer = 1e6f;
+    SendMasterCalls("找到大门 {curStatue}", 2.9f);
+  });
+  // The camera call goes last: once it is in, the quest and stage calls before it are too.
+  ASSERT_TRUE(guest->TickUntil([](World&) { return Quest() == "找到大门 0" && game::CameraManager::IsFrontSightTrace(); },
+                               "the master's quest and camera on the guest"));
   guest->Do([](World&) {
     EXPECT_EQ(Stages(), 2) << "the whole part";
     EXPECT_TRUE(game::CameraManager::IsFrontSightTrace());
