@@ -5,6 +5,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
+#include "engine/physics/collider_2d.h"
 #include "game/combat/bullet_handler.h"
 #include "game/combat/entity.h"
 
@@ -17,6 +18,13 @@ constexpr float kCloseEnough = 0.00001f;
 float DistanceSquared(engine::Vec3 a, engine::Vec3 b) {
   const float x = a.x - b.x, y = a.y - b.y, z = a.z - b.z;
   return x * x + y * y + z * z;
+}
+
+// Where a missile steers: the middle of the target's collider. Its origin is at its feet, so a
+// missile steering there on a grounded target dives into the floor in front of it.
+engine::Vec2 HomingPoint(const engine::GameObject& target) {
+  if (const auto* collider = target.TryGet<engine::physics::Collider2D>()) return target.TransformPoint(collider->offset);
+  return target.Position().xy();
 }
 
 }  // namespace
@@ -70,7 +78,8 @@ BulletMovement& BT_MissileMove::Move(engine::GameObject& bullet, BulletMovement&
   }
   engine::Vec2 aim;
   if (followed) {
-    const engine::Vec3 from = bullet.Position(), to = followed->Position();
+    const engine::Vec3 from = bullet.Position();
+    const engine::Vec2 to = HomingPoint(*followed);
     const engine::Vec2 delta{to.x - from.x, to.y - from.y};
     const float length = std::sqrt(delta.x * delta.x + delta.y * delta.y);
     if (length >= kCloseEnough) aim = {delta.x / length, delta.y / length};

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/core/world.h"
+#include "engine/physics/box_collider_2d.h"
 #include "engine/physics/physics_service.h"
 #include "engine/physics/physics_types.h"
 #include "game/combat/bt_adsorb_bullet_move.h"
@@ -123,6 +124,30 @@ TEST_F(Strategies, AMissileTurnsAtItsRateTowardThePreyOrFliesStraightAtIt) {
   EXPECT_FLOAT_EQ(bullet.gameObject().Rotation(), 0);
   EXPECT_NEAR(bullet.gameObject().Position().x, 0.6f, 1e-4f);
   EXPECT_NEAR(bullet.gameObject().Position().y, 0.8f, 1e-4f);
+}
+
+// A grounded foe's origin is at its feet: a missile steering there would hit the floor first.
+TEST_F(Strategies, AMissileSteersAtTheMiddleOfItsPreysColliderNotItsFeet) {
+  const struct {
+    Vec2 offset;
+    float scaleX;
+    Vec2 middle;
+  } cases[] = {{{0, 0.45f}, 1, {6, 0.45f}}, {{0.5f, 1}, -1, {5.5f, 1}}};
+  for (const auto& c : cases) {
+    GameObject& prey = MakeEntity("Prey", {6, 0}, FactionsType::Hostile);
+    prey.transform().localScale.x = c.scaleX;
+    prey.AddComponent<engine::physics::BoxCollider2D>().SetOffset(c.offset);
+    auto straight = std::make_shared<game::BT_MissileMove>();
+    straight->isRotate = false;
+    BulletHandler& bullet = Fire(straight, {0, 0}, {1, 0}, 50);
+    world.Tick();
+    const float length = std::sqrt(c.middle.SqrLength());
+    EXPECT_NEAR(bullet.gameObject().Position().x, c.middle.x / length, 1e-4f) << c.scaleX;
+    EXPECT_NEAR(bullet.gameObject().Position().y, c.middle.y / length, 1e-4f) << c.scaleX;
+    world.Destroy(prey);
+    world.Destroy(bullet.gameObject());
+    world.Tick();
+  }
 }
 
 TEST_F(Strategies, AMissileChoosesTheNearestItMayHitAndTheFirstFoundOfATie) {
