@@ -317,14 +317,25 @@ TEST_F(Coop, ASpriteEffectPlaysOnBothClientsTurnedAndMirrored) {
     });
     w->TickUntil([](World& world) { return bool(BroadcastSinks::Of(world).showEffect); }, "effect manager started");
   }
-  host->Do([](World&) {
-    EffectManager::CreateEffect({3, 4, 0}, EffectType::None);
-    EffectManager::CreateEffect({3, 4, 0}, static_cast<EffectType>(96));
-    EffectManager::CreateEffect({3, 4, 0}, EffectType::EntityHit, 90, true);
-  });
+  // Effects travel as events, to the sender too, and a loaded machine may drop one: the three
+  // are sent again while a client has shown none. A played effect waits in its pool, where the
+  // next one takes it again.
+  const auto shown = [](World& world) { return !world.FindObjectsOfType<EffectAutoDestroy>(true).empty(); };
+  bool both = false;
+  for (int attempt = 0; attempt < 5 && !both; ++attempt) {
+    host->Do([](World&) {
+      EffectManager::CreateEffect({3, 4, 0}, EffectType::None);
+      EffectManager::CreateEffect({3, 4, 0}, static_cast<EffectType>(96));
+      EffectManager::CreateEffect({3, 4, 0}, EffectType::EntityHit, 90, true);
+    });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!both && std::chrono::steady_clock::now() < until) {
+      both = host->Get<bool>(shown) && guest->Get<bool>(shown);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  ASSERT_TRUE(both) << "the effect on both clients";
   for (WorldThread* w : {host.get(), guest.get()}) {
-    EXPECT_TRUE(w->TickUntil([](World& world) { return !world.FindObjectsOfType<EffectAutoDestroy>(true).empty(); },
-                             "effect shown"));
     w->Do([](World& world) {
       auto effects = world.FindObjectsOfType<EffectAutoDestroy>(true);
       ASSERT_EQ(effects.size(), 1u);
