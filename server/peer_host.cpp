@@ -4,8 +4,8 @@
 #include <time.h>
 
 #include <algorithm>
-#include <cstring>
 #include <chrono>
+#include <cstring>
 #include <stdexcept>
 
 namespace roomservice {
