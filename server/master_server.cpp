@@ -20,6 +20,10 @@ constexpr std::uint64_t kLoadLogMs = 10000;
 constexpr std::uint64_t kReservationMs = 10000;
 // What a RoomList frame needs beyond its entries.
 constexpr std::size_t kPageOverhead = 16;
+// The master pings a quiet peer only this rarely. A client in the lobby pings every 500 ms
+// itself, one in a room every 4 s: either way its pings keep the master from pinging, and
+// the idle master connection of a playing client costs a datagram each way every 4 s.
+constexpr std::uint32_t kPingIntervalMs = 5000;
 
 std::uint64_t ProcessCpuUs() {
   rusage usage{};
@@ -48,7 +52,8 @@ MasterServer::MasterServer(const ServerSettings& settings, ServerStats& stats, R
 
 void MasterServer::Start() {
   host_.Start(settings_.port, settings_.maxUsers + PeerHost::kSpareSlots);
-  nextLoadLogMs_ = NowMs() + kLoadLogMs;
+  lastLoadLogMs_ = NowMs();
+  nextLoadLogMs_ = lastLoadLogMs_ + kLoadLogMs;
   lastCpuUs_ = ProcessCpuUs();
   log_.Write(LogLevel::Info, "listening on {}:{}, at most {} users, {} shards", settings_.bindAddress, port(),
              settings_.maxUsers, directory_.shardCount());
@@ -56,6 +61,8 @@ void MasterServer::Start() {
 
 void MasterServer::Service(std::uint32_t timeoutMs) {
   host_.Service(timeoutMs);
+  stats_.masterDatagramsIn = host_.datagramsIn();
+  stats_.masterDatagramsOut = host_.datagramsOut();
   const std::uint64_t now = NowMs();
   FlushLobbyUpdates(now);
   if (now >= nextLoadLogMs_) LogLoad(now);
@@ -63,6 +70,8 @@ void MasterServer::Service(std::uint32_t timeoutMs) {
 
 void MasterServer::Shutdown() {
   if (!host_.started()) return;
+  // The last stretch gets its line too: a run shorter than the period is summed up.
+  LogLoad(NowMs());
   host_.Shutdown();
   log_.Write(LogLevel::Info, "shut down");
 }
@@ -70,6 +79,7 @@ void MasterServer::Shutdown() {
 bool MasterServer::HasRoomForUser() const { return stats_.users < static_cast<std::uint32_t>(settings_.maxUsers); }
 
 void MasterServer::OnWelcomed(Client& c) {
+  enet_peer_ping_interval(c.peer, kPingIntervalMs);
   ++stats_.users;
   log_.Write(LogLevel::Info, "peer {} ({}) connected, {} of {} users", c.id, c.nickName, stats_.users.load(),
              settings_.maxUsers);
@@ -215,7 +225,8 @@ void MasterServer::FlushLobbyUpdates(std::uint64_t nowMs) {
 }
 
 void MasterServer::LogLoad(std::uint64_t nowMs) {
-  const std::uint64_t elapsedMs = kLoadLogMs + (nowMs - nextLoadLogMs_);
+  const std::uint64_t elapsedMs = std::max<std::uint64_t>(nowMs - lastLoadLogMs_, 1);
+  lastLoadLogMs_ = nowMs;
   nextLoadLogMs_ = nowMs + kLoadLogMs;
   directory_.ExpireReservations(nowMs);
   const std::uint64_t cpu = ProcessCpuUs();
@@ -224,6 +235,11 @@ void MasterServer::LogLoad(std::uint64_t nowMs) {
   const std::uint64_t out = stats_.messagesOut;
   const std::uint64_t drops = stats_.rateLimited + stats_.malformedFrames;
   const std::uint64_t oversize = stats_.oversizeDatagrams;
+  const std::uint64_t datagramsIn = stats_.datagramsIn;
+  const std::uint64_t datagramsOut = stats_.datagramsOut;
+  const LatencyHistogram::Counts inServer = stats_.inServerUs.Snapshot();
+  const LatencyHistogram::Counts window = LatencyHistogram::Difference(inServer, lastInServer_);
+  const auto ms = [&](double q) { return static_cast<double>(LatencyHistogram::Quantile(window, q)) / 1000.0; };
   std::uint32_t peers = static_cast<std::uint32_t>(host_.peerCount());
   std::string busiest;
   for (int s = 0; s < directory_.shardCount(); ++s) {
@@ -231,15 +247,23 @@ void MasterServer::LogLoad(std::uint64_t nowMs) {
     busiest += fmt::format("{}{:.2f}", s == 0 ? "" : " ", directory_.load(s).busyPermille / 1000.0);
   }
   log_.Write(LogLevel::Info,
-             "load: {} rooms, {} peers, {} messages in, {} out, {} dropped, {} oversize datagrams in {} s; CPU {:.2f} "
-             "cores (shards {})",
-             stats_.rooms.load(), peers, in - lastIn_, out - lastOut_, drops - lastDrops_, oversize - lastOversize_,
-             elapsedMs / 1000, cores, busiest);
+             "load: {} rooms, {} peers, {} messages in, {} out, {} datagrams in, {} out (master {} in, {} out), {} "
+             "dropped, {} oversize datagrams in {:.1f} s; in the server p50 {:.3f} ms, p99 {:.3f} ms, p99.9 {:.3f} ms; "
+             "CPU {:.2f} cores (shards {})",
+             stats_.rooms.load(), peers, in - lastIn_, out - lastOut_, datagramsIn - lastDatagramsIn_,
+             datagramsOut - lastDatagramsOut_, host_.datagramsIn() - lastMasterIn_,
+             host_.datagramsOut() - lastMasterOut_, drops - lastDrops_, oversize - lastOversize_, elapsedMs / 1000.0,
+             ms(0.5), ms(0.99), ms(0.999), cores, busiest);
   lastCpuUs_ = cpu;
   lastIn_ = in;
   lastOut_ = out;
   lastDrops_ = drops;
   lastOversize_ = oversize;
+  lastDatagramsIn_ = datagramsIn;
+  lastDatagramsOut_ = datagramsOut;
+  lastMasterIn_ = host_.datagramsIn();
+  lastMasterOut_ = host_.datagramsOut();
+  lastInServer_ = inServer;
 }
 
 }  // namespace roomservice

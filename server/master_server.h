@@ -57,11 +57,17 @@ class MasterServer final : public PeerHandler {
   std::map<std::string, engine::net::RoomListEntry, std::less<>> pendingLobby_;
   std::map<std::string, std::uint64_t, std::less<>> lastLobbyUpdateMs_;
   std::uint64_t nextLoadLogMs_ = 0;
+  std::uint64_t lastLoadLogMs_ = 0;
   std::uint64_t lastCpuUs_ = 0;
   std::uint64_t lastIn_ = 0;
   std::uint64_t lastOut_ = 0;
   std::uint64_t lastDrops_ = 0;
   std::uint64_t lastOversize_ = 0;
+  std::uint64_t lastDatagramsIn_ = 0;
+  std::uint64_t lastDatagramsOut_ = 0;
+  std::uint64_t lastMasterIn_ = 0;
+  std::uint64_t lastMasterOut_ = 0;
+  LatencyHistogram::Counts lastInServer_{};
 };
 
 }  // namespace roomservice

@@ -1,7 +1,11 @@
 #include "server/peer_host.h"
 
+#include <sys/socket.h>
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <stdexcept>
 
 namespace roomservice {
@@ -27,6 +31,14 @@ bool CleanText(const std::string& s) {
 constexpr int kMalformedLimit = 100;
 constexpr std::uint64_t kMalformedWindowMs = 10000;
 constexpr std::uint64_t kStaleCheckMs = 100;
+// The peek costs a system call: one pass in four is sample enough.
+constexpr std::uint32_t kSampleEveryPasses = 4;
+
+std::uint64_t RealTimeNs() {
+  timespec t{};
+  clock_gettime(CLOCK_REALTIME, &t);
+  return static_cast<std::uint64_t>(t.tv_sec) * 1000000000ull + static_cast<std::uint64_t>(t.tv_nsec);
+}
 
 void CountBytes(std::atomic<std::uint64_t>& total, std::array<std::atomic<std::uint64_t>, 256>& byKind,
                 std::span<const std::uint8_t> frame, std::uint64_t copies) {
@@ -62,6 +74,9 @@ void PeerHost::Start(std::uint16_t port, int peerSlots) {
   host_->duplicatePeers = static_cast<std::size_t>(settings_.maxPerAddress);
   enet_socket_set_option(host_->socket, ENET_SOCKOPT_RCVBUF, settings_.socketBufferBytes);
   enet_socket_set_option(host_->socket, ENET_SOCKOPT_SNDBUF, settings_.socketBufferBytes);
+  // The kernel stamps each datagram on receipt; a pass peeks at the oldest one's stamp.
+  const int on = 1;
+  setsockopt(host_->socket, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
   halfOpenSinceMs_.assign(host_->peerCount, 0);
   ENetAddress bound{};
   enet_socket_get_address(host_->socket, &bound);
@@ -69,8 +84,15 @@ void PeerHost::Start(std::uint16_t port, int peerSlots) {
 }
 
 std::uint64_t PeerHost::Service(std::uint32_t timeoutMs) {
+  // Sleep on the socket here rather than in enet_host_service: it would read the socket once
+  // more before sleeping, an empty recvmsg and two peer walks more per wake-up. A pass with
+  // nothing to read still runs ENet's timers (resends, pings, time-outs).
+  enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE;
+  enet_socket_wait(host_->socket, &condition, timeoutMs);
+  const bool sample = (condition & ENET_SOCKET_WAIT_RECEIVE) != 0 && passesWithTraffic_++ % kSampleEveryPasses == 0;
+  const std::uint64_t oldestNs = sample ? OldestWaitingDatagramNs() : 0;
   ENetEvent event;
-  int r = enet_host_service(host_, &event, timeoutMs);
+  int r = enet_host_service(host_, &event, 0);
   const auto start = std::chrono::steady_clock::now();
   const bool busy = r != 0;
   for (;;) {
@@ -97,10 +119,41 @@ std::uint64_t PeerHost::Service(std::uint32_t timeoutMs) {
   // One send pass for everything the batch queued: a datagram per peer. The socket is read
   // again when the next pass starts, before it sleeps.
   enet_host_flush(host_);
+  // ENet's totals are plain 32-bit counters that we take and clear each pass.
+  datagramsIn_ += host_->totalReceivedPackets;
+  datagramsOut_ += host_->totalSentPackets;
+  stats_.datagramsIn += host_->totalReceivedPackets;
+  stats_.datagramsOut += host_->totalSentPackets;
+  host_->totalReceivedPackets = 0;
+  host_->totalSentPackets = 0;
+  if (oldestNs != 0) {
+    const std::uint64_t nowNs = RealTimeNs();
+    stats_.inServerUs.Record(nowNs > oldestNs ? (nowNs - oldestNs) / 1000 : 0);
+  }
   DropStalePeers();
   if (!busy) return 0;
   return static_cast<std::uint64_t>(
       std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
+}
+
+std::uint64_t PeerHost::OldestWaitingDatagramNs() const {
+  std::uint8_t byte = 0;
+  iovec part{.iov_base = &byte, .iov_len = 1};
+  alignas(cmsghdr) std::uint8_t control[CMSG_SPACE(sizeof(timespec))];
+  msghdr message{};
+  message.msg_iov = &part;
+  message.msg_iovlen = 1;
+  message.msg_control = control;
+  message.msg_controllen = sizeof control;
+  if (recvmsg(host_->socket, &message, MSG_PEEK | MSG_DONTWAIT) < 0) return 0;
+  for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
+    if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS) {
+      timespec t{};
+      std::memcpy(&t, CMSG_DATA(c), sizeof t);
+      return static_cast<std::uint64_t>(t.tv_sec) * 1000000000ull + static_cast<std::uint64_t>(t.tv_nsec);
+    }
+  }
+  return 0;
 }
 
 void PeerHost::Shutdown() {

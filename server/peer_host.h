@@ -12,6 +12,7 @@
 
 #include "engine/net/byte_writer.h"
 #include "engine/net/message_codec.h"
+#include "server/latency_histogram.h"
 #include "server/rate_limiter.h"
 #include "server/server_log.h"
 #include "server/server_settings.h"
@@ -26,6 +27,16 @@ struct ServerStats {
   std::atomic<std::uint64_t> refusedConnections{0};
   std::atomic<std::uint64_t> messagesIn{0};
   std::atomic<std::uint64_t> messagesOut{0};
+  /// UDP datagrams the hosts read and wrote: acknowledgements, pings and resends included.
+  std::atomic<std::uint64_t> datagramsIn{0};
+  std::atomic<std::uint64_t> datagramsOut{0};
+  /// The master's own share of them.
+  std::atomic<std::uint64_t> masterDatagramsIn{0};
+  std::atomic<std::uint64_t> masterDatagramsOut{0};
+  /// From the kernel's receipt of the oldest datagram a pass reads to the end of the pass's
+  /// send, in microseconds: the wait for the thread, the handling and the relay's sendmsg.
+  /// Sampled on every fourth pass that reads anything.
+  LatencyHistogram inServerUs;
   /// Datagrams too big for ENet's receive buffer, dropped by ENet.
   std::atomic<std::uint64_t> oversizeDatagrams{0};
   /// Half-open connections and peers silent past the hello time-out, dropped.
@@ -107,6 +118,9 @@ class PeerHost {
   void Shutdown();
 
   std::size_t peerCount() const { return clients_.size(); }
+  /// UDP datagrams this host has read and written since it started.
+  std::uint64_t datagramsIn() const { return datagramsIn_; }
+  std::uint64_t datagramsOut() const { return datagramsOut_; }
   Client* Find(std::uint32_t id);
 
   /// Decodes a client frame and hands the message to `handle(Client&, M&&)`; a malformed
@@ -157,6 +171,9 @@ class PeerHost {
   void OnHello(Client& c, engine::net::Hello&& m);
   void Remove(Client& c);
   void DropStalePeers();
+  /// The kernel's receipt time of the oldest datagram waiting on the socket, in nanoseconds
+  /// of the real-time clock; 0 when none waits or the time is not known.
+  std::uint64_t OldestWaitingDatagramNs() const;
 
   const ServerSettings& settings_;
   ServerStats& stats_;
@@ -170,6 +187,9 @@ class PeerHost {
   // When each peer slot was first seen mid-handshake (0: not), by slot index.
   std::vector<std::uint64_t> halfOpenSinceMs_;
   std::uint64_t nextStaleCheckMs_ = 0;
+  std::uint64_t datagramsIn_ = 0;
+  std::uint32_t passesWithTraffic_ = 0;
+  std::uint64_t datagramsOut_ = 0;
   engine::net::ByteWriter scratch_;
 };
 

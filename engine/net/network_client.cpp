@@ -20,6 +20,10 @@ void NetLog(fmt::format_string<A...> f, A&&... a) {
 }
 
 constexpr std::uint32_t kConnectTimeoutMs = 5000;
+// While the client plays in a room its master connection only has to stay alive: pinging it
+// every 4 s instead of ENet's 500 ms spares the master most of its datagrams. Below the
+// master's own ping interval, so the master never needs to ping back.
+constexpr std::uint32_t kInRoomMasterPingMs = 4000;
 
 bool IsHostName(const std::string& host) {
   if (host.empty() || host.size() > 253 || host.front() == '-' || host.front() == '.') return false;
@@ -126,6 +130,8 @@ bool NetworkClient::Connect(const ConnectSettings& settings) {
 
 void NetworkClient::CloseShard() {
   if (shardPeer_ != nullptr && shardUp_) enet_peer_disconnect_now(shardPeer_, static_cast<std::uint32_t>(DisconnectCause::ClientDisconnect));
+  // Back to the lobby's pace: the master connection is the one in use again.
+  if (peer_ != nullptr) enet_peer_ping_interval(peer_, ENET_PEER_PING_INTERVAL);
   TakeWireCounts(shardHost_);
   if (shardHost_ != nullptr) enet_host_destroy(shardHost_);
   shardHost_ = nullptr;
@@ -656,6 +662,7 @@ void NetworkClient::Handle(JoinedRoom&& m) {
     state_ = ClientState::Connected;
     if (callbacks_.onLeftLobby) callbacks_.onLeftLobby();
   }
+  if (peer_ != nullptr) enet_peer_ping_interval(peer_, kInRoomMasterPingMs);
   EnterRoom(std::move(m.room), m.localActor, m.masterActor, std::move(m.actors));
 }
 

@@ -321,6 +321,41 @@ TEST_F(TwoInRoom, PropertiesReachEveryMemberAndListedOnesTheLobby) {
   EXPECT_EQ(watcher.Lines().size(), before + 1);
 }
 
+TEST_F(TwoInRoom, MasterConnectionIsQuietInARoomAndServesTheLobbyAfter) {
+  ASSERT_TRUE(alice.WaitFor("leftLobby"));
+  ASSERT_TRUE(bob.WaitFor("leftLobby"));
+  // Let the exchanges of entering settle, then watch the master: at ENet's own pace the two
+  // idle connections would bring it a ping each every 500 ms, ten in this stretch.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  const std::uint64_t before = server.stats().masterDatagramsIn;
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  EXPECT_LE(server.stats().masterDatagramsIn - before, 4u);
+
+  // Out of the room the same connection serves the lobby at once, and the room again.
+  bob.Do([](NetworkClient& c) { c.LeaveRoom(); });
+  ASSERT_TRUE(bob.WaitFor("leftRoom"));
+  bob.Do([](NetworkClient& c) { c.JoinLobby(); });
+  EXPECT_TRUE(bob.WaitFor("room:r:1/2:open:{GameMode=大厅,GameStatus=Lobby,Version=0.1.0}"));
+  bob.ClearLines();
+  bob.Do([](NetworkClient& c) { c.JoinRoom("r", "", GameExpectation()); });
+  EXPECT_TRUE(bob.WaitFor("joinedRoom:r:actor3:master1"));
+}
+
+// The server times its own part of a relay from the kernel's receipt of a datagram; a clock
+// mix-up would show as hours or as nothing.
+TEST_F(TwoInRoom, TheServerTimesTheRelaysItMakes) {
+  const auto before = server.stats().inServerUs.Snapshot();
+  for (int i = 0; i < 40; ++i) {
+    alice.Do([i](NetworkClient& c) { c.Call(7, "SyncOthers", CallTarget::Others, {Value(std::int32_t{i})}); });
+    ASSERT_TRUE(bob.WaitFor(fmt::format("call:7:SyncOthers:[{}]:from1", i)));
+  }
+  const auto window = LatencyHistogram::Difference(server.stats().inServerUs.Snapshot(), before);
+  std::uint64_t samples = 0;
+  for (std::uint64_t n : window) samples += n;
+  EXPECT_GE(samples, 5u);
+  EXPECT_LT(LatencyHistogram::Quantile(window, 1.0), 2000000u);
+}
+
 TEST(RoomService, ConcurrentUserLimitDisconnectsWithItsCause) {
   ServerSettings settings;
   settings.maxUsers = 1;

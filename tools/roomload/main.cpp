@@ -1,6 +1,7 @@
 // roomload: drives a running roomserver with rooms of two NetworkClients each, as players
-// would, and reports what arrived and how late. Each client sends 50 calls a second, each
-// with a 42-float map, and 20 events a second. Usage: roomload --help.
+// would, and reports what arrived and how late, and how late its own threads woke (a share
+// of every receipt it times). Each client sends 50 calls a second, each with a 42-float map,
+// and 20 events a second. Usage: roomload --help.
 #include <fmt/core.h>
 #include <sys/epoll.h>
 #include <unistd.h>
@@ -194,7 +195,10 @@ void WatchSockets(int poller, std::size_t client, const std::array<int, 2>& now,
   watched = now;
 }
 
-void RunThread(Shared& shared, std::vector<std::unique_ptr<LoadClient>>& clients) {
+// `lateUs` gets, for each sleep that ran to its time-out while the load was sent, how many
+// microseconds past that time the thread woke: its wait for a core, which every receipt the
+// thread times includes as well.
+void RunThread(Shared& shared, std::vector<std::unique_ptr<LoadClient>>& clients, std::vector<std::uint32_t>& lateUs) {
   const Options& o = *shared.options;
   const net::ValueMap floats = FloatMap();
   const std::int64_t callEvery = o.callsPerSecond > 0 ? 1000000 / o.callsPerSecond : 0;
@@ -273,7 +277,9 @@ void RunThread(Shared& shared, std::vector<std::unique_ptr<LoadClient>>& clients
     const timespec timeout{.tv_sec = 0, .tv_nsec = static_cast<long>(waitUs * 1000)};
     sigset_t none;
     sigemptyset(&none);
+    const std::int64_t dueUs = NowUs() + waitUs;
     const int n = epoll_pwait2(poller, ready.data(), static_cast<int>(ready.size()), &timeout, &none);
+    if (n == 0 && shared.send) lateUs.push_back(static_cast<std::uint32_t>(std::max<std::int64_t>(0, NowUs() - dueUs)));
     for (int k = 0; k < n; ++k) readable[ready[static_cast<std::size_t>(k)].data.u64] = true;
   }
   close(poller);
@@ -308,8 +314,11 @@ int main(int argc, char** argv) {
   }
   Shared shared;
   shared.options = &o;
+  std::vector<std::vector<std::uint32_t>> lateByThread(perThread.size());
   std::vector<std::thread> threads;
-  for (auto& list : perThread) threads.emplace_back([&shared, &list] { RunThread(shared, list); });
+  for (std::size_t t = 0; t < perThread.size(); ++t) {
+    threads.emplace_back([&shared, &list = perThread[t], &late = lateByThread[t]] { RunThread(shared, list, late); });
+  }
 
   const auto setupUntil = Clock::now() + std::chrono::seconds(60);
   while (shared.ready < o.rooms * 2 && Clock::now() < setupUntil) std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -352,6 +361,9 @@ int main(int argc, char** argv) {
     }
   }
   std::sort(latency.begin(), latency.end());
+  std::vector<std::uint32_t> late;
+  for (const auto& l : lateByThread) late.insert(late.end(), l.begin(), l.end());
+  std::sort(late.begin(), late.end());
   const auto coresOf = [&](std::uint64_t ticks) {
     return static_cast<double>(ticks) / static_cast<double>(ticksPerSecond) / elapsed;
   };
@@ -364,6 +376,9 @@ int main(int argc, char** argv) {
   fmt::print("latency ms: p50 {:.3f}, p99 {:.3f}, p99.9 {:.3f}, max {:.3f}\n", Percentile(latency, 0.5) / 1000.0,
              Percentile(latency, 0.99) / 1000.0, Percentile(latency, 0.999) / 1000.0,
              latency.empty() ? 0.0 : latency.back() / 1000.0);
+  fmt::print("roomload's own wake-up lateness ms: p50 {:.3f}, p99 {:.3f}, p99.9 {:.3f} ({} wake-ups)\n",
+             Percentile(late, 0.5) / 1000.0, Percentile(late, 0.99) / 1000.0, Percentile(late, 0.999) / 1000.0,
+             late.size());
   if (o.serverPid > 0) fmt::print("server CPU {:.2f} cores\n", coresOf(ticksAfter - ticksBefore));
   // The tool shares the machine: what it burns is taken from the server.
   fmt::print("roomload CPU {:.2f} cores\n", coresOf(ownTicksAfter - ownTicksBefore));
