@@ -102,9 +102,13 @@ class TimelinePlayer : public Component {
   FrameInfo InfoAt(const ClipState& state, double t, float dt) const;
   TrackBinding Resolve(std::size_t track) const;
   void ResizeBindings();
+  /// A graph of fresh behaviours for `timeline`, in the spare's storage when nothing else holds it.
+  std::shared_ptr<Graph> MakeGraph(const std::shared_ptr<const TimelineAsset>& timeline);
 
   std::shared_ptr<const TimelineAsset> asset_;
   std::shared_ptr<Graph> graph_;
+  // The last ended graph, for the next play of the same timeline to reuse its storage.
+  std::shared_ptr<Graph> spare_;
   std::vector<Binding> bindings_;
   std::vector<Binding> evalBindings_;
   double time_ = 0;
