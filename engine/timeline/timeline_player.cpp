@@ -56,7 +56,7 @@ void TimelinePlayer::Play() {
     LogError("[Timeline] {} cannot play: the World has no timeline service", gameObject().Path());
     return;
   }
-  auto graph = MakeGraph(timeline);
+  auto graph = MakeGraph(timeline, *service);
   graph_ = graph;
   time_ = 0;
   playing_ = true;
@@ -68,10 +68,10 @@ void TimelinePlayer::Play() {
   }
 }
 
-std::shared_ptr<TimelinePlayer::Graph> TimelinePlayer::MakeGraph(const std::shared_ptr<const TimelineAsset>& timeline) {
-  std::shared_ptr<Graph> graph = std::move(spare_);
-  // A graph an evaluation or a hook still holds is left to it.
-  if (graph && graph.use_count() == 1 && graph->asset == timeline) {
+std::shared_ptr<TimelinePlayer::Graph> TimelinePlayer::MakeGraph(const std::shared_ptr<const TimelineAsset>& timeline,
+                                                                 TimelineService& service) {
+  std::shared_ptr<Graph> graph = service.TakeSpareGraph(timeline);
+  if (graph) {
     graph->stopping = false;
     for (ClipState& state : graph->clips) {
       state.entered = state.inFrame = state.crossed = false;
@@ -128,7 +128,7 @@ void TimelinePlayer::EndGraph() {
   for (ClipState& state : graph->clips) Call(state, Hook::GraphStop);
   if (graph_ == graph) {
     graph_.reset();
-    spare_ = std::move(graph);
+    if (TimelineService* service = TimelineService::Find(world())) service->KeepSpareGraph(std::move(graph));
   }
 }
 
