@@ -303,7 +303,10 @@ void SpriteAnimator::SendParameters(float realSeconds) {
     return;
   }
   auto* service = world().FindService<net::NetworkService>();
-  if (service == nullptr || !service->client().InRoom() || view->viewId() == 0 || !view->isMine()) return;
+  // Offline there is no other client to hear them.
+  if (service == nullptr || !service->client().InRoom() || service->client().IsOfflineMode() || view->viewId() == 0 ||
+      !view->isMine())
+    return;
   // The slack keeps float sums of frame times (5 x 0.02 falls just short of 0.1) on schedule.
   constexpr float kSlack = 1e-4f;
   sinceSync_ = std::min(sinceSync_ + realSeconds, kSyncInterval);

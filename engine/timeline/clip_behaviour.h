@@ -30,7 +30,8 @@ struct TrackBinding {
 };
 
 /// The behaviour of one clip for one play. Every `Play` makes a fresh one per clip from the clip's
-/// settings, so two players of one asset, or two plays of one player, never share state. Within a
+/// settings (or remakes the one of the player's last play as fresh, see `ClipKind`), so two
+/// players of one asset, or two plays of one player, never share state. Within a
 /// frame every active behaviour gets `PrepareFrame` before any gets `ProcessFrame`.
 class ClipBehaviour {
  public:

@@ -20,6 +20,9 @@ struct ClipKind {
   std::type_index settingsType = typeid(void);
   std::function<std::shared_ptr<void>()> makeSettings;
   std::function<std::unique_ptr<ClipBehaviour>(const void* settings)> makeBehaviour;
+  /// Makes a behaviour this kind made into a fresh one from `settings` in the storage it has;
+  /// false when the behaviour cannot (a new one is made then).
+  std::function<bool(ClipBehaviour& behaviour, const void* settings)> remakeBehaviour;
 };
 
 /// One kind of track: its name in assets, what it binds to and the clip kinds it accepts.
@@ -36,7 +39,9 @@ struct TrackType {
 class TimelineKinds {
  public:
   /// A clip kind whose settings are `S` (a registered record) and whose behaviour `B` is made
-  /// from a copy of them: `B(const S&)`. A second kind of the same name replaces the first.
+  /// from a copy of them: `B(const S&)`; a `B` with `Remake(const S&)`, which leaves it as a new
+  /// `B(s)` would be, is reused by the next play of its player. A second kind of the same name
+  /// replaces the first.
   template <class S, class B>
   void AddClipKind(std::string name) {
     auto kind = std::make_shared<ClipKind>();
@@ -45,6 +50,14 @@ class TimelineKinds {
     kind->makeSettings = [] { return std::static_pointer_cast<void>(std::make_shared<S>()); };
     kind->makeBehaviour = [](const void* settings) -> std::unique_ptr<ClipBehaviour> {
       return std::make_unique<B>(*static_cast<const S*>(settings));
+    };
+    kind->remakeBehaviour = [](ClipBehaviour& behaviour, const void* settings) {
+      if constexpr (requires(B& b, const S& s) { b.Remake(s); }) {
+        static_cast<B&>(behaviour).Remake(*static_cast<const S*>(settings));
+        return true;
+      } else {
+        return false;
+      }
     };
     Add(std::move(kind));
   }

@@ -56,7 +56,32 @@ void TimelinePlayer::Play() {
     LogError("[Timeline] {} cannot play: the World has no timeline service", gameObject().Path());
     return;
   }
-  auto graph = std::make_shared<Graph>();
+  auto graph = MakeGraph(timeline, *service);
+  graph_ = graph;
+  time_ = 0;
+  playing_ = true;
+  const std::uint64_t generation = ++generation_;
+  service->Register(*this);
+  for (ClipState& state : graph->clips) {
+    Call(state, Hook::GraphStart);
+    if (generation_ != generation) return;
+  }
+}
+
+std::shared_ptr<TimelinePlayer::Graph> TimelinePlayer::MakeGraph(const std::shared_ptr<const TimelineAsset>& timeline,
+                                                                 TimelineService& service) {
+  std::shared_ptr<Graph> graph = service.TakeSpareGraph(timeline);
+  if (graph) {
+    graph->stopping = false;
+    for (ClipState& state : graph->clips) {
+      state.entered = state.inFrame = state.crossed = false;
+      if (!state.clip->kind->remakeBehaviour(*state.behaviour, state.clip->settings.get()))
+        state.behaviour = state.clip->kind->makeBehaviour(state.clip->settings.get());
+      state.behaviour->player_ = HandleAs<TimelinePlayer>();
+    }
+    return graph;
+  }
+  graph = std::make_shared<Graph>();
   graph->asset = timeline;
   for (std::size_t t = 0; t < timeline->tracks.size(); ++t)
     for (const TimelineClip& clip : timeline->tracks[t].clips) {
@@ -67,15 +92,7 @@ void TimelinePlayer::Play() {
       state.behaviour->player_ = HandleAs<TimelinePlayer>();
       graph->clips.push_back(std::move(state));
     }
-  graph_ = graph;
-  time_ = 0;
-  playing_ = true;
-  const std::uint64_t generation = ++generation_;
-  service->Register(*this);
-  for (ClipState& state : graph->clips) {
-    Call(state, Hook::GraphStart);
-    if (generation_ != generation) return;
-  }
+  return graph;
 }
 
 void TimelinePlayer::Pause() {
@@ -109,7 +126,10 @@ void TimelinePlayer::EndGraph() {
       Call(state, Hook::Pause, InfoAt(state, time_, 0));
     }
   for (ClipState& state : graph->clips) Call(state, Hook::GraphStop);
-  if (graph_ == graph) graph_.reset();
+  if (graph_ == graph) {
+    graph_.reset();
+    if (TimelineService* service = TimelineService::Find(world())) service->KeepSpareGraph(std::move(graph));
+  }
 }
 
 void TimelinePlayer::SetTime(double seconds) {

@@ -10,8 +10,26 @@
 
 namespace engine::timeline {
 
+class TimelineService;
+
+/// One play of a timeline: a behaviour per clip and where each stands. Made by `TimelinePlayer`.
+struct PlayGraph {
+  struct ClipState {
+    const TimelineClip* clip = nullptr;
+    std::size_t track = 0;
+    std::unique_ptr<ClipBehaviour> behaviour;
+    bool entered = false;
+    bool inFrame = false;
+    bool crossed = false;
+  };
+  std::shared_ptr<const TimelineAsset> asset;
+  std::vector<ClipState> clips;
+  bool stopping = false;
+};
+
 /// Plays a timeline asset on its object. Each `Play` builds a fresh graph: one behaviour per clip,
-/// copied from the clip's settings. The `TimelineService` advances playing players once per
+/// copied from the clip's settings (in the storage of an ended play of the same timeline, when
+/// the service keeps one and the clip's behaviour can be remade). The `TimelineService` advances playing players once per
 /// rendered frame on game time; the play stops at the timeline's end (it does not wrap).
 ///
 /// One evaluation: leaving clips get `OnBehaviourPause`; every clip in the frame gets
@@ -80,19 +98,8 @@ class TimelinePlayer : public Component {
     Handle<GameObject> object;
     Handle<anim::SpriteAnimator> animator;
   };
-  struct ClipState {
-    const TimelineClip* clip = nullptr;
-    std::size_t track = 0;
-    std::unique_ptr<ClipBehaviour> behaviour;
-    bool entered = false;
-    bool inFrame = false;
-    bool crossed = false;
-  };
-  struct Graph {
-    std::shared_ptr<const TimelineAsset> asset;
-    std::vector<ClipState> clips;
-    bool stopping = false;
-  };
+  using ClipState = PlayGraph::ClipState;
+  using Graph = PlayGraph;
   enum class Hook { GraphStart, GraphStop, Play, Pause, Prepare, Process };
 
   void Run(float frameSeconds, bool advance);
@@ -102,6 +109,9 @@ class TimelinePlayer : public Component {
   FrameInfo InfoAt(const ClipState& state, double t, float dt) const;
   TrackBinding Resolve(std::size_t track) const;
   void ResizeBindings();
+  /// A graph of fresh behaviours for `timeline`, in the storage of a spare one of the service's
+  /// when it has one.
+  std::shared_ptr<Graph> MakeGraph(const std::shared_ptr<const TimelineAsset>& timeline, TimelineService& service);
 
   std::shared_ptr<const TimelineAsset> asset_;
   std::shared_ptr<Graph> graph_;

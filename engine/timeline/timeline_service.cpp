@@ -34,6 +34,21 @@ void TimelineService::Register(TimelinePlayer& player) {
   players_.push_back(player.HandleAs<TimelinePlayer>());
 }
 
+void TimelineService::KeepSpareGraph(std::shared_ptr<PlayGraph> graph) {
+  if (graph && spareGraphs_.size() < kMaxSpareGraphs) spareGraphs_.push_back(std::move(graph));
+}
+
+std::shared_ptr<PlayGraph> TimelineService::TakeSpareGraph(const std::shared_ptr<const TimelineAsset>& timeline) {
+  for (std::size_t i = spareGraphs_.size(); i-- > 0;) {
+    if (spareGraphs_[i]->asset != timeline || spareGraphs_[i].use_count() != 1) continue;
+    std::shared_ptr<PlayGraph> graph = std::move(spareGraphs_[i]);
+    spareGraphs_[i] = std::move(spareGraphs_.back());
+    spareGraphs_.pop_back();
+    return graph;
+  }
+  return nullptr;
+}
+
 void TimelineService::Update() {
   const float dt = world_.time().deltaTime;
   // By index over the players present now: a player started by a callback joins next frame.

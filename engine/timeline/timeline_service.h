@@ -17,6 +17,7 @@ class World;
 namespace engine::timeline {
 
 class TimelinePlayer;
+struct PlayGraph;
 
 /// The timelines of one World: the track types and clip kinds assets may use, the library of
 /// timeline files (each loaded once and shared read-only), and the ticking of every playing
@@ -40,11 +41,20 @@ class TimelineService : public Service {
 
   void Update() override;
 
+  /// Keeps an ended play's graph for a later play of the same timeline, by any player; at most
+  /// `kMaxSpareGraphs` are kept.
+  void KeepSpareGraph(std::shared_ptr<PlayGraph> graph);
+  /// A kept graph of `timeline` that nothing else holds any more (an evaluation or a hook may
+  /// hold one a while), taken from the store; null when there is none.
+  std::shared_ptr<PlayGraph> TakeSpareGraph(const std::shared_ptr<const TimelineAsset>& timeline);
+  static constexpr std::size_t kMaxSpareGraphs = 256;
+
  private:
   World& world_;
   TimelineKinds kinds_;
   std::map<std::string, std::shared_ptr<const TimelineAsset>, std::less<>> library_;
   std::vector<Handle<TimelinePlayer>> players_;
+  std::vector<std::shared_ptr<PlayGraph>> spareGraphs_;
 };
 
 }  // namespace engine::timeline

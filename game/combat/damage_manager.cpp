@@ -26,6 +26,11 @@ engine::net::NetworkView* RoomView(engine::GameObject& object, bool elsewhere) {
                                                                                                               : nullptr;
 }
 
+bool Offline() {
+  const auto* service = engine::net::NetworkService::Current();
+  return service && service->client().IsOfflineMode();
+}
+
 engine::net::NetworkView* RemoteView(engine::GameObject& object) { return RoomView(object, true); }
 
 std::string IdentityOf(engine::Handle<engine::GameObject> object) {
@@ -48,17 +53,19 @@ struct Attacker {
   // The attacker's own hook runs on its owner, here or by remote call on the attacker's view;
   // the entity there marks itself in combat. With `alwaysByCall` it goes by call also when the
   // attacker is owned here, so its modules see a rebuilt copy of the record and cannot change
-  // the hit being applied; without a view or a room the copy is made here.
+  // the hit being applied; without a view, offline or without a room the copy is made here as
+  // the call's receiver would make it.
   void RunHook(BuffHook hook, std::string_view hookName, DamageInfo& info, bool alwaysByCall = false) {
     if (!buffs) return;
     const bool remote = entity && !entity->IsMine();
     if (remote || alwaysByCall) {
-      if (auto* view = RoomView(*object, remote)) {
+      auto* view = RoomView(*object, remote);
+      if (view && (remote || !Offline())) {
         view->RPC("SyncSubmitDamageAction", engine::net::CallTarget::All, IdentityOf(info.creator), IdentityOf(info.target),
                   std::string(hookName), DamageHookMessage(info), static_cast<std::int32_t>(info.damageCause),
                   info.hasDamageInfo, DamageComputeInfoToJson(info.damageComputeInfo));
       } else if (!remote) {
-        DamageInfo copy = info;
+        DamageInfo copy = DamageMessageCopy(info, object->handle(), info.target);
         RunHere(hook, copy);
       }
       return;

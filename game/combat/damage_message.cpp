@@ -38,6 +38,17 @@ engine::net::ValueMap DamageHookMessage(const DamageInfo& info) {
   return m;
 }
 
+DamageInfo DamageMessageCopy(const DamageInfo& info, engine::Handle<engine::GameObject> creator,
+                             engine::Handle<engine::GameObject> target) {
+  DamageInfo copy(creator, target);
+  copy.position = {info.position.x, info.position.y, 0};
+  for (const HookField& f : kHookFields) copy.*f.member = info.*f.member;
+  copy.damageCause = info.damageCause;
+  copy.hasDamageInfo = info.hasDamageInfo;
+  copy.damageComputeInfo = info.damageComputeInfo;
+  return copy;
+}
+
 bool ReadDamageMessage(const engine::net::ValueMap& hook, std::int32_t cause, bool hasDamageInfo,
                        const std::string& computeInfoJson, DamageInfo& info, std::string& error) {
   constexpr std::int32_t kKnownCauses = static_cast<std::int32_t>(DamageCause::Entity) | static_cast<std::int32_t>(DamageCause::Magic);

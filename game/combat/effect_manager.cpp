@@ -67,26 +67,20 @@ void EffectManager::OnDestroy() {
 }
 
 void EffectManager::CreateEffect(engine::Vec3 position, EffectType effectType, float angle, bool isFlip) {
-  // Made once: a shot shows one on every hit.
+  NetworkManager::SyncCreateEffect(FindEffect(effectType), position, angle, isFlip);
+}
+
+const std::string& EffectManager::FindEffect(EffectType effectType) {
+  // Made once, as the text the effect event carries: a shot shows one on every hit.
   static const std::array<std::string, std::size(kEffectNames)> kStates = [] {
     std::array<std::string, std::size(kEffectNames)> states;
     for (std::size_t i = 0; i < states.size(); ++i) states[i] = std::string(kEffectNames[i].state);
     return states;
   }();
   static const std::string kNone;
-  const std::string* state = &kNone;
   for (std::size_t i = 0; i < kStates.size(); ++i)
-    if (kEffectNames[i].type == effectType) {
-      state = &kStates[i];
-      break;
-    }
-  NetworkManager::SyncCreateEffect(*state, position, angle, isFlip);
-}
-
-std::string_view EffectManager::FindEffect(EffectType effectType) {
-  for (const EffectName& e : kEffectNames)
-    if (e.type == effectType) return e.state;
-  return {};
+    if (kEffectNames[i].type == effectType) return kStates[i];
+  return kNone;
 }
 
 const std::string& EffectManager::GetEffectGameobject() {

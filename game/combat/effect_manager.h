@@ -1,6 +1,5 @@
 #pragma once
 #include <string>
-#include <string_view>
 
 #include "engine/core/math.h"
 #include "game/combat/effect_type.h"
@@ -25,7 +24,7 @@ class EffectManager : public BoundManager<EffectManager> {
   /// axis, mirrored horizontally when `isFlip`. A type that names no effect shows nothing.
   static void CreateEffect(engine::Vec3 position, EffectType effectType, float angle = 0, bool isFlip = false);
   /// The animation-state name of a type; "" for `None` and any value that is not one member.
-  static std::string_view FindEffect(EffectType effectType);
+  static const std::string& FindEffect(EffectType effectType);
   /// The template of the pooled effect object.
   static const std::string& GetEffectGameobject();
 

@@ -34,7 +34,11 @@ void EffectSpriteOutline::Collect(engine::GameObject& object) {
     if (engine::GameObject* c = child.Get(); c && c->activeSelf()) Collect(*c);
 }
 
-void EffectSpriteOutline::Update() { WriteOutline(outline); }
+// Written again only when it changed: nothing else writes these two properties.
+void EffectSpriteOutline::Update() {
+  if (written_ && written_->first == outline && written_->second == engine::render::ToColor8(color)) return;
+  WriteOutline(outline);
+}
 
 // Leaving the scene also ends the flash routine, so the flash is put out here rather than left on.
 void EffectSpriteOutline::OnDisable() {
@@ -52,6 +56,7 @@ void EffectSpriteOutline::WriteOutline(bool drawn) {
       r->properties.SetColor("_OutlineColor", color8);
     }
   }
+  written_.emplace(drawn, color8);
 }
 
 void EffectSpriteOutline::SetFlash(float amount) {

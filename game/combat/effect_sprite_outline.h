@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -44,6 +45,8 @@ class EffectSpriteOutline : public engine::Component {
   void Collect(engine::GameObject& object);
 
   std::vector<std::pair<engine::Handle<engine::render::SpriteRenderer>, std::int32_t>> authoredOrders_;
+  // What the renderers were last given; none before the first write.
+  std::optional<std::pair<bool, engine::render::Color>> written_;
 };
 
 }  // namespace game

@@ -27,7 +27,11 @@ void EntityThreat::Take(engine::Handle<engine::GameObject> attacker, float value
 
 void EntityThreat::Order() {
   std::erase_if(threatList, [](const Entry& e) { return e.first.IsNull(); });
-  std::stable_sort(threatList.begin(), threatList.end(), [](const Entry& a, const Entry& b) { return a.second > b.second; });
+  // An insertion sort keeps equal threats in their order, as a stable sort would, without the
+  // buffer one takes: the list holds a few attackers and is ordered on every recomputation.
+  for (std::size_t i = 1; i < threatList.size(); ++i)
+    for (std::size_t j = i; j > 0 && threatList[j - 1].second < threatList[j].second; --j)
+      std::swap(threatList[j - 1], threatList[j]);
 }
 
 }  // namespace game

@@ -6,7 +6,6 @@
 #include "engine/reflect/registry.h"
 #include "game/combat/buff_info.h"
 #include "game/combat/entity.h"
-#include "game/combat/entity_stats_manager.h"
 #include "game/combat/modified_stats_handler.h"
 #include "game/core/uuid.h"
 
@@ -14,20 +13,19 @@ namespace game {
 
 void ModifiedStatsData::Apply(const std::vector<engine::Handle<engine::GameObject>>& targets, const BuffInfo* buffInfo,
                               DamageInfo*) const {
-  const std::string buffId = buffInfo && buffInfo->buffData ? buffInfo->buffData->id : std::string();
+  static const std::string kNoBuff;
+  const std::string& buffId = buffInfo && buffInfo->buffData ? buffInfo->buffData->id : kNoBuff;
+  auto* service = engine::net::NetworkService::Current();
+  // Offline the call would only loop back to this client, the sole owner: it is handed over here.
+  const bool online = service && service->client().InRoom() && !service->client().IsOfflineMode();
   for (auto handle : targets) {
     engine::GameObject* target = handle.Get();
     if (!target || !target->TryGet<Entity>()) continue;
-    const auto* uuid = target->TryGet<UUID>();
-    const std::string targetId = uuid ? uuid->ID() : std::string();
-    auto* view = target->TryGet<engine::net::NetworkView>();
-    auto* service = engine::net::NetworkService::Current();
-    if (view && service && service->client().InRoom()) {
-      view->RPC("SyncAddModifiedStats", engine::net::CallTarget::All, targetId, id, buffId);
+    if (auto* view = target->TryGet<engine::net::NetworkView>(); view && online) {
+      const auto* uuid = target->TryGet<UUID>();
+      view->RPC("SyncAddModifiedStats", engine::net::CallTarget::All, uuid ? uuid->ID() : std::string(), id, buffId);
     } else if (auto* handler = target->TryGet<ModifiedStatsHandler>(); handler && target->TryGet<Entity>()->IsMine()) {
-      // No room to carry the call: this client is the only one, and the owner.
-      if (auto data = EntityStatsManager::GetModifiedStatsData(id))
-        handler->AddModifiedStats(ModifiedStatsInfo(std::move(data), handle, buffId));
+      handler->AddModifiedStatsById(id, buffId);
     }
   }
 }

@@ -22,8 +22,9 @@ class ModifiedStatsData : public BaseActionModule {
   std::vector<ModifiedStats> modifiedStats;
 
   /// Asks each target's owner to add this modifier ("SyncAddModifiedStats" to all on the target's
-  /// view with the buff's id, or "" without a buff). A target without a view, or with no room to
-  /// send through, is handed the call here. Targets without an Entity are skipped.
+  /// view with the buff's id, or "" without a buff). A target without a view, or offline or with
+  /// no room to send through, is handed the modifier here when it is owned here. Targets without
+  /// an Entity are skipped.
   void Apply(const std::vector<engine::Handle<engine::GameObject>>& targets, const BuffInfo* buffInfo,
              DamageInfo* damageInfo) const override;
 

@@ -95,8 +95,8 @@ bool ModifiedStatsHandler::AddEntityStats(const ModifiedStatsInfo& info) {
   const BuffInfo* buff = buffs && !info.buffInfo.empty() ? buffs->FindBuff(info.buffInfo) : nullptr;
   const PlaceholderType context(gameObject().TryGet<Entity>(), buff);
   // Every block is made before any is written, so a failing expression leaves the maps as they were.
-  std::vector<EntityStats> blocks;
-  blocks.reserve(info.statsData->modifiedStats.size());
+  std::vector<EntityStats>& blocks = blocks_;
+  blocks.clear();
   for (const ModifiedStats& e : info.statsData->modifiedStats) {
     EntityStats block = e.entityStats;
     if (!e.expression.empty()) {
@@ -130,9 +130,13 @@ void ModifiedStatsHandler::RemoveEntityStats(const ModifiedStatsInfo& info) {
   }
 }
 
-void ModifiedStatsHandler::AddModifiedStatsById(std::string_view id) {
-  if (auto data = EntityStatsManager::GetModifiedStatsData(id))
-    AddModifiedStats(ModifiedStatsInfo(std::move(data), gameObject().handle(), std::string()));
+void ModifiedStatsHandler::AddModifiedStatsById(std::string_view id, std::string buffId) {
+  auto data = EntityStatsManager::GetModifiedStatsData(id);
+  if (!data) {
+    engine::LogInfo("[Modifier] no modifier {}: not added to {}", Shown(std::string(id)), gameObject().Path());
+    return;
+  }
+  AddModifiedStats(ModifiedStatsInfo(std::move(data), gameObject().handle(), std::move(buffId)));
 }
 
 void ModifiedStatsHandler::FixedUpdate() {
@@ -161,12 +165,7 @@ void ModifiedStatsHandler::SyncAddModifiedStats(std::string targetId, std::strin
   const Entity* entity = target->TryGet<Entity>();
   auto* handler = target->TryGet<ModifiedStatsHandler>();
   if (!entity || !entity->IsMine() || !handler) return;
-  auto data = EntityStatsManager::GetModifiedStatsData(modifierId);
-  if (!data) {
-    engine::LogInfo("[Modifier] no modifier {}: not added to {}", Shown(modifierId), target->Path());
-    return;
-  }
-  handler->AddModifiedStats(ModifiedStatsInfo(std::move(data), target->handle(), std::move(buffId)));
+  handler->AddModifiedStatsById(modifierId, std::move(buffId));
 }
 
 void ModifiedStatsHandler::SyncCreateModifiedStats(std::string targetId, std::string key, std::string duration,

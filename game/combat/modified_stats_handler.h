@@ -43,8 +43,9 @@ class ModifiedStatsHandler : public engine::Component {
   void RemoveEntityStats(const ModifiedStatsInfo& info);
   /// Initialization of the entity: the list is emptied (the entity clears its maps itself).
   void ClearModifiedStats() { statsList.clear(); }
-  /// Adds the registry's modifier of that id with no buff; none for an unknown id.
-  void AddModifiedStatsById(std::string_view id);
+  /// Adds the registry's modifier of that id, applied by the buff `buffId` ("" for none); an
+  /// unknown id adds nothing (logged).
+  void AddModifiedStatsById(std::string_view id, std::string buffId = {});
 
   /// Expiry, one physics step, on the owner: a modifier whose timer is already below 0 goes,
   /// the others lose the step's time, so a modifier lasts one step longer than its duration.
@@ -64,6 +65,8 @@ class ModifiedStatsHandler : public engine::Component {
 
   // Which modifiers ran out in this step; kept, with its capacity, between steps.
   std::vector<bool> expired_;
+  // The blocks being made by AddEntityStats, kept with their capacity.
+  std::vector<EntityStats> blocks_;
 };
 
 }  // namespace game

@@ -524,11 +524,15 @@ void NetworkManager::SyncCreateEffect(const std::string& effectID, engine::Vec3 
 
 void NetworkManager::SyncCreateParticle(const std::string& particleID, const std::string& targetUUID,
                                         engine::Vec3 position) {
+  if (NetworkManager* m = LocalEventReceiver(); m && Finite(position)) return m->ShowParticle(particleID, targetUUID, position);
   Raise(Event_CreateParticle, {net::Value(particleID), net::Value(targetUUID), net::Value(Wire(position))});
 }
 
 void NetworkManager::SyncCreateCameraImpulse(engine::Vec3 location, float radius, std::int32_t shape, float time,
                                              float force, engine::Vec3 velocity) {
+  if (NetworkManager* m = LocalEventReceiver();
+      m && Finite(location) && Finite(velocity) && ReadsAsNumber(radius) && ReadsAsNumber(time) && ReadsAsNumber(force))
+    return m->CameraImpulse(location, radius, shape, time, force, velocity);
   Raise(Event_CreateCameraImpulse, {net::Value(Wire(location)), net::Value(radius), net::Value(shape), net::Value(time),
                                     net::Value(force), net::Value(Wire(velocity))});
 }
@@ -597,10 +601,14 @@ void NetworkManager::EventCreateParticle(std::uint8_t code, const net::Value& pa
   const std::string follow = p.Text();
   const engine::Vec3 position = p.Vector3();
   if (!p.ok()) return Dropped(code, p.error());
+  ShowParticle(particleID, follow, position);
+}
+
+void NetworkManager::ShowParticle(const std::string& particleID, const std::string& targetUUID, engine::Vec3 position) {
   if (particleID.empty()) return;
   engine::Handle<GameObject> target;
-  if (!follow.empty())
-    if (GameObject* o = UUIDIndex::Of(world()).FindAnyEntity(world(), follow)) target = o->handle();
+  if (!targetUUID.empty())
+    if (GameObject* o = UUIDIndex::Of(world()).FindAnyEntity(world(), targetUUID)) target = o->handle();
   if (auto& sink = BroadcastSinks::Of(world()).showParticle) sink(particleID, target, position);
 }
 
@@ -614,6 +622,11 @@ void NetworkManager::EventCreateCameraImpulse(std::uint8_t code, const net::Valu
   const float force = p.Number();
   const engine::Vec3 velocity = p.Vector3();
   if (!p.ok()) return Dropped(code, p.error());
+  CameraImpulse(location, radius, shape, time, force, velocity);
+}
+
+void NetworkManager::CameraImpulse(engine::Vec3 location, float radius, std::int32_t shape, float time, float force,
+                                   engine::Vec3 velocity) {
   GameObject* mine = GetMinePlayer();
   if (!mine || (mine->Position() - location).Length() > radius) return;
   if (auto& sink = BroadcastSinks::Of(world()).cameraImpulse) sink(shape, time, force, velocity);

@@ -149,11 +149,14 @@ class NetworkManager : public BoundManager<NetworkManager>, public NetworkObject
   /// to nothing else (offline, in the room, its own receiver installed), else null. The sender
   /// then hands it the values as they are, without packing and reading them.
   static NetworkManager* LocalEventReceiver();
-  // What the damage-number, sound and effect events do once read.
+  // What the damage-number, sound, effect, particle and camera-impulse events do once read.
   void ShowUIDamageInfo(const std::string& uuid, float amount, bool isCrit, const std::string& color,
                         engine::Vec2 position);
   void PlaySound(engine::Vec3 position, const std::string& soundID);
   void ShowEffect(const std::string& effectID, engine::Vec3 position, float angle, bool isFlip);
+  void ShowParticle(const std::string& particleID, const std::string& targetUUID, engine::Vec3 position);
+  void CameraImpulse(engine::Vec3 location, float radius, std::int32_t shape, float time, float force,
+                     engine::Vec3 velocity);
 };
 
 }  // namespace game

@@ -69,14 +69,17 @@ std::int32_t CoeffManager::ComputeEnemyGoldReward(float value) { return EnemyRew
 
 void CoeffManager::GiveExpOrGold(const engine::GameObject& creator, engine::GameObject& target, GiveType giveType,
                                  bool computeFromKilled, float value) {
-  if (auto* view = target.TryGet<engine::net::NetworkView>()) {
-    auto* service = engine::net::NetworkService::Current();
+  auto* service = engine::net::NetworkService::Current();
+  // Offline the call would only loop back to this client, the owner of everything: paid here.
+  const bool offline = service && service->client().IsOfflineMode();
+  if (auto* view = target.TryGet<engine::net::NetworkView>(); view && !offline) {
     if (service && service->client().InRoom())
       view->RPC("SyncGiveExpOrGold", engine::net::CallTarget::All, IdentityOf(creator), IdentityOf(target),
                 static_cast<std::int32_t>(giveType), computeFromKilled, value);
     return;
   }
-  if (auto* receiver = target.TryGet<Entity>()) receiver->ApplyExpOrGold(creator.TryGet<Entity>(), giveType, computeFromKilled, value);
+  if (auto* receiver = target.TryGet<Entity>(); receiver && (!offline || receiver->IsMine()))
+    receiver->ApplyExpOrGold(creator.TryGet<Entity>(), giveType, computeFromKilled, value);
 }
 
 void CoeffManager::EditStatuePoint(StatuePointType type, std::int32_t value) {

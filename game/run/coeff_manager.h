@@ -77,7 +77,8 @@ class CoeffManager : public BoundManager<CoeffManager> {
   /// (creator ID, target ID, type, computeFromKilled, value) to all clients on the target's
   /// view. With `computeFromKilled` the receiver computes the full reward from the creator's
   /// `value` stat and `value` is unused; otherwise `value` is given as it is, so a half share of
-  /// 0 stays 0. A target without a view is a local object: it is given the reward here.
+  /// 0 stays 0. A target without a view is a local object, as offline a target owned here is:
+  /// it is given the reward here.
   static void GiveExpOrGold(const engine::GameObject& creator, engine::GameObject& target, GiveType giveType,
                             bool computeFromKilled, float value);
 

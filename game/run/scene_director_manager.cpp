@@ -171,7 +171,7 @@ engine::Routine SceneDirectorManager::SpawnEnemy(GenerateEnemyInfo enemyInfo, st
       engine::LogWarning("[Director] no free spot for {}: not spawned", enemyInfo.enemy);
       co_return;
     }
-    NetworkManager::SyncCreateEffect(std::string(EffectManager::FindEffect(EffectType::EntitySpawn)), *spot, 0, false);
+    NetworkManager::SyncCreateEffect(EffectManager::FindEffect(EffectType::EntitySpawn), *spot, 0, false);
     co_await engine::WaitForSeconds{kSpawnWarning};
     engine::GameObject* enemy = NetworkManager::GetNetworkObject("Entity/Enemy/" + enemyInfo.enemy);
     Entity* entity = enemy ? enemy->TryGet<Entity>() : nullptr;

@@ -57,10 +57,12 @@ void SetAnimatorSkill::Act(const Settings& s, TimeLineModel& context, const Skil
   engine::GameObject* at = path.empty() ? first : first->FindChild(path);
   auto* animator = at ? at->TryGet<engine::anim::SpriteAnimator>() : nullptr;
   if (!animator) return;
-  const auto outputs = player->Outputs();
-  for (std::size_t i = 0; i < outputs.size(); ++i)
+  const auto timeline = player->playableAsset();
+  if (!timeline) return;
+  for (std::size_t i = 0; i < timeline->tracks.size(); ++i)
     for (const auto& word : s.animatorTracks)
-      if (TrackNameHoldsWord(outputs[i].trackName, word)) player->SetBinding(i, animator->HandleAs<engine::anim::SpriteAnimator>());
+      if (TrackNameHoldsWord(timeline->tracks[i].name, word))
+        player->SetBinding(i, animator->HandleAs<engine::anim::SpriteAnimator>());
 }
 
 }  // namespace game

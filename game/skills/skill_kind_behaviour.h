@@ -65,6 +65,12 @@ SkillTargets KindTargets(const typename K::Settings& settings, const TimeLineMod
   if constexpr (HasTargetType<K>) return SkillManager::GetSkillTarget(settings.skillTargetType, context);
   return {};
 }
+/// The same list written into `targets`, in the storage it has.
+template <class K>
+void FillKindTargets(const typename K::Settings& settings, const TimeLineModel& context, SkillTargets& targets) {
+  if constexpr (HasTargetType<K>) SkillManager::FillSkillTarget(settings.skillTargetType, context, targets);
+  else targets.clear();
+}
 
 /// The clip's action once the targets are known (the condition's verdict is handled by the caller).
 template <class K>
@@ -100,6 +106,14 @@ class SkillKindBehaviour : public engine::timeline::ClipBehaviour {
   typename K::Settings settings;
 
   explicit SkillKindBehaviour(const typename K::Settings& s) : settings(s) {}
+  /// As new from `s`, keeping the storage of the last play.
+  void Remake(const typename K::Settings& s) {
+    timeLine = {};
+    owner = {};
+    target.clear();
+    isTrigger = false;
+    settings = s;
+  }
 
   void ProcessFrame(const engine::timeline::FrameInfo&, const engine::timeline::TrackBinding& bound) override {
     if (isTrigger && !ActsEveryFrame<K>) return;
@@ -115,7 +129,7 @@ class SkillKindBehaviour : public engine::timeline::ClipBehaviour {
     TimeLineModel* context = object->TryGet<TimeLineModel>();
     if (!context) return;
     timeLine = context->HandleAs<TimeLineModel>();
-    target = KindTargets<K>(settings, *context);
+    FillKindTargets<K>(settings, *context, target);
     RunKindAction<K>(settings, *context, target);
   }
 };

@@ -80,12 +80,19 @@ std::shared_ptr<const SkillModelData> SkillManager::GetSkillModelData(std::strin
 
 std::vector<engine::Handle<engine::GameObject>> SkillManager::GetSkillTarget(SkillTargetType type,
                                                                              const TimeLineModel& timeLine) {
+  std::vector<engine::Handle<engine::GameObject>> targets;
+  FillSkillTarget(type, timeLine, targets);
+  return targets;
+}
+
+void SkillManager::FillSkillTarget(SkillTargetType type, const TimeLineModel& timeLine,
+                                   std::vector<engine::Handle<engine::GameObject>>& targets) {
   switch (type) {
-    case SkillTargetType::Creator: return {timeLine.creator};
-    case SkillTargetType::Target: return timeLine.target;
-    case SkillTargetType::Track: return timeLine.trackTarget;
+    case SkillTargetType::Creator: targets.assign(1, timeLine.creator); return;
+    case SkillTargetType::Target: targets.assign(timeLine.target.begin(), timeLine.target.end()); return;
+    case SkillTargetType::Track: targets.assign(timeLine.trackTarget.begin(), timeLine.trackTarget.end()); return;
   }
-  return {};
+  targets.clear();
 }
 
 std::string SkillManager::GetMainAnimator() {

@@ -58,6 +58,9 @@ class SkillManager : public BoundManager<SkillManager> {
   /// A fresh list each call, so later changes to the context do not reach a list handed out.
   static std::vector<engine::Handle<engine::GameObject>> GetSkillTarget(SkillTargetType type,
                                                                         const TimeLineModel& timeLine);
+  /// The same list written into `targets` (replacing what it held), in the storage it has.
+  static void FillSkillTarget(SkillTargetType type, const TimeLineModel& timeLine,
+                              std::vector<engine::Handle<engine::GameObject>>& targets);
   /// The child paths of the live instance; the defaults without one.
   static std::string GetMainAnimator();
   static std::string GetGunAnimator();

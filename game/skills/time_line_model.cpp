@@ -94,9 +94,9 @@ engine::timeline::TimelinePlayer* TimeLineModel::Player() {
 
 void TimeLineModel::PlayFromStart(engine::timeline::TimelinePlayer& player) {
   player.SetTime(0);
-  const auto outputs = player.Outputs();
-  for (std::size_t i = 0; i < outputs.size(); ++i)
-    if (outputs[i].trackType == SkillManager::kTrackType) player.SetBinding(i, gameObject().handle());
+  if (const auto timeline = player.playableAsset())
+    for (std::size_t i = 0; i < timeline->tracks.size(); ++i)
+      if (timeline->tracks[i].type->name == SkillManager::kTrackType) player.SetBinding(i, gameObject().handle());
   player.Play();
   // Time 0 acts now, so that a slot cast later in the same poll cannot cut a primary attack
   // before its first clips have acted.
@@ -114,7 +114,7 @@ void TimeLineModel::Initialize() {
   RefreshActionSpeed();
   updateTimer = kUpdateInterval;
   PlayFromStart(*player);
-  if (auto* view = SendingView(gameObject())) {
+  if (auto* view = SendingViewToOthers(gameObject())) {
     const engine::GameObject* c = creator.Get();
     view->RPC("SyncInitializeTimeLine", engine::net::CallTarget::Others, c ? IdentityOf(*c) : std::string(),
               skillModelData ? skillModelData->id : std::string());
@@ -136,8 +136,9 @@ void TimeLineModel::CancelSkillCast(engine::Handle<engine::GameObject> caster) {
   if (ActsHere(gameObject())) SendShow(false);
 }
 
+// The owner's own copy of the show and update calls does nothing: offline nobody hears them.
 void TimeLineModel::SendShow(bool isShow) {
-  if (auto* view = SendingView(gameObject()))
+  if (auto* view = SendingViewToOthers(gameObject()))
     view->RPC("SyncShowTimeLine", engine::net::CallTarget::All, IdentityOf(gameObject()), isShow);
 }
 
@@ -159,7 +160,7 @@ void TimeLineModel::FixedUpdate() {
     // Only the owner's message can be acted on, so the copies send none.
     if (mine) {
       RefreshActionSpeed();
-      if (auto* view = SendingView(gameObject()))
+      if (auto* view = SendingViewToOthers(gameObject()))
         view->RPC("SyncUpdateTimeLine", engine::net::CallTarget::All, IdentityOf(gameObject()));
     }
   }

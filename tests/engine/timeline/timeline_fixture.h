@@ -73,6 +73,16 @@ class ProbeBehaviour : public engine::timeline::ClipBehaviour {
   int processed_ = 0;
 };
 
+/// A probe that its player's next play remakes in place; each remake is logged as "<label>.remake".
+class RemadeProbeBehaviour : public ProbeBehaviour {
+ public:
+  using ProbeBehaviour::ProbeBehaviour;
+  void Remake(const ProbeSettings& s) {
+    *this = RemadeProbeBehaviour(s);
+    engine::World::Current()->FindService<HookLog>()->lines.push_back(s.label + ".remake");
+  }
+};
+
 /// A World at 0.25 s a frame with the timeline service, a "Skill" track taking probe clips.
 struct TimelineWorld {
   engine::World world{engine::WorldOptions{.manualFrameTime = 0.25f, .logToStderr = false}};
@@ -89,7 +99,8 @@ struct TimelineWorld {
         .Field("value", &ProbeSettings::value)
         .Field("times", &ProbeSettings::times);
     service.kinds().AddClipKind<ProbeSettings, ProbeBehaviour>("Probe");
-    service.kinds().AddTrackType({"Skill", engine::timeline::BindingKind::Object, {"Probe"}});
+    service.kinds().AddClipKind<ProbeSettings, RemadeProbeBehaviour>("RemadeProbe");
+    service.kinds().AddTrackType({"Skill", engine::timeline::BindingKind::Object, {"Probe", "RemadeProbe"}});
   }
 
   static engine::timeline::TimelineService& AddTimelines(engine::World& w) {

@@ -177,6 +177,36 @@ TEST(TimelinePlayerTest, PlayersAndPlaysNeverShareBehaviourState) {
                                                  "A.process@0.25#1", "A.process@0.5#2"}));
 }
 
+TEST(TimelinePlayerTest, APlayRemakesAnEndedPlaysBehavioursAsNewUnlessAHookStillHoldsThem) {
+  TimelineWorld w;
+  const std::string remade = R"({"kind": "RemadeProbe", "label": "R", "start": 0, "duration": 1})";
+  TimelinePlayer& player = w.Player(Timeline({Track("One", remade)}));
+  player.Play();
+  w.world.Tick();
+  player.Play();
+  w.world.Tick();
+  EXPECT_EQ(w.Take(), (std::vector<std::string>{"R.start", "R.play@0.25", "R.prepare@0.25", "R.process@0.25#1",
+                                                "R.pause@0.25", "R.stop", "R.remake", "R.start", "R.play@0.25",
+                                                "R.prepare@0.25", "R.process@0.25#1"}));
+
+  // Another player of the same timeline takes the ended play's graph.
+  player.Stop();
+  TimelinePlayer& other = w.Player(Timeline({Track("One", remade)}), "Other");
+  other.SetAsset(player.playableAsset());
+  other.Play();
+  w.world.Tick();
+  EXPECT_EQ(w.Take(), (std::vector<std::string>{"R.pause@0.25", "R.stop", "R.remake", "R.start", "R.play@0.25",
+                                                "R.prepare@0.25", "R.process@0.25#1"}));
+
+  // A play from the clip's own hook: the evaluation still runs the old behaviour, so a new one is made.
+  const std::string replaying = R"({"kind": "RemadeProbe", "label": "H", "start": 0, "duration": 1, "action": "play"})";
+  TimelinePlayer& hooked = w.Player(Timeline({Track("One", replaying)}), "Hooked");
+  hooked.Play();
+  w.world.Tick();
+  for (const std::string& line : w.Take()) EXPECT_NE(line, "H.remake");
+  EXPECT_TRUE(hooked.isPlaying());
+}
+
 TEST(TimelinePlayerTest, BindingsAreHandlesAndANewAssetClearsThem) {
   TimelineWorld w;
   TimelinePlayer& player =

@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "game/combat/buff_handler.h"
 #include "game/combat/entity.h"
+#include "game/combat/modified_stats_handler.h"
 #include "tests/engine/core/temp_assets.h"
 #include "tests/fight/fight_scene.h"
 
@@ -66,6 +67,9 @@ TEST(ReferenceFight, HitsKillsAndPaysWithinTwoSeconds) {
     const auto& buffs = o->Get<game::BuffHandler>();
     for (const std::string& id : fight::FightScene::BuffIds()) EXPECT_NE(buffs.FindBuff(id), nullptr) << o->name() << " " << id;
   }
+  // The ticking buffs' modifiers reach the characters, whose owner is this client.
+  for (const auto& h : f.scene->characters())
+    EXPECT_NE(h.Get()->Get<game::ModifiedStatsHandler>().FindModifiedStats("力量祝福"), nullptr) << h.Get()->name();
   for (const std::string& line : f.errors) ADD_FAILURE() << line;
 }
 
