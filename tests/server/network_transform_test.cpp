@@ -137,6 +137,21 @@ TEST_F(TransformStream, TheCopyEasesOverOneIntervalExtrapolatesNoFurtherAndDrops
   });
 }
 
+TEST_F(TransformStream, AHiddenCopyIsShownWhereItsOwnerIsNotWhereItWasHidden) {
+  // As a pooled enemy that fell in one place and is sent again somewhere else: its copy is
+  // hidden meanwhile and is shown again in the frame a state comes.
+  constexpr std::uint32_t kAhead = 1u << 30;
+  bob->DoWorld([&](World& w, NetworkService& n) {
+    GameObject& copy = Copy(n);
+    copy.SetActive(false);
+    ASSERT_TRUE(copy.Get<NetworkTransform>().Receive(kAhead, {{{40, 7, 0}, {}, 0, {1, 1, 1}}, {{0, 1, 0}, {}, 30, {1, 1, 1}}}));
+    copy.SetActive(true);
+    w.Tick(1);
+    EXPECT_TRUE(Near(copy.Position(), {40, 7, 0})) << copy.Position().x;
+    EXPECT_FLOAT_EQ(copy.FindChild("Arm")->transform().localRotation, 30);
+  });
+}
+
 TEST_F(TransformStream, BadStatesAreRefusedWithOneLineEach) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
