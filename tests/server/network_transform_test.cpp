@@ -197,7 +197,7 @@ TEST_F(TransformStream, OnlyTheViewsOwnerIsRelayed) {
   // Bob is no owner either: his own client will not send it.
   bob->Do([&](NetworkClient& c) { EXPECT_FALSE(c.SendTransform(id, 1u << 30, forged)); });
   // A reliable call after the forgery: once Bob has it, the server has long passed the state on or not.
-  mallory.Send(net::Call{id, "SyncMarker", net::CallTarget::Others, {}});
+  mallory.Send(net::Call{id, 0, "SyncMarker", net::CallTarget::Others, {}});
   ASSERT_TRUE(bob->WaitFor(fmt::format("call:{}:SyncMarker:[]:from3", id)));
   alice->DoWorld([&](World&, NetworkService& n) { n.FindView(id)->gameObject().Get<Rigidbody2D>().Teleport({1, 1}); });
   ASSERT_TRUE(bob->WaitWorld([&](World&, NetworkService& n) { return Near(Copy(n).Position(), {1, 1, 0}); }));
