@@ -78,7 +78,10 @@ struct ShotCoop : combat_test::TwoGames {
   }
   static bool ShownAt(std::int32_t view, Vec3 at) {
     const GameObject* o = Copy(view);
-    return o && o->activeSelf() && o->Position() == at && o->transform().localScale == Vec3{1, 1, 1};
+    // Poses travel in fixed point of 1/1024 unit.
+    const auto near = [](float a, float b) { return std::abs(a - b) <= 1.0f / 1024; };
+    return o && o->activeSelf() && near(o->Position().x, at.x) && near(o->Position().y, at.y) &&
+           near(o->Position().z, at.z) && o->transform().localScale == Vec3{1, 1, 1};
   }
   static bool Hidden(std::int32_t view) {
     const GameObject* o = Copy(view);
