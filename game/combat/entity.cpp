@@ -168,7 +168,7 @@ void Entity::PushEntity() {
 
 void Entity::SendShow(bool isShow) {
   if (auto* view = SendingViewToOthers(gameObject()))
-    view->RPC("SyncShowEntity", engine::net::CallTarget::Others, IdentityOf(gameObject()), isShow, gameObject().Position());
+    view->RPC("SyncShowEntity", engine::net::CallTarget::Others, kOwnViewIdentity, isShow, gameObject().Position());
 }
 
 void Entity::StatsSyncUpdate() {
@@ -178,7 +178,7 @@ void Entity::StatsSyncUpdate() {
   stateSync_.Build(*this, stats);
   const auto* handler = gameObject().TryGet<BuffHandler>();
   stateSync_.BuildBuffs(handler ? SyncBuffInfo::BuildBuffMap(*handler) : engine::net::ValueMap{}, stats, buffs);
-  view->RPC("SyncUpdateEntityStats", engine::net::CallTarget::Others, IdentityOf(gameObject()), entityName, stats,
+  view->RPC("SyncUpdateEntityStats", engine::net::CallTarget::Others, kOwnViewIdentity, entityName, stats,
             buffs);
 }
 

@@ -146,6 +146,47 @@ TEST_F(ShotCoop, TheHostsBulletShowsOnTheGuestMirrorsItsOutlineHidesAndShowsAgai
   }
 }
 
+// The outline goes when it changed, and again only when the last one is a few seconds old.
+TEST_F(ShotCoop, ABulletsOutlineGoesWhenItChangesAndNowAndThenForALateJoiner) {
+  std::int32_t view = 0;
+  host->Do([&](World&) {
+    view = ViewOf(game::BulletManager::CreateBullet(NetworkManager::GetMinePlayer(), RestingBullet(), AheadOfMe(), {1, 0},
+                                                    nullptr, 1));
+  });
+  ASSERT_NE(view, 0);
+  ASSERT_TRUE(guest->TickUntil([&](World&) { return Copy(view) && Copy(view)->activeSelf(); }, "the bullet on the guest"));
+  const auto outlinesSent = [&] {
+    std::uint64_t n = 0;
+    host->Do([&](World& w) { n = game::NetworkServiceOf(w).client().sentTraffic().Call("SyncBulletOutline").messages; });
+    return n;
+  };
+  const auto playSeconds = [&](double seconds) {
+    host->Do([&](World& w) {
+      const double until = w.time().realtimeSinceStartup + seconds;
+      while (w.time().realtimeSinceStartup < until) w.Tick();
+    });
+  };
+  const std::uint64_t first = outlinesSent();
+  EXPECT_GE(first, 1u);
+  playSeconds(2);  // four checks, nothing changed
+  EXPECT_EQ(outlinesSent(), first);
+  const Color red{1, 0, 0, 1};
+  host->Do([&](World&) {
+    auto& outline = Copy(view)->Get<game::EffectSpriteOutline>();
+    outline.outline = true;
+    outline.color = red;
+  });
+  ASSERT_TRUE(guest->TickUntil(
+      [&](World&) {
+        const auto& outline = Copy(view)->Get<game::EffectSpriteOutline>();
+        return outline.outline && outline.color == red;
+      },
+      "the changed outline on the guest"));
+  EXPECT_EQ(outlinesSent(), first + 1);
+  playSeconds(5.5);  // past 5 s since it went
+  EXPECT_EQ(outlinesSent(), first + 2);
+}
+
 // The host's area counts the host's own bullet, not its copy of the guest's, shows and hides
 // on the guest, and shows again where it is made next.
 TEST_F(ShotCoop, AnAreaShowsHidesAndCountsOnlyTheBulletsOwnedHere) {
