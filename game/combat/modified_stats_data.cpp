@@ -22,12 +22,14 @@ void ModifiedStatsData::Apply(const std::vector<engine::Handle<engine::GameObjec
     const std::string targetId = uuid ? uuid->ID() : std::string();
     auto* view = target->TryGet<engine::net::NetworkView>();
     auto* service = engine::net::NetworkService::Current();
-    if (view && service && service->client().InRoom()) {
+    // Only the target's owner adds the modifier: an owned target takes it here, and the call
+    // goes out only for a target another client owns (none does offline or out of a room).
+    if (target->TryGet<Entity>()->IsMine()) {
+      if (auto* handler = target->TryGet<ModifiedStatsHandler>())
+        if (auto data = EntityStatsManager::GetModifiedStatsData(id))
+          handler->AddModifiedStats(ModifiedStatsInfo(std::move(data), handle, buffId));
+    } else if (view && service && service->client().InRoom()) {
       view->RPC("SyncAddModifiedStats", engine::net::CallTarget::All, targetId, id, buffId);
-    } else if (auto* handler = target->TryGet<ModifiedStatsHandler>(); handler && target->TryGet<Entity>()->IsMine()) {
-      // No room to carry the call: this client is the only one, and the owner.
-      if (auto data = EntityStatsManager::GetModifiedStatsData(id))
-        handler->AddModifiedStats(ModifiedStatsInfo(std::move(data), handle, buffId));
     }
   }
 }
