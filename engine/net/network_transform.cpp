@@ -45,7 +45,8 @@ float LerpAngle(float a, float b, float t) {
 void NetworkTransform::RegisterType(reflect::Registry& registry) {
   registry.Component<NetworkTransform>("NetworkTransform")
       .Field("sendRate", &NetworkTransform::sendRate)
-      .Field("children", &NetworkTransform::children);
+      .Field("children", &NetworkTransform::children)
+      .Field("snapDistance", &NetworkTransform::snapDistance);
 }
 
 float NetworkTransform::interval() const { return 1.0f / std::clamp(sendRate, 1.0f, 60.0f); }
@@ -107,11 +108,15 @@ bool NetworkTransform::Receive(std::uint32_t sequence, const std::vector<Transfo
   // Unreliable states may come late or twice; the difference tells order across wrap-around.
   if (hasState_ && static_cast<std::int32_t>(sequence - received_) <= 0) return false;
   to_ = samples;
-  if (isActiveAndEnabled()) {
+  // A hidden copy is not moved by Update, so what it holds is where it was last shown, perhaps
+  // across the map: it takes the state at once, to be shown there, not glide from there.
+  bool jump = !isActiveAndEnabled();
+  if (!jump) {
     Collect(from_);
-  } else {
-    // A hidden copy is not moved by Update, so what it holds is where it was last shown,
-    // perhaps across the map: it takes the state at once, to be shown there, not glide from there.
+    const Vec3 d = to_[0].position - from_[0].position;
+    jump = snapDistance > 0 && std::hypot(d.x, d.y, d.z) >= snapDistance;
+  }
+  if (jump) {
     Place(to_, to_, 1, 0);
     from_ = to_;
   }

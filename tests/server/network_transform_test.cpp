@@ -152,6 +152,31 @@ TEST_F(TransformStream, AHiddenCopyIsShownWhereItsOwnerIsNotWhereItWasHidden) {
   });
 }
 
+TEST_F(TransformStream, AStateFarFromTheShownPoseIsJumpedToNotGlidedTo) {
+  constexpr std::uint32_t kAhead = 1u << 30;
+  const TransformSample arm{{0, 1, 0}, {}, 0, {1, 1, 1}};
+  bob->DoWorld([&](World& w, NetworkService& n) {
+    GameObject& copy = Copy(n);
+    auto& stream = copy.Get<NetworkTransform>();
+    stream.snapDistance = 20;
+    const Vec3 start = copy.Position();
+    const struct {
+      Vec3 to;
+      Vec3 after;  // one frame of the 0.05-s interval later
+    } cases[] = {
+        {start + Vec3{10, 0, 0}, start + Vec3{4, 0, 0}},  // near: eases 40 % of the way
+        {start + Vec3{-30, 5, 0}, start + Vec3{-30, 5, 0}},  // a respawn across the map
+    };
+    std::uint32_t sequence = kAhead;
+    for (const auto& c : cases) {
+      copy.transform().localPosition = start;
+      ASSERT_TRUE(stream.Receive(++sequence, {{c.to, {}, 0, {1, 1, 1}}, arm}));
+      w.Tick(1);
+      EXPECT_TRUE(Near(copy.Position(), c.after)) << copy.Position().x;
+    }
+  });
+}
+
 TEST_F(TransformStream, BadStatesAreRefusedWithOneLineEach) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
