@@ -7,12 +7,10 @@
 #include "game/combat/modified_stats_handler.h"
 #include "game/core/network_manager.h"
 #include "game/core/network_service_access.h"
-#include "game/core/scene_load_manager.h"
 #include "tests/game/combat/two_games.h"
 
 using namespace engine;
 using game::NetworkManager;
-using game_testing::WorldThread;
 
 namespace {
 
@@ -20,11 +18,7 @@ constexpr const char* kModifier = "受击无敌帧";
 
 struct ModifierCoop : combat_test::TwoGames {
   void SetUp() override {
-    MeetIn("modifiers");
-    for (WorldThread* w : {host.get(), guest.get()})
-      ASSERT_TRUE(w->TickUntil(
-          [](World&) { return NetworkManager::GetPlayers().size() == 1 && !game::SceneLoadManager::instance()->isLoading(); },
-          "the other's character, in the hub"));
+    MeetAndSettle("modifiers", [](World&) { return NetworkManager::GetPlayers().size() == 1; }, "the other's character, in the hub");
   }
   static bool Has(const GameObject* o) {
     return o && const_cast<GameObject*>(o)->Get<game::ModifiedStatsHandler>().FindModifiedStats(kModifier) != nullptr;
