@@ -196,8 +196,8 @@ void Entity::SyncUpdateEntityStats(const engine::net::RemoteCallInfo& info, [[ma
   entityName = std::move(name);
   if (const int skipped = EntityStateSync::Apply(*this, stats); skipped > 0)
     engine::LogWarning("[Entity] state of {}: {} entries skipped", gameObject().Path(), skipped);
-  if (auto* handler = gameObject().TryGet<BuffHandler>(); handler && !EntityStateSync::KeepsBuffs(stats))
-    if (const int skipped = SyncBuffInfo::ApplyBuffMap(*handler, buffs); skipped > 0)
+  if (auto* handler = gameObject().TryGet<BuffHandler>())
+    if (const int skipped = EntityStateSync::ApplyBuffs(*handler, stats, buffs); skipped > 0)
       engine::LogWarning("[Entity] state of {}: {} buff entries skipped", gameObject().Path(), skipped);
 }
 
