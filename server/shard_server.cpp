@@ -322,6 +322,7 @@ void ShardServer::RelayCall(Client& c, std::span<const std::uint8_t> frame) {
   net::ByteReader in(frame.subspan(1));
   const std::int32_t viewId = in.VarI32();
   const std::size_t methodAt = in.position();
+  const std::uint32_t methodId = in.VarU32();
   const std::string method = in.Text(net::kMaxTextBytes);
   const std::size_t methodEnd = in.position();
   const std::uint8_t target = in.U8();
@@ -334,13 +335,17 @@ void ShardServer::RelayCall(Client& c, std::span<const std::uint8_t> frame) {
   Room* room = RoomOf(c);
   if (room == nullptr) return host_.Fail(c, op, ErrorCode::NotInRoom, "not in a room");
   if (!host_.AllowCall(c)) return;
-  if (!ValidName(method)) {
+  if (methodId > net::kMaxMethodId || (methodId != 0 && !method.empty())) {
+    return host_.Fail(c, op, ErrorCode::InvalidRequest, "the method number is out of range or comes with a name");
+  }
+  if (methodId == 0 && !ValidName(method)) {
     return host_.Fail(c, op, ErrorCode::InvalidRequest, "the method name is empty, too long or holds control characters");
   }
   const auto body = frame.subspan(1);
   const bool buffered = static_cast<net::CallTarget>(target) == net::CallTarget::OthersBuffered;
   if (buffered && room->BufferFull()) return host_.Fail(c, op, ErrorCode::NotAllowed, "the room's buffer is full");
-  // CallDelivered is the sender, then the call's view and method and arguments as they came.
+  // CallDelivered is the sender, then the call's view, method (number and name) and arguments
+  // as they came.
   relay_.Clear();
   relay_.U8(static_cast<std::uint8_t>(MessageId::CallDelivered));
   relay_.VarI32(c.actor);

@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/net/pose_codec.h"
 #include "engine/net/protocol.h"
 #include "engine/net/value_codec.h"
 
@@ -13,6 +14,8 @@ namespace engine::net {
 
 namespace detail {
 
+// A TransformSample travels in the fixed-point form of pose_codec.h, not as the floats its
+// Visit lists.
 struct FieldWriter {
   ByteWriter& out;
 
@@ -31,6 +34,7 @@ struct FieldWriter {
     out.F32(v.y);
     out.F32(v.z);
   }
+  void operator()(const char*, const TransformSample& v) { pose_codec::Write(out, v); }
   void operator()(const char*, const Value& v) { WriteValue(out, v); }
   void operator()(const char*, const ValueArray& v) { WriteArrayBody(out, v); }
   void operator()(const char*, const ValueMap& v) { WriteMapBody(out, v); }
@@ -95,6 +99,10 @@ struct FieldReader {
     v.x = in.F32();
     v.y = in.F32();
     v.z = in.F32();
+    Check(name);
+  }
+  void operator()(const char* name, TransformSample& v) {
+    pose_codec::Read(in, v);
     Check(name);
   }
   void operator()(const char* name, Value& v) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <random>
+#include <type_traits>
 
 #include "engine/core/log.h"
 #include "engine/net/message_codec.h"
@@ -47,18 +48,12 @@ std::string MakeSessionToken() {
   return token;
 }
 
-// Calls by method and events by code; every other message by its kind.
-template <class M>
-void CountFrame(TrafficCounter& counter, const M&, std::size_t bytes) {
-  counter.CountMessage(M::kId, bytes);
-}
-void CountFrame(TrafficCounter& counter, const Call& m, std::size_t bytes) { counter.CountCall(m.method, bytes); }
-void CountFrame(TrafficCounter& counter, const RaiseEvent& m, std::size_t bytes) { counter.CountEvent(m.code, bytes); }
-void CountFrame(TrafficCounter& counter, const CallDelivered& m, std::size_t bytes) {
-  counter.CountCall(m.method, bytes);
-}
-void CountFrame(TrafficCounter& counter, const EventDelivered& m, std::size_t bytes) {
-  counter.CountEvent(m.code, bytes);
+// The name a call travelled under: its number's, else its own; "" for an unknown number.
+const std::string& MethodName(const MethodTable& methods, std::uint32_t id, const std::string& name) {
+  static const std::string kUnknown;
+  if (id == 0) return name;
+  const std::string* found = methods.Name(id);
+  return found != nullptr ? *found : kUnknown;
 }
 
 _ENetHost* MakeClientHost() {
@@ -272,10 +267,21 @@ void NetworkClient::OnShardDisconnect(std::uint32_t data) {
 }
 
 template <class M>
+void NetworkClient::Count(TrafficCounter& counter, const M& message, std::size_t bytes) const {
+  if constexpr (std::is_same_v<M, net::Call> || std::is_same_v<M, CallDelivered>) {
+    counter.CountCall(MethodName(methods_, message.methodId, message.method), bytes);
+  } else if constexpr (std::is_same_v<M, net::RaiseEvent> || std::is_same_v<M, EventDelivered>) {
+    counter.CountEvent(message.code, bytes);
+  } else {
+    counter.CountMessage(M::kId, bytes);
+  }
+}
+
+template <class M>
 void NetworkClient::Send(const M& message, std::uint8_t channel) {
   EncodeMessage(message, scratch_);
   if (SendBytes(GoesToShard(M::kId) ? shardPeer_ : peer_, scratch_.bytes(), channel))
-    CountFrame(sent_, message, scratch_.bytes().size());
+    Count(sent_, message, scratch_.bytes().size());
 }
 
 bool NetworkClient::SendBytes(_ENetPeer* peer, const std::vector<std::uint8_t>& bytes, std::uint8_t channel) {
@@ -316,7 +322,7 @@ bool NetworkClient::SendRoomRequest(std::vector<std::uint8_t> frame) {
 
 void NetworkClient::OnFrame(const std::uint8_t* data, std::size_t size) {
   auto handler = [this, size](auto&& message) {
-    CountFrame(received_, message, size);
+    Count(received_, message, size);
     Handle(std::forward<decltype(message)>(message));
   };
   const DecodeResult r = DecodeMessage<ServerMessages>({data, size}, handler);
@@ -565,7 +571,10 @@ bool NetworkClient::Call(std::int32_t viewId, const std::string& method, CallTar
     NetLog("remote call refused: bad method name");
     return false;
   }
-  if (!offline_) Send(net::Call{viewId, method, target, args});
+  if (!offline_) {
+    const std::uint32_t id = methods_.Id(method);
+    Send(net::Call{viewId, id, id != 0 ? std::string() : method, target, args});
+  }
   if (target == CallTarget::All && callbacks_.onCall) callbacks_.onCall(viewId, method, args, localActor_);
   return true;
 }
@@ -745,7 +754,12 @@ void NetworkClient::Handle(OwnershipChanged&& m) {
 
 void NetworkClient::Handle(CallDelivered&& m) {
   if (!InRoom()) return;
-  if (callbacks_.onCall) callbacks_.onCall(m.viewId, m.method, m.args, m.sender);
+  const std::string& method = MethodName(methods_, m.methodId, m.method);
+  if (method.empty()) {
+    NetLog("dropped a call from actor {}: method number {} is none of ours", m.sender, m.methodId);
+    return;
+  }
+  if (callbacks_.onCall) callbacks_.onCall(m.viewId, method, m.args, m.sender);
 }
 
 void NetworkClient::Handle(EventDelivered&& m) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/net/byte_writer.h"
+#include "engine/net/method_table.h"
 #include "engine/net/protocol.h"
 #include "engine/net/traffic_counter.h"
 
@@ -105,6 +106,8 @@ class NetworkClient {
   NetworkClient& operator=(const NetworkClient&) = delete;
 
   NetworkCallbacks& callbacks() { return callbacks_; }
+  /// The numbers calls name their methods by; the World's receivers fill it as they register.
+  MethodTable& methods() { return methods_; }
 
   /// Starts connecting; false (and a log line) for a bad address or while not disconnected.
   bool Connect(const ConnectSettings& settings);
@@ -191,6 +194,9 @@ class NetworkClient {
  private:
   template <class M>
   void Send(const M& message, std::uint8_t channel = kReliableChannel);
+  /// Tallies a frame under its kind; a call under its method's name.
+  template <class M>
+  void Count(TrafficCounter& counter, const M& message, std::size_t bytes) const;
   /// False when there is no peer or ENet refused the packet.
   bool SendBytes(_ENetPeer* peer, const std::vector<std::uint8_t>& bytes, std::uint8_t channel);
   void TakeWireCounts(_ENetHost* host);
@@ -231,6 +237,7 @@ class NetworkClient {
   void Handle(TransformDelivered&& m);
 
   NetworkCallbacks callbacks_;
+  MethodTable methods_;
   ConnectSettings settings_;
   _ENetHost* host_ = nullptr;
   _ENetPeer* peer_ = nullptr;

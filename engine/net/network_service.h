@@ -44,6 +44,7 @@ class NetworkService : public Service {
   void RegisterRemoteCalls() {
     auto table = std::make_unique<RemoteCallTable<T>>();
     T::RemoteCalls(*table);
+    client_.methods().Add(table->Names());
     tables_[typeid(T)] = std::move(table);
   }
 

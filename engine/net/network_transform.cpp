@@ -45,7 +45,8 @@ float LerpAngle(float a, float b, float t) {
 void NetworkTransform::RegisterType(reflect::Registry& registry) {
   registry.Component<NetworkTransform>("NetworkTransform")
       .Field("sendRate", &NetworkTransform::sendRate)
-      .Field("children", &NetworkTransform::children);
+      .Field("children", &NetworkTransform::children)
+      .Field("snapDistance", &NetworkTransform::snapDistance);
 }
 
 float NetworkTransform::interval() const { return 1.0f / std::clamp(sendRate, 1.0f, 60.0f); }
@@ -106,8 +107,19 @@ bool NetworkTransform::Receive(std::uint32_t sequence, const std::vector<Transfo
   }
   // Unreliable states may come late or twice; the difference tells order across wrap-around.
   if (hasState_ && static_cast<std::int32_t>(sequence - received_) <= 0) return false;
-  Collect(from_);
   to_ = samples;
+  // A hidden copy is not moved by Update, so what it holds is where it was last shown, perhaps
+  // across the map: it takes the state at once, to be shown there, not glide from there.
+  bool jump = !isActiveAndEnabled();
+  if (!jump) {
+    Collect(from_);
+    const Vec3 d = to_[0].position - from_[0].position;
+    jump = snapDistance > 0 && std::hypot(d.x, d.y, d.z) >= snapDistance;
+  }
+  if (jump) {
+    Place(to_, to_, 1, 0);
+    from_ = to_;
+  }
   received_ = sequence;
   receivedAt_ = world().time().realtimeSinceStartup;
   hasState_ = true;
@@ -126,12 +138,16 @@ void NetworkTransform::Update() {
   if (!hasState_) return;
   const float age = static_cast<float>(world().time().realtimeSinceStartup - receivedAt_);
   const float t = std::clamp(age / interval(), 0.0f, 1.0f);
-  const float ahead = std::clamp(age, 0.0f, interval());
-  for (std::size_t i = 0; i < to_.size(); ++i) {
+  Place(from_, to_, t, std::clamp(age, 0.0f, interval()));
+}
+
+void NetworkTransform::Place(const std::vector<TransformSample>& from, const std::vector<TransformSample>& to, float t,
+                             float ahead) {
+  for (std::size_t i = 0; i < to.size(); ++i) {
     GameObject* part = Part(i);
     if (part == nullptr) continue;
-    const TransformSample& a = from_[i];
-    const TransformSample& b = to_[i];
+    const TransformSample& a = from[i];
+    const TransformSample& b = to[i];
     Transform& tr = part->transform();
     tr.localPosition = Lerp(a.position, b.position + Vec3(b.velocity * ahead), t);
     tr.localRotation = LerpAngle(a.rotation, b.rotation, t);

@@ -19,10 +19,11 @@ class NetworkView;
 /// sends its local position, its body's velocity, its z rotation and scale, and those of the
 /// listed children, whenever they changed, at most `sendRate` times a second (and once a
 /// second while still, so that a lost last state is made good). A copy eases from where it
-/// shows the object toward each new state over one interval, carries on along the sent
-/// velocity for at most one interval, and ignores states older than the newest it took. The
-/// body of a copy is kinematic: the owner's simulation moves it, not this client's.
-/// Needs the object's NetworkView on the same object.
+/// shows the object toward each new state over one interval (a hidden copy, or one the state
+/// puts `snapDistance` away, takes it at once),
+/// carries on along the sent velocity for at most one interval, and ignores states older than
+/// the newest it took. The body of a copy is kinematic: the owner's simulation moves it, not
+/// this client's. Needs the object's NetworkView on the same object.
 class NetworkTransform : public Component {
  public:
   /// Registers the component type and its fields for templates and scenes.
@@ -32,6 +33,9 @@ class NetworkTransform : public Component {
   float sendRate = 20;
   /// Paths of children (under this object) whose local poses travel too, in this order.
   std::vector<std::string> children;
+  /// A state this far (world units) or farther from where the copy shows the object is a
+  /// teleport, a respawn or a reuse: the copy jumps there instead of gliding across. 0: never.
+  float snapDistance = 0;
 
   /// Seconds between two states.
   float interval() const;
@@ -54,6 +58,8 @@ class NetworkTransform : public Component {
   /// Makes the body kinematic while a copy, and gives it back its authored type when owned.
   void FollowOwnership(bool owned);
   GameObject* Part(std::size_t index) const;
+  /// Sets the poses `t` of the way from `from` to `to` carried `ahead` seconds along its velocity.
+  void Place(const std::vector<TransformSample>& from, const std::vector<TransformSample>& to, float t, float ahead);
 
   std::uint32_t sequence_ = 0;
   double lastSent_ = -1e9;

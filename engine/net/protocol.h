@@ -11,7 +11,7 @@
 namespace engine::net {
 
 /// Bumped whenever a message's fields change; a client of another version is refused.
-constexpr std::uint32_t kProtocolVersion = 2;
+constexpr std::uint32_t kProtocolVersion = 3;
 
 /// ENet channels: everything but events and transform states goes reliable and ordered on 0;
 /// those two go unreliable on 1.
@@ -25,6 +25,10 @@ constexpr std::size_t kMaxFrameBytes = 64 * 1024;
 constexpr std::size_t kMaxNameBytes = 64;
 /// Longest template path.
 constexpr std::size_t kMaxPathBytes = 256;
+/// Highest method number a call may name. A call names its method by number, 1 up, in the
+/// order of the sorted names that both clients' receivers registered (the same build agrees),
+/// or by name with the number 0.
+constexpr std::uint32_t kMaxMethodId = 4096;
 
 /// The lobby every client joins.
 /// View ids per actor: actor a owns the ids a * kViewIdsPerActor + 1 to (a + 1) * kViewIdsPerActor - 1.
@@ -323,15 +327,19 @@ struct TransferOwnership {
   }
 };
 
+/// `methodId` names the method (see kMaxMethodId), with `method` empty; or 0, and `method`
+/// is its name.
 struct Call {
   static constexpr MessageId kId = MessageId::Call;
   std::int32_t viewId = 0;
+  std::uint32_t methodId = 0;
   std::string method;
   CallTarget target = CallTarget::All;
   ValueArray args;
   template <class S, class F>
   static void Visit(S& s, F& f) {
     f("viewId", s.viewId);
+    f("methodId", s.methodId);
     f("method", s.method);
     f("target", s.target);
     f("args", s.args);
@@ -507,16 +515,19 @@ struct OwnershipChanged {
   }
 };
 
+/// The method as the sender named it: by number or by name (see Call).
 struct CallDelivered {
   static constexpr MessageId kId = MessageId::CallDelivered;
   std::int32_t sender = 0;
   std::int32_t viewId = 0;
+  std::uint32_t methodId = 0;
   std::string method;
   ValueArray args;
   template <class S, class F>
   static void Visit(S& s, F& f) {
     f("sender", s.sender);
     f("viewId", s.viewId);
+    f("methodId", s.methodId);
     f("method", s.method);
     f("args", s.args);
   }

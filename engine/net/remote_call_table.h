@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/net/value_convert.h"
@@ -38,6 +39,12 @@ class RemoteCallTableBase {
   const Invoker* Find(const std::string& method) const {
     auto it = methods_.find(method);
     return it == methods_.end() ? nullptr : &it->second;
+  }
+  /// The names of every method, in no particular order.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& [name, invoker] : methods_) names.push_back(name);
+    return names;
   }
 
  protected:

@@ -45,7 +45,7 @@ bool AoeHandler::RunHooksOn(const ActionModuleList& hooks, engine::Handle<engine
 
 void AoeHandler::SendShow(bool isShow) {
   if (auto* view = SendingViewToOthers(gameObject()))
-    view->RPC("SyncShowAoe", engine::net::CallTarget::Others, IdentityOf(gameObject()), isShow, gameObject().Position());
+    view->RPC("SyncShowAoe", engine::net::CallTarget::Others, kOwnViewIdentity, isShow, gameObject().Position());
 }
 
 void AoeHandler::Initialize(bool isDeath) {

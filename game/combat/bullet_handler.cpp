@@ -108,7 +108,7 @@ void BulletHandler::SendShow(bool isShow) {
   const auto* entity = gameObject().TryGet<Entity>();
   const auto faction = static_cast<std::int32_t>(entity ? entity->factionsType : FactionsType::Friendly);
   if (auto* view = SendingViewToOthers(gameObject()))
-    view->RPC("SyncShowBullet", engine::net::CallTarget::Others, IdentityOf(gameObject()), isShow,
+    view->RPC("SyncShowBullet", engine::net::CallTarget::Others, kOwnViewIdentity, isShow,
               gameObject().Position(), faction);
 }
 
@@ -250,7 +250,12 @@ void BulletHandler::OutlineSync() {
     stats["colorB"] = outline->color.b;
     stats["colorA"] = outline->color.a;
   }
-  view->RPC("SyncBulletOutline", engine::net::CallTarget::Others, IdentityOf(gameObject()), stats);
+  // The copy keeps the last outline it took, through its pooled lives too.
+  const double now = world().time().realtimeSinceStartup;
+  if (stats == sentOutline_ && now - outlineSentAt_ < kOutlineRefreshSeconds) return;
+  view->RPC("SyncBulletOutline", engine::net::CallTarget::Others, kOwnViewIdentity, stats);
+  sentOutline_ = std::move(stats);
+  outlineSentAt_ = now;
 }
 
 void BulletHandler::SyncShowBullet(const engine::net::RemoteCallInfo& info, [[maybe_unused]] std::string uuid,

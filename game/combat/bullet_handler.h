@@ -24,8 +24,11 @@ namespace game {
 /// step; the other client shows or hides its copy and mirrors its outline.
 class BulletHandler : public engine::Component, public ShotEntityRole {
  public:
-  /// Seconds between outline syncs.
+  /// Seconds between outline checks; the outline goes only when it changed since it last
+  /// went, or when it last went `kOutlineRefreshSeconds` ago, so that a copy made for a late
+  /// joiner (with the template's outline) is complete within that time.
   static constexpr float kOutlineSyncInterval = 0.5f;
+  static constexpr double kOutlineRefreshSeconds = 5;
   /// Most entries an outline map may have.
   static constexpr std::size_t kMaxOutlineEntries = 8;
 
@@ -47,7 +50,7 @@ class BulletHandler : public engine::Component, public ShotEntityRole {
   /// Removes the bullet once a life: the effect when `isEffect`, the OnRemove hooks, back to
   /// its pool, hidden on the others.
   void OnRemove(bool isEffect);
-  /// Sends the outline state to the others.
+  /// Sends the outline state to the others when it changed or is due again.
   void OutlineSync();
   /// Whether the bullet is between `Initialize` and `OnRemove`.
   bool IsLive() const { return live_; }
@@ -76,6 +79,9 @@ class BulletHandler : public engine::Component, public ShotEntityRole {
   /// One contact; false when the step ends (the bullet is gone).
   bool HitContact(const Contact& contact);
 
+  // What the last outline call carried, and when (realtime seconds).
+  engine::net::ValueMap sentOutline_;
+  double outlineSentAt_ = -1e9;
   bool live_ = false;
   std::vector<Contact> contacts_;                      // reused every step
   // Reused every step: what the sweep met, and what the circle overlaps where it ended.

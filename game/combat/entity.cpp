@@ -168,7 +168,7 @@ void Entity::PushEntity() {
 
 void Entity::SendShow(bool isShow) {
   if (auto* view = SendingViewToOthers(gameObject()))
-    view->RPC("SyncShowEntity", engine::net::CallTarget::Others, IdentityOf(gameObject()), isShow, gameObject().Position());
+    view->RPC("SyncShowEntity", engine::net::CallTarget::Others, kOwnViewIdentity, isShow, gameObject().Position());
 }
 
 void Entity::StatsSyncUpdate() {
@@ -178,7 +178,7 @@ void Entity::StatsSyncUpdate() {
   stateSync_.Build(*this, stats);
   const auto* handler = gameObject().TryGet<BuffHandler>();
   stateSync_.BuildBuffs(handler ? SyncBuffInfo::BuildBuffMap(*handler) : engine::net::ValueMap{}, stats, buffs);
-  view->RPC("SyncUpdateEntityStats", engine::net::CallTarget::Others, IdentityOf(gameObject()), entityName, stats,
+  view->RPC("SyncUpdateEntityStats", engine::net::CallTarget::Others, kOwnViewIdentity, entityName, stats,
             buffs);
 }
 
@@ -196,8 +196,8 @@ void Entity::SyncUpdateEntityStats(const engine::net::RemoteCallInfo& info, [[ma
   entityName = std::move(name);
   if (const int skipped = EntityStateSync::Apply(*this, stats); skipped > 0)
     engine::LogWarning("[Entity] state of {}: {} entries skipped", gameObject().Path(), skipped);
-  if (auto* handler = gameObject().TryGet<BuffHandler>(); handler && !EntityStateSync::KeepsBuffs(stats))
-    if (const int skipped = SyncBuffInfo::ApplyBuffMap(*handler, buffs); skipped > 0)
+  if (auto* handler = gameObject().TryGet<BuffHandler>())
+    if (const int skipped = EntityStateSync::ApplyBuffs(*handler, stats, buffs); skipped > 0)
       engine::LogWarning("[Entity] state of {}: {} buff entries skipped", gameObject().Path(), skipped);
 }
 

@@ -1,11 +1,13 @@
 #include "game/combat/entity_state_sync.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
 #include "engine/core/game_object.h"
 #include "game/combat/effect_sprite_outline.h"
 #include "game/combat/entity.h"
+#include "game/combat/sync_buff_info.h"
 
 namespace game {
 
@@ -62,13 +64,48 @@ void EntityStateSync::Build(const Entity& entity, engine::net::ValueMap& stats) 
 
 void EntityStateSync::BuildBuffs(const engine::net::ValueMap& now, engine::net::ValueMap& stats,
                                  engine::net::ValueMap& buffs) {
-  if (lastFull_ || now != lastBuffs_) {
-    buffs = now;
-    lastBuffs_ = now;
+  buffs.clear();
+  if (!lastFull_ && now == lastBuffs_) {
+    stats.emplace(std::string(kBuffsKeptKey), 1.0f);
     return;
   }
-  buffs.clear();
-  stats.emplace(std::string(kBuffsKeptKey), 1.0f);
+  if (!lastFull_) {
+    for (const auto& [key, value] : now) {
+      auto it = lastBuffs_.find(key);
+      if (it == lastBuffs_.end() || it->second != value) buffs.emplace(key, value);
+    }
+  }
+  if (lastFull_ || buffs.size() * 2 > now.size()) {
+    buffs = now;
+  } else {
+    stats.emplace(std::string(kBuffsChangedKey), static_cast<float>(now.size()));
+  }
+  lastBuffs_ = now;
+}
+
+void EntityStateSync::TakeBuffs(engine::net::ValueMap& copy, const engine::net::ValueMap& stats,
+                                const engine::net::ValueMap& buffs) {
+  if (KeepsBuffs(stats)) return;
+  const float* length = FiniteFloat(stats, kBuffsChangedKey);
+  if (length == nullptr) {
+    copy = buffs;
+    return;
+  }
+  for (const auto& [key, value] : buffs) copy[key] = value;
+  // Only removes: a peer's length never makes entries.
+  const double keep = std::max(0.0, static_cast<double>(*length));
+  std::erase_if(copy, [keep](const auto& entry) {
+    const auto position = SyncBuffInfo::Position(entry.first);
+    return position && static_cast<double>(*position) >= keep;
+  });
+}
+
+int EntityStateSync::ApplyBuffs(BuffHandler& handler, const engine::net::ValueMap& stats,
+                                const engine::net::ValueMap& buffs) {
+  if (KeepsBuffs(stats)) return 0;
+  engine::net::ValueMap list = FiniteFloat(stats, kBuffsChangedKey) ? SyncBuffInfo::BuildBuffMap(handler) : engine::net::ValueMap{};
+  TakeBuffs(list, stats, buffs);
+  return SyncBuffInfo::ApplyBuffMap(handler, list);
 }
 
 bool EntityStateSync::KeepsBuffs(const engine::net::ValueMap& stats) {
@@ -77,7 +114,7 @@ bool EntityStateSync::KeepsBuffs(const engine::net::ValueMap& stats) {
 }
 
 int EntityStateSync::Apply(Entity& entity, const engine::net::ValueMap& stats) {
-  int applied = FiniteFloat(stats, kBuffsKeptKey) ? 1 : 0;
+  int applied = (FiniteFloat(stats, kBuffsKeptKey) ? 1 : 0) + (FiniteFloat(stats, kBuffsChangedKey) ? 1 : 0);
   CurrentStats& c = entity.groupStats.currentStats;
   for (const CurrentField& f : kCurrentFields) {
     if (const float* v = FiniteFloat(stats, f.key)) {

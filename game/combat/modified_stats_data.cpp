@@ -16,16 +16,17 @@ void ModifiedStatsData::Apply(const std::vector<engine::Handle<engine::GameObjec
   static const std::string kNoBuff;
   const std::string& buffId = buffInfo && buffInfo->buffData ? buffInfo->buffData->id : kNoBuff;
   auto* service = engine::net::NetworkService::Current();
-  // Offline the call would only loop back to this client, the sole owner: it is handed over here.
   const bool online = service && service->client().InRoom() && !service->client().IsOfflineMode();
   for (auto handle : targets) {
     engine::GameObject* target = handle.Get();
     if (!target || !target->TryGet<Entity>()) continue;
-    if (auto* view = target->TryGet<engine::net::NetworkView>(); view && online) {
+    // Only the target's owner adds the modifier: an owned target takes it here, and the call goes out
+    // only for a target another client owns (none does offline or out of a room).
+    if (target->TryGet<Entity>()->IsMine()) {
+      if (auto* handler = target->TryGet<ModifiedStatsHandler>()) handler->AddModifiedStatsById(id, buffId);
+    } else if (auto* view = target->TryGet<engine::net::NetworkView>(); view && online) {
       const auto* uuid = target->TryGet<UUID>();
       view->RPC("SyncAddModifiedStats", engine::net::CallTarget::All, uuid ? uuid->ID() : std::string(), id, buffId);
-    } else if (auto* handler = target->TryGet<ModifiedStatsHandler>(); handler && target->TryGet<Entity>()->IsMine()) {
-      handler->AddModifiedStatsById(id, buffId);
     }
   }
 }

@@ -22,6 +22,10 @@ inline engine::net::NetworkView* SendingViewToOthers(const engine::GameObject& o
   return view && !engine::net::NetworkService::Current()->client().IsOfflineMode() ? view : nullptr;
 }
 
+/// The identity argument of a call on the object's own view: empty, since the view already
+/// names the object and its receivers act on the component that takes the call.
+inline const std::string kOwnViewIdentity;
+
 /// The object's `UUID` ID, or "" when it has none.
 inline std::string IdentityOf(const engine::GameObject& object) {
   const auto* id = object.TryGet<UUID>();

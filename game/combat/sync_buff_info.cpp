@@ -31,14 +31,14 @@ std::optional<std::int32_t> Int32Of(const nlohmann::ordered_json& j) {
   return std::nullopt;
 }
 
-std::optional<std::size_t> PositionOf(const std::string& key) {
+}  // namespace
+
+std::optional<std::size_t> SyncBuffInfo::Position(const std::string& key) {
   std::size_t v = 0;
   const auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), v);
   if (key.empty() || ec != std::errc() || end != key.data() + key.size()) return std::nullopt;
   return v;
 }
-
-}  // namespace
 
 std::string SyncBuffInfo::ToJson() const {
   nlohmann::ordered_json j;
@@ -99,7 +99,7 @@ int SyncBuffInfo::ApplyBuffMap(BuffHandler& buffs, const engine::net::ValueMap& 
   // The map sorts its keys as text ("10" before "2"); the list follows the positions.
   std::vector<std::pair<std::size_t, SyncBuffInfo>> entries;
   for (const auto& [key, value] : map) {
-    const auto position = PositionOf(key);
+    const auto position = Position(key);
     const std::string* text = value.TryGet<std::string>();
     std::string error;
     const auto entry = text ? FromJson(*text, error) : std::nullopt;

@@ -21,6 +21,8 @@ struct SyncBuffInfo {
   /// priority is not a 32-bit integer.
   static std::optional<SyncBuffInfo> FromJson(const std::string& json, std::string& error);
 
+  /// The position a buff map's key names, or none for a key that is no decimal number.
+  static std::optional<std::size_t> Position(const std::string& key);
   /// The buff map of the state sync: key = the buff's position in the list as decimal text.
   static engine::net::ValueMap BuildBuffMap(const BuffHandler& buffs);
   /// Replaces the handler's list with display copies (no creator, no target, no hooks run) in

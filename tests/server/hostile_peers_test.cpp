@@ -215,7 +215,7 @@ TEST(HostilePeers, APeerSendingOnlyMalformedFramesIsDisconnected) {
   raw.Hello("mallory");
   ASSERT_TRUE(raw.JoinOnShard("r"));
   for (int i = 0; i < 99; ++i) raw.SendBytes({0xFF, static_cast<std::uint8_t>(i)});
-  raw.Send(net::Call{5, "SyncStillHere", CallTarget::Others, {}});
+  raw.Send(net::Call{5, 0, "SyncStillHere", CallTarget::Others, {}});
   ASSERT_TRUE(pair.bob.WaitFor("call:5:SyncStillHere:[]:from3"));
   raw.SendBytes({0xFF});
   EXPECT_NE(raw.WaitForDisconnect(), ~0u);

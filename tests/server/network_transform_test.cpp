@@ -137,6 +137,46 @@ TEST_F(TransformStream, TheCopyEasesOverOneIntervalExtrapolatesNoFurtherAndDrops
   });
 }
 
+TEST_F(TransformStream, AHiddenCopyIsShownWhereItsOwnerIsNotWhereItWasHidden) {
+  // As a pooled enemy that fell in one place and is sent again somewhere else: its copy is
+  // hidden meanwhile and is shown again in the frame a state comes.
+  constexpr std::uint32_t kAhead = 1u << 30;
+  bob->DoWorld([&](World& w, NetworkService& n) {
+    GameObject& copy = Copy(n);
+    copy.SetActive(false);
+    ASSERT_TRUE(copy.Get<NetworkTransform>().Receive(kAhead, {{{40, 7, 0}, {}, 0, {1, 1, 1}}, {{0, 1, 0}, {}, 30, {1, 1, 1}}}));
+    copy.SetActive(true);
+    w.Tick(1);
+    EXPECT_TRUE(Near(copy.Position(), {40, 7, 0})) << copy.Position().x;
+    EXPECT_FLOAT_EQ(copy.FindChild("Arm")->transform().localRotation, 30);
+  });
+}
+
+TEST_F(TransformStream, AStateFarFromTheShownPoseIsJumpedToNotGlidedTo) {
+  constexpr std::uint32_t kAhead = 1u << 30;
+  const TransformSample arm{{0, 1, 0}, {}, 0, {1, 1, 1}};
+  bob->DoWorld([&](World& w, NetworkService& n) {
+    GameObject& copy = Copy(n);
+    auto& stream = copy.Get<NetworkTransform>();
+    stream.snapDistance = 20;
+    const Vec3 start = copy.Position();
+    const struct {
+      Vec3 to;
+      Vec3 after;  // one frame of the 0.05-s interval later
+    } cases[] = {
+        {start + Vec3{10, 0, 0}, start + Vec3{4, 0, 0}},  // near: eases 40 % of the way
+        {start + Vec3{-30, 5, 0}, start + Vec3{-30, 5, 0}},  // a respawn across the map
+    };
+    std::uint32_t sequence = kAhead;
+    for (const auto& c : cases) {
+      copy.transform().localPosition = start;
+      ASSERT_TRUE(stream.Receive(++sequence, {{c.to, {}, 0, {1, 1, 1}}, arm}));
+      w.Tick(1);
+      EXPECT_TRUE(Near(copy.Position(), c.after)) << copy.Position().x;
+    }
+  });
+}
+
 TEST_F(TransformStream, BadStatesAreRefusedWithOneLineEach) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
@@ -182,7 +222,7 @@ TEST_F(TransformStream, OnlyTheViewsOwnerIsRelayed) {
   // Bob is no owner either: his own client will not send it.
   bob->Do([&](NetworkClient& c) { EXPECT_FALSE(c.SendTransform(id, 1u << 30, forged)); });
   // A reliable call after the forgery: once Bob has it, the server has long passed the state on or not.
-  mallory.Send(net::Call{id, "SyncMarker", net::CallTarget::Others, {}});
+  mallory.Send(net::Call{id, 0, "SyncMarker", net::CallTarget::Others, {}});
   ASSERT_TRUE(bob->WaitFor(fmt::format("call:{}:SyncMarker:[]:from3", id)));
   alice->DoWorld([&](World&, NetworkService& n) { n.FindView(id)->gameObject().Get<Rigidbody2D>().Teleport({1, 1}); });
   ASSERT_TRUE(bob->WaitWorld([&](World&, NetworkService& n) { return Near(Copy(n).Position(), {1, 1, 0}); }));

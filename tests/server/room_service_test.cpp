@@ -4,6 +4,7 @@
 
 #include "engine/net/message_codec.h"
 #include "tests/server/net_test_support.h"
+#include "tests/server/raw_peer.h"
 
 namespace roomservice::testing {
 namespace {
@@ -250,9 +251,9 @@ TEST_F(TwoInRoom, TrafficIsCountedByNameAtBothEndsAndOnTheServer) {
   const net::ValueArray show{Value("id-1"), Value(true)};
   const Value payload(ValueArray{Value(net::Vec3{1, 2, 3}), Value("hit")});
   const auto frameBytes = [](const auto& message) { return net::EncodeMessage(message).size(); };
-  const std::uint64_t statsSent = frameBytes(net::Call{7, "SyncUpdateEntityStats", CallTarget::Others, stats});
-  const std::uint64_t showSent = frameBytes(net::Call{7, "SyncShowEntity", CallTarget::Others, show});
-  const std::uint64_t statsTaken = frameBytes(net::CallDelivered{1, 7, "SyncUpdateEntityStats", stats});
+  const std::uint64_t statsSent = frameBytes(net::Call{7, 0, "SyncUpdateEntityStats", CallTarget::Others, stats});
+  const std::uint64_t showSent = frameBytes(net::Call{7, 0, "SyncShowEntity", CallTarget::Others, show});
+  const std::uint64_t statsTaken = frameBytes(net::CallDelivered{1, 7, 0, "SyncUpdateEntityStats", stats});
   const std::uint64_t eventSent = frameBytes(net::RaiseEvent{1, payload});
   const std::uint64_t eventTaken = frameBytes(net::EventDelivered{1, 1, payload});
 
@@ -410,6 +411,75 @@ TEST(RoomService, RateLimitDropsTheExcess) {
   EXPECT_GE(got.size(), 10u);
   EXPECT_LT(got.size(), 20u);
   EXPECT_EQ(server.stats().rateLimited, 100 - got.size());
+}
+
+}  // namespace
+}  // namespace roomservice::testing
+
+namespace roomservice::testing {
+namespace {
+
+// Both clients know the same receivers, so a call names its method by number; a peer's number
+// or name that breaks the rules is refused by the server, and one the receiver lacks is dropped.
+TEST(RoomService, CallsNameTheirMethodByNumberAndBadNumbersAreRefusedOrDropped) {
+  ServerThread server;
+  ClientThread alice("alice"), bob("bob");
+  for (ClientThread* c : {&alice, &bob}) {
+    c->ConnectToLobby(server.port());
+    c->Do([](NetworkClient& n) { n.methods().Add({"SyncB", "SyncA"}); });
+  }
+  net::RoomOptions room = GameRoom();
+  room.maxPlayers = 3;
+  alice.Do([&](NetworkClient& c) { c.CreateRoom("r", room); });
+  ASSERT_TRUE(alice.WaitFor("joinedRoom:r:actor1:master1"));
+  bob.Do([](NetworkClient& c) { c.JoinRoom("r", "", {}); });
+  ASSERT_TRUE(bob.WaitFor("joinedRoom:r:actor2:master1"));
+
+  const net::ValueArray args{Value(1.5f)};
+  alice.Do([&](NetworkClient& c) {
+    c.ResetTraffic();
+    c.Call(7, "SyncB", CallTarget::Others, args);
+    c.Call(7, "SyncUnlisted", CallTarget::Others, args);
+  });
+  ASSERT_TRUE(bob.WaitFor("call:7:SyncUnlisted:[1.5f]:from1"));
+  EXPECT_EQ(bob.LinesStartingWith("call:"),
+            (std::vector<std::string>{"call:7:SyncB:[1.5f]:from1", "call:7:SyncUnlisted:[1.5f]:from1"}));
+  alice.Do([&](NetworkClient& c) {
+    EXPECT_EQ(c.sentTraffic().Call("SyncB").bytes,
+              net::EncodeMessage(net::Call{7, c.methods().Id("SyncB"), "", CallTarget::Others, args}).size());
+    EXPECT_LT(c.sentTraffic().Call("SyncB").bytes, c.sentTraffic().Call("SyncUnlisted").bytes);
+  });
+  bob.Do([&](NetworkClient& c) { EXPECT_EQ(c.receivedTraffic().Call("SyncB").messages, 1u); });
+
+  RawPeer mallory(server.port());
+  mallory.Hello("mallory");
+  ASSERT_TRUE(mallory.JoinOnShard("r"));
+  ASSERT_TRUE(bob.WaitFor("entered:3:mallory"));
+  const struct {
+    const char* what;
+    std::uint32_t id;
+    const char* name;
+  } refused[] = {{"a number past the limit", net::kMaxMethodId + 1, ""}, {"a number and a name", 1, "SyncA"}};
+  for (const auto& r : refused) {
+    mallory.Send(net::Call{7, r.id, r.name, CallTarget::Others, {}});
+    std::uint8_t operation = 0, code = 0;
+    EXPECT_TRUE(mallory.WaitForMessage(net::MessageId::OperationFailed, [&](net::ByteReader& in) {
+      operation = in.U8();
+      code = in.U8();
+    })) << r.what;
+    EXPECT_EQ(operation, static_cast<std::uint8_t>(net::MessageId::Call)) << r.what;
+    EXPECT_EQ(code, static_cast<std::uint8_t>(ErrorCode::InvalidRequest)) << r.what;
+  }
+  // Within the limit but none of Bob's: relayed, and dropped by him.
+  std::uint32_t unknown = 0, syncA = 0;
+  bob.Do([&](NetworkClient& c) {
+    unknown = static_cast<std::uint32_t>(c.methods().size()) + 1;
+    syncA = c.methods().Id("SyncA");
+  });
+  mallory.Send(net::Call{7, unknown, "", CallTarget::Others, {}});
+  mallory.Send(net::Call{7, syncA, "", CallTarget::Others, {}});
+  ASSERT_TRUE(bob.WaitFor("call:7:SyncA:[]:from3"));
+  EXPECT_EQ(bob.LinesStartingWith("call:").size(), 3u);
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ TEST(UntrustedPeers, MalformedFramesAreDroppedCountedAndTheServerKeepsServing) {
   ASSERT_TRUE(raw.JoinOnShard("r"));
   ASSERT_TRUE(alice.WaitFor("entered:3:mallory"));
 
-  const auto call = net::EncodeMessage(net::Call{5, "SyncForged", CallTarget::Others, {}});
+  const auto call = net::EncodeMessage(net::Call{5, 0, "SyncForged", CallTarget::Others, {}});
   auto withSender = call;
   withSender.push_back(2);  // "from actor 1", appended as a field the message does not have
   auto truncated = call;
@@ -42,15 +42,15 @@ TEST(UntrustedPeers, MalformedFramesAreDroppedCountedAndTheServerKeepsServing) {
   for (int i = 0; i < 40; ++i) deep = Value(net::ValueArray{deep});
   const std::vector<std::vector<std::uint8_t>> frames = {
       // A server message claiming Alice sent it: clients cannot speak for another actor.
-      net::EncodeMessage(net::CallDelivered{1, 5, "SyncForged", {}}),
+      net::EncodeMessage(net::CallDelivered{1, 5, 0, "SyncForged", {}}),
       withSender,
       truncated,
       {0xFF, 0x01, 0x02},
-      net::EncodeMessage(net::Call{5, "SyncForged", CallTarget::Others, {Value(std::string(70 * 1024, 'x'))}}),
+      net::EncodeMessage(net::Call{5, 0, "SyncForged", CallTarget::Others, {Value(std::string(70 * 1024, 'x'))}}),
       net::EncodeMessage(net::RaiseEvent{1, deep}),
   };
   for (const auto& f : frames) raw.SendBytes(f);
-  raw.Send(net::Call{5, "SyncReal", CallTarget::Others, {}});
+  raw.Send(net::Call{5, 0, "SyncReal", CallTarget::Others, {}});
 
   // The big frame goes in fragments that need the raw peer's acknowledgements.
   const auto until = std::chrono::steady_clock::now() + kWait;

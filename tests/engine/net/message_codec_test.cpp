@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <optional>
 
 namespace engine::net {
@@ -147,6 +149,52 @@ TEST(MessageCodec, MalformedFramesNameTheirFault) {
     const DecodeResult r = DecodeMessage<ClientMessages>(c.bytes, ignore);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error, c.error);
+  }
+}
+
+// Poses travel in fixed point: back within half a step of each part, in a third of the floats'
+// bytes or less for the usual poses, and a value that is no number stays one for the receiver
+// to refuse.
+TEST(MessageCodec, PosesTravelInFixedPointWithinHalfAStep) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const struct {
+    const char* what;
+    TransformSample sample;
+    std::size_t mostBytes;
+  } cases[] = {
+      {"still, facing right", {{1069.37f, 2.01f, 0}, {}, 0, {1, 1, 1}}, 8},
+      {"running left", {{-1140.45f, 32.6f, 0}, {-6.3f, -0.25f}, 0, {-1, 1, 1}}, 12},
+      {"every part", {{3.3f, -7.1f, 0.5f}, {1e3f, -2}, 359.9f, {0.5f, 2, 1}}, 32},
+  };
+  for (const auto& c : cases) {
+    const std::vector<TransformSample> one{c.sample};
+    const auto bytes = EncodeMessage(TransformState{100074, 9, one});
+    const auto header = EncodeMessage(TransformState{100074, 9, {}}).size();
+    EXPECT_LE(bytes.size() - header, c.mostBytes) << c.what;
+    const TransformSample got = RoundTrip<ClientMessages>(TransformState{100074, 9, one}).samples.at(0);
+    EXPECT_NEAR(got.position.x, c.sample.position.x, 0.5f / 1024) << c.what;
+    EXPECT_NEAR(got.position.y, c.sample.position.y, 0.5f / 1024) << c.what;
+    EXPECT_NEAR(got.position.z, c.sample.position.z, 0.5f / 1024) << c.what;
+    EXPECT_NEAR(got.velocity.x, c.sample.velocity.x, 0.5f / 256) << c.what;
+    EXPECT_NEAR(got.velocity.y, c.sample.velocity.y, 0.5f / 256) << c.what;
+    EXPECT_NEAR(got.rotation, c.sample.rotation, 0.5f / 256) << c.what;
+    EXPECT_EQ(got.scale, c.sample.scale) << c.what;
+  }
+  const TransformSample bad{{nan, 0, 0}, {0, std::numeric_limits<float>::infinity()}, 0, {1, 1, 1}};
+  const TransformSample got = RoundTrip<ClientMessages>(TransformState{5, 1, {bad}}).samples.at(0);
+  EXPECT_TRUE(std::isnan(got.position.x));
+  EXPECT_TRUE(std::isnan(got.velocity.y));
+
+  // Flags that name no form are malformed, as is a pose cut short.
+  auto badFlags = EncodeMessage(TransformState{5, 1, {TransformSample{}}});
+  auto cut = badFlags;
+  cut.pop_back();
+  badFlags[badFlags.size() - 3] = 0x80;
+  for (const auto& bytes : {badFlags, cut}) {
+    Ignore ignore;
+    const DecodeResult r = DecodeMessage<ClientMessages>(bytes, ignore);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, "TransformState.samples");
   }
 }
 

@@ -60,7 +60,7 @@ TEST(EntityStateSync, TheBuffListGoesWhenItChangesAndALateCopyIsCompleteWithinTe
       EXPECT_EQ(buffs.empty(), EntityStateSync::KeepsBuffs(stats)) << "message " << i;
       if (i < joinAt) continue;
       EXPECT_EQ(EntityStateSync::Apply(copy, stats), 0);
-      if (!EntityStateSync::KeepsBuffs(stats)) copyBuffs = buffs;
+      EntityStateSync::TakeBuffs(copyBuffs, stats, buffs);
       if (i >= joinAt + EntityStateSync::kFullEvery - 1) {
         EXPECT_EQ(copyBuffs, buffsAt(i)) << "message " << i;
         EXPECT_EQ(copy.groupStats.entityStats.attack, 9) << "message " << i;
@@ -70,6 +70,52 @@ TEST(EntityStateSync, TheBuffListGoesWhenItChangesAndALateCopyIsCompleteWithinTe
     }
     // The first message, the change at the fourth, and every full one after the first.
     EXPECT_EQ(sentBuffs, 2 + messages / EntityStateSync::kFullEvery - 1);
+  }
+}
+
+// Between full messages a changed list goes as its changed positions and its length; the copy
+// changes those, cuts to the length, and never grows by a peer's length alone.
+TEST(EntityStateSync, AChangedBuffListGoesAsItsChangedPositionsAndLength) {
+  const auto buff = [](const char* id, int stack) {
+    return Value(std::string(R"({"id":")") + id + R"(","stack":)" + std::to_string(stack) + "}");
+  };
+  const ValueMap four{{"0", buff("a", 1)}, {"1", buff("b", 1)}, {"2", buff("c", 1)}, {"3", buff("d", 1)}};
+  ValueMap stackUp = four, shorter = four, mostNew;
+  stackUp["2"] = buff("c", 2);
+  shorter.erase("3");
+  for (const char* k : {"0", "1", "2"}) mostNew[k] = buff("z", 1);
+  const struct {
+    const char* what;
+    ValueMap now;
+    std::size_t sentEntries;
+    bool whole;
+  } cases[] = {
+      {"one stack up", stackUp, 1, false},
+      {"the last one gone", shorter, 0, false},
+      {"most of it new", mostNew, 3, true},
+  };
+  combat_test::CombatWorld cw;
+  game::Entity& owner = cw.MakeEntity("Owner", 100);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EntityStateSync sync;
+    ValueMap stats, buffs;
+    sync.Build(owner, stats);
+    sync.BuildBuffs(four, stats, buffs);  // the first message is full
+    ValueMap copy = buffs;
+    sync.Build(owner, stats);
+    sync.BuildBuffs(c.now, stats, buffs);
+    EXPECT_EQ(buffs.size(), c.sentEntries);
+    EXPECT_EQ(stats.count(std::string(EntityStateSync::kBuffsChangedKey)), c.whole ? 0u : 1u);
+    EntityStateSync::TakeBuffs(copy, stats, buffs);
+    EXPECT_EQ(copy, c.now);
+    EXPECT_EQ(EntityStateSync::Apply(owner, stats), 0);
+  }
+  // A peer's length: below zero empties, past the list keeps it as it is.
+  for (const float length : {-3.0f, 1e9f}) {
+    ValueMap copy = four;
+    EntityStateSync::TakeBuffs(copy, {{std::string(EntityStateSync::kBuffsChangedKey), Value(length)}}, {});
+    EXPECT_EQ(copy.size(), length < 0 ? 0u : 4u);
   }
 }
 

@@ -78,7 +78,10 @@ struct ShotCoop : combat_test::TwoGames {
   }
   static bool ShownAt(std::int32_t view, Vec3 at) {
     const GameObject* o = Copy(view);
-    return o && o->activeSelf() && o->Position() == at && o->transform().localScale == Vec3{1, 1, 1};
+    // Poses travel in fixed point of 1/1024 unit.
+    const auto near = [](float a, float b) { return std::abs(a - b) <= 1.0f / 1024; };
+    return o && o->activeSelf() && near(o->Position().x, at.x) && near(o->Position().y, at.y) &&
+           near(o->Position().z, at.z) && o->transform().localScale == Vec3{1, 1, 1};
   }
   static bool Hidden(std::int32_t view) {
     const GameObject* o = Copy(view);
@@ -141,6 +144,47 @@ TEST_F(ShotCoop, TheHostsBulletShowsOnTheGuestMirrorsItsOutlineHidesAndShowsAgai
     host->Do([&](World&) { Copy(view)->Get<game::BulletHandler>().OnRemove(false); });
     ASSERT_TRUE(guest->TickUntil([&](World&) { return Hidden(view); }, "hidden again"));
   }
+}
+
+// The outline goes when it changed, and again only when the last one is a few seconds old.
+TEST_F(ShotCoop, ABulletsOutlineGoesWhenItChangesAndNowAndThenForALateJoiner) {
+  std::int32_t view = 0;
+  host->Do([&](World&) {
+    view = ViewOf(game::BulletManager::CreateBullet(NetworkManager::GetMinePlayer(), RestingBullet(), AheadOfMe(), {1, 0},
+                                                    nullptr, 1));
+  });
+  ASSERT_NE(view, 0);
+  ASSERT_TRUE(guest->TickUntil([&](World&) { return Copy(view) && Copy(view)->activeSelf(); }, "the bullet on the guest"));
+  const auto outlinesSent = [&] {
+    std::uint64_t n = 0;
+    host->Do([&](World& w) { n = game::NetworkServiceOf(w).client().sentTraffic().Call("SyncBulletOutline").messages; });
+    return n;
+  };
+  const auto playSeconds = [&](double seconds) {
+    host->Do([&](World& w) {
+      const double until = w.time().realtimeSinceStartup + seconds;
+      while (w.time().realtimeSinceStartup < until) w.Tick();
+    });
+  };
+  const std::uint64_t first = outlinesSent();
+  EXPECT_GE(first, 1u);
+  playSeconds(2);  // four checks, nothing changed
+  EXPECT_EQ(outlinesSent(), first);
+  const Color red{1, 0, 0, 1};
+  host->Do([&](World&) {
+    auto& outline = Copy(view)->Get<game::EffectSpriteOutline>();
+    outline.outline = true;
+    outline.color = red;
+  });
+  ASSERT_TRUE(guest->TickUntil(
+      [&](World&) {
+        const auto& outline = Copy(view)->Get<game::EffectSpriteOutline>();
+        return outline.outline && outline.color == red;
+      },
+      "the changed outline on the guest"));
+  EXPECT_EQ(outlinesSent(), first + 1);
+  playSeconds(5.5);  // past 5 s since it went
+  EXPECT_EQ(outlinesSent(), first + 2);
 }
 
 // The host's area counts the host's own bullet, not its copy of the guest's, shows and hides
