@@ -105,7 +105,11 @@ bool AoeHandler::Scan() {
   const engine::Vec3 at = gameObject().Position();
   const engine::physics::LayerMask ground = TagLayerMaskManager::GetLayerGround();
   const engine::physics::LayerMask entities = TagLayerMaskManager::GetLayerEntity();
-  engine::physics::Physics2D::OverlapCircleAll({at.x, at.y}, data.radius, {}, hits_);
+  // An area that ground does not end acts on entities only. (Ground is any collider whose
+  // object is on a ground layer, whatever the collider's own layer, so it cannot be masked.)
+  engine::physics::QueryFilter filter;
+  filter.layers = data.removeOnGround ? engine::physics::kAllLayers : entities;
+  engine::physics::Physics2D::OverlapCircleAll({at.x, at.y}, data.radius, filter, hits_);
   for (const auto& hit : hits_) {
     const engine::GameObject* o = hit.gameObject();
     if (!o || o->isDestroyPending() || !o->activeInHierarchy()) continue;

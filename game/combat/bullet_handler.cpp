@@ -140,14 +140,19 @@ void BulletHandler::FindContacts(engine::Vec2 from, engine::Vec2 to) {
   };
   // A bullet that moved farther than its radius sweeps its circle along the way, so that thin
   // targets and walls between two steps are not passed through. What it overlapped where it
-  // started was the last step's to hit.
-  const engine::physics::QueryFilter everything;
+  // started was the last step's to hit. A bullet that ground does not end acts on entities
+  // only (ground is any collider whose object is on a ground layer, whatever the collider's
+  // own layer, so it cannot be masked); shots ride query-only bodies and never hit one
+  // another, so those are left out.
+  engine::physics::QueryFilter targets;
+  if (!bulletInfo->bulletData->removeOnGround) targets.layers = TagLayerMaskManager::GetLayerEntity();
+  targets.includeQueryOnly = false;
   if (travelled > radius) {
-    engine::physics::Physics2D::CircleCastAndOverlap(from, radius, path, travelled, to, everything, hits_, endHits_);
+    engine::physics::Physics2D::CircleCastAndOverlap(from, radius, path, travelled, to, targets, hits_, endHits_);
     for (const auto& hit : hits_)
       if (hit.distance > 0) add(hit, hit.distance);
   } else {
-    engine::physics::Physics2D::OverlapCircleAll(to, radius, everything, endHits_);
+    engine::physics::Physics2D::OverlapCircleAll(to, radius, targets, endHits_);
   }
   for (const auto& hit : endHits_) add(hit, travelled);
   // A stable insertion sort: the list is short, and std::stable_sort would take a buffer.
