@@ -186,8 +186,8 @@ bool BulletHandler::HitContact(const Contact& contact) {
   const double now = world().time().fixedTime;
   auto [last, inserted] = info.bulletHits.try_emplace(contact.object, now);
   if (!inserted) {
-    if (now - last->second < data.hitTargetDelay) return true;
-    last->second = now;
+    if (now - last->time < data.hitTargetDelay) return true;
+    last->time = now;
   }
   ++info.curHitCount;
   ShowEffect({contact.point.x, contact.point.y, 0});
