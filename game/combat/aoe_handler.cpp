@@ -40,7 +40,11 @@ bool AoeHandler::RunHooks(const ActionModuleList& hooks, const Targets& targets,
 
 bool AoeHandler::RunHooksOn(const ActionModuleList& hooks, engine::Handle<engine::GameObject> target, std::uint32_t life) {
   if (hooks.empty()) return true;
-  return RunHooks(hooks, Targets{target}, life);
+  Targets targets = std::move(hookTargets_);
+  targets.assign(1, target);
+  const bool lasts = RunHooks(hooks, targets, life);
+  hookTargets_ = std::move(targets);
+  return lasts;
 }
 
 void AoeHandler::SendShow(bool isShow) {

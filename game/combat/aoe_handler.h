@@ -67,6 +67,9 @@ class AoeHandler : public engine::Component, public ShotEntityRole {
   // Reused every step.
   InRangeList scannedEntities_, scannedBullets_;
   Targets snapshot_;
+  // The one-target list of enter and leave hooks, reused; taken while in use, so a hook that
+  // runs this area's hooks again starts a list of its own.
+  Targets hookTargets_;
   std::vector<engine::physics::RaycastHit2D> hits_;
 };
 

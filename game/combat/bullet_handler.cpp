@@ -46,9 +46,10 @@ void BulletHandler::RemoteCalls(engine::net::RemoteCallTable<BulletHandler>& cal
 }
 
 void BulletHandler::RunHooks(const ActionModuleList& hooks, engine::Handle<engine::GameObject> target,
-                             DamageInfo* damage) const {
+                             DamageInfo* damage) {
   if (hooks.empty()) return;
-  const std::vector<engine::Handle<engine::GameObject>> targets = {target};
+  std::vector<engine::Handle<engine::GameObject>> targets = std::move(hookTargets_);
+  targets.assign(1, target);
   for (const auto& module : hooks) {
     if (damage) {
       module->Apply(targets, nullptr, damage);
@@ -57,6 +58,7 @@ void BulletHandler::RunHooks(const ActionModuleList& hooks, engine::Handle<engin
       module->Apply(targets, nullptr, &fresh);
     }
   }
+  hookTargets_ = std::move(targets);
 }
 
 void BulletHandler::SetAnimatorFor(FactionsType faction) {
