@@ -128,12 +128,8 @@ bool AoeHandler::Scan() {
       scannedBullets_.Add(o->handle());
   }
   // Gathered once a step for all areas: where the bullets stood when the first area looked.
-  const auto* spots = AoeManager::OwnedBulletsThisStep();
-  if (!spots) return true;
-  const float r2 = data.radius * data.radius;
-  for (const auto& spot : *spots) {
-    const float dx = spot.position.x - at.x, dy = spot.position.y - at.y;
-    if (dx * dx + dy * dy >= r2) continue;
+  if (!AoeManager::OwnedBulletsNear({at.x, at.y}, data.radius, nearBullets_)) return true;
+  for (const auto& spot : nearBullets_) {
     const engine::GameObject* o = spot.bullet.Get();
     // An earlier hook this step may have removed it.
     if (o && !o->isDestroyPending() && o->activeInHierarchy() && Passes(*o)) scannedBullets_.Add(spot.bullet);

@@ -8,6 +8,7 @@
 #include "engine/core/math.h"
 #include "engine/physics/physics_2d.h"
 #include "game/combat/aoe_info.h"
+#include "game/combat/aoe_manager.h"
 #include "game/combat/damage_info.h"
 #include "game/combat/entity_roles.h"
 
@@ -67,6 +68,7 @@ class AoeHandler : public engine::Component, public ShotEntityRole {
   // Reused every step.
   InRangeList scannedEntities_, scannedBullets_;
   Targets snapshot_;
+  std::vector<AoeManager::BulletSpot> nearBullets_;
   // The one-target list of enter and leave hooks, reused; taken while in use, so a hook that
   // runs this area's hooks again starts a list of its own.
   Targets hookTargets_;
