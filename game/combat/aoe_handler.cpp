@@ -92,11 +92,9 @@ void AoeHandler::OnRemove() {
   gameObject().SetActive(false);
 }
 
-bool AoeHandler::Passes(const engine::GameObject& object) const {
-  if (object.TryGet<AoeHandler>()) return false;
+bool AoeHandler::Passes(const engine::GameObject& object, const Entity* own) const {
   const auto* other = object.TryGet<Entity>();
-  const auto* own = gameObject().TryGet<Entity>();
-  if (!other || !own) return false;
+  if (!other || !own || object.TryGet<AoeHandler>()) return false;
   const AoeData& data = *aoeInfo->aoeData;
   const bool sameFaction = other->factionsType == own->factionsType;
   return sameFaction ? data.hitAlly : data.hitFoe;
@@ -107,6 +105,7 @@ bool AoeHandler::Scan() {
   scannedBullets_.Clear();
   const AoeData& data = *aoeInfo->aoeData;
   const engine::Vec3 at = gameObject().Position();
+  const Entity* own = gameObject().TryGet<Entity>();
   const engine::physics::LayerMask ground = TagLayerMaskManager::GetLayerGround();
   const engine::physics::LayerMask entities = TagLayerMaskManager::GetLayerEntity();
   // An area that ground does not end acts on entities only. (Ground is any collider whose
@@ -121,7 +120,7 @@ bool AoeHandler::Scan() {
       OnRemove();
       return false;
     }
-    if (!engine::physics::MaskHas(entities, o->layer()) || !Passes(*o)) continue;
+    if (!engine::physics::MaskHas(entities, o->layer()) || !Passes(*o, own)) continue;
     if (!o->TryGet<BulletHandler>())
       scannedEntities_.Add(o->handle());
     else if (ActsHere(*o))  // the other client's copies are its own to count
@@ -132,7 +131,7 @@ bool AoeHandler::Scan() {
   for (const auto& spot : nearBullets_) {
     const engine::GameObject* o = spot.bullet.Get();
     // An earlier hook this step may have removed it.
-    if (o && !o->isDestroyPending() && o->activeInHierarchy() && Passes(*o)) scannedBullets_.Add(spot.bullet);
+    if (o && !o->isDestroyPending() && o->activeInHierarchy() && Passes(*o, own)) scannedBullets_.Add(spot.bullet);
   }
   return true;
 }

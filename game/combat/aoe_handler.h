@@ -20,6 +20,8 @@ class RemoteCallTable;
 
 namespace game {
 
+class Entity;
+
 /// A live area effect: the owning client moves it, tracks the entities and bullets inside it
 /// and runs its hooks in the physics step; the other client only shows or hides its copy.
 class AoeHandler : public engine::Component, public ShotEntityRole {
@@ -58,7 +60,9 @@ class AoeHandler : public engine::Component, public ShotEntityRole {
   void SendShow(bool isShow);
   /// Fills `scannedEntities_` and `scannedBullets_`; false when ground removed the area.
   bool Scan();
-  bool Passes(const engine::GameObject& object) const;
+  /// Whether `object` is an entity, no area, that this area's faction filter takes; `own` is
+  /// this area's Entity.
+  bool Passes(const engine::GameObject& object, const Entity* own) const;
   /// The enter and leave passes of one list; false once the area's life ended.
   bool EnterAndLeave(InRangeList& inRange, const InRangeList& scanned, const ActionModuleList& onEnter,
                      const ActionModuleList& onLeave, const char* enterText, const char* leaveText, std::uint32_t life);
