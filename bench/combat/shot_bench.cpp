@@ -4,7 +4,9 @@
 // areas tick every 0.5 s. Hook lists are empty; damage is applied locally.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "bench/counted_allocations.h"
+#include "engine/core/service.h"
 #include "engine/core/world.h"
 #include "engine/physics/rigidbody_2d.h"
 #include "engine/tilemap/tilemap.h"
@@ -27,6 +30,7 @@
 namespace {
 
 using namespace engine;
+using Clock = std::chrono::steady_clock;
 
 constexpr int kGroundLayer = 8;
 constexpr int kEntities = 150;
@@ -37,6 +41,17 @@ constexpr float kLeft = 1000;  // away from the hub's own ground
 constexpr float kSpacing = 4;
 constexpr float kLane = 0.5f;
 constexpr float kFireFrom = 3.3f;  // so that a flying bullet hits within about 14 steps
+
+// Added after the game's services, so that its FixedStep closes the physics step (the
+// components' FixedUpdate, the shots' included, then Box2D and its callbacks).
+struct StepEnd : Service {
+  Clock::time_point at;
+  std::size_t allocations = 0;
+  void FixedStep() override {
+    at = Clock::now();
+    allocations = bench_support::Allocations();
+  }
+};
 
 struct ShotScene {
   std::unique_ptr<World> world;
@@ -119,28 +134,51 @@ struct ShotScene {
   }
 };
 
-// One frame of the started game that runs exactly one physics step: every component's step,
-// the shots' included, then Box2D, then the frame's updates; then the flying bullets that hit
-// are fired again.
+// One physics step of the started game, timed from the start of a frame that runs exactly one
+// step to the end of that step; the rest of the frame (updates, animators, the frame's end) is
+// reported beside it. Between frames the flying bullets that hit are fired again, untimed.
 void BM_ShotsPhysicsStep(benchmark::State& state) {
   ShotScene scene;
   if (!scene.Build()) {
     state.SkipWithError("the started game lacks the dummy, the bullet or the area");
     return;
   }
+  auto& end = scene.world->AddService<StepEnd>();
   for (int i = 0; i < 200; ++i) scene.Step();  // warm-up: pools, maps and lists at their sizes
   const std::int64_t firedBefore = scene.fired, piercedBefore = scene.PiercingHits();
-  const std::size_t allocationsBefore = bench_support::Allocations();
+  std::size_t stepAllocations = 0, frameAllocations = 0;
+  double frameSeconds = 0;
   std::int64_t steps = 0;
   for (auto _ : state) {
-    scene.Step();
+    const std::size_t before = bench_support::Allocations();
+    const Clock::time_point start = Clock::now();
+    scene.world->Tick();
+    const Clock::time_point done = Clock::now();
+    stepAllocations += end.allocations - before;
+    frameAllocations += bench_support::Allocations() - before;
+    state.SetIterationTime(std::chrono::duration<double>(end.at - start).count());
+    frameSeconds += std::chrono::duration<double>(done - start).count();
+    scene.Refill();
     ++steps;
   }
   const double n = double(steps);
   state.counters["hits_per_step"] = double(scene.fired - firedBefore + scene.PiercingHits() - piercedBefore) / n;
-  state.counters["allocs_per_step"] = double(bench_support::Allocations() - allocationsBefore) / n;
+  state.counters["allocs_per_step"] = double(stepAllocations) / n;
+  state.counters["allocs_per_frame"] = double(frameAllocations) / n;
+  state.counters["frame_ms"] = frameSeconds * 1000.0 / n;
   state.counters["live_shots"] = double(kFlying + kPiercing + kAreas);
+  // Where the frames go, from the World's timers, with the shots refilled as above.
+  auto& timers = scene.world->stepTimers();
+  timers.Reset();
+  timers.SetEnabled(true);
+  constexpr int kProfiled = 100;
+  for (int i = 0; i < kProfiled; ++i) scene.Step();
+  timers.SetEnabled(false);
+  std::vector<StepTimers::Entry> entries = timers.entries();
+  std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.nanoseconds > b.nanoseconds; });
+  for (std::size_t i = 0; i < std::min<std::size_t>(8, entries.size()); ++i)
+    state.counters["us " + entries[i].name] = double(entries[i].nanoseconds) / 1000.0 / kProfiled;
 }
-BENCHMARK(BM_ShotsPhysicsStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShotsPhysicsStep)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

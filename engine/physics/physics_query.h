@@ -14,6 +14,9 @@ struct QueryFilter {
   /// Ray casts only: a collider that contains the ray's origin is hit at distance 0
   /// (normal against the ray). Box2D alone never reports it.
   bool hitStartInside = false;
+  /// Whether colliders of query-only bodies (BodyDef::queryOnly) are hit. Leaving them out
+  /// also skips their tree, for a query that has no use for them.
+  bool includeQueryOnly = true;
 };
 
 /// One hit of a ray cast, a shape cast or an overlap. Results come sorted by distance, then by

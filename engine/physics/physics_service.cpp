@@ -276,7 +276,8 @@ void PhysicsService::PullPoses() {
   for (const auto& h : bodies_) {
     Rigidbody2D* rb = h.Get();
     if (!rb || !rb->isActiveAndEnabled() || !physics_.IsValid(rb->body_)) continue;
-    if (physics_.GetType(rb->body_) == BodyType::Static) continue;
+    // Nothing in the step moves a static or a query-only body.
+    if (physics_.GetType(rb->body_) == BodyType::Static || physics_.IsQueryOnly(rb->body_)) continue;
     GameObject& o = rb->gameObject();
     const Vec2 p = physics_.GetPosition(rb->body_);
     o.SetPosition(Vec3(p.x, p.y, o.Position().z));

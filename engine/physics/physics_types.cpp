@@ -25,7 +25,8 @@ void RegisterPhysicsTypes(reflect::Registry& r) {
       .Field("gravityScale", &Rigidbody2D::gravityScale)
       .Field("linearDrag", &Rigidbody2D::linearDrag)
       .Field("fixedRotation", &Rigidbody2D::fixedRotation)
-      .Field("continuous", &Rigidbody2D::continuous);
+      .Field("continuous", &Rigidbody2D::continuous)
+      .Field("queryOnly", &Rigidbody2D::queryOnly);
   r.Component<Collider2D>("Collider2D")
       .Field("offset", &Collider2D::offset)
       .Field("isTrigger", &Collider2D::isTrigger)

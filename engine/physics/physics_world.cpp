@@ -9,6 +9,7 @@
 #include <box2d/b2_collision.h>
 #include <box2d/b2_contact.h>
 #include <box2d/b2_distance.h>
+#include <box2d/b2_dynamic_tree.h>
 #include <box2d/b2_edge_shape.h>
 #include <box2d/b2_fixture.h>
 #include <box2d/b2_polygon_shape.h>
@@ -158,6 +159,20 @@ class RayCollector : public b2RayCastCallback {
 
 // Distance from a point to a fixture's child shape, with the witness point on the shape.
 float PointDistance(const b2Fixture* f, int32 child, Vec2 p, b2Vec2& closest) {
+  if (f->GetShape()->GetType() == b2Shape::e_circle) {
+    // What b2Distance gives for a circle, without its simplex: queries meet many small circles.
+    const auto* circle = static_cast<const b2CircleShape*>(f->GetShape());
+    const b2Vec2 centre = b2Mul(f->GetBody()->GetTransform(), circle->m_p);
+    b2Vec2 normal = ToB2(p) - centre;
+    const float distance = normal.Length();
+    if (distance > circle->m_radius && distance > b2_epsilon) {
+      normal.Normalize();
+      closest = centre + circle->m_radius * normal;
+      return distance - circle->m_radius;
+    }
+    closest = ToB2(p);
+    return 0;
+  }
   b2DistanceInput in;
   in.proxyA.Set(f->GetShape(), child);
   b2CircleShape dot;
@@ -249,7 +264,8 @@ class PhysicsWorld::Callbacks : public b2ContactFilter, public b2ContactListener
 PhysicsWorld::PhysicsWorld(PhysicsSettings settings)
     : settings_(settings),
       world_(std::make_unique<b2World>(ToB2(settings.gravity))),
-      callbacks_(std::make_unique<Callbacks>(*this)) {
+      callbacks_(std::make_unique<Callbacks>(*this)),
+      queryTree_(std::make_unique<b2DynamicTree>()) {
   world_->SetContactFilter(callbacks_.get());
   world_->SetContactListener(callbacks_.get());
   // Slot 0 is never used, so a zero id is always invalid.
@@ -321,7 +337,7 @@ BodyId PhysicsWorld::CreateBody(const BodyDef& def) {
   bd.linearDamping = def.linearDrag;
   bd.fixedRotation = def.fixedRotation;
   bd.bullet = def.continuous;
-  bd.enabled = def.enabled;
+  bd.enabled = def.enabled && !def.queryOnly;
 
   std::uint32_t index = AcquireSlot(bodies_, freeBodies_);
   BodyRecord& rec = bodies_[index];
@@ -331,6 +347,8 @@ BodyId PhysicsWorld::CreateBody(const BodyDef& def) {
   rec.mass = def.mass;
   rec.dropTimer = 0;
   rec.colliders.clear();
+  rec.queryOnly = def.queryOnly;
+  rec.queryEnabled = def.enabled;
   rec.body->GetUserData().pointer = index;
   ApplyMass(rec);
   return {index, rec.generation};
@@ -342,6 +360,7 @@ void PhysicsWorld::DestroyBody(BodyId id) {
   if (!rec) return;
   for (ColliderId c : rec->colliders) {
     if (ColliderRecord* cr = Collider(c)) {
+      RemoveProxies(*cr);
       cr->fixtures.clear();  // destroyed with the body below
       cr->serial = 0;
       freeColliders_.push_back(c.index);
@@ -366,9 +385,24 @@ float PhysicsWorld::GetRotation(BodyId id) const {
 void PhysicsWorld::SetPose(BodyId id, Vec2 position, float rotation) {
   assert(!world_->IsLocked());
   if (Refuse(position, "position") || !std::isfinite(rotation)) return;
-  if (BodyRecord* b = Body(id)) {
-    b->body->SetTransform(ToB2(position), rotation * kDegToRad);
-    b->body->SetAwake(true);
+  BodyRecord* b = Body(id);
+  if (!b) return;
+  const b2Vec2 from = b->body->GetPosition();
+  b->body->SetTransform(ToB2(position), rotation * kDegToRad);
+  b->body->SetAwake(true);
+  if (!HasProxies(*b)) return;
+  // The step's travel fattens the proxies ahead of the body, so that a body moving at a steady
+  // speed is re-inserted only now and then.
+  const b2Vec2 travel = b->body->GetPosition() - from;
+  const b2Transform& xf = b->body->GetTransform();
+  for (ColliderId id : b->colliders) {
+    const ColliderRecord* c = Collider(id);
+    if (!c) continue;
+    for (std::size_t i = 0; i < c->proxies.size(); ++i) {
+      b2AABB box;
+      c->fixtures[i]->GetShape()->ComputeAABB(&box, xf, 0);
+      queryTree_->MoveProxy(c->proxies[i], box, travel);
+    }
   }
 }
 
@@ -461,12 +495,33 @@ void PhysicsWorld::SetFixedRotation(BodyId id, bool fixed) {
 
 void PhysicsWorld::SetEnabled(BodyId id, bool enabled) {
   assert(!world_->IsLocked());
-  if (BodyRecord* b = Body(id)) b->body->SetEnabled(enabled);
+  BodyRecord* b = Body(id);
+  if (!b) return;
+  if (!b->queryOnly) {
+    b->body->SetEnabled(enabled);
+    return;
+  }
+  if (b->queryEnabled == enabled) return;
+  b->queryEnabled = enabled;
+  for (ColliderId c : b->colliders) {
+    ColliderRecord* r = Collider(c);
+    if (!r) continue;
+    if (enabled)
+      AddProxies(*r);
+    else
+      RemoveProxies(*r);
+  }
 }
 
 bool PhysicsWorld::IsEnabled(BodyId id) const {
   const BodyRecord* b = Body(id);
-  return b && b->body->IsEnabled();
+  if (!b) return false;
+  return b->queryOnly ? b->queryEnabled : b->body->IsEnabled();
+}
+
+bool PhysicsWorld::IsQueryOnly(BodyId id) const {
+  const BodyRecord* b = Body(id);
+  return b && b->queryOnly;
 }
 
 bool PhysicsWorld::IsAwake(BodyId id) const {
@@ -538,6 +593,7 @@ void PhysicsWorld::RemoveCollider(ColliderId id) {
 }
 
 void PhysicsWorld::DestroyFixtures(ColliderRecord& c) {
+  RemoveProxies(c);
   BodyRecord* b = Body(c.body);
   for (b2Fixture* f : c.fixtures) {
     if (b) b->body->DestroyFixture(f);
@@ -566,8 +622,23 @@ void PhysicsWorld::BuildFixtures(ColliderId id) {
     for (const auto& s : shapes.polygons) add(s);
     for (const auto& s : shapes.circles) add(s);
     for (const auto& s : shapes.edges) add(s);
+    if (HasProxies(*b)) AddProxies(*c);
   }
   ApplyMass(*b);
+}
+
+void PhysicsWorld::AddProxies(ColliderRecord& c) {
+  if (!c.proxies.empty()) return;
+  for (b2Fixture* f : c.fixtures) {
+    b2AABB box;
+    f->GetShape()->ComputeAABB(&box, f->GetBody()->GetTransform(), 0);
+    c.proxies.push_back(queryTree_->CreateProxy(box, f));
+  }
+}
+
+void PhysicsWorld::RemoveProxies(ColliderRecord& c) {
+  for (std::int32_t proxy : c.proxies) queryTree_->DestroyProxy(proxy);
+  c.proxies.clear();
 }
 
 const ColliderDef* PhysicsWorld::GetColliderDef(ColliderId id) const {
@@ -839,6 +910,21 @@ bool PhysicsWorld::Passes(const ColliderRecord& c, const QueryFilter& filter) co
   return MaskHas(filter.layers, c.def.layer) && (filter.includeTriggers || !c.def.isTrigger);
 }
 
+void PhysicsWorld::CollectFixtures(const b2AABB& box, bool queryOnly) const {
+  AabbCollector simulated(fixtureScratch_);
+  world_->QueryAABB(&simulated, box);
+  if (!queryOnly) return;
+  struct TreeCollector {
+    const b2DynamicTree& tree;
+    std::vector<b2Fixture*>& into;
+    bool QueryCallback(int32 proxy) {
+      into.push_back(static_cast<b2Fixture*>(tree.GetUserData(proxy)));
+      return true;
+    }
+  } queried{*queryTree_, fixtureScratch_};
+  queryTree_->Query(&queried, box);
+}
+
 QueryHit PhysicsWorld::MakeHit(ColliderId id, const ColliderRecord& c) const {
   QueryHit h;
   h.collider = id;
@@ -856,12 +942,11 @@ std::vector<QueryHit> PhysicsWorld::RaycastImpl(Vec2 origin, Vec2 direction, flo
   }
   const Vec2 dir = Normalized(direction);
   if (filter.hitStartInside) {
-    AabbCollector inside(fixtureScratch_);
     b2AABB box;
     box.lowerBound = ToB2(origin - Vec2{1e-4f, 1e-4f});
     box.upperBound = ToB2(origin + Vec2{1e-4f, 1e-4f});
-    world_->QueryAABB(&inside, box);
-    for (b2Fixture* f : inside.fixtures) {
+    CollectFixtures(box, filter.includeQueryOnly);
+    for (b2Fixture* f : fixtureScratch_) {
       const ColliderId id = ColliderOf(f);
       const ColliderRecord* c = Collider(id);
       if (!c || !Passes(*c, filter) || !f->TestPoint(ToB2(origin))) continue;
@@ -875,6 +960,23 @@ std::vector<QueryHit> PhysicsWorld::RaycastImpl(Vec2 origin, Vec2 direction, flo
   if (distance > 0 && dir.Length() > 0) {
     RayCollector rays;
     world_->RayCast(&rays, ToB2(origin), ToB2(origin + dir * distance));
+    // The query-only fixtures, reported as b2World::RayCast reports its own.
+    struct TreeRays {
+      const b2DynamicTree& tree;
+      RayCollector& rays;
+      float RayCastCallback(const b2RayCastInput& input, int32 proxy) {
+        auto* f = static_cast<b2Fixture*>(tree.GetUserData(proxy));
+        b2RayCastOutput out;
+        if (f->RayCast(&out, input, 0))
+          rays.ReportFixture(f, (1.0f - out.fraction) * input.p1 + out.fraction * input.p2, out.normal, out.fraction);
+        return input.maxFraction;
+      }
+    } treeRays{*queryTree_, rays};
+    b2RayCastInput input;
+    input.p1 = ToB2(origin);
+    input.p2 = ToB2(origin + dir * distance);
+    input.maxFraction = 1.0f;
+    if (filter.includeQueryOnly) queryTree_->RayCast(&treeRays, input);
     for (const auto& r : rays.hits) {
       const ColliderId id = ColliderOf(r.fixture);
       const ColliderRecord* c = Collider(id);
@@ -938,13 +1040,12 @@ void PhysicsWorld::SweepCircle(Vec2 origin, float radius, Vec2 direction, float 
     low = {std::min(low.x, end->x), std::min(low.y, end->y)};
     high = {std::max(high.x, end->x), std::max(high.y, end->y)};
   }
-  AabbCollector near(fixtureScratch_);
   b2AABB box;
   box.lowerBound = ToB2(Vec2{low.x - radius, low.y - radius});
   box.upperBound = ToB2(Vec2{high.x + radius, high.y + radius});
-  world_->QueryAABB(&near, box);
-  if (atEnd) atEnd->reserve(near.fixtures.size());
-  for (b2Fixture* f : near.fixtures) {
+  CollectFixtures(box, filter.includeQueryOnly);
+  if (atEnd) atEnd->reserve(fixtureScratch_.size());
+  for (b2Fixture* f : fixtureScratch_) {
     const ColliderId id = ColliderOf(f);
     const ColliderRecord* c = Collider(id);
     if (!c || !Passes(*c, filter)) continue;
@@ -1024,11 +1125,10 @@ void PhysicsWorld::Overlap(const void* shapePtr, Vec2 center, const QueryFilter&
   xf.SetIdentity();
   b2AABB box;
   shape->ComputeAABB(&box, xf, 0);
-  AabbCollector near(fixtureScratch_);
-  world_->QueryAABB(&near, box);
-  hits.reserve(near.fixtures.size());  // at most one hit per fixture's collider: one allocation
+  CollectFixtures(box, filter.includeQueryOnly);
+  hits.reserve(fixtureScratch_.size());  // at most one hit per fixture's collider: one allocation
   const bool circle = shape->GetType() == b2Shape::e_circle && static_cast<const b2CircleShape*>(shape)->m_p == ToB2(center);
-  for (b2Fixture* f : near.fixtures) {
+  for (b2Fixture* f : fixtureScratch_) {
     const ColliderId id = ColliderOf(f);
     const ColliderRecord* c = Collider(id);
     if (!c || !Passes(*c, filter)) continue;

@@ -16,6 +16,8 @@
 class b2World;
 class b2Body;
 class b2Fixture;
+class b2DynamicTree;
+struct b2AABB;
 
 namespace engine::physics {
 
@@ -37,6 +39,12 @@ struct BodyDef {
   /// Continuous collision against other dynamic bodies too (fast, small bodies).
   bool continuous = false;
   bool enabled = true;
+  /// A body that is only looked at: it moves when its pose is set, never by velocity, forces or
+  /// contacts; its colliders touch nothing (no contacts, no callbacks) and are found by
+  /// queries only. It stays out of the simulation's broad phase, in a tree of its own, so
+  /// that moving it costs one tree update and no pair search. For many small, fast bodies
+  /// that find their own hits (shots).
+  bool queryOnly = false;
   /// The owner's tag, handed back in hits and contacts (the object's handle, packed).
   std::uint64_t owner = 0;
 };
@@ -107,6 +115,8 @@ class PhysicsWorld {
   void SetFixedRotation(BodyId id, bool fixed);
   void SetEnabled(BodyId id, bool enabled);
   bool IsEnabled(BodyId id) const;
+  /// Whether the body was made query-only (BodyDef::queryOnly).
+  bool IsQueryOnly(BodyId id) const;
   bool IsAwake(BodyId id) const;
   void SetAwake(BodyId id, bool awake);
   void SetOwner(BodyId id, std::uint64_t owner);
@@ -200,6 +210,9 @@ class PhysicsWorld {
     float dropTimer = 0;
     Vec2 preStepVelocity;
     std::vector<ColliderId> colliders;
+    // A query-only body is always disabled in Box2D; this says whether queries find it.
+    bool queryOnly = false;
+    bool queryEnabled = true;
   };
   struct ColliderRecord {
     std::uint32_t generation = 0;
@@ -207,6 +220,9 @@ class PhysicsWorld {
     ColliderDef def;
     std::uint64_t serial = 0;
     std::vector<b2Fixture*> fixtures;
+    // On a query-only body: the fixtures' proxies in `queryTree_`, one each (every shape we
+    // build has one child); empty while its body is disabled.
+    std::vector<std::int32_t> proxies;
   };
   struct Touch {
     bool trigger = false;
@@ -243,11 +259,19 @@ class PhysicsWorld {
   void OverlapCircleOn(const b2Fixture* f, int child, ColliderId id, const ColliderRecord& c, Vec2 center, float radius,
                        std::vector<QueryHit>& hits) const;
   QueryHit MakeHit(ColliderId id, const ColliderRecord& c) const;
+  /// Fills `fixtureScratch_` with the fixtures whose bounds meet `box`: the simulated ones, and
+  /// with `queryOnly` those of query-only bodies.
+  void CollectFixtures(const b2AABB& box, bool queryOnly) const;
+  void AddProxies(ColliderRecord& c);
+  void RemoveProxies(ColliderRecord& c);
+  bool HasProxies(const BodyRecord& b) const { return b.queryOnly && b.queryEnabled; }
 
   PhysicsSettings settings_;
   int platformLayer_ = -1;
   std::unique_ptr<b2World> world_;
   std::unique_ptr<Callbacks> callbacks_;
+  // The query-only bodies' fixtures, which Box2D's own broad phase never holds.
+  std::unique_ptr<b2DynamicTree> queryTree_;
   std::vector<BodyRecord> bodies_;
   std::vector<std::uint32_t> freeBodies_;
   std::vector<ColliderRecord> colliders_;

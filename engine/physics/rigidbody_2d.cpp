@@ -30,6 +30,7 @@ void Rigidbody2D::OnEnable() {
     d.linearDrag = linearDrag;
     d.fixedRotation = fixedRotation;
     d.continuous = continuous;
+    d.queryOnly = queryOnly;
     d.owner = PhysicsService::OwnerTag(*this);
     body_ = w.CreateBody(d);
     appliedType_ = bodyType;

@@ -31,6 +31,9 @@ class Rigidbody2D : public Component {
   /// Continuous collision against other moving bodies (small, fast bodies); read when the
   /// body is made.
   bool continuous = false;
+  /// Only looked at, never simulated (see BodyDef::queryOnly): moved by its transform, found
+  /// by queries, touching nothing. Read when the body is made.
+  bool queryOnly = false;
 
   Vec2 velocity() const;
   void SetVelocity(Vec2 v);

@@ -40,7 +40,11 @@ bool AoeHandler::RunHooks(const ActionModuleList& hooks, const Targets& targets,
 
 bool AoeHandler::RunHooksOn(const ActionModuleList& hooks, engine::Handle<engine::GameObject> target, std::uint32_t life) {
   if (hooks.empty()) return true;
-  return RunHooks(hooks, Targets{target}, life);
+  Targets targets = std::move(hookTargets_);
+  targets.assign(1, target);
+  const bool lasts = RunHooks(hooks, targets, life);
+  hookTargets_ = std::move(targets);
+  return lasts;
 }
 
 void AoeHandler::SendShow(bool isShow) {
@@ -88,11 +92,9 @@ void AoeHandler::OnRemove() {
   gameObject().SetActive(false);
 }
 
-bool AoeHandler::Passes(const engine::GameObject& object) const {
-  if (object.TryGet<AoeHandler>()) return false;
+bool AoeHandler::Passes(const engine::GameObject& object, const Entity* own) const {
   const auto* other = object.TryGet<Entity>();
-  const auto* own = gameObject().TryGet<Entity>();
-  if (!other || !own) return false;
+  if (!other || !own || object.TryGet<AoeHandler>()) return false;
   const AoeData& data = *aoeInfo->aoeData;
   const bool sameFaction = other->factionsType == own->factionsType;
   return sameFaction ? data.hitAlly : data.hitFoe;
@@ -103,9 +105,14 @@ bool AoeHandler::Scan() {
   scannedBullets_.Clear();
   const AoeData& data = *aoeInfo->aoeData;
   const engine::Vec3 at = gameObject().Position();
+  const Entity* own = gameObject().TryGet<Entity>();
   const engine::physics::LayerMask ground = TagLayerMaskManager::GetLayerGround();
   const engine::physics::LayerMask entities = TagLayerMaskManager::GetLayerEntity();
-  engine::physics::Physics2D::OverlapCircleAll({at.x, at.y}, data.radius, {}, hits_);
+  // An area that ground does not end acts on entities only. (Ground is any collider whose
+  // object is on a ground layer, whatever the collider's own layer, so it cannot be masked.)
+  engine::physics::QueryFilter filter;
+  filter.layers = data.removeOnGround ? engine::physics::kAllLayers : entities;
+  engine::physics::Physics2D::OverlapCircleAll({at.x, at.y}, data.radius, filter, hits_);
   for (const auto& hit : hits_) {
     const engine::GameObject* o = hit.gameObject();
     if (!o || o->isDestroyPending() || !o->activeInHierarchy()) continue;
@@ -113,22 +120,18 @@ bool AoeHandler::Scan() {
       OnRemove();
       return false;
     }
-    if (!engine::physics::MaskHas(entities, o->layer()) || !Passes(*o)) continue;
+    if (!engine::physics::MaskHas(entities, o->layer()) || !Passes(*o, own)) continue;
     if (!o->TryGet<BulletHandler>())
       scannedEntities_.Add(o->handle());
     else if (ActsHere(*o))  // the other client's copies are its own to count
       scannedBullets_.Add(o->handle());
   }
   // Gathered once a step for all areas: where the bullets stood when the first area looked.
-  const auto* spots = AoeManager::OwnedBulletsThisStep();
-  if (!spots) return true;
-  const float r2 = data.radius * data.radius;
-  for (const auto& spot : *spots) {
-    const float dx = spot.position.x - at.x, dy = spot.position.y - at.y;
-    if (dx * dx + dy * dy >= r2) continue;
+  if (!AoeManager::OwnedBulletsNear({at.x, at.y}, data.radius, nearBullets_)) return true;
+  for (const auto& spot : nearBullets_) {
     const engine::GameObject* o = spot.bullet.Get();
     // An earlier hook this step may have removed it.
-    if (o && !o->isDestroyPending() && o->activeInHierarchy() && Passes(*o)) scannedBullets_.Add(spot.bullet);
+    if (o && !o->isDestroyPending() && o->activeInHierarchy() && Passes(*o, own)) scannedBullets_.Add(spot.bullet);
   }
   return true;
 }

@@ -8,6 +8,7 @@
 #include "engine/core/math.h"
 #include "engine/physics/physics_2d.h"
 #include "game/combat/aoe_info.h"
+#include "game/combat/aoe_manager.h"
 #include "game/combat/damage_info.h"
 #include "game/combat/entity_roles.h"
 
@@ -18,6 +19,8 @@ class RemoteCallTable;
 }  // namespace engine::net
 
 namespace game {
+
+class Entity;
 
 /// A live area effect: the owning client moves it, tracks the entities and bullets inside it
 /// and runs its hooks in the physics step; the other client only shows or hides its copy.
@@ -57,7 +60,9 @@ class AoeHandler : public engine::Component, public ShotEntityRole {
   void SendShow(bool isShow);
   /// Fills `scannedEntities_` and `scannedBullets_`; false when ground removed the area.
   bool Scan();
-  bool Passes(const engine::GameObject& object) const;
+  /// Whether `object` is an entity, no area, that this area's faction filter takes; `own` is
+  /// this area's Entity.
+  bool Passes(const engine::GameObject& object, const Entity* own) const;
   /// The enter and leave passes of one list; false once the area's life ended.
   bool EnterAndLeave(InRangeList& inRange, const InRangeList& scanned, const ActionModuleList& onEnter,
                      const ActionModuleList& onLeave, const char* enterText, const char* leaveText, std::uint32_t life);
@@ -67,6 +72,10 @@ class AoeHandler : public engine::Component, public ShotEntityRole {
   // Reused every step.
   InRangeList scannedEntities_, scannedBullets_;
   Targets snapshot_;
+  std::vector<AoeManager::BulletSpot> nearBullets_;
+  // The one-target list of enter and leave hooks, reused; taken while in use, so a hook that
+  // runs this area's hooks again starts a list of its own.
+  Targets hookTargets_;
   std::vector<engine::physics::RaycastHit2D> hits_;
 };
 

@@ -1,5 +1,7 @@
 #include "game/combat/aoe_manager.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -32,22 +34,49 @@ std::shared_ptr<const AoeData> AoeManager::GetAoeData(std::string_view id) {
   return m ? FindRecordById(m->AoeDatasList, id) : nullptr;
 }
 
-const std::vector<AoeManager::BulletSpot>* AoeManager::OwnedBulletsThisStep() {
-  AoeManager* m = instance();
-  if (!m) return nullptr;
-  const engine::Time& time = m->world().time();
-  if (time.frameCount == m->spotsFrame_ && time.fixedTime == m->spotsTime_) return &m->bulletSpots_;
-  m->spotsFrame_ = time.frameCount;
-  m->spotsTime_ = time.fixedTime;
-  m->bulletSpots_.clear();
+const std::vector<AoeManager::BulletSpot>& AoeManager::OwnedBulletsThisStep() {
+  const engine::Time& time = world().time();
+  if (time.frameCount == spotsFrame_ && time.fixedTime == spotsTime_) return bulletSpots_;
+  spotsFrame_ = time.frameCount;
+  spotsTime_ = time.fixedTime;
+  bulletSpots_.clear();
   if (const auto* live = BulletManager::LiveBullets())
     for (const auto bullet : *live) {
       const engine::GameObject* o = bullet.Get();
       if (o->isDestroyPending() || !o->activeInHierarchy() || o->tag() != kEntityTag) continue;
       const engine::Vec3 p = o->Position();
-      m->bulletSpots_.push_back({bullet, {p.x, p.y}});
+      // A bullet nowhere is near no area (and would break the order below).
+      if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
+      bulletSpots_.push_back({bullet, {p.x, p.y}});
     }
-  return &m->bulletSpots_;
+  spotsByX_.resize(bulletSpots_.size());
+  for (std::uint32_t i = 0; i < spotsByX_.size(); ++i) spotsByX_[i] = i;
+  std::sort(spotsByX_.begin(), spotsByX_.end(), [this](std::uint32_t a, std::uint32_t b) {
+    const float xa = bulletSpots_[a].position.x, xb = bulletSpots_[b].position.x;
+    return xa != xb ? xa < xb : a < b;
+  });
+  return bulletSpots_;
+}
+
+bool AoeManager::OwnedBulletsNear(engine::Vec2 at, float radius, std::vector<BulletSpot>& out) {
+  out.clear();
+  AoeManager* m = instance();
+  if (!m) return false;
+  const std::vector<BulletSpot>& spots = m->OwnedBulletsThisStep();
+  const float r2 = radius * radius;
+  // Only the band of x that can be within the radius, then back in the live list's order.
+  std::vector<std::uint32_t>& near = m->nearScratch_;
+  near.clear();
+  auto i = std::lower_bound(m->spotsByX_.begin(), m->spotsByX_.end(), at.x - std::fabs(radius),
+                            [&spots](std::uint32_t s, float x) { return spots[s].position.x < x; });
+  for (; i != m->spotsByX_.end() && spots[*i].position.x <= at.x + std::fabs(radius); ++i) {
+    const BulletSpot& spot = spots[*i];
+    const float dx = spot.position.x - at.x, dy = spot.position.y - at.y;
+    if (dx * dx + dy * dy < r2) near.push_back(*i);
+  }
+  std::sort(near.begin(), near.end());
+  for (std::uint32_t s : near) out.push_back(spots[s]);
+  return true;
 }
 
 void AoeManager::ReadAoeData(const nlohmann::ordered_json& json, AoeData& record, const engine::reflect::Registry& registry,

@@ -41,10 +41,12 @@ class AoeManager : public BoundManager<AoeManager> {
     engine::Handle<engine::GameObject> bullet;
     engine::Vec2 position;
   };
-  /// The active "Entity"-tagged bullets live on this client (so run here), gathered once a
-  /// physics step for every area (O(live bullets) at the first call of a step). Null without
-  /// a bound manager.
-  static const std::vector<BulletSpot>* OwnedBulletsThisStep();
+  /// Of the active "Entity"-tagged bullets live on this client (so run here), those that stood
+  /// less than `radius` from `at`, in the order the live list holds them, into `out` (cleared
+  /// first). Where they stand is gathered once a physics step for every area (O(n log n) at
+  /// the first call of a step); a call then costs O(log n + bullets within `radius` in x).
+  /// False without a bound manager.
+  static bool OwnedBulletsNear(engine::Vec2 at, float radius, std::vector<BulletSpot>& out);
 
   /// The first record with that id, or null. Linear.
   static std::shared_ptr<const AoeData> GetAoeData(std::string_view id);
@@ -66,7 +68,12 @@ class AoeManager : public BoundManager<AoeManager> {
                           engine::reflect::ReadContext& ctx);
 
  private:
+  /// Gathers the step's spots once.
+  const std::vector<BulletSpot>& OwnedBulletsThisStep();
+
   std::vector<BulletSpot> bulletSpots_;
+  std::vector<std::uint32_t> spotsByX_;  // indices of bulletSpots_, by x then index
+  std::vector<std::uint32_t> nearScratch_;
   std::uint64_t spotsFrame_ = 0;
   double spotsTime_ = -1;
 };

@@ -46,9 +46,10 @@ void BulletHandler::RemoteCalls(engine::net::RemoteCallTable<BulletHandler>& cal
 }
 
 void BulletHandler::RunHooks(const ActionModuleList& hooks, engine::Handle<engine::GameObject> target,
-                             DamageInfo* damage) const {
+                             DamageInfo* damage) {
   if (hooks.empty()) return;
-  const std::vector<engine::Handle<engine::GameObject>> targets = {target};
+  std::vector<engine::Handle<engine::GameObject>> targets = std::move(hookTargets_);
+  targets.assign(1, target);
   for (const auto& module : hooks) {
     if (damage) {
       module->Apply(targets, nullptr, damage);
@@ -57,6 +58,7 @@ void BulletHandler::RunHooks(const ActionModuleList& hooks, engine::Handle<engin
       module->Apply(targets, nullptr, &fresh);
     }
   }
+  hookTargets_ = std::move(targets);
 }
 
 void BulletHandler::SetAnimatorFor(FactionsType faction) {
@@ -140,14 +142,19 @@ void BulletHandler::FindContacts(engine::Vec2 from, engine::Vec2 to) {
   };
   // A bullet that moved farther than its radius sweeps its circle along the way, so that thin
   // targets and walls between two steps are not passed through. What it overlapped where it
-  // started was the last step's to hit.
-  const engine::physics::QueryFilter everything;
+  // started was the last step's to hit. A bullet that ground does not end acts on entities
+  // only (ground is any collider whose object is on a ground layer, whatever the collider's
+  // own layer, so it cannot be masked); shots ride query-only bodies and never hit one
+  // another, so those are left out.
+  engine::physics::QueryFilter targets;
+  if (!bulletInfo->bulletData->removeOnGround) targets.layers = TagLayerMaskManager::GetLayerEntity();
+  targets.includeQueryOnly = false;
   if (travelled > radius) {
-    engine::physics::Physics2D::CircleCastAndOverlap(from, radius, path, travelled, to, everything, hits_, endHits_);
+    engine::physics::Physics2D::CircleCastAndOverlap(from, radius, path, travelled, to, targets, hits_, endHits_);
     for (const auto& hit : hits_)
       if (hit.distance > 0) add(hit, hit.distance);
   } else {
-    engine::physics::Physics2D::OverlapCircleAll(to, radius, everything, endHits_);
+    engine::physics::Physics2D::OverlapCircleAll(to, radius, targets, endHits_);
   }
   for (const auto& hit : endHits_) add(hit, travelled);
   // A stable insertion sort: the list is short, and std::stable_sort would take a buffer.
@@ -181,8 +188,8 @@ bool BulletHandler::HitContact(const Contact& contact) {
   const double now = world().time().fixedTime;
   auto [last, inserted] = info.bulletHits.try_emplace(contact.object, now);
   if (!inserted) {
-    if (now - last->second < data.hitTargetDelay) return true;
-    last->second = now;
+    if (now - last->time < data.hitTargetDelay) return true;
+    last->time = now;
   }
   ++info.curHitCount;
   ShowEffect({contact.point.x, contact.point.y, 0});

@@ -69,7 +69,7 @@ class BulletHandler : public engine::Component, public ShotEntityRole {
     float distance = 0;
   };
 
-  void RunHooks(const ActionModuleList& hooks, engine::Handle<engine::GameObject> target, DamageInfo* damage) const;
+  void RunHooks(const ActionModuleList& hooks, engine::Handle<engine::GameObject> target, DamageInfo* damage);
   void SetAnimatorFor(FactionsType faction);
   bool FiredThroughWall() const;
   void ShowEffect(engine::Vec3 at) const;
@@ -84,6 +84,9 @@ class BulletHandler : public engine::Component, public ShotEntityRole {
   double outlineSentAt_ = -1e9;
   bool live_ = false;
   std::vector<Contact> contacts_;                      // reused every step
+  // The one-target list hooks get, reused; taken while in use, so a hook that runs this
+  // bullet's hooks again starts a list of its own.
+  std::vector<engine::Handle<engine::GameObject>> hookTargets_;
   // Reused every step: what the sweep met, and what the circle overlaps where it ended.
   std::vector<engine::physics::RaycastHit2D> hits_, endHits_;
 };

@@ -1,7 +1,9 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "engine/core/handle.h"
 #include "game/combat/bullet_data.h"
@@ -13,6 +15,28 @@ class GameObject;
 
 namespace game {
 
+/// When a bullet last hit each target, sorted by handle: O(log n) to find, O(n) to add. Cleared,
+/// it keeps its storage, so that a pooled bullet's next life allocates nothing for its hits.
+struct BulletHits {
+  struct Entry {
+    engine::Handle<engine::GameObject> target;
+    double time = 0;  ///< game time of the last hit
+  };
+  std::vector<Entry> entries;
+
+  /// The entry of `target`, added with `time` when it has none; second is whether it was added.
+  std::pair<Entry*, bool> try_emplace(engine::Handle<engine::GameObject> target, double time) {
+    const auto at = std::lower_bound(entries.begin(), entries.end(), Key(target),
+                                     [](const Entry& e, std::uint64_t key) { return Key(e.target) < key; });
+    if (at != entries.end() && at->target == target) return {&*at, false};
+    return {&*entries.insert(at, {target, time}), true};
+  }
+  void clear() { entries.clear(); }
+
+ private:
+  static std::uint64_t Key(engine::Handle<engine::GameObject> o) { return (std::uint64_t(o.index()) << 32) | o.generation(); }
+};
+
 /// One spawn of a bullet record.
 struct BulletInfo {
   std::shared_ptr<const BulletData> bulletData;
@@ -20,7 +44,7 @@ struct BulletInfo {
   float durationTimer = 0;  ///< seconds of lifetime left
   std::int32_t curHitCount = 0;
   /// Game time of the last hit on each target.
-  std::unordered_map<engine::Handle<engine::GameObject>, double> bulletHits;
+  BulletHits bulletHits;
   BulletMovement bulletMovement;
 
   BulletInfo() = default;

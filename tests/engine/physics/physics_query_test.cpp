@@ -37,8 +37,12 @@ QueryFilter Filter(LayerMask layers, bool triggers = true, bool inside = false) 
 }
 constexpr int kEntity = 8;
 
+// How the scene's bodies are held: all simulated, all query-only (outside Box2D's broad phase),
+// or every other one query-only. Every query answers the same in all three.
+enum class Placement { Simulated, QueryOnly, Mixed };
+
 // A fixed scene of named static colliders that every query case runs against.
-class QueryScene : public ::testing::Test {
+class QueryScene : public ::testing::TestWithParam<Placement> {
  protected:
   void SetUp() override {
     // Created in this order, so serials rise down the list.
@@ -58,7 +62,9 @@ class QueryScene : public ::testing::Test {
     Add(name, at, Def(CircleShape{r}, layer));
   }
   void Add(const std::string& name, Vec2 at, const ColliderDef& def) {
-    const BodyId b = world.CreateBody(StaticAt(at));
+    BodyDef body = StaticAt(at);
+    body.queryOnly = GetParam() == Placement::QueryOnly || (GetParam() == Placement::Mixed && names.size() % 2 == 1);
+    const BodyId b = world.CreateBody(body);
     const ColliderId c = world.AddCollider(b, def);
     ASSERT_TRUE(c);
     names[world.GetSerial(c)] = name;
@@ -85,7 +91,7 @@ struct QueryCase {
   std::vector<std::string> expected;
 };
 
-TEST_F(QueryScene, QueriesReturnHitsInDistanceThenCreationOrder) {
+TEST_P(QueryScene, QueriesReturnHitsInDistanceThenCreationOrder) {
   const LayerMask all = kAllLayers;
   const LayerMask ground = LayerBit(kGround);
   const QueryFilter noTriggers = Filter(all, false);
@@ -145,7 +151,7 @@ TEST_F(QueryScene, QueriesReturnHitsInDistanceThenCreationOrder) {
 
 // The one-pass sweep and end overlap answer exactly what the two queries answer, field for
 // field, over boxes, circles, a chain, a collider of several boxes, triggers and masks.
-TEST_F(QueryScene, CastAndEndOverlapInOnePassMatchTheTwoQueries) {
+TEST_P(QueryScene, CastAndEndOverlapInOnePassMatchTheTwoQueries) {
   Add("chain", {0, 5}, Def(EdgeShape{{{-2, 0}, {0, 0.4f}, {2, 0}}}, kGround));
   Add("boxes", {6, 5}, Def(BoxListShape{{{{0, 0}, {1, 1}}, {{1, 0}, {1, 1}}, {{3, 0.5f}, {0.5f, 0.5f}}}}, kGround));
   Add("ball", {8.4f, 5}, Def(CircleShape{0.3f}, kEntity, true));
@@ -188,7 +194,7 @@ TEST_F(QueryScene, CastAndEndOverlapInOnePassMatchTheTwoQueries) {
   }
 }
 
-TEST_F(QueryScene, HitsCarryPointNormalAndDistance) {
+TEST_P(QueryScene, HitsCarryPointNormalAndDistance) {
   const auto ray = world.Raycast({0, 0}, {2, 0}, 20, Filter(LayerBit(kGround)));
   ASSERT_TRUE(ray);
   EXPECT_NEAR(ray->distance, 4.5f, 0.02f);
@@ -207,7 +213,7 @@ TEST_F(QueryScene, HitsCarryPointNormalAndDistance) {
   EXPECT_NEAR(down->normal.y, 1, 1e-4f);
 }
 
-TEST_F(QueryScene, ClosestPointOfACollider) {
+TEST_P(QueryScene, ClosestPointOfACollider) {
   const auto hit = world.OverlapPoint({-9, -5});
   ASSERT_TRUE(hit);
   const auto outside = world.ClosestPoint(hit->collider, {-5, -5});
@@ -219,6 +225,9 @@ TEST_F(QueryScene, ClosestPointOfACollider) {
   EXPECT_EQ(*within, (Vec2{-9.5f, -4.5f}));
   EXPECT_FALSE(world.ClosestPoint(ColliderId{}, {0, 0}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Bodies, QueryScene,
+                         ::testing::Values(Placement::Simulated, Placement::QueryOnly, Placement::Mixed));
 
 TEST(PhysicsQueries, ATeleportIsSeenByQueriesAtOnce) {
   PhysicsWorld world;
@@ -245,7 +254,7 @@ TEST(PhysicsQueries, DisabledAndRemovedCollidersAreNotHit) {
   EXPECT_FALSE(world.OverlapPoint({0, 0}));
 }
 
-TEST_F(QueryScene, NonFiniteInputIsRefusedWithoutHarm) {
+TEST_P(QueryScene, NonFiniteInputIsRefusedWithoutHarm) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
   EXPECT_TRUE(world.RaycastAll({nan, 0}, {1, 0}, 10).empty());

@@ -175,6 +175,82 @@ TEST(PhysicsContacts, TriggerSeesASleepingBodyEnterAndLeave) {
   }
 }
 
+// A query-only body is found where it was last placed and nowhere else, whatever the steps do,
+// and it never makes a contact: not with a sleeping or a moving body, not as a trigger.
+TEST(PhysicsContacts, AQueryOnlyBodyTouchesNothingAndIsFoundWhereItWasPlaced) {
+  PhysicsWorld world;
+  const BodyId floor = world.CreateBody(Body(BodyType::Static, {0, -0.5f}));
+  world.AddCollider(floor, Def(BoxShape{{40, 1}}, kGround));
+  const BodyId crate = world.CreateBody(Body(BodyType::Dynamic, {0, 0.5f}));
+  const ColliderId crateBox = world.AddCollider(crate, Def(BoxShape{{1, 1}}));
+  BodyDef shotDef = Body(BodyType::Dynamic, {0, 0.5f});
+  shotDef.queryOnly = true;
+  const BodyId shot = world.CreateBody(shotDef);
+  const ColliderId sensor = world.AddCollider(shot, Def(CircleShape{0.5f}, 0, true));
+  BodyDef solidDef = Body(BodyType::Kinematic, {3, 0.5f});
+  solidDef.queryOnly = true;
+  const BodyId solid = world.CreateBody(solidDef);
+  const ColliderId solidBox = world.AddCollider(solid, Def(BoxShape{{1, 1}}));
+  EXPECT_TRUE(world.IsQueryOnly(shot));
+  EXPECT_FALSE(world.IsQueryOnly(crate));
+
+  const auto found = [&world](Vec2 at, ColliderId c, QueryFilter filter = {}) {
+    for (const QueryHit& h : world.OverlapCircleAll(at, 0.1f, filter))
+      if (h.collider == c) return true;
+    return false;
+  };
+  // Small steps stay inside the proxy's margin, long ones move it: both are seen.
+  Vec2 at{0, 0.5f};
+  for (int i = 0; i < 60; ++i) {
+    at = {at.x + (i < 30 ? 0.05f : 1.5f), 0.5f};
+    world.SetPose(shot, at, 0);
+    world.SetPose(solid, {-at.x, 0.5f}, 0);
+    world.Step(kDt);
+    ASSERT_TRUE(found(at, sensor)) << i;
+    ASSERT_FALSE(found({at.x - 0.7f, 0.5f}, sensor)) << i;
+    ASSERT_TRUE(found({-at.x, 0.5f}, solidBox)) << i;
+    EXPECT_EQ(world.GetPosition(shot), at) << "gravity does not move it";
+    for (const ContactEvent& e : world.contactEvents()) {
+      EXPECT_NE(e.a, sensor);
+      EXPECT_NE(e.b, sensor);
+      EXPECT_NE(e.a, solidBox);
+      EXPECT_NE(e.b, solidBox);
+    }
+  }
+  // Passing through the crate, which sleeps or not, changes nothing for either.
+  world.SetPose(solid, {0, 0.5f}, 0);
+  world.Step(kDt);
+  EXPECT_EQ(CountFor(world, crateBox).enter + CountFor(world, crateBox).stay, 1) << "the floor only";
+  EXPECT_TRUE(found({0, 0.5f}, solidBox));
+  const Vec2 crateAt = world.GetPosition(crate);
+  EXPECT_NEAR(crateAt.x, 0, 1e-4f);
+  EXPECT_NEAR(crateAt.y, 0.5f, 0.02f);
+
+  QueryFilter simulatedOnly;
+  simulatedOnly.includeQueryOnly = false;
+  EXPECT_FALSE(found(at, sensor, simulatedOnly));
+  const auto ray = world.RaycastAll({at.x - 2, 0.5f}, {1, 0}, 4);
+  ASSERT_EQ(ray.size(), 1u);
+  EXPECT_EQ(ray[0].collider, sensor);
+  EXPECT_NEAR(ray[0].distance, 1.5f, 0.01f);
+  EXPECT_TRUE(world.RaycastAll({at.x - 2, 0.5f}, {1, 0}, 4, simulatedOnly).empty());
+  world.SetEnabled(shot, false);
+  EXPECT_FALSE(world.IsEnabled(shot));
+  EXPECT_FALSE(found(at, sensor));
+  world.SetPose(shot, {at.x + 5, 0.5f}, 0);
+  world.SetEnabled(shot, true);
+  EXPECT_TRUE(found({at.x + 5, 0.5f}, sensor)) << "placed while disabled";
+  world.SetColliderEnabled(sensor, false);
+  EXPECT_FALSE(found({at.x + 5, 0.5f}, sensor));
+  world.SetColliderEnabled(sensor, true);
+  EXPECT_TRUE(found({at.x + 5, 0.5f}, sensor));
+  world.DestroyBody(shot);
+  world.RemoveCollider(solidBox);
+  EXPECT_TRUE(world.OverlapCircleAll({at.x + 5, 0.5f}, 0.1f).empty());
+  EXPECT_FALSE(found({0, 0.5f}, solidBox));
+  world.Step(kDt);
+}
+
 TEST(PhysicsContacts, CollisionEventsRunEnterStayExitWithPoints) {
   PhysicsWorld world;
   const BodyId floor = world.CreateBody(Body(BodyType::Static, {0, -0.5f}));

@@ -168,6 +168,33 @@ TEST_F(Areas, ABulletOwnedHereEntersAndLeavesAsItFliesThrough) {
   }
 }
 
+// Bullets found by where they stand (their colliders off) come in the order they went live,
+// whatever their order in x; the radius is a strict bound.
+TEST_F(Areas, BulletsFoundByDistanceComeInTheOrderTheyWentLive) {
+  world->Tick();
+  auto bullet = std::make_shared<game::BulletData>(*game::BulletManager::GetBulletData("测试子弹"));
+  bullet->moveSpeed = 0;
+  bullet->hitFoe = false;
+  GameObject* area = Make(Record([](AoeData& d) { d.hitAlly = true; }));
+  const float radius = Handler(area).aoeInfo->aoeData->radius;
+  struct Case {
+    float dx, dy;
+    bool inside;
+  };
+  const std::vector<Case> cases = {{1.5f, 0, true}, {-radius - 0.5f, 0, false}, {-0.5f, 0.3f, true},
+                                   {1.9f, 0, true},  {0.2f, 1.5f, true},          {radius, 0, false},
+                                   {0, radius, false}, {-1.2f, 1.2f, true}};
+  Targets expected;
+  for (const Case& c : cases) {
+    GameObject* shot = game::BulletManager::CreateBullet(hero, bullet, {kAt.x + c.dx, kAt.y + c.dy, 0}, {1, 0}, nullptr, 1);
+    ASSERT_NE(shot, nullptr);
+    shot->Get<engine::physics::CircleCollider2D>().SetEnabled(false);
+    if (c.inside) expected.push_back(shot->handle());
+  }
+  world->Tick();
+  EXPECT_EQ(Handler(area).aoeInfo->bulletsInRange.objects, expected);
+}
+
 TEST_F(Areas, TheFactionFilterPicksWhoIsInside) {
   const struct {
     bool hitFoe, hitAlly;

@@ -227,6 +227,23 @@ TEST_F(Bullets, ARestingBulletHitsEachTargetOnceEveryDelay) {
   EXPECT_TRUE(Live(bullet));
 }
 
+TEST_F(Bullets, APooledBulletsNextLifeForgetsWhomItHit) {
+  Target("Enemy", {110, 1});
+  world->Tick();
+  const auto record = Record([](BulletData& d) {
+    d.moveSpeed = 0;
+    d.hitTargetDelay = 10;
+  });
+  GameObject* first = Fire(record, {110, 1});
+  world->Tick();
+  ASSERT_FALSE(Live(first));
+  GameObject* again = Fire(record, {110, 1});
+  ASSERT_EQ(again, first) << "the pool gives the same bullet back";
+  world->Tick();
+  EXPECT_EQ(Count("OnHit Enemy"), 2);
+  EXPECT_FALSE(Live(again));
+}
+
 TEST_F(Bullets, GroundEndsTheBulletWhereItIsMet) {
   // The bullet at (120, -0.45): the floor's top (y -0.5) is 0.05 below it; a target centred on
   // it is nearer, one whose side is 0.15 away is farther.
