@@ -27,7 +27,11 @@ void EntityThreat::Take(engine::Handle<engine::GameObject> attacker, float value
 
 void EntityThreat::Order() {
   std::erase_if(threatList, [](const Entry& e) { return e.first.IsNull(); });
-  std::stable_sort(threatList.begin(), threatList.end(), [](const Entry& a, const Entry& b) { return a.second > b.second; });
+  // A stable insertion sort: the table is short and mostly in order already, and unlike
+  // std::stable_sort it needs no buffer from the heap on every call.
+  for (std::size_t i = 1; i < threatList.size(); ++i)
+    for (std::size_t j = i; j > 0 && threatList[j].second > threatList[j - 1].second; --j)
+      std::swap(threatList[j], threatList[j - 1]);
 }
 
 }  // namespace game
