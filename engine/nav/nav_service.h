@@ -31,8 +31,9 @@ class NavService : public Service {
 
   int nodeBudget = 10000;
   int requestLimit = 50000;
-  /// One debug line per result.
-  bool logResults = true;
+  /// One log line per result, for debugging: off by default, since a crowd of enemies asks
+  /// for paths every second.
+  bool logResults = false;
 
   /// Cells a blocked start or end may move to reach a walkable cell.
   static constexpr int kSnapCells = 3;
