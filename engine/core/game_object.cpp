@@ -10,6 +10,13 @@ GameObject::~GameObject() = default;
 
 World& GameObject::world() const { return *World::Current(); }
 
+void GameObject::SetTag(std::string tag) {
+  if (tag == tag_) return;
+  std::string old = std::move(tag_);
+  tag_ = std::move(tag);
+  world().RetagObject(*this, old);
+}
+
 void GameObject::SetLayer(int layer) {
   assert(layer >= 0 && layer < 32);
   layer_ = std::clamp(layer, 0, 31);

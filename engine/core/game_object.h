@@ -30,7 +30,7 @@ class GameObject {
   const std::string& name() const { return name_; }
   void SetName(std::string name) { name_ = std::move(name); }
   const std::string& tag() const { return tag_; }
-  void SetTag(std::string tag) { tag_ = std::move(tag); }
+  void SetTag(std::string tag);
   bool CompareTag(std::string_view tag) const { return tag_ == tag; }
   /// Engine layer 0..31.
   int layer() const { return layer_; }
@@ -150,6 +150,7 @@ class GameObject {
   Handle<GameObject> self_;
   std::string name_;
   std::string tag_ = "Untagged";
+  std::uint64_t order_ = 0;  // creation order in the World, the tag index's key
   int layer_ = 0;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;

@@ -63,7 +63,9 @@ GameObject& World::NewObject(std::string name, GameObject* parent, bool building
   o.self_ = Handle<GameObject>(index, slot.generation);
   o.name_ = std::move(name);
   o.sceneId_ = activeScene_;
+  o.order_ = nextObjectOrder_++;
   objectOrder_.push_back(o.self_);
+  IndexTag(o);
   if (parent) {
     o.parent_ = parent->self_;
     parent->children_.push_back(o.self_);
@@ -287,6 +289,8 @@ void World::Compact() {
   if (!orderDirty_) return;
   orderDirty_ = false;
   std::erase_if(objectOrder_, [this](Handle<GameObject> h) { return !ResolveObject(h.index(), h.generation()); });
+  for (TagList& list : tagIndex_)
+    std::erase_if(list.objects, [this](const TagEntry& e) { return !ResolveObject(e.object.index(), e.object.generation()); });
   const auto gone = [this](Handle<Component> h) { return !ResolveComponent(h.index(), h.generation()); };
   std::erase_if(componentOrder_, gone);
   for (auto& order : stepOrder_) std::erase_if(order, gone);
@@ -311,15 +315,43 @@ GameObject* World::Find(std::string_view path) const {
 
 std::vector<GameObject*> World::FindGameObjectsWithTag(std::string_view tag) const {
   std::vector<GameObject*> out;
-  for (auto h : objectOrder_)
-    if (GameObject* o = h.Get(); o && o->activeInHierarchy_ && !o->destroyPending_ && o->tag_ == tag) out.push_back(o);
+  ForEachWithTag(tag, [&out](GameObject& o) { out.push_back(&o); });
   return out;
 }
 
 GameObject* World::FindWithTag(std::string_view tag) const {
-  for (auto h : objectOrder_)
-    if (GameObject* o = h.Get(); o && o->activeInHierarchy_ && !o->destroyPending_ && o->tag_ == tag) return o;
-  return nullptr;
+  GameObject* first = nullptr;
+  ForEachWithTag(tag, [&first](GameObject& o) {
+    if (!first) first = &o;
+  });
+  return first;
+}
+
+std::size_t World::TagListIndex(std::string_view tag) const {
+  std::size_t i = 0;
+  while (i < tagIndex_.size() && tagIndex_[i].tag != tag) ++i;
+  return i;
+}
+
+void World::IndexTag(const GameObject& object) {
+  const std::size_t index = TagListIndex(object.tag_);
+  TagList* list = index < tagIndex_.size() ? &tagIndex_[index] : &tagIndex_.emplace_back(TagList{object.tag_, {}});
+  // A new object goes last; a retagged one back to its place in creation order.
+  auto at = list->objects.end();
+  if (!list->objects.empty() && list->objects.back().order > object.order_)
+    at = std::upper_bound(list->objects.begin(), list->objects.end(), object.order_,
+                          [](std::uint64_t order, const TagEntry& e) { return order < e.order; });
+  list->objects.insert(at, TagEntry{object.order_, object.self_});
+}
+
+void World::RetagObject(GameObject& object, std::string_view oldTag) {
+  if (const std::size_t old = TagListIndex(oldTag); old < tagIndex_.size()) {
+    auto& objects = tagIndex_[old].objects;
+    const auto at = std::lower_bound(objects.begin(), objects.end(), object.order_,
+                                     [](const TagEntry& e, std::uint64_t order) { return e.order < order; });
+    if (at != objects.end() && at->order == object.order_) objects.erase(at);
+  }
+  IndexTag(object);
 }
 
 std::vector<GameObject*> World::RootObjects(int sceneId) const {
@@ -346,7 +378,7 @@ GameObject& World::Build(const TemplateNode& node, GameObject* parent, const std
     return o;
   }
   GameObject& o = NewObject(isRoot ? node.name + "(Clone)" : node.name, parent, true);
-  o.tag_ = node.tag;
+  o.SetTag(node.tag);
   o.layer_ = node.layer;
   o.activeSelf_ = node.active;
   o.transform_ = node.transform;
@@ -427,7 +459,7 @@ GameObject& World::InstantiateAt(std::string_view templatePath, GameObject* pare
 GameObject& World::CloneTree(const GameObject& src, GameObject* parent, reflect::HandleRemap& remap,
                              std::vector<Component*>& copies) {
   GameObject& o = NewObject(src.name_, parent, true);
-  o.tag_ = src.tag_;
+  o.SetTag(src.tag_);
   o.layer_ = src.layer_;
   o.activeSelf_ = src.activeSelf_;
   o.transform_ = src.transform_;

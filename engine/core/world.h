@@ -59,9 +59,23 @@ class World {
   void Destroy(Component& component);
   /// An active object by name, or by slash path from a root ("@UI/FrontSight Canvas/FrontSight").
   GameObject* Find(std::string_view nameOrPath) const;
-  /// Active objects with the tag, in creation order. O(n) over all objects.
+  /// Active objects with the tag, in creation order. O(objects with the tag), through the tag
+  /// index; ForEachWithTag visits the same objects without the list.
   std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
   GameObject* FindWithTag(std::string_view tag) const;
+  /// Calls `visit(GameObject&)` for each active object with the tag, in creation order, with no
+  /// allocation. `visit` may create, destroy and deactivate objects (those it creates are not
+  /// visited); a tag it changes may make the visit skip an object.
+  template <class F>
+  void ForEachWithTag(std::string_view tag, F&& visit) const {
+    const std::size_t list = TagListIndex(tag);
+    if (list == tagIndex_.size()) return;
+    const std::size_t count = tagIndex_[list].objects.size();
+    // Indices, not iterators: what `visit` does may grow the lists.
+    for (std::size_t i = 0; i < count && i < tagIndex_[list].objects.size(); ++i)
+      if (GameObject* o = tagIndex_[list].objects[i].object.Get(); o && o->activeInHierarchy_ && !o->destroyPending_)
+        visit(*o);
+  }
   /// Components of type T in creation order; inactive ones on request.
   template <class T>
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
@@ -150,6 +164,8 @@ class World {
   void SetObjectActive(GameObject& object, bool active);
   void SetComponentEnabled(Component& component, bool enabled);
   void Reparent(GameObject& object, GameObject* parent);
+  /// Moves `object` in the tag index from `oldTag` to its tag now.
+  void RetagObject(GameObject& object, std::string_view oldTag);
   /// Runs OnSiblingOrderChanged on `object`'s components, then its parent's.
   void NotifySiblingOrderChanged(GameObject& object);
   /// Calls fn on the component, catching and logging what it throws. False if it threw.
@@ -169,6 +185,19 @@ class World {
     std::string name;
     std::shared_ptr<SceneOperation::State> state;
   };
+
+  // The tag index: per tag, its objects in creation order (destroyed ones until Compact).
+  struct TagEntry {
+    std::uint64_t order = 0;
+    Handle<GameObject> object;
+  };
+  struct TagList {
+    std::string tag;
+    std::vector<TagEntry> objects;
+  };
+  /// The place of the tag's list in tagIndex_, or its size when there is none.
+  std::size_t TagListIndex(std::string_view tag) const;
+  void IndexTag(const GameObject& object);
 
   GameObject& NewObject(std::string name, GameObject* parent, bool building);
   GameObject& InstantiateAt(std::string_view templatePath, GameObject* parent, const Transform* worldPose);
@@ -208,6 +237,8 @@ class World {
   std::vector<ComponentSlot> components_;
   std::vector<std::uint32_t> freeComponents_;
   std::vector<Handle<GameObject>> objectOrder_;
+  std::uint64_t nextObjectOrder_ = 1;
+  std::vector<TagList> tagIndex_;  // few tags: a list beats a map
   std::vector<Handle<Component>> componentOrder_;
   // Per pass (0 FixedUpdate, 1 Update, 2 LateUpdate): the components whose type overrides it,
   // in the order of componentOrder_.

@@ -145,9 +145,14 @@ GridSearch::State GridSearch::Step(const GridGraph& graph, int& budget) {
 
 std::vector<Cell> GridSearch::Cells(const GridGraph& graph) const {
   std::vector<Cell> out;
+  Cells(graph, out);
+  return out;
+}
+
+void GridSearch::Cells(const GridGraph& graph, std::vector<Cell>& out) const {
+  out.clear();
   for (int i = goal_; i >= 0; i = i == start_ ? -1 : parent_[i]) out.push_back(graph.CellAt(i));
   std::reverse(out.begin(), out.end());
-  return out;
 }
 
 }  // namespace engine::nav

@@ -24,6 +24,8 @@ class GridSearch {
   State Step(const GridGraph& graph, int& budget);
   /// The cells from start to goal, once Found.
   std::vector<Cell> Cells(const GridGraph& graph) const;
+  /// The same into `out` (cleared first), which keeps its capacity.
+  void Cells(const GridGraph& graph, std::vector<Cell>& out) const;
 
  private:
   struct Open {

@@ -94,7 +94,7 @@ std::string NavService::Begin(Request& r) {
   return {};
 }
 
-void NavService::Finish(Request& r, Path path) {
+void NavService::Finish(Request& r, Path& path) {
   lastSearched_ = r.expanded;
   PathRequester* requester = r.requester.Get();
   if (!requester || requester->pending_ != r.id || !requester->isActiveAndEnabled() || requester->isDestroyPending())
@@ -110,7 +110,12 @@ void NavService::Finish(Request& r, Path path) {
   auto callback = std::move(requester->callback_);
   requester->pending_ = 0;
   requester->callback_ = nullptr;
-  if (!callback) return;
+  if (!callback) {
+    requester->answered_ = r.id;
+    std::swap(requester->answer_.waypoints, path.waypoints);
+    std::swap(requester->answer_.error, path.error);
+    return;
+  }
   try {
     callback(path);
   } catch (const std::exception& e) {
@@ -121,11 +126,12 @@ void NavService::Finish(Request& r, Path path) {
 void NavService::FixedStep() {
   std::erase_if(graphs_, [](Handle<GridGraph> h) { return h.IsNull(); });
   int budget = nodeBudget;
-  while (!queue_.empty()) {
-    Request& r = queue_.front();
+  // A callback may queue the next request at once: `queue_` may grow (and move) inside Finish.
+  while (head_ < queue_.size()) {
+    Request& r = queue_[head_];
     const PathRequester* requester = r.requester.Get();
     if (!requester || requester->pending_ != r.id || requester->isDestroyPending()) {
-      queue_.pop_front();  // cancelled, replaced or destroyed
+      ++head_;  // cancelled, replaced or destroyed
       continue;
     }
     const GridGraph* graph = r.graph.Get();
@@ -133,8 +139,10 @@ void NavService::FixedStep() {
     if (!r.started) {
       if (std::string error = Begin(r); !error.empty()) {
         Request done = r;
-        queue_.pop_front();
-        Finish(done, {std::move(error), {}});
+        ++head_;
+        path_.error = std::move(error);
+        path_.waypoints.clear();
+        Finish(done, path_);
         continue;
       }
       graph = r.graph.Get();
@@ -147,12 +155,14 @@ void NavService::FixedStep() {
     budget -= before - allowed;
     r.expanded += before - allowed;
     if (state == GridSearch::State::Searching && r.expanded < requestLimit) break;  // goes on next step
-    Path path;
+    Path& path = path_;
+    path.error.clear();
+    path.waypoints.clear();
     if (state == GridSearch::State::Found) {
-      const auto cells = search_.Cells(*graph);
-      path.waypoints.reserve(cells.size());
-      for (std::size_t i = 0; i + 1 < cells.size(); ++i)
-        path.waypoints.push_back({cells[i].x + 0.5f, cells[i].y + 0.5f, r.to.z});
+      search_.Cells(*graph, cells_);
+      path.waypoints.reserve(cells_.size());
+      for (std::size_t i = 0; i + 1 < cells_.size(); ++i)
+        path.waypoints.push_back({cells_[i].x + 0.5f, cells_[i].y + 0.5f, r.to.z});
       path.waypoints.push_back(r.end);
     } else if (state == GridSearch::State::NoRoute) {
       path.error = "no route";
@@ -160,8 +170,15 @@ void NavService::FixedStep() {
       path.error = fmt::format("no path within the limit of {} cells", requestLimit);
     }
     Request done = r;
-    queue_.pop_front();
-    Finish(done, std::move(path));
+    ++head_;
+    Finish(done, path);
+  }
+  if (head_ == queue_.size()) {
+    queue_.clear();
+    head_ = 0;
+  } else if (head_ * 2 > queue_.size()) {
+    queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(head_));
+    head_ = 0;
   }
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -32,8 +31,9 @@ class NavService : public Service {
 
   int nodeBudget = 10000;
   int requestLimit = 50000;
-  /// One debug line per result.
-  bool logResults = true;
+  /// One log line per result, for debugging: off by default, since a crowd of enemies asks
+  /// for paths every second.
+  bool logResults = false;
 
   /// Cells a blocked start or end may move to reach a walkable cell.
   static constexpr int kSnapCells = 3;
@@ -46,7 +46,7 @@ class NavService : public Service {
   /// Cells the last answered request expanded.
   int lastSearched() const { return lastSearched_; }
   /// Requests waiting or being searched (including replaced ones not yet dropped).
-  std::size_t queued() const { return queue_.size(); }
+  std::size_t queued() const { return queue_.size() - head_; }
 
  private:
   struct Request {
@@ -60,12 +60,18 @@ class NavService : public Service {
     int expanded = 0;
   };
   std::string Begin(Request& request);
-  void Finish(Request& request, Path path);
+  /// Hands `path` to the requester: to its callback, or kept for TakePath (swapped in).
+  void Finish(Request& request, Path& path);
 
   World& world_;
   std::vector<Handle<GridGraph>> graphs_;
-  std::deque<Request> queue_;
+  // The requests from `head_` on, oldest first; the answered ones before it are dropped in
+  // bulk, so a steady queue reuses its storage.
+  std::vector<Request> queue_;
+  std::size_t head_ = 0;
   GridSearch search_;
+  std::vector<Cell> cells_;  // the found route, kept between answers
+  Path path_;                // the answer being made, likewise
   std::uint64_t nextId_ = 1;
   int lastSearched_ = 0;
 };

@@ -40,13 +40,34 @@ std::vector<RaycastHit2D> Convert(const std::vector<QueryHit>& hits) {
   return out;
 }
 
-std::optional<RaycastHit2D> First(const std::vector<QueryHit>& hits) {
-  auto all = Convert(hits);
-  if (all.empty()) return std::nullopt;
-  return all.front();
+}  // namespace
+
+// The first hit whose collider still has its component, from the service's kept buffer:
+// `query(world, hits)` fills the raw list. No allocation once the buffer has grown.
+template <class Query>
+std::optional<RaycastHit2D> Physics2D::FirstHit(Query&& query) {
+  PhysicsService& service = CurrentService();
+  std::vector<QueryHit> hits = std::move(service.hitScratch_);
+  query(service.world(), hits);
+  std::optional<RaycastHit2D> first;
+  for (const QueryHit& h : hits)
+    if (Collider2D* c = PhysicsService::ColliderOf(h.owner)) {
+      first = RaycastHit2D{c->HandleAs<Collider2D>(), h.point, h.normal, h.distance};
+      break;
+    }
+  service.hitScratch_ = std::move(hits);
+  return first;
 }
 
-}  // namespace
+// `query(world, hits)` into `out`, through the service's kept buffer of raw hits.
+template <class Query>
+void Physics2D::Fill(Query&& query, std::vector<RaycastHit2D>& out) {
+  PhysicsService& service = CurrentService();
+  std::vector<QueryHit> hits = std::move(service.hitScratch_);
+  query(service.world(), hits);
+  Convert(hits, out);
+  service.hitScratch_ = std::move(hits);
+}
 
 GameObject* RaycastHit2D::gameObject() const {
   const Collider2D* c = collider.Get();
@@ -62,7 +83,9 @@ std::optional<RaycastHit2D> Physics2D::Raycast(Vec2 origin, Vec2 direction, floa
                                                const QueryFilter& filter) {
   // All hits, not just Box2D's nearest, so that a collider without a component behind it
   // cannot hide the next one.
-  return First(Current().RaycastAll(origin, direction, distance, filter));
+  return FirstHit([&](const PhysicsWorld& w, std::vector<QueryHit>& hits) {
+    w.RaycastAll(origin, direction, distance, filter, hits);
+  });
 }
 
 std::vector<RaycastHit2D> Physics2D::RaycastAll(Vec2 origin, Vec2 direction, float distance,
@@ -73,6 +96,12 @@ std::vector<RaycastHit2D> Physics2D::RaycastAll(Vec2 origin, Vec2 direction, flo
 std::vector<RaycastHit2D> Physics2D::RaycastAll(Vec2 origin, Vec2 direction, float distance,
                                                 const QueryFilter& filter) {
   return Convert(Current().RaycastAll(origin, direction, distance, filter));
+}
+
+void Physics2D::RaycastAll(Vec2 origin, Vec2 direction, float distance, const QueryFilter& filter,
+                           std::vector<RaycastHit2D>& out) {
+  Fill([&](const PhysicsWorld& w, std::vector<QueryHit>& hits) { w.RaycastAll(origin, direction, distance, filter, hits); },
+       out);
 }
 
 std::vector<RaycastHit2D> Physics2D::CircleCastAll(Vec2 origin, float radius, Vec2 direction,
@@ -126,7 +155,9 @@ void Physics2D::CircleCastAndOverlap(Vec2 origin, float radius, Vec2 direction, 
 }
 
 std::optional<RaycastHit2D> Physics2D::OverlapCircle(Vec2 center, float radius, LayerMask layers) {
-  return First(Current().OverlapCircleAll(center, radius, Mask(layers)));
+  return FirstHit([&](const PhysicsWorld& w, std::vector<QueryHit>& hits) {
+    w.OverlapCircleAll(center, radius, Mask(layers), hits);
+  });
 }
 
 std::vector<RaycastHit2D> Physics2D::OverlapBoxAll(Vec2 center, Vec2 size, float angle,
@@ -134,9 +165,25 @@ std::vector<RaycastHit2D> Physics2D::OverlapBoxAll(Vec2 center, Vec2 size, float
   return Convert(Current().OverlapBoxAll(center, size, angle, Mask(layers)));
 }
 
+void Physics2D::OverlapBoxAll(Vec2 center, Vec2 size, float angle, const QueryFilter& filter,
+                              std::vector<RaycastHit2D>& out) {
+  Fill([&](const PhysicsWorld& w, std::vector<QueryHit>& hits) { w.OverlapBoxAll(center, size, angle, filter, hits); },
+       out);
+}
+
+bool Physics2D::AnyOverlapBoxImpl(Vec2 center, Vec2 size, float angle, const QueryFilter& filter,
+                                  bool (*accept)(void*, const Collider2D&), void* context) {
+  return Current().AnyOverlapBox(center, size, angle, filter, [&](std::uint64_t owner) {
+    const Collider2D* c = PhysicsService::ColliderOf(owner);
+    return c && accept(context, *c);
+  });
+}
+
 std::optional<RaycastHit2D> Physics2D::OverlapBox(Vec2 center, Vec2 size, float angle,
                                                   LayerMask layers) {
-  return First(Current().OverlapBoxAll(center, size, angle, Mask(layers)));
+  return FirstHit([&](const PhysicsWorld& w, std::vector<QueryHit>& hits) {
+    w.OverlapBoxAll(center, size, angle, Mask(layers), hits);
+  });
 }
 
 std::vector<RaycastHit2D> Physics2D::OverlapPointAll(Vec2 point, LayerMask layers) {
@@ -144,7 +191,9 @@ std::vector<RaycastHit2D> Physics2D::OverlapPointAll(Vec2 point, LayerMask layer
 }
 
 std::optional<RaycastHit2D> Physics2D::OverlapPoint(Vec2 point, LayerMask layers) {
-  return First(Current().OverlapPointAll(point, Mask(layers)));
+  return FirstHit([&](const PhysicsWorld& w, std::vector<QueryHit>& hits) {
+    w.OverlapCircleAll(point, 0.0f, Mask(layers), hits);
+  });
 }
 
 Vec2 Physics2D::ClosestPoint(Vec2 point, const Collider2D& collider) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/handle.h"
@@ -42,6 +43,9 @@ class Physics2D {
                                               LayerMask layers = kAllLayers);
   static std::vector<RaycastHit2D> RaycastAll(Vec2 origin, Vec2 direction, float distance,
                                               const QueryFilter& filter);
+  /// RaycastAll into `out` (cleared first), which keeps its capacity: no allocation once warm.
+  static void RaycastAll(Vec2 origin, Vec2 direction, float distance, const QueryFilter& filter,
+                         std::vector<RaycastHit2D>& out);
   /// A circle swept along a segment; colliders it overlaps at the start come first (distance 0).
   static std::vector<RaycastHit2D> CircleCastAll(Vec2 origin, float radius, Vec2 direction,
                                                  float distance, LayerMask layers = kAllLayers);
@@ -67,6 +71,20 @@ class Physics2D {
   /// A box of `size` centred on `center`, turned by `angle` degrees.
   static std::vector<RaycastHit2D> OverlapBoxAll(Vec2 center, Vec2 size, float angle,
                                                  LayerMask layers = kAllLayers);
+  /// OverlapBoxAll into `out` (cleared first), which keeps its capacity.
+  static void OverlapBoxAll(Vec2 center, Vec2 size, float angle, const QueryFilter& filter,
+                            std::vector<RaycastHit2D>& out);
+  /// Whether a collider in the box passes `accept(const Collider2D&)`; stops at the first that
+  /// does, in no set order, and computes no distances: the cheap form for yes-or-no questions.
+  /// `accept` must not query or change the physics.
+  template <class Accept>
+  static bool AnyOverlapBox(Vec2 center, Vec2 size, float angle, const QueryFilter& filter, Accept&& accept) {
+    return AnyOverlapBoxImpl(center, size, angle, filter, [](void* a, const Collider2D& c) {
+      return static_cast<bool>((*static_cast<std::remove_reference_t<Accept>*>(a))(c));
+    }, const_cast<void*>(static_cast<const void*>(&accept)));
+  }
+  /// The first of the sorted overlaps. This and the other single-answer queries (Raycast,
+  /// OverlapCircle, OverlapPoint) allocate nothing once warm.
   static std::optional<RaycastHit2D> OverlapBox(Vec2 center, Vec2 size, float angle,
                                                 LayerMask layers = kAllLayers);
   static std::vector<RaycastHit2D> OverlapPointAll(Vec2 point, LayerMask layers = kAllLayers);
@@ -76,6 +94,14 @@ class Physics2D {
   /// Pushes transforms that code moved to their bodies now, for queries that must see them
   /// before the next step (Rigidbody2D::Teleport does this for its own body).
   static void SyncTransforms();
+
+ private:
+  template <class Query>
+  static std::optional<RaycastHit2D> FirstHit(Query&& query);
+  template <class Query>
+  static void Fill(Query&& query, std::vector<RaycastHit2D>& out);
+  static bool AnyOverlapBoxImpl(Vec2 center, Vec2 size, float angle, const QueryFilter& filter,
+                                bool (*accept)(void*, const Collider2D&), void* context);
 };
 
 }  // namespace engine::physics

@@ -142,17 +142,16 @@ class AabbCollector : public b2QueryCallback {
   }
 };
 
+// Collects every fixture a ray crosses into a kept buffer of `Hit {fixture, point, normal,
+// fraction}`.
+template <class Hit>
 class RayCollector : public b2RayCastCallback {
  public:
-  struct Hit {
-    b2Fixture* fixture;
-    b2Vec2 point, normal;
-    float fraction;
-  };
-  std::vector<Hit> hits;
+  explicit RayCollector(std::vector<Hit>& into) : hits(into) { hits.clear(); }
+  std::vector<Hit>& hits;
   float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal,
                       float fraction) override {
-    hits.push_back({f, point, normal, fraction});
+    hits.push_back({f, FromB2(point), FromB2(normal), fraction});
     return 1.0f;  // keep going: ties are broken by serial afterwards
   }
 };
@@ -933,12 +932,11 @@ QueryHit PhysicsWorld::MakeHit(ColliderId id, const ColliderRecord& c) const {
   return h;
 }
 
-std::vector<QueryHit> PhysicsWorld::RaycastImpl(Vec2 origin, Vec2 direction, float distance,
-                                                const QueryFilter& filter,
-                                                bool nearestOnly) const {
-  std::vector<QueryHit> hits;
+void PhysicsWorld::RaycastAll(Vec2 origin, Vec2 direction, float distance, const QueryFilter& filter,
+                              std::vector<QueryHit>& hits) const {
+  hits.clear();
   if (Refuse(origin, "ray origin") || Refuse(direction, "ray direction") || !std::isfinite(distance)) {
-    return hits;
+    return;
   }
   const Vec2 dir = Normalized(direction);
   if (filter.hitStartInside) {
@@ -958,12 +956,12 @@ std::vector<QueryHit> PhysicsWorld::RaycastImpl(Vec2 origin, Vec2 direction, flo
     }
   }
   if (distance > 0 && dir.Length() > 0) {
-    RayCollector rays;
+    RayCollector<RayHit> rays(rayScratch_);
     world_->RayCast(&rays, ToB2(origin), ToB2(origin + dir * distance));
     // The query-only fixtures, reported as b2World::RayCast reports its own.
     struct TreeRays {
       const b2DynamicTree& tree;
-      RayCollector& rays;
+      RayCollector<RayHit>& rays;
       float RayCastCallback(const b2RayCastInput& input, int32 proxy) {
         auto* f = static_cast<b2Fixture*>(tree.GetUserData(proxy));
         b2RayCastOutput out;
@@ -977,32 +975,32 @@ std::vector<QueryHit> PhysicsWorld::RaycastImpl(Vec2 origin, Vec2 direction, flo
     input.p2 = ToB2(origin + dir * distance);
     input.maxFraction = 1.0f;
     if (filter.includeQueryOnly) queryTree_->RayCast(&treeRays, input);
-    for (const auto& r : rays.hits) {
+    for (const RayHit& r : rays.hits) {
       const ColliderId id = ColliderOf(r.fixture);
       const ColliderRecord* c = Collider(id);
       if (!c || !Passes(*c, filter)) continue;
       QueryHit h = MakeHit(id, *c);
-      h.point = FromB2(r.point);
-      h.normal = FromB2(r.normal);
+      h.point = r.point;
+      h.normal = r.normal;
       h.distance = r.fraction * distance;
       KeepNearest(hits, h);
     }
   }
   SortHits(hits);
-  if (nearestOnly && hits.size() > 1) hits.resize(1);
-  return hits;
 }
 
 std::optional<QueryHit> PhysicsWorld::Raycast(Vec2 origin, Vec2 direction, float distance,
                                               const QueryFilter& filter) const {
-  auto hits = RaycastImpl(origin, direction, distance, filter, true);
-  if (hits.empty()) return std::nullopt;
-  return hits.front();
+  RaycastAll(origin, direction, distance, filter, hitScratch_);
+  if (hitScratch_.empty()) return std::nullopt;
+  return hitScratch_.front();
 }
 
 std::vector<QueryHit> PhysicsWorld::RaycastAll(Vec2 origin, Vec2 direction, float distance,
                                                const QueryFilter& filter) const {
-  return RaycastImpl(origin, direction, distance, filter, false);
+  std::vector<QueryHit> hits;
+  RaycastAll(origin, direction, distance, filter, hits);
+  return hits;
 }
 
 std::vector<QueryHit> PhysicsWorld::CircleCastAll(Vec2 origin, float radius, Vec2 direction,
@@ -1168,19 +1166,58 @@ void PhysicsWorld::OverlapCircleAll(Vec2 center, float radius, const QueryFilter
   Overlap(&s, center, filter, hits);
 }
 
-std::vector<QueryHit> PhysicsWorld::OverlapBoxAll(Vec2 center, Vec2 size, float angle,
-                                                  const QueryFilter& filter) const {
+namespace {
+
+// The query box as Box2D takes it; false for a size or angle that is no box.
+bool QueryBox(Vec2 center, Vec2 size, float angle, b2PolygonShape& s) {
   if (!(size.x > 0 && size.y > 0) || !std::isfinite(size.x) || !std::isfinite(size.y) ||
       !std::isfinite(angle)) {
-    return {};
+    return false;
   }
-  b2PolygonShape s;
   s.SetAsBox(size.x * 0.5f, size.y * 0.5f, ToB2(center), angle * kDegToRad);
   // Box2D pads polygons with a skin; a query box is meant exactly as given.
   s.m_radius = 0;
+  return true;
+}
+
+}  // namespace
+
+std::vector<QueryHit> PhysicsWorld::OverlapBoxAll(Vec2 center, Vec2 size, float angle,
+                                                  const QueryFilter& filter) const {
   std::vector<QueryHit> hits;
-  Overlap(&s, center, filter, hits);
+  OverlapBoxAll(center, size, angle, filter, hits);
   return hits;
+}
+
+void PhysicsWorld::OverlapBoxAll(Vec2 center, Vec2 size, float angle, const QueryFilter& filter,
+                                 std::vector<QueryHit>& hits) const {
+  hits.clear();
+  b2PolygonShape s;
+  if (QueryBox(center, size, angle, s)) Overlap(&s, center, filter, hits);
+}
+
+bool PhysicsWorld::AnyOverlapBoxImpl(Vec2 center, Vec2 size, float angle, const QueryFilter& filter,
+                                     bool (*accept)(void*, std::uint64_t), void* context) const {
+  b2PolygonShape s;
+  if (!QueryBox(center, size, angle, s) || Refuse(center, "query centre")) return false;
+  b2Transform xf;
+  xf.SetIdentity();
+  b2AABB box;
+  s.ComputeAABB(&box, xf, 0);
+  AabbCollector near(fixtureScratch_);
+  world_->QueryAABB(&near, box);
+  for (b2Fixture* f : near.fixtures) {
+    const ColliderId id = ColliderOf(f);
+    const ColliderRecord* c = Collider(id);
+    if (!c || !Passes(*c, filter)) continue;
+    const int32 children = f->GetShape()->GetChildCount();
+    for (int32 child = 0; child < children; ++child) {
+      if (!b2TestOverlap(&s, 0, f->GetShape(), child, xf, f->GetBody()->GetTransform())) continue;
+      if (accept(context, GetOwner(id))) return true;
+      break;  // one answer per collider, as the lists give
+    }
+  }
+  return false;
 }
 
 std::vector<QueryHit> PhysicsWorld::OverlapPointAll(Vec2 point, const QueryFilter& filter) const {
@@ -1189,22 +1226,20 @@ std::vector<QueryHit> PhysicsWorld::OverlapPointAll(Vec2 point, const QueryFilte
 
 std::optional<QueryHit> PhysicsWorld::OverlapCircle(Vec2 center, float radius,
                                                     const QueryFilter& filter) const {
-  auto hits = OverlapCircleAll(center, radius, filter);
-  if (hits.empty()) return std::nullopt;
-  return hits.front();
+  OverlapCircleAll(center, radius, filter, hitScratch_);
+  if (hitScratch_.empty()) return std::nullopt;
+  return hitScratch_.front();
 }
 
 std::optional<QueryHit> PhysicsWorld::OverlapBox(Vec2 center, Vec2 size, float angle,
                                                  const QueryFilter& filter) const {
-  auto hits = OverlapBoxAll(center, size, angle, filter);
-  if (hits.empty()) return std::nullopt;
-  return hits.front();
+  OverlapBoxAll(center, size, angle, filter, hitScratch_);
+  if (hitScratch_.empty()) return std::nullopt;
+  return hitScratch_.front();
 }
 
 std::optional<QueryHit> PhysicsWorld::OverlapPoint(Vec2 point, const QueryFilter& filter) const {
-  auto hits = OverlapPointAll(point, filter);
-  if (hits.empty()) return std::nullopt;
-  return hits.front();
+  return OverlapCircle(point, 0.0f, filter);
 }
 
 std::optional<Vec2> PhysicsWorld::ClosestPoint(ColliderId id, Vec2 point) const {

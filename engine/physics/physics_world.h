@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -165,6 +166,9 @@ class PhysicsWorld {
   /// Every collider the ray hits, once each at its nearest point, sorted.
   std::vector<QueryHit> RaycastAll(Vec2 origin, Vec2 direction, float distance,
                                    const QueryFilter& filter = {}) const;
+  /// RaycastAll into `out` (cleared first), which keeps its capacity.
+  void RaycastAll(Vec2 origin, Vec2 direction, float distance, const QueryFilter& filter,
+                  std::vector<QueryHit>& out) const;
   /// Every collider a circle of `radius` touches when swept from `origin` along `direction`
   /// over `distance`: colliders overlapping it at the start come first, at distance 0.
   std::vector<QueryHit> CircleCastAll(Vec2 origin, float radius, Vec2 direction, float distance,
@@ -185,6 +189,19 @@ class PhysicsWorld {
   /// A box of `size` centred on `center`, turned by `angle` degrees.
   std::vector<QueryHit> OverlapBoxAll(Vec2 center, Vec2 size, float angle,
                                       const QueryFilter& filter = {}) const;
+  /// OverlapBoxAll into `out` (cleared first), which keeps its capacity.
+  void OverlapBoxAll(Vec2 center, Vec2 size, float angle, const QueryFilter& filter,
+                     std::vector<QueryHit>& out) const;
+  /// Whether any collider in the box passes `accept` (given the collider's owner tag): the
+  /// colliders are tried in broad-phase order and the first accepted one ends the search, with
+  /// no distances and no sorting. For yes-or-no questions such as "is something underfoot".
+  /// `accept` must not query or change the physics.
+  template <class Accept>
+  bool AnyOverlapBox(Vec2 center, Vec2 size, float angle, const QueryFilter& filter, Accept&& accept) const {
+    return AnyOverlapBoxImpl(center, size, angle, filter, [](void* a, std::uint64_t owner) {
+      return (*static_cast<std::remove_reference_t<Accept>*>(a))(owner);
+    }, const_cast<void*>(static_cast<const void*>(&accept)));
+  }
   std::vector<QueryHit> OverlapPointAll(Vec2 point, const QueryFilter& filter = {}) const;
   /// The first of the sorted overlaps, or nothing.
   std::optional<QueryHit> OverlapCircle(Vec2 center, float radius, const QueryFilter& filter = {}) const;
@@ -246,8 +263,8 @@ class PhysicsWorld {
   bool IsPlatform(const ColliderRecord& c) const;
   void CollectTouching();
   void Overlap(const void* shape, Vec2 center, const QueryFilter& filter, std::vector<QueryHit>& hits) const;
-  std::vector<QueryHit> RaycastImpl(Vec2 origin, Vec2 direction, float distance,
-                                    const QueryFilter& filter, bool nearestOnly) const;
+  bool AnyOverlapBoxImpl(Vec2 center, Vec2 size, float angle, const QueryFilter& filter,
+                         bool (*accept)(void*, std::uint64_t), void* context) const;
   bool Passes(const ColliderRecord& c, const QueryFilter& filter) const;
   /// A circle cast of checked inputs into `cast`, and with `end` the circle overlap there into
   /// `atEnd`, from one pass over the broad phase.
@@ -291,8 +308,17 @@ class PhysicsWorld {
   std::size_t touchingCount_ = 0;
   std::vector<KeyedTouch> nowScratch_;
   std::vector<ContactEvent> events_;
-  // Fixtures a query's bounds met; queries are never nested, so one buffer serves them all.
+  // Fixtures a query's bounds met, and the ray hits Box2D reported; queries are never nested,
+  // so one buffer of each serves them all.
   mutable std::vector<b2Fixture*> fixtureScratch_;
+  struct RayHit {
+    b2Fixture* fixture;
+    Vec2 point, normal;
+    float fraction;
+  };
+  mutable std::vector<RayHit> rayScratch_;
+  // The hits of the queries that answer one: Raycast and the first-overlap forms.
+  mutable std::vector<QueryHit> hitScratch_;
 };
 
 }  // namespace engine::physics

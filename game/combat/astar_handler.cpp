@@ -26,13 +26,16 @@ void AStarHandler::FixedUpdate() {
 void AStarHandler::Retarget() {
   const engine::GameObject* mine = NetworkManager::GetMinePlayer();
   const engine::Handle<engine::GameObject> fallback = mine ? mine->handle() : gameObject().handle();
-  const std::vector<engine::GameObject*> others = mine ? NetworkManager::GetPlayers() : std::vector<engine::GameObject*>{};
-  for (std::size_t i = 0; i < graphMovers.size(); ++i) {
-    engine::nav::GraphMover* mover = graphMovers[i].Get();
-    if (!mover) continue;
-    // Mover 0 always keeps the local player; mover k takes the k-th other player.
-    mover->target = i >= 1 && i <= others.size() ? others[i - 1]->handle() : fallback;
-  }
+  for (auto h : graphMovers)
+    if (engine::nav::GraphMover* mover = h.Get()) mover->target = fallback;
+  if (!mine) return;
+  // Mover 0 always keeps the local player; mover k takes the k-th other player.
+  std::size_t k = 1;
+  NetworkManager::ForEachPlayer([&](const engine::GameObject& other) {
+    if (k < graphMovers.size())
+      if (engine::nav::GraphMover* mover = graphMovers[k].Get()) mover->target = other.handle();
+    ++k;
+  });
 }
 
 }  // namespace game

@@ -49,18 +49,17 @@ engine::GameObject* BT_MissileMove::GetTarget(engine::GameObject& bullet) {
   const engine::Vec3 at = bullet.Position();
   engine::GameObject* best = nullptr;
   float bestDistance = 0;
-  for (engine::GameObject* o : world->FindGameObjectsWithTag("Entity")) {
-    if (!o->activeInHierarchy() || o->isDestroyPending()) continue;
-    const float d = DistanceSquared(o->Position(), at);
-    if (best && !(d < bestDistance)) continue;
-    const Entity* entity = o->TryGet<Entity>();
-    if (!entity || o->TryGet<ShotEntityRole>()) continue;
+  world->ForEachWithTag("Entity", [&](engine::GameObject& o) {
+    const float d = DistanceSquared(o.Position(), at);
+    if (best && !(d < bestDistance)) return;
+    const Entity* entity = o.TryGet<Entity>();
+    if (!entity || o.TryGet<ShotEntityRole>()) return;
     const bool same = entity->factionsType == side->factionsType;
     if ((data.hitFoe && !same) || (data.hitAlly && same)) {
-      best = o;
+      best = &o;
       bestDistance = d;
     }
-  }
+  });
   return best;
 }
 

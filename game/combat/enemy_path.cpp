@@ -1,5 +1,7 @@
 #include "game/combat/enemy_path.h"
 
+#include <utility>
+
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/nav/path_requester.h"
@@ -7,24 +9,29 @@
 namespace game {
 
 void EnemyPath::Upkeep(engine::GameObject& object, engine::Vec3 from, engine::Vec3 to) {
+  auto* requester = object.TryGet<engine::nav::PathRequester>();
+  if (requester && request_ != 0 && requester->TakePath(request_, answer_)) {
+    request_ = 0;
+    if (answer_.error.empty()) {
+      // Swapped, not copied: the old path's buffer takes the next answer.
+      std::swap(waypoints_, answer_.waypoints);
+      hasPath_ = true;
+      currentWaypoint_ = 0;
+    }
+  }
   const double now = object.world().time().fixedTime;
   if (now - pathStartTime < kRequestInterval) return;
-  auto* requester = object.TryGet<engine::nav::PathRequester>();
   if (!requester || !requester->IsFinished()) return;
   pathStartTime = now;
-  std::weak_ptr<State> state = state_;
-  requester->RequestPath(from, to, [state](const engine::nav::Path& path) {
-    auto s = state.lock();
-    if (!s || !path.error.empty()) return;
-    s->waypoints = path.waypoints;
-    s->hasPath = true;
-    s->currentWaypoint = 0;
-  });
+  request_ = requester->RequestPath(from, to);
 }
 
 void EnemyPath::Reset(engine::GameObject& object) {
   if (auto* requester = object.TryGet<engine::nav::PathRequester>()) requester->Cancel();
-  *state_ = State{};
+  waypoints_.clear();
+  hasPath_ = false;
+  currentWaypoint_ = 0;
+  request_ = 0;
   pathStartTime = -kRequestInterval;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
-#include <memory>
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/nav/path.h"
 
 namespace engine {
 class GameObject;
@@ -12,33 +13,33 @@ namespace game {
 
 /// The path an enemy follows and its upkeep: a new request once the last one has finished and
 /// is at least 1 s old; an answer with an error leaves the previous path in use. The answer
-/// reaches the state through a shared block, so a callback never holds the task itself.
+/// waits in the object's PathRequester until the next upkeep takes it, so nothing outside
+/// the task refers to it.
 class EnemyPath {
  public:
   static constexpr double kRequestInterval = 1.0;
 
-  struct State {
-    std::vector<engine::Vec3> waypoints;
-    bool hasPath = false;
-    int currentWaypoint = 0;
-  };
-
-  /// Requests a path from `from` to `to` through the object's PathRequester when one is due.
+  /// Takes the answer that has come, then requests a path from `from` to `to` through the
+  /// object's PathRequester when one is due.
   void Upkeep(engine::GameObject& object, engine::Vec3 from, engine::Vec3 to);
   /// Drops the pending request and the path: a reused enemy starts afresh.
   void Reset(engine::GameObject& object);
 
-  bool hasPath() const { return state_->hasPath; }
+  bool hasPath() const { return hasPath_; }
   /// Whether `currentWaypoint` is past the last waypoint.
-  bool pastEnd() const { return state_->currentWaypoint >= static_cast<int>(state_->waypoints.size()); }
-  engine::Vec3 waypoint() const { return state_->waypoints[state_->currentWaypoint]; }
-  int& currentWaypoint() { return state_->currentWaypoint; }
-  const std::vector<engine::Vec3>& waypoints() const { return state_->waypoints; }
+  bool pastEnd() const { return currentWaypoint_ >= static_cast<int>(waypoints_.size()); }
+  engine::Vec3 waypoint() const { return waypoints_[currentWaypoint_]; }
+  int& currentWaypoint() { return currentWaypoint_; }
+  const std::vector<engine::Vec3>& waypoints() const { return waypoints_; }
 
   double pathStartTime = -kRequestInterval;
 
  private:
-  std::shared_ptr<State> state_ = std::make_shared<State>();
+  std::vector<engine::Vec3> waypoints_;
+  bool hasPath_ = false;
+  int currentWaypoint_ = 0;
+  std::uint64_t request_ = 0;  // the request whose answer is awaited, or 0
+  engine::nav::Path answer_;   // the buffers an answer is swapped into
 };
 
 }  // namespace game

@@ -20,32 +20,26 @@ float Distance(const engine::GameObject& a, const engine::GameObject& b) {
   return (a.Position() - b.Position()).Length();
 }
 
-std::vector<engine::GameObject*> ActiveEntities(const engine::World& world) {
-  std::vector<engine::GameObject*> objects = world.FindGameObjectsWithTag(kEntityTag);
-  std::erase_if(objects, [](const engine::GameObject* o) { return !o->activeInHierarchy(); });
-  return objects;
-}
-
-// The first of the nearest wins, so ties keep the tag search's order.
-engine::Handle<engine::GameObject> Nearest(const engine::GameObject& from, const std::vector<engine::GameObject*>& list) {
+// The nearest active entity that `keep(object, distance)` accepts, in one pass over the tag
+// index. The first of the nearest wins, so ties keep the tag search's order.
+template <class Keep>
+engine::Handle<engine::GameObject> Nearest(const engine::GameObject& from, Keep&& keep) {
   const engine::GameObject* best = nullptr;
   float bestDistance = std::numeric_limits<float>::infinity();
-  for (const engine::GameObject* o : list) {
-    const float d = Distance(from, *o);
-    if (d < bestDistance) {
+  from.world().ForEachWithTag(kEntityTag, [&](const engine::GameObject& o) {
+    const float d = Distance(from, o);
+    if (d < bestDistance && keep(o, d)) {
       bestDistance = d;
-      best = o;
+      best = &o;
     }
-  }
+  });
   return best ? best->handle() : engine::Handle<engine::GameObject>{};
 }
 
-void KeepNamed(std::vector<engine::GameObject*>& list, const std::string& name) {
-  if (name.empty()) return;
-  std::erase_if(list, [&](const engine::GameObject* o) {
-    const Entity* entity = o->TryGet<Entity>();
-    return !entity || entity->entityName.find(name) == std::string::npos;
-  });
+bool IsNamed(const engine::GameObject& o, const std::string& name) {
+  if (name.empty()) return true;
+  const Entity* entity = o.TryGet<Entity>();
+  return entity && entity->entityName.find(name) != std::string::npos;
 }
 
 bool HasBox(const engine::GameObject& o) { return o.TryGet<engine::physics::BoxCollider2D>() != nullptr; }
@@ -77,9 +71,7 @@ engine::Handle<engine::GameObject> EntityCommand::GetNearEntity(std::string name
                                                                 engine::Handle<engine::GameObject> target) {
   const engine::GameObject* self = ResolveTarget(target);
   if (!self) return {};
-  std::vector<engine::GameObject*> list = ActiveEntities(self->world());
-  KeepNamed(list, name);
-  return Nearest(*self, list);
+  return Nearest(*self, [&](const engine::GameObject& o, float) { return IsNamed(o, name); });
 }
 
 engine::Handle<engine::GameObject> EntityCommand::GetNearEnemy(std::string name,
@@ -87,30 +79,24 @@ engine::Handle<engine::GameObject> EntityCommand::GetNearEnemy(std::string name,
                                                                float distance) {
   const engine::GameObject* self = ResolveTarget(target);
   if (!self) return {};
-  std::vector<engine::GameObject*> list = ActiveEntities(self->world());
-  KeepNamed(list, name);
-  std::erase_if(list, [&](const engine::GameObject* o) {
-    const Entity* entity = o->TryGet<Entity>();
+  return Nearest(*self, [&](const engine::GameObject& o, float d) {
+    const Entity* entity = o.TryGet<Entity>();
     // A NaN bound keeps nothing: every comparison with it fails.
-    return !HasBox(*o) || (entity && entity->IsPlayerCharacter()) || !(Distance(*self, *o) <= distance);
+    return IsNamed(o, name) && HasBox(o) && !(entity && entity->IsPlayerCharacter()) && d <= distance;
   });
-  return Nearest(*self, list);
 }
 
 engine::Handle<engine::GameObject> EntityCommand::GetNearEnemyTarget(engine::Handle<engine::GameObject> target,
                                                                      FactionsType factionsType, float distance) {
   const engine::GameObject* self = ResolveTarget(target);
   if (!self) return {};
-  std::vector<engine::GameObject*> list = ActiveEntities(self->world());
-  std::erase_if(list, [&](const engine::GameObject* o) {
-    const Entity* entity = o->TryGet<Entity>();
-    return o == self || !entity || entity->factionsType != factionsType || !HasBox(*o) ||
-           !(Distance(*self, *o) <= distance);
+  return Nearest(*self, [&](const engine::GameObject& o, float d) {
+    const Entity* entity = o.TryGet<Entity>();
+    return &o != self && entity && entity->factionsType == factionsType && HasBox(o) && d <= distance;
   });
-  return Nearest(*self, list);
 }
 
-void EntityCommand::EntityNearBubbleSort(const engine::GameObject& creator, std::vector<engine::GameObject*>& list) {
+void EntityCommand::EntityNearBubbleSort(const engine::GameObject& creator, std::span<engine::GameObject*> list) {
   const std::size_t n = list.size();
   if (n < 2) return;
   for (std::size_t i = 0; i + 1 < n; ++i) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <span>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,7 @@ class EntityCommand {
                                                                float distance = 100);
   /// Sorts `list` by distance to `creator`, in place and stable; an inactive element counts as
   /// 999999 away. O(n²), for the short player list.
-  static void EntityNearBubbleSort(const engine::GameObject& creator, std::vector<engine::GameObject*>& list);
+  static void EntityNearBubbleSort(const engine::GameObject& creator, std::span<engine::GameObject*> list);
 
   /// The target, or the local player's character when the target is null.
   static engine::GameObject* ResolveTarget(engine::Handle<engine::GameObject> target);

@@ -1,5 +1,7 @@
 #include "game/combat/player_command.h"
 
+#include <array>
+#include <span>
 #include <vector>
 
 #include "engine/core/game_object.h"
@@ -10,6 +12,12 @@
 #include "game/core/network_manager.h"
 
 namespace game {
+namespace {
+
+// More characters than a room holds, with room to spare.
+constexpr std::size_t kInlinePlayers = 8;
+
+}  // namespace
 
 engine::Handle<engine::GameObject> PlayerCommand::GetMinePlayer() {
   engine::GameObject* player = NetworkManager::GetMinePlayer();
@@ -19,9 +27,22 @@ engine::Handle<engine::GameObject> PlayerCommand::GetMinePlayer() {
 engine::Handle<engine::GameObject> PlayerCommand::GetNearPlayer(engine::Handle<engine::GameObject> target,
                                                                 std::int32_t index) {
   const engine::GameObject* self = EntityCommand::ResolveTarget(target);
-  std::vector<engine::GameObject*> list;
-  if (engine::GameObject* mine = NetworkManager::GetMinePlayer()) list.push_back(mine);
-  for (engine::GameObject* other : NetworkManager::GetPlayers()) list.push_back(other);
+  // Enemies ask this all the time: a room's few characters fit on the stack, and only a crowd
+  // beyond that takes a heap list.
+  std::array<engine::GameObject*, kInlinePlayers> fixed{};
+  std::vector<engine::GameObject*> crowd;
+  std::size_t count = 0;
+  const auto add = [&](engine::GameObject& o) {
+    if (count == fixed.size()) crowd.assign(fixed.begin(), fixed.end());
+    if (count < fixed.size())
+      fixed[count] = &o;
+    else
+      crowd.push_back(&o);
+    ++count;
+  };
+  if (engine::GameObject* mine = NetworkManager::GetMinePlayer()) add(*mine);
+  NetworkManager::ForEachPlayer(add);
+  const std::span<engine::GameObject*> list = count <= fixed.size() ? std::span(fixed.data(), count) : std::span(crowd);
   if (self) EntityCommand::EntityNearBubbleSort(*self, list);
   if (index < 0 || static_cast<std::size_t>(index) >= list.size()) return {};
   return list[static_cast<std::size_t>(index)]->handle();

@@ -21,10 +21,9 @@ using engine::physics::Rigidbody2D;
 
 // Whether a ground-box hit is something the walker stands on: not one of its own colliders,
 // not a trigger, not a bullet or an area effect.
-bool IsFooting(const engine::physics::RaycastHit2D& hit, const engine::GameObject& self) {
-  const engine::physics::Collider2D* collider = hit.collider.Get();
-  if (!collider || collider->isTrigger) return false;
-  for (const engine::GameObject* o = &collider->gameObject(); o; o = o->parent())
+bool IsFooting(const engine::physics::Collider2D& collider, const engine::GameObject& self) {
+  if (collider.isTrigger) return false;
+  for (const engine::GameObject* o = &collider.gameObject(); o; o = o->parent())
     if (o == &self || o->TryGet<ShotEntityRole>()) return false;
   return true;
 }
@@ -166,12 +165,16 @@ void TargetMoveGround::GroundCheck(const Rigidbody2D& body) {
   const Vec2 center{p.x, p.y + kGroundBoxRise};
   // Standing on another entity counts as ground too. The ground comes first: most walkers
   // stand on it, and the crowd of entities around them is then never searched.
-  for (const engine::physics::LayerMask layers : {stats_->groundLayer, stats_->entityLayer & ~stats_->groundLayer})
-    for (const auto& hit : Physics2D::OverlapBoxAll(center, kGroundBox, 0, layers))
-      if (IsFooting(hit, gameObject())) {
-        lastOnGroundTime.Set(stats_->coyoteTime);
-        return;
-      }
+  const engine::GameObject& self = gameObject();
+  const auto footing = [&self](const engine::physics::Collider2D& c) { return IsFooting(c, self); };
+  for (const engine::physics::LayerMask layers : {stats_->groundLayer, stats_->entityLayer & ~stats_->groundLayer}) {
+    engine::physics::QueryFilter filter;
+    filter.layers = layers;
+    if (Physics2D::AnyOverlapBox(center, kGroundBox, 0, filter, footing)) {
+      lastOnGroundTime.Set(stats_->coyoteTime);
+      return;
+    }
+  }
 }
 
 void TargetMoveGround::Move(Rigidbody2D& body, float f) {

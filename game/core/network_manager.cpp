@@ -232,11 +232,7 @@ void NetworkManager::SetMinePlayer(GameObject* player) {
 
 std::vector<GameObject*> NetworkManager::GetPlayers() {
   std::vector<GameObject*> out;
-  engine::World* world = engine::World::Current();
-  if (!world) return out;
-  GameObject* mine = GetMinePlayer();
-  for (GameObject* o : world->FindGameObjectsWithTag("Entity"))
-    if (o != mine && !o->isDestroyPending() && o->TryGet<PlayerMoveLink>()) out.push_back(o);
+  ForEachPlayer([&out](GameObject& o) { out.push_back(&o); });
   return out;
 }
 

@@ -7,8 +7,10 @@
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
 #include "engine/core/routine.h"
+#include "engine/core/world.h"
 #include "engine/net/network_client.h"
 #include "engine/net/network_view.h"
+#include "game/core/entity_link.h"
 #include "game/core/manager_instances.h"
 #include "game/core/object_pool.h"
 
@@ -63,6 +65,17 @@ class NetworkManager : public BoundManager<NetworkManager>, public NetworkObject
   /// The other players' characters: active objects tagged "Entity" with player movement, not
   /// the local one. A fresh list on every call, so callers may call again while iterating.
   static std::vector<engine::GameObject*> GetPlayers();
+  /// Calls `visit(GameObject&)` for each of GetPlayers' characters, in the same order, with no
+  /// list: O(objects tagged "Entity"). `visit` must not change a tag.
+  template <class F>
+  static void ForEachPlayer(F&& visit) {
+    engine::World* world = engine::World::Current();
+    if (!world) return;
+    const engine::GameObject* mine = GetMinePlayer();
+    world->ForEachWithTag("Entity", [&](engine::GameObject& o) {
+      if (&o != mine && !o.isDestroyPending() && o.TryGet<PlayerMoveLink>()) visit(o);
+    });
+  }
   static NetworkStatus GetNetworkStatus();
   static const std::map<std::string, engine::net::RoomListEntry>* GetRooms();
   static void StartOfflineMode();

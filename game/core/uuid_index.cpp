@@ -86,10 +86,12 @@ GameObject* UUIDIndex::FindAnyEntity(engine::World& world, std::string_view id) 
 }
 
 GameObject* UUIDIndex::ScanActiveEntity(engine::World& world, std::string_view id) {
-  for (GameObject* o : world.FindGameObjectsWithTag("Entity"))
-    if (o->TryGet<EntityLink>())
-      if (UUID* u = o->TryGet<UUID>(); u && u->ID() == id) return o;
-  return nullptr;
+  GameObject* found = nullptr;
+  world.ForEachWithTag("Entity", [&](GameObject& o) {
+    if (!found && o.TryGet<EntityLink>())
+      if (UUID* u = o.TryGet<UUID>(); u && u->ID() == id) found = &o;
+  });
+  return found;
 }
 
 GameObject* UUIDIndex::ScanAnyEntity(engine::World& world, std::string_view id) {

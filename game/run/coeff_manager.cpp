@@ -156,7 +156,9 @@ void CoeffManager::FixedUpdate() {
   playerCountTimer_ -= step;
   if (playerCountTimer_ > 0) return;
   playerCountTimer_ = kPlayerCountInterval;
-  statics().PlayerCount = 1.0f + static_cast<float>(NetworkManager::GetPlayers().size());
+  int others = 0;
+  NetworkManager::ForEachPlayer([&others](const engine::GameObject&) { ++others; });
+  statics().PlayerCount = 1.0f + static_cast<float>(others);
 }
 
 void RegisterRunEnums(engine::reflect::Registry& registry) {

@@ -152,8 +152,9 @@ std::int32_t PlayerCreditFactor() {
 
 std::int32_t SceneDirectorManager::GetEnemyCount() {
   std::int32_t count = 0;
-  for (engine::GameObject* o : engine::World::Current()->FindGameObjectsWithTag("Entity"))
-    if (o->activeInHierarchy() && o->name().find("Entity") != std::string::npos) ++count;
+  engine::World::Current()->ForEachWithTag("Entity", [&count](const engine::GameObject& o) {
+    if (o.name().find("Entity") != std::string::npos) ++count;
+  });
   statics().EnemyCount = count;
   return count;
 }

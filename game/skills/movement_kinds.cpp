@@ -34,8 +34,9 @@ void EntityPushSkill::Act(const Settings&, TimeLineModel&, const SkillTargets& t
 }
 
 void SummonsPushSkill::Act(const Settings&, TimeLineModel&, const SkillTargets&) {
-  for (engine::GameObject* o : engine::World::Current()->FindGameObjectsWithTag("Entity"))
-    if (o->activeInHierarchy() && o->TryGet<SummonHandler>()) PushOwnedEntity(*o);
+  engine::World::Current()->ForEachWithTag("Entity", [](engine::GameObject& o) {
+    if (o.TryGet<SummonHandler>()) PushOwnedEntity(o);
+  });
 }
 
 void ForcedFlipSkill::Act(const Settings& s, TimeLineModel&, const SkillTargets& targets) {

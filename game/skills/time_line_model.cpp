@@ -120,12 +120,13 @@ void TimeLineModel::Initialize() {
               skillModelData ? skillModelData->id : std::string());
   }
   if (skillCastType == SkillModelType::None) return;
-  for (engine::GameObject* other : world().FindGameObjectsWithTag(kTag)) {
-    if (other == &gameObject() || !other->activeInHierarchy()) continue;
-    auto* model = other->TryGet<TimeLineModel>();
-    if (model && model->skillCastType == SkillModelType::Primary && model->creator == creator && ActsHere(*other))
+  // Stopping pools the model, which leaves its tag alone: the visit may go on.
+  world().ForEachWithTag(kTag, [&](engine::GameObject& other) {
+    if (&other == &gameObject()) return;
+    auto* model = other.TryGet<TimeLineModel>();
+    if (model && model->skillCastType == SkillModelType::Primary && model->creator == creator && ActsHere(other))
       model->StopAndPool();
-  }
+  });
 }
 
 void TimeLineModel::CancelSkillCast(engine::Handle<engine::GameObject> caster) {

@@ -283,6 +283,44 @@ TEST_F(LifecycleTest, FindByNamePathTagAndType) {
   EXPECT_EQ(sight.Path(), "@UI/FrontSight Canvas/FrontSight");
 }
 
+// The tag index keeps creation order through retagging, clones and destroys, and the visit
+// sees what the list holds.
+TEST_F(LifecycleTest, TagSearchKeepsCreationOrderThroughChanges) {
+  GameObject& a = world.CreateObject("A");
+  GameObject& b = world.CreateObject("B");
+  GameObject& c = world.CreateObject("C");
+  GameObject& d = world.CreateObject("D");
+  const auto names = [&](std::string_view tag) {
+    std::string listed, visited;
+    for (const GameObject* o : world.FindGameObjectsWithTag(tag)) listed += o->name();
+    world.ForEachWithTag(tag, [&](const GameObject& o) { visited += o.name(); });
+    EXPECT_EQ(listed, visited) << tag;
+    const GameObject* first = world.FindWithTag(tag);
+    EXPECT_EQ(first ? first->name() : std::string(), listed.substr(0, 1)) << tag;  // one-letter names
+    return listed;
+  };
+  d.SetTag("Entity");
+  b.SetTag("Entity");
+  c.SetTag("Entity");
+  EXPECT_EQ(names("Entity"), "BCD");
+  EXPECT_EQ(names("Untagged"), "A");
+  b.SetTag("Player");
+  EXPECT_EQ(names("Entity"), "CD");
+  EXPECT_EQ(names("Player"), "B");
+  b.SetTag("Entity");
+  b.SetTag("Entity");
+  EXPECT_EQ(names("Entity"), "BCD");
+  EXPECT_EQ(names("Player"), "");
+  world.Clone(b).SetName("E");
+  EXPECT_EQ(names("Entity"), "BCDE");
+  world.Destroy(c);
+  EXPECT_EQ(names("Entity"), "BDE") << "pending destroys are left out at once";
+  world.Tick();
+  a.SetTag("Entity");
+  EXPECT_EQ(names("Entity"), "ABDE");
+  EXPECT_EQ(names("Nobody"), "");
+}
+
 TEST_F(LifecycleTest, WorldTransformsComposeThroughParents) {
   GameObject& p = world.CreateObject("P");
   p.transform().localPosition = {10, 0};

@@ -362,3 +362,35 @@ TEST_F(NavWorld, CellsAreTakenByFloorForNegativePoints) {
 }
 
 }  // namespace
+
+// A request without a callback keeps its answer for TakePath: the same path the callback gets,
+// only for the request it names, once, and never after a newer request or a cancel.
+TEST_F(NavWorld, KeptAnswersMatchTheCallbackAndGoOnlyToTheirRequest) {
+  Graph({0, 0}, 20, 20);
+  PathRequester& kept = world.CreateObject("Kept").AddComponent<PathRequester>();
+  Path taken;
+  taken.waypoints.assign(3, Vec3{9, 9, 9});  // stale contents must not survive a take
+  const std::uint64_t replaced = kept.RequestPath({0, 0, 0}, {2, 2, 0});
+  const std::uint64_t id = kept.RequestPath({0, 0, 0}, {4, 4, 0});
+  Request({0, 0, 0}, {4, 4, 0});
+  EXPECT_FALSE(kept.TakePath(id, taken)) << "not answered yet";
+  ASSERT_GT(Answer(), 0);
+  EXPECT_FALSE(kept.TakePath(replaced, taken));
+  EXPECT_FALSE(kept.TakePath(0, taken));
+  ASSERT_TRUE(kept.TakePath(id, taken));
+  EXPECT_TRUE(taken.error.empty());
+  EXPECT_EQ(taken.waypoints, answers.front().waypoints);
+  EXPECT_FALSE(kept.TakePath(id, taken)) << "taken once";
+
+  const std::uint64_t cancelled = kept.RequestPath({0, 0, 0}, {3, 3, 0});
+  world.Tick(3);
+  kept.Cancel();
+  EXPECT_FALSE(kept.TakePath(cancelled, taken));
+
+  const std::uint64_t outside = kept.RequestPath({0, 0, 0}, {400, 0, 0});
+  world.Tick(2);
+  ASSERT_TRUE(kept.TakePath(outside, taken));
+  EXPECT_EQ(taken.error, "no graph holds both points");
+  EXPECT_TRUE(taken.waypoints.empty());
+  EXPECT_EQ(nav.queued(), 0u);
+}

@@ -131,22 +131,50 @@ TEST_P(QueryScene, QueriesReturnHitsInDistanceThenCreationOrder) {
       {"overlap point inside", Kind::OverlapPoint, {-9.5f, -5.5f}, {}, 0, {}, {"negWall"}},
       {"overlap point in empty space", Kind::OverlapPoint, {0, 0}, {}, 0, {}, {}},
   };
+  // The filling forms write into one buffer that still holds the last case's hits.
+  std::vector<QueryHit> reused;
   for (const QueryCase& c : cases) {
     std::vector<QueryHit> hits;
     switch (c.kind) {
       case Kind::Ray:
         if (auto h = world.Raycast(c.origin, c.dir, c.length, c.filter)) hits.push_back(*h);
         break;
-      case Kind::RayAll: hits = world.RaycastAll(c.origin, c.dir, c.length, c.filter); break;
+      case Kind::RayAll:
+        hits = world.RaycastAll(c.origin, c.dir, c.length, c.filter);
+        world.RaycastAll(c.origin, c.dir, c.length, c.filter, reused);
+        EXPECT_EQ(Names(reused), Names(hits)) << c.what;
+        break;
       case Kind::CircleCast:
         hits = world.CircleCastAll(c.origin, 0.3f, c.dir, c.length, c.filter);
         break;
       case Kind::OverlapCircle: hits = world.OverlapCircleAll(c.origin, c.length, c.filter); break;
-      case Kind::OverlapBox: hits = world.OverlapBoxAll(c.origin, c.dir, 0, c.filter); break;
+      case Kind::OverlapBox:
+        hits = world.OverlapBoxAll(c.origin, c.dir, 0, c.filter);
+        world.OverlapBoxAll(c.origin, c.dir, 0, c.filter, reused);
+        EXPECT_EQ(Names(reused), Names(hits)) << c.what;
+        EXPECT_EQ(world.AnyOverlapBox(c.origin, c.dir, 0, c.filter, [](std::uint64_t) { return true; }), !hits.empty())
+            << c.what;
+        break;
       case Kind::OverlapPoint: hits = world.OverlapPointAll(c.origin, c.filter); break;
     }
     EXPECT_EQ(Names(hits), c.expected) << c.what;
   }
+}
+
+// The yes-or-no box overlap asks once per collider it meets and stops at the first yes.
+TEST_F(QueryScene, AnyOverlapStopsAtTheFirstAcceptedCollider) {
+  struct Case {
+    int acceptAt;  // the call that says yes; 0: none does
+    bool found;
+    int calls;
+  };
+  for (const Case& c : {Case{0, false, 2}, Case{1, true, 1}, Case{2, true, 2}}) {
+    int calls = 0;
+    const bool found = world.AnyOverlapBox({12, 0}, {0.5f, 2}, 0, {}, [&](std::uint64_t) { return ++calls == c.acceptAt; });
+    EXPECT_EQ(found, c.found) << c.acceptAt;
+    EXPECT_EQ(calls, c.calls) << c.acceptAt;
+  }
+  EXPECT_FALSE(world.AnyOverlapBox({12, 0}, {0, 2}, 0, {}, [](std::uint64_t) { return true; })) << "no box";
 }
 
 // The one-pass sweep and end overlap answer exactly what the two queries answer, field for
