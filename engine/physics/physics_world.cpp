@@ -1204,9 +1204,8 @@ bool PhysicsWorld::AnyOverlapBoxImpl(Vec2 center, Vec2 size, float angle, const 
   xf.SetIdentity();
   b2AABB box;
   s.ComputeAABB(&box, xf, 0);
-  AabbCollector near(fixtureScratch_);
-  world_->QueryAABB(&near, box);
-  for (b2Fixture* f : near.fixtures) {
+  CollectFixtures(box, filter.includeQueryOnly);
+  for (b2Fixture* f : fixtureScratch_) {
     const ColliderId id = ColliderOf(f);
     const ColliderRecord* c = Collider(id);
     if (!c || !Passes(*c, filter)) continue;

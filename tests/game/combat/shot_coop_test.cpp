@@ -292,13 +292,17 @@ TEST_F(ShotCoop, ForgedAndMalformedCallsAreRefused) {
                net::ValueMap{{"outline", net::Value(1.0f)}, {"colorR", net::Value(nan)}});
        }},
   };
-  // Each case, then a good outline that says when it has arrived.
+  // Each case, then a good outline that says when it has arrived. The host's bullet takes the marker's
+  // outline too, so that its own periodic outline, landing in the same guest step, does not undo it.
   float marker = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     const int before = guest->log().CountContaining(c.line);
     const float m = marker += 0.125f;
     host->Do([&](World&) {
+      auto& own = Copy(bullet)->Get<game::EffectSpriteOutline>();
+      own.color.a = m;
+      own.outline = false;
       c.send(Copy(c.onArea ? area : bullet)->Get<net::NetworkView>());
       Copy(bullet)->Get<net::NetworkView>().RPC("SyncBulletOutline", net::CallTarget::Others, std::string(),
                                                 net::ValueMap{{"colorA", net::Value(m)}, {"outline", net::Value(0.0f)}});
