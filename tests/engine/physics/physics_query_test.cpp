@@ -162,7 +162,7 @@ TEST_P(QueryScene, QueriesReturnHitsInDistanceThenCreationOrder) {
 }
 
 // The yes-or-no box overlap asks once per collider it meets and stops at the first yes.
-TEST_F(QueryScene, AnyOverlapStopsAtTheFirstAcceptedCollider) {
+TEST_P(QueryScene, AnyOverlapStopsAtTheFirstAcceptedCollider) {
   struct Case {
     int acceptAt;  // the call that says yes; 0: none does
     bool found;
