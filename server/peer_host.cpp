@@ -4,6 +4,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <stdexcept>
@@ -33,12 +34,17 @@ constexpr std::uint64_t kMalformedWindowMs = 10000;
 constexpr std::uint64_t kStaleCheckMs = 100;
 // The peek costs a system call: one pass in four is sample enough.
 constexpr std::uint32_t kSampleEveryPasses = 4;
+// enet_host_service reads at most this many datagrams a call.
+constexpr std::uint32_t kMostDatagramsPerRead = 256;
 
-std::uint64_t RealTimeNs() {
+std::uint64_t ClockNs(clockid_t clock) {
   timespec t{};
-  clock_gettime(CLOCK_REALTIME, &t);
+  clock_gettime(clock, &t);
   return static_cast<std::uint64_t>(t.tv_sec) * 1000000000ull + static_cast<std::uint64_t>(t.tv_nsec);
 }
+
+std::uint64_t RealTimeNs() { return ClockNs(CLOCK_REALTIME); }
+std::uint64_t MonotonicNs() { return ClockNs(CLOCK_MONOTONIC); }
 
 void CountBytes(std::atomic<std::uint64_t>& total, std::array<std::atomic<std::uint64_t>, 256>& byKind,
                 std::span<const std::uint8_t> frame, std::uint64_t copies) {
@@ -88,21 +94,42 @@ std::uint64_t PeerHost::Service(std::uint32_t timeoutMs) {
   // more before sleeping, an empty recvmsg and two peer walks more per wake-up. A pass with
   // nothing to read still runs ENet's timers (resends, pings, time-outs).
   enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE;
-  enet_socket_wait(host_->socket, &condition, timeoutMs);
+  if (trafficPassStartNs_ != 0 && settings_.passIntervalUs > 0) {
+    // Traffic is flowing: let the interval's datagrams gather, then serve them in one pass
+    // (one wake-up, one read walk; a sender's acknowledgements and a receiver's relays of
+    // the interval share a datagram each).
+    const std::uint64_t untilNs = trafficPassStartNs_ + static_cast<std::uint64_t>(settings_.passIntervalUs) * 1000;
+    const timespec until{.tv_sec = static_cast<time_t>(untilNs / 1000000000ull),
+                         .tv_nsec = static_cast<long>(untilNs % 1000000000ull)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    }
+  } else {
+    enet_socket_wait(host_->socket, &condition, timeoutMs);
+  }
   const bool sample = (condition & ENET_SOCKET_WAIT_RECEIVE) != 0 && passesWithTraffic_++ % kSampleEveryPasses == 0;
+  const std::uint64_t passStartNs = MonotonicNs();
   const std::uint64_t oldestNs = sample ? OldestWaitingDatagramNs() : 0;
   ENetEvent event;
   int r = enet_host_service(host_, &event, 0);
   const auto start = std::chrono::steady_clock::now();
   const bool busy = r != 0;
+  // ENet stops reading the socket at a connect or disconnect and after 256 datagrams; what
+  // is left is read by the next pass at once, not after an interval.
+  bool cutShort = false;
   for (;;) {
     if (r < 0) {
       // Mostly a datagram over ENet's receive buffer; counted, and summed up in the load line.
       ++stats_.oversizeDatagrams;
     } else if (r > 0) {
       switch (event.type) {
-        case ENET_EVENT_TYPE_CONNECT: OnConnect(event.peer); break;
-        case ENET_EVENT_TYPE_DISCONNECT: OnDisconnect(event.peer); break;
+        case ENET_EVENT_TYPE_CONNECT:
+          cutShort = true;
+          OnConnect(event.peer);
+          break;
+        case ENET_EVENT_TYPE_DISCONNECT:
+          cutShort = true;
+          OnDisconnect(event.peer);
+          break;
         case ENET_EVENT_TYPE_RECEIVE:
           OnReceive(event.peer, *event.packet);
           enet_packet_destroy(event.packet);
@@ -124,6 +151,8 @@ std::uint64_t PeerHost::Service(std::uint32_t timeoutMs) {
   datagramsOut_ += host_->totalSentPackets;
   stats_.datagramsIn += host_->totalReceivedPackets;
   stats_.datagramsOut += host_->totalSentPackets;
+  cutShort = cutShort || host_->totalReceivedPackets >= kMostDatagramsPerRead;
+  trafficPassStartNs_ = host_->totalReceivedPackets > 0 && !cutShort ? passStartNs : 0;
   host_->totalReceivedPackets = 0;
   host_->totalSentPackets = 0;
   if (oldestNs != 0) {

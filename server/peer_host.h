@@ -187,6 +187,8 @@ class PeerHost {
   // When each peer slot was first seen mid-handshake (0: not), by slot index.
   std::vector<std::uint64_t> halfOpenSinceMs_;
   std::uint64_t nextStaleCheckMs_ = 0;
+  // When the last pass that read traffic started, on the monotonic clock (0: the last pass read nothing).
+  std::uint64_t trafficPassStartNs_ = 0;
   std::uint64_t datagramsIn_ = 0;
   std::uint32_t passesWithTraffic_ = 0;
   std::uint64_t datagramsOut_ = 0;

@@ -37,6 +37,7 @@ std::string UsageText() {
          "  --shards N          game-server shards, each on its own thread and port (default: cores, at most 8)\n"
          "  --max-per-address N connections from one address at most (default 8)\n"
          "  --capacity F        a shard's service time per second, 0.01 to 1, past which it takes no new rooms (default 0.8)\n"
+         "  --pass-interval US  while traffic flows, at most one service pass per US microseconds, 0 to 5000 (default 500)\n"
          "  --log-level LEVEL   error, warn, info or debug (default info)\n"
          "  --help              this text\n";
 }
@@ -52,7 +53,8 @@ std::variant<ParsedCommandLine, std::string> ParseCommandLine(const std::vector<
       continue;
     }
     static const std::string kValueOptions[] = {"--port", "--bind", "--app-id", "--max-users", "--rate",
-                                                "--log-level", "--shards", "--max-per-address", "--capacity"};
+                                                "--log-level", "--shards", "--max-per-address", "--capacity",
+                                                "--pass-interval"};
     if (std::find(std::begin(kValueOptions), std::end(kValueOptions), option) == std::end(kValueOptions)) {
       return "unknown option " + option;
     }
@@ -88,6 +90,9 @@ std::variant<ParsedCommandLine, std::string> ParseCommandLine(const std::vector<
       double f = 0;
       if (!ParseDouble(value, 0.01, 1.0, f)) return "--capacity needs a number from 0.01 to 1";
       s.shardCapacity = f;
+    } else if (option == "--pass-interval") {
+      if (!ParseInt(value, 0, 5000, n)) return "--pass-interval needs a number of microseconds from 0 to 5000";
+      s.passIntervalUs = static_cast<int>(n);
     } else {
       const auto level = ParseLogLevel(value);
       if (!level) return "--log-level needs error, warn, info or debug";

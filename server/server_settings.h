@@ -48,6 +48,10 @@ struct ServerSettings {
   std::vector<std::string> masterKeys = {"Password", "GameMode", "GameStatus", "Version"};
   /// SO_RCVBUF and SO_SNDBUF of every socket.
   int socketBufferBytes = 4 * 1024 * 1024;
+  /// While traffic flows, a host's passes start at most this often (microseconds; 0: a pass
+  /// per wake-up): the datagrams of the interval are read, answered and relayed in one pass,
+  /// for one wake-up. The first datagram after a quiet pass is served at once.
+  int passIntervalUs = 500;
 };
 
 /// The --help text.

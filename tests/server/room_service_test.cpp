@@ -16,20 +16,22 @@ using net::Value;
 using net::ValueArray;
 
 // Alice creates a room "r" and Bob joins it.
+void MeetInRoom(ClientThread& alice, ClientThread& bob, std::uint16_t port) {
+  alice.ConnectToLobby(port);
+  bob.ConnectToLobby(port);
+  alice.Do([](NetworkClient& c) { c.CreateRoom("r", GameRoom()); });
+  ASSERT_TRUE(alice.WaitFor("joinedRoom:r:actor1:master1"));
+  bob.Do([](NetworkClient& c) { c.JoinRoom("r", "", GameExpectation()); });
+  ASSERT_TRUE(bob.WaitFor("joinedRoom:r:actor2:master1"));
+  ASSERT_TRUE(alice.WaitFor("entered:2:bob"));
+}
+
 struct TwoInRoom : ::testing::Test {
   ServerThread server;
   ClientThread alice{"alice"};
   ClientThread bob{"bob"};
 
-  void SetUp() override {
-    alice.ConnectToLobby(server.port());
-    bob.ConnectToLobby(server.port());
-    alice.Do([](NetworkClient& c) { c.CreateRoom("r", GameRoom()); });
-    ASSERT_TRUE(alice.WaitFor("joinedRoom:r:actor1:master1"));
-    bob.Do([](NetworkClient& c) { c.JoinRoom("r", "", GameExpectation()); });
-    ASSERT_TRUE(bob.WaitFor("joinedRoom:r:actor2:master1"));
-    ASSERT_TRUE(alice.WaitFor("entered:2:bob"));
-  }
+  void SetUp() override { MeetInRoom(alice, bob, server.port()); }
 };
 
 TEST(RoomService, CreateJoinAndLeaveAreSeenByTheLobby) {
@@ -355,6 +357,35 @@ TEST_F(TwoInRoom, TheServerTimesTheRelaysItMakes) {
   for (std::uint64_t n : window) samples += n;
   EXPECT_GE(samples, 5u);
   EXPECT_LT(LatencyHistogram::Quantile(window, 1.0), 2000000u);
+}
+
+// With passes paced, both members' calls of an interval are read and relayed in one pass:
+// each side still gets every call of the other, in the order sent.
+TEST(RoomService, PacedPassesKeepBothSidesCallsInOrder) {
+  ServerSettings settings;
+  settings.passIntervalUs = 2000;
+  ServerThread server(settings);
+  ClientThread alice("alice"), bob("bob");
+  MeetInRoom(alice, bob, server.port());
+  constexpr int kBursts = 20, kPerBurst = 10;
+  for (int b = 0; b < kBursts; ++b) {
+    for (ClientThread* sender : {&alice, &bob}) {
+      sender->Do([b](NetworkClient& c) {
+        for (int i = 0; i < kPerBurst; ++i) {
+          c.Call(7, "SyncOthers", CallTarget::Others, {Value(std::int32_t{b * kPerBurst + i})});
+        }
+      });
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(700));
+  }
+  const int last = kBursts * kPerBurst - 1;
+  ASSERT_TRUE(alice.WaitFor(fmt::format("call:7:SyncOthers:[{}]:from2", last)));
+  ASSERT_TRUE(bob.WaitFor(fmt::format("call:7:SyncOthers:[{}]:from1", last)));
+  for (auto [receiver, from] : {std::pair{&alice, 2}, std::pair{&bob, 1}}) {
+    std::vector<std::string> expected;
+    for (int i = 0; i <= last; ++i) expected.push_back(fmt::format("call:7:SyncOthers:[{}]:from{}", i, from));
+    EXPECT_EQ(receiver->LinesStartingWith("call:"), expected) << "calls from actor " << from;
+  }
 }
 
 TEST(RoomService, ConcurrentUserLimitDisconnectsWithItsCause) {
