@@ -205,6 +205,10 @@ void NetworkClient::Service() {
   }
   Pump(host_, false);
   Pump(shardHost_, true);
+  Flush();
+}
+
+void NetworkClient::Flush() {
   if (host_ != nullptr) enet_host_flush(host_);
   if (shardHost_ != nullptr) enet_host_flush(shardHost_);
   TakeWireCounts(host_);

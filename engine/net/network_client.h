@@ -149,6 +149,9 @@ class NetworkClient {
 
   /// Pumps the connection and dispatches what arrived. Call once per frame.
   void Service();
+  /// Sends what is queued now, without reading the sockets: for a program that has just made
+  /// calls and will Service() again when its sockets have traffic.
+  void Flush();
 
   ClientState state() const { return state_; }
   bool InRoom() const { return state_ == ClientState::InRoom; }
