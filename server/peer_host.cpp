@@ -46,6 +46,15 @@ std::uint64_t ClockNs(clockid_t clock) {
 std::uint64_t RealTimeNs() { return ClockNs(CLOCK_REALTIME); }
 std::uint64_t MonotonicNs() { return ClockNs(CLOCK_MONOTONIC); }
 
+void SleepUntilMonotonicNs(std::uint64_t untilNs) {
+  const timespec until{.tv_sec = static_cast<time_t>(untilNs / 1000000000ull),
+                       .tv_nsec = static_cast<long>(untilNs % 1000000000ull)};
+  int slept = 0;
+  do {
+    slept = clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
+  } while (slept == EINTR);
+}
+
 void CountBytes(std::atomic<std::uint64_t>& total, std::array<std::atomic<std::uint64_t>, 256>& byKind,
                 std::span<const std::uint8_t> frame, std::uint64_t copies) {
   if (frame.empty() || copies == 0) return;
@@ -98,11 +107,7 @@ std::uint64_t PeerHost::Service(std::uint32_t timeoutMs) {
     // Traffic is flowing: let the interval's datagrams gather, then serve them in one pass
     // (one wake-up, one read walk; a sender's acknowledgements and a receiver's relays of
     // the interval share a datagram each).
-    const std::uint64_t untilNs = trafficPassStartNs_ + static_cast<std::uint64_t>(settings_.passIntervalUs) * 1000;
-    const timespec until{.tv_sec = static_cast<time_t>(untilNs / 1000000000ull),
-                         .tv_nsec = static_cast<long>(untilNs % 1000000000ull)};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
-    }
+    SleepUntilMonotonicNs(trafficPassStartNs_ + static_cast<std::uint64_t>(settings_.passIntervalUs) * 1000);
   } else {
     enet_socket_wait(host_->socket, &condition, timeoutMs);
   }

@@ -8,15 +8,8 @@ client=$2
 dir=$(mktemp -d)
 trap 'kill $server_pid 2>/dev/null || true; rm -rf "$dir"' EXIT
 
-"$server" --port 0 --bind 127.0.0.1 --log-level info >"$dir/server.out" 2>"$dir/server.err" &
-server_pid=$!
-port=""
-for _ in $(seq 100); do
-  port=$(sed -n 's/^roomserver listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$dir/server.out")
-  [[ -n "$port" ]] && break
-  sleep 0.05
-done
-[[ -n "$port" ]] || { echo "roomserver did not start"; cat "$dir/server.err"; exit 1; }
+source "$(dirname "$0")/start_roomserver.sh"
+start_roomserver "$dir" "$server" --log-level info
 
 timeout 20 "$client" "$port" alice host >"$dir/host.out" 2>&1 &
 host_pid=$!
