@@ -13,6 +13,8 @@
 #include <new>
 #include <vector>
 
+#include <time.h>
+
 #include "bench/counted_allocations.h"
 #include "engine/core/service.h"
 #include "engine/core/world.h"
@@ -32,6 +34,14 @@ namespace {
 using namespace engine;
 using Clock = std::chrono::steady_clock;
 
+// This thread's CPU seconds: unlike the wall clock, it leaves out the time other programs on a
+// loaded machine take the core away.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 constexpr int kGroundLayer = 8;
 constexpr int kEntities = 150;
 constexpr int kFlying = 300;
@@ -46,9 +56,11 @@ constexpr float kFireFrom = 3.3f;  // so that a flying bullet hits within about 
 // components' FixedUpdate, the shots' included, then Box2D and its callbacks).
 struct StepEnd : Service {
   Clock::time_point at;
+  double cpuAt = 0;
   std::size_t allocations = 0;
   void FixedStep() override {
     at = Clock::now();
+    cpuAt = ThreadSeconds();
     allocations = bench_support::Allocations();
   }
 };
@@ -147,10 +159,11 @@ void BM_ShotsPhysicsStep(benchmark::State& state) {
   for (int i = 0; i < 200; ++i) scene.Step();  // warm-up: pools, maps and lists at their sizes
   const std::int64_t firedBefore = scene.fired, piercedBefore = scene.PiercingHits();
   std::size_t stepAllocations = 0, frameAllocations = 0;
-  double frameSeconds = 0;
+  double frameSeconds = 0, stepCpuSeconds = 0;
   std::int64_t steps = 0;
   for (auto _ : state) {
     const std::size_t before = bench_support::Allocations();
+    const double cpuStart = ThreadSeconds();
     const Clock::time_point start = Clock::now();
     scene.world->Tick();
     const Clock::time_point done = Clock::now();
@@ -158,6 +171,7 @@ void BM_ShotsPhysicsStep(benchmark::State& state) {
     frameAllocations += bench_support::Allocations() - before;
     state.SetIterationTime(std::chrono::duration<double>(end.at - start).count());
     frameSeconds += std::chrono::duration<double>(done - start).count();
+    stepCpuSeconds += end.cpuAt - cpuStart;
     scene.Refill();
     ++steps;
   }
@@ -166,6 +180,7 @@ void BM_ShotsPhysicsStep(benchmark::State& state) {
   state.counters["allocs_per_step"] = double(stepAllocations) / n;
   state.counters["allocs_per_frame"] = double(frameAllocations) / n;
   state.counters["frame_ms"] = frameSeconds * 1000.0 / n;
+  state.counters["step_cpu_ms"] = stepCpuSeconds * 1000.0 / n;
   state.counters["live_shots"] = double(kFlying + kPiercing + kAreas);
   // Where the frames go, from the World's timers, with the shots refilled as above.
   auto& timers = scene.world->stepTimers();

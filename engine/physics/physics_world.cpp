@@ -391,7 +391,8 @@ void PhysicsWorld::SetPose(BodyId id, Vec2 position, float rotation) {
   b->body->SetAwake(true);
   if (!HasProxies(*b)) return;
   // The step's travel fattens the proxies ahead of the body, so that a body moving at a steady
-  // speed is re-inserted only now and then.
+  // speed is re-inserted only now and then. A jump (a pooled shot fired again elsewhere) is no
+  // travel: its bounds stay tight, instead of four times the jump long until the next move.
   const b2Vec2 travel = b->body->GetPosition() - from;
   const b2Transform& xf = b->body->GetTransform();
   for (ColliderId id : b->colliders) {
@@ -400,7 +401,8 @@ void PhysicsWorld::SetPose(BodyId id, Vec2 position, float rotation) {
     for (std::size_t i = 0; i < c->proxies.size(); ++i) {
       b2AABB box;
       c->fixtures[i]->GetShape()->ComputeAABB(&box, xf, 0);
-      queryTree_->MoveProxy(c->proxies[i], box, travel);
+      const bool jumped = !b2TestOverlap(box, queryTree_->GetFatAABB(c->proxies[i]));
+      queryTree_->MoveProxy(c->proxies[i], box, jumped ? b2Vec2_zero : travel);
     }
   }
 }

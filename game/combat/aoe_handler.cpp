@@ -92,12 +92,16 @@ void AoeHandler::OnRemove() {
   gameObject().SetActive(false);
 }
 
+bool AoeHandler::TakesFaction(const Entity& other, const Entity* own) const {
+  if (!own) return false;
+  const AoeData& data = *aoeInfo->aoeData;
+  const bool sameFaction = other.factionsType == own->factionsType;
+  return sameFaction ? data.hitAlly : data.hitFoe;
+}
+
 bool AoeHandler::Passes(const engine::GameObject& object, const Entity* own) const {
   const auto* other = object.TryGet<Entity>();
-  if (!other || !own || object.TryGet<AoeHandler>()) return false;
-  const AoeData& data = *aoeInfo->aoeData;
-  const bool sameFaction = other->factionsType == own->factionsType;
-  return sameFaction ? data.hitAlly : data.hitFoe;
+  return other && !object.TryGet<AoeHandler>() && TakesFaction(*other, own);
 }
 
 bool AoeHandler::Scan() {
@@ -120,15 +124,25 @@ bool AoeHandler::Scan() {
       OnRemove();
       return false;
     }
-    if (!engine::physics::MaskHas(entities, o->layer()) || !Passes(*o, own)) continue;
-    if (!o->TryGet<BulletHandler>())
+    if (!engine::physics::MaskHas(entities, o->layer())) continue;
+    const auto* other = o->TryGet<Entity>();
+    if (!other || !TakesFaction(*other, own)) continue;
+    // Most of what an area finds are entities, which carry many components: one look tells
+    // them from both kinds of shot.
+    if (!o->TryGet<ShotEntityRole>()) {
       scannedEntities_.Add(o->handle());
-    else if (ActsHere(*o))  // the other client's copies are its own to count
-      scannedBullets_.Add(o->handle());
+    } else if (!o->TryGet<AoeHandler>()) {
+      if (!o->TryGet<BulletHandler>())
+        scannedEntities_.Add(o->handle());
+      else if (ActsHere(*o))  // the other client's copies are its own to count
+        scannedBullets_.Add(o->handle());
+    }
   }
   // Gathered once a step for all areas: where the bullets stood when the first area looked.
   if (!AoeManager::OwnedBulletsNear({at.x, at.y}, data.radius, nearBullets_)) return true;
   for (const auto& spot : nearBullets_) {
+    // Mostly found by its collider already: once is enough for the passes.
+    if (scannedBullets_.Contains(spot.bullet)) continue;
     const engine::GameObject* o = spot.bullet.Get();
     // An earlier hook this step may have removed it.
     if (o && !o->isDestroyPending() && o->activeInHierarchy() && Passes(*o, own)) scannedBullets_.Add(spot.bullet);

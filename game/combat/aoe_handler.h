@@ -63,6 +63,8 @@ class AoeHandler : public engine::Component, public ShotEntityRole {
   /// Whether `object` is an entity, no area, that this area's faction filter takes; `own` is
   /// this area's Entity.
   bool Passes(const engine::GameObject& object, const Entity* own) const;
+  /// The faction filter alone, for an entity `other`.
+  bool TakesFaction(const Entity& other, const Entity* own) const;
   /// The enter and leave passes of one list; false once the area's life ended.
   bool EnterAndLeave(InRangeList& inRange, const InRangeList& scanned, const ActionModuleList& onEnter,
                      const ActionModuleList& onLeave, const char* enterText, const char* leaveText, std::uint32_t life);
