@@ -115,9 +115,12 @@ void DamageManager::Update() {
     queueBudget_ = 0;
     return;
   }
-  queueBudget_ += world().time().deltaTime * kQueuedHitsPerSecond;
-  int count = std::max(1, static_cast<int>(std::floor(queueBudget_)));
-  queueBudget_ = std::max(0.0f, queueBudget_ - static_cast<float>(count));
+  const float dt = world().time().deltaTime;
+  queueBudget_ += dt * kQueuedHitsPerSecond;
+  const int paced = std::max(1, static_cast<int>(std::floor(queueBudget_)));
+  queueBudget_ = std::max(0.0f, queueBudget_ - static_cast<float>(paced));
+  const auto backlogShare = static_cast<int>(std::ceil(static_cast<float>(damageInfoQueue_.size()) * dt / kQueueBacklogSeconds));
+  int count = std::max(paced, backlogShare);
   while (count-- > 0 && !damageInfoQueue_.empty()) {
     DamageInfo info = std::move(damageInfoQueue_.front());
     damageInfoQueue_.pop_front();

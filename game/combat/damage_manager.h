@@ -21,6 +21,10 @@ class DamageManager : public BoundManager<DamageManager> {
   /// Queued hits applied per second of game time; at least one per frame, so the queue drains
   /// at the same pace at a low frame rate instead of falling behind.
   static constexpr float kQueuedHitsPerSecond = 60.0f;
+  /// Hits that come faster than that pace, as area hits on a crowd do, are applied fast enough
+  /// that the queue holds about this many seconds of them: otherwise the queue, and the wait of
+  /// every hit in it, would grow for as long as the fight lasts.
+  static constexpr float kQueueBacklogSeconds = 0.5f;
 
   /// The damage formula on a record whose target has an Entity, with this World's general
   /// random source; a record whose attacker is gone is computed with empty attacker stats.

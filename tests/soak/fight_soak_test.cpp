@@ -150,10 +150,12 @@ TEST(FightSoak, TheRoomPlaysOnWithoutErrorsOrGrowingMemory) {
     serverPeak = std::max(serverPeak, ResidentKiB(server.pid()));
   });
   const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  const long clientEnd = ResidentKiB(getpid()), serverEnd = ResidentKiB(server.pid());
   const combat_test::CoopGap gap = fight.Gap();
-  std::printf("soak: %d s of game time in %.1f s; clients %ld -> %ld KiB, roomserver %ld -> %ld KiB; "
-              "the guest %.2f s behind over %d enemies\n",
-              gSeconds, wallSeconds, clientBase, clientPeak, serverBase, serverPeak, gap.lagSeconds, gap.enemies);
+  std::printf("soak: %d s of game time in %.1f s; after the warm-up -> at the end (peak): clients %ld -> %ld (%ld) KiB, "
+              "roomserver %ld -> %ld (%ld) KiB; the guest %.2f s behind over %d enemies\n",
+              gSeconds, wallSeconds, clientBase, clientEnd, clientPeak, serverBase, serverEnd, serverPeak, gap.lagSeconds,
+              gap.enemies);
 
   EXPECT_EQ(errors.lines(), std::vector<std::string>{}) << Joined(errors.lines());
   EXPECT_EQ(server.ErrorLines(), std::vector<std::string>{}) << Joined(server.ErrorLines());

@@ -317,6 +317,28 @@ TEST_F(QueueTest, ALowFrameRateDrainsAtTheSamePace) {
   EXPECT_EQ(log.size(), 12u);
 }
 
+// Area hits on a crowd can come faster than the pace for as long as a fight lasts.
+TEST_F(QueueTest, AStreamFasterThanThePaceKeepsTheQueueShortAndAppliesEveryHit) {
+  Make(0.02f);
+  auto& manager = world->CreateObject("M").AddComponent<DamageManager>();
+  Entity& a = Target("A");
+  constexpr int kPerFrame = 5, kFrames = 200;  // 250 hits a second for 4 s
+  for (int frame = 0; frame < kFrames; ++frame) {
+    for (int i = 0; i < kPerFrame; ++i) {
+      DamageInfo info({}, a.gameObject().handle());
+      info.damage = 0.01f;
+      manager.OnDamage(info, true);
+    }
+    world->Tick();
+  }
+  const std::size_t backlog = manager.GetDamageInfoQueue().size();
+  EXPECT_LE(backlog, std::size_t(kPerFrame * 50 * DamageManager::kQueueBacklogSeconds + kPerFrame));
+  EXPECT_EQ(log.size() + backlog, std::size_t(kPerFrame * kFrames)) << "every hit so far applied or waiting";
+  world->Tick(100);
+  EXPECT_TRUE(manager.GetDamageInfoQueue().empty());
+  EXPECT_EQ(log.size(), std::size_t(kPerFrame * kFrames));
+}
+
 }  // namespace
 
 namespace {

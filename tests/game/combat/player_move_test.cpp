@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <future>
 #include <thread>
 #include <string>
 
@@ -411,18 +409,14 @@ TEST(PlayerMoveCoop, TheHostsRunAndJumpReachTheGuestAndTheCopyDoesNotFall) {
     w.Tick(25);
     devices.Inject("<Keyboard>/space", 1.0f);
     w.Tick(8);
+    // The host stands still in mid-jump from here: its time stops, so its body holds where it
+    // is while its frames go on between tasks and its last state, and the repeat of it a still
+    // object sends, reach the guest. What the guest shows then is that state, eased in,
+    // carried on one interval at most.
+    w.time().timeScale = 0;
     hostAt = mine->Position();
     EXPECT_GT(hostAt.x, from.x + 1) << "ran right";
     EXPECT_GT(hostAt.y, from.y + 0.5f) << "rising from the jump";
-  });
-  // The host stands still in mid-jump (its World is not ticked) while the guest runs on: what
-  // the guest shows then is the host's last state, eased in, carried on one interval at most.
-  std::atomic<bool> seen = false;
-  auto frozen = std::async(std::launch::async, [&] {
-    host->Do([&](World&) {
-      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-      while (!seen && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    });
   });
   auto near = [&](World& w) {
     GameObject* copy = othersCopy(w);
@@ -439,6 +433,7 @@ TEST(PlayerMoveCoop, TheHostsRunAndJumpReachTheGuestAndTheCopyDoesNotFall) {
     EXPECT_EQ(copy->Get<physics::Rigidbody2D>().bodyType, physics::BodyType::Kinematic);
     EXPECT_EQ(NetworkManager::GetMinePlayer()->Get<physics::Rigidbody2D>().bodyType, physics::BodyType::Dynamic);
   });
-  seen = true;
-  frozen.get();
+  host->Do([&](World&) {
+    EXPECT_EQ(NetworkManager::GetMinePlayer()->Position(), hostAt) << "the host held still meanwhile";
+  });
 }
