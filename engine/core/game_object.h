@@ -94,9 +94,8 @@ class GameObject {
   /// The first component of type T, or null.
   template <class T>
   T* TryGet() const {
-    for (const auto& c : components_)
-      if (!c->destroyPending_)
-        if (T* t = TypeIds::Cast<T>(*c, c->typeId_)) return t;
+    for (std::size_t i = 0; i < componentTypes_.size(); ++i)
+      if (T* t = ComponentAs<T>(i)) return t;
     return nullptr;
   }
   /// The first component of type T; asserts it is there.
@@ -109,9 +108,8 @@ class GameObject {
   template <class T>
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
-    for (const auto& c : components_)
-      if (!c->destroyPending_)
-        if (T* t = TypeIds::Cast<T>(*c, c->typeId_)) out.push_back(t);
+    for (std::size_t i = 0; i < componentTypes_.size(); ++i)
+      if (T* t = ComponentAs<T>(i)) out.push_back(t);
     return out;
   }
   /// This object or a descendant, depth first; inactive ones only on request.
@@ -127,9 +125,8 @@ class GameObject {
   template <class T>
   void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
     if (!includeInactive && !activeInHierarchy_) return;
-    for (const auto& c : components_)
-      if (!c->destroyPending_)
-        if (T* t = TypeIds::Cast<T>(*c, c->typeId_)) out.push_back(t);
+    for (std::size_t i = 0; i < componentTypes_.size(); ++i)
+      if (T* t = ComponentAs<T>(i)) out.push_back(t);
     for (auto h : children_)
       if (GameObject* child = h.Get()) child->GetComponentsInChildren<T>(out, includeInactive);
   }
@@ -146,6 +143,15 @@ class GameObject {
   friend class World;
   GameObject() = default;
   void Attach(std::unique_ptr<Component> component);
+  // Component i as a T, or null (not one, or being destroyed). A known mismatch is told from
+  // componentTypes_ alone, without reaching the component's memory.
+  template <class T>
+  T* ComponentAs(std::size_t i) const {
+    const int type = componentTypes_[i];
+    if (TypeIds::KnownNotA<T>(type)) return nullptr;
+    Component& c = *components_[i];
+    return c.destroyPending_ ? nullptr : TypeIds::Cast<T>(c, type);
+  }
 
   Handle<GameObject> self_;
   std::string name_;
@@ -160,6 +166,7 @@ class GameObject {
   Handle<GameObject> parent_;
   std::vector<Handle<GameObject>> children_;
   std::vector<std::unique_ptr<Component>> components_;
+  std::vector<int> componentTypes_;  // the concrete type id of each of components_, same order
 };
 
 }  // namespace engine

@@ -85,6 +85,7 @@ void World::AttachComponent(GameObject& object, std::unique_ptr<Component> compo
   c.self_ = Handle<Component>(index, slot.generation);
   c.object_ = object.self_;
   object.components_.push_back(std::move(component));
+  object.componentTypes_.push_back(c.typeId_);
   componentOrder_.push_back(c.self_);
   for (std::size_t group = 0; group < std::size(stepOrder_); ++group)
     if (c.stepHooks_ & (1u << group)) stepOrder_[group].push_back(c.self_);
@@ -244,7 +245,10 @@ void World::ReleaseComponent(Component& c) {
   freeComponents_.push_back(index);
   orderDirty_ = true;
   auto it = std::find_if(o.components_.begin(), o.components_.end(), [&](const auto& p) { return p.get() == &c; });
-  if (it != o.components_.end()) o.components_.erase(it);
+  if (it != o.components_.end()) {
+    o.componentTypes_.erase(o.componentTypes_.begin() + (it - o.components_.begin()));
+    o.components_.erase(it);
+  }
 }
 
 void World::DestroyNow(GameObject& o) {

@@ -91,8 +91,10 @@ engine::Handle<engine::GameObject> EntityCommand::GetNearEnemyTarget(engine::Han
   const engine::GameObject* self = ResolveTarget(target);
   if (!self) return {};
   return Nearest(*self, [&](const engine::GameObject& o, float d) {
+    // The distance first: it rules out most of the crowd without a component lookup.
+    if (!(d <= distance) || &o == self) return false;
     const Entity* entity = o.TryGet<Entity>();
-    return &o != self && entity && entity->factionsType == factionsType && HasBox(o) && d <= distance;
+    return entity && entity->factionsType == factionsType && HasBox(o);
   });
 }
 

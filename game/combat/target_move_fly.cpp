@@ -24,10 +24,11 @@ void TargetMoveFly::OnStart() { path_.Reset(gameObject()); }
 engine::bt::TaskStatus TargetMoveFly::OnUpdate() {
   constexpr auto kRunning = engine::bt::TaskStatus::Running;
   engine::GameObject* goal = target.Get().Get();
-  const EntityStats* s = FinalStatsOf(gameObject());
-  if (!goal || !gameObject().TryGet<Rigidbody2D>() || (s && s->noMove > 0)) return kRunning;
-  auto& body = gameObject().Get<Rigidbody2D>();
-  path_.Upkeep(gameObject(), body.position(), goal->Position());
+  engine::GameObject& self = gameObject();
+  const EntityStats* s = FinalStatsOf(self);
+  auto* body = self.TryGet<Rigidbody2D>();
+  if (!goal || !body || (s && s->noMove > 0)) return kRunning;
+  path_.Upkeep(self, body->position(), goal->Position());
   moveSpeed = (s ? s->moveSpeed / 100.0f * s->actionSpeed : 1.0f) * 6;
   if (!path_.hasPath()) return kRunning;
   if (path_.pastEnd()) {
@@ -35,8 +36,8 @@ engine::bt::TaskStatus TargetMoveFly::OnUpdate() {
     return kRunning;
   }
   hasEnd = false;
-  Steer(*goal);
-  if (Vec2::Distance(body.position(), path_.waypoint().xy()) < nextWaypointDistance) ++path_.currentWaypoint();
+  Steer(self, *body, *goal);
+  if (Vec2::Distance(body->position(), path_.waypoint().xy()) < nextWaypointDistance) ++path_.currentWaypoint();
   return kRunning;
 }
 
@@ -54,8 +55,7 @@ Vec2 TargetMoveFly::GroundRepulsion(Vec2 at) {
   return force;
 }
 
-void TargetMoveFly::Steer(engine::GameObject& goal) {
-  auto& body = gameObject().Get<Rigidbody2D>();
+void TargetMoveFly::Steer(engine::GameObject& self, Rigidbody2D& body, engine::GameObject& goal) {
   const Vec2 at = body.position();
   const Vec2 goalAt = goal.Position().xy();
   const Vec2 aimAt = goalAt + Vec2{0, 0.5f};
@@ -64,7 +64,7 @@ void TargetMoveFly::Steer(engine::GameObject& goal) {
   // Sight matters only within stopRange: beyond it the path is followed either way.
   const bool far = distance > stopRange.Get();
   const bool blocked = !far && Physics2D::Raycast(at, DirectionTo(at, aimAt), distance, groundLayer.Get()).has_value();
-  auto& scale = gameObject().transform().localScale;
+  auto& scale = self.transform().localScale;
   if (far || blocked) {
     body.AddForce(force);
   } else if (distance < minRange) {

@@ -7,6 +7,10 @@
 #include "engine/physics/physics_2d.h"
 #include "game/combat/enemy_path.h"
 
+namespace engine::physics {
+class Rigidbody2D;
+}
+
 namespace game {
 
 /// Flies an enemy to its target along a grid path, pushed off the ground near it: beyond
@@ -35,7 +39,7 @@ class TargetMoveFly : public engine::bt::ActionTask {
   const EnemyPath& path() const { return path_; }
 
  private:
-  void Steer(engine::GameObject& goal);
+  void Steer(engine::GameObject& self, engine::physics::Rigidbody2D& body, engine::GameObject& goal);
   /// The push away from the ground colliders within `checkRange`.
   engine::Vec2 GroundRepulsion(engine::Vec2 at);
 
