@@ -111,16 +111,22 @@ void DamageManager::OnDamage(const DamageInfo& info, bool isQueue) {
 }
 
 void DamageManager::Update() {
-  if (damageInfoQueue_.empty()) {
+  if (queueHead_ == damageInfoQueue_.size()) {
+    damageInfoQueue_.clear();
+    queueHead_ = 0;
     queueBudget_ = 0;
     return;
+  }
+  if (queueHead_ * 2 > damageInfoQueue_.size()) {
+    damageInfoQueue_.erase(damageInfoQueue_.begin(), damageInfoQueue_.begin() + static_cast<std::ptrdiff_t>(queueHead_));
+    queueHead_ = 0;
   }
   queueBudget_ += world().time().deltaTime * kQueuedHitsPerSecond;
   int count = std::max(1, static_cast<int>(std::floor(queueBudget_)));
   queueBudget_ = std::max(0.0f, queueBudget_ - static_cast<float>(count));
-  while (count-- > 0 && !damageInfoQueue_.empty()) {
-    DamageInfo info = std::move(damageInfoQueue_.front());
-    damageInfoQueue_.pop_front();
+  // A hit applied here may queue more: the list may grow (and move) during SubmitDamage.
+  while (count-- > 0 && queueHead_ < damageInfoQueue_.size()) {
+    DamageInfo info = std::move(damageInfoQueue_[queueHead_++]);
     SubmitDamage(std::move(info));
   }
 }
