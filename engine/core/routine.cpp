@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/frame_pool.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -23,6 +24,16 @@ void NextFrame::await_suspend(Routine::CoHandle h) const { Scheduler().SetWait(h
 void EndOfFrame::await_suspend(Routine::CoHandle h) const { Scheduler().SetWait(h, RoutineScheduler::WaitKind::EndOfFrame); }
 void WaitUntil::await_suspend(Routine::CoHandle h) {
   Scheduler().SetWait(h, RoutineScheduler::WaitKind::Until, 0, std::move(predicate));
+}
+
+void* Routine::promise_type::operator new(std::size_t size) {
+  World* world = World::Current();
+  return world ? world->framePool().Allocate(size) : FramePool::HeapBlock(size);
+}
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) {
+  if (World* world = World::Current()) world->framePool().Free(frame, size);
+  else ::operator delete(frame);
 }
 
 RoutineScheduler::~RoutineScheduler() { Clear(); }
@@ -179,15 +190,22 @@ std::size_t RoutineScheduler::runningCount() const {
 void RoutineScheduler::Compact() {
   if (!anyDead_) return;
   anyDead_ = false;
-  // Destroying a frame may run code that stops or starts routines: take the dead out first.
-  std::vector<Task> dead;
-  auto keep = std::stable_partition(tasks_.begin(), tasks_.end(), [](const Task& t) { return !t.dead; });
-  std::move(keep, tasks_.end(), std::back_inserter(dead));
-  tasks_.erase(keep, tasks_.end());
-  for (auto& t : dead)
+  // Destroying a frame may run code that stops or starts routines: take the dead out first,
+  // the living keeping their order. The staging list keeps its storage from one pass to the next.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < tasks_.size(); ++i) {
+    if (tasks_[i].dead) {
+      dead_.push_back(std::move(tasks_[i]));
+      continue;
+    }
+    if (kept != i) tasks_[kept] = std::move(tasks_[i]);
+    ++kept;
+  }
+  tasks_.erase(tasks_.begin() + static_cast<std::ptrdiff_t>(kept), tasks_.end());
+  for (auto& t : dead_)
     if (Component* c = t.owner.Get()) --c->routineCount_;
   ++passDepth_;
-  dead.clear();
+  dead_.clear();
   --passDepth_;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -37,6 +38,9 @@ class Routine {
     FinalAwaiter final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception() { error = std::current_exception(); }
+    /// Frames come from the current World's FramePool (the heap when no World is current).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* frame, std::size_t size);
   };
   using CoHandle = std::coroutine_handle<promise_type>;
 
@@ -171,6 +175,7 @@ class RoutineScheduler {
   const Task* FindTask(std::uint64_t id) const;
 
   std::vector<Task> tasks_;
+  std::vector<Task> dead_;  // Compact's staging, kept for its storage
   std::uint64_t nextId_ = 1;
   std::size_t current_ = SIZE_MAX;
   bool anyDead_ = false;

@@ -12,6 +12,7 @@
 #include "engine/core/assets.h"
 #include "engine/core/step_timers.h"
 #include "engine/core/component.h"
+#include "engine/core/frame_pool.h"
 #include "engine/core/game_object.h"
 #include "engine/core/handle.h"
 #include "engine/core/layers.h"
@@ -141,6 +142,8 @@ class World {
 
   // ---- the rest ----
   RoutineScheduler& routines() { return *routines_; }
+  /// The memory of routine frames, reused from one routine to the next.
+  FramePool& framePool() { return framePool_; }
   /// Where the frames go, once turned on.
   StepTimers& stepTimers() { return stepTimers_; }
   LogSink& log() { return log_; }
@@ -229,6 +232,7 @@ class World {
   Assets assets_;
   std::filesystem::path dataDir_;
   std::unique_ptr<reflect::Registry> registry_;
+  FramePool framePool_;  // before routines_: it outlives the frames the scheduler holds
   std::unique_ptr<RoutineScheduler> routines_;
   StepTimers stepTimers_;
 

@@ -260,6 +260,11 @@ void InputActionAsset::Update(const InputDevices& devices) {
     for (auto& a : m.actions()) a.Update(devices, bindingMask_);
   }
   if (listeners_.empty()) return;
+  // Most frames start nothing: the listeners are copied only for a frame that has news.
+  const auto starts = [](const auto& map) {
+    return std::any_of(map.actions().begin(), map.actions().end(), [](const auto& a) { return a.startedThisFrame(); });
+  };
+  if (std::none_of(maps_.begin(), maps_.end(), starts)) return;
   // A listener may add or remove listeners; notify the ones present now.
   const auto listeners = listeners_;
   for (auto& m : maps_) {

@@ -20,6 +20,8 @@ struct AnimationClipSettings {
 class AnimationClipBehaviour : public ClipBehaviour {
  public:
   explicit AnimationClipBehaviour(const AnimationClipSettings& settings) : settings_(settings) {}
+  /// As new from `settings`, keeping the storage of the last play.
+  void Remake(const AnimationClipSettings& settings) { settings_ = settings; }
   void ProcessFrame(const FrameInfo& info, const TrackBinding& bound) override;
 
  private:

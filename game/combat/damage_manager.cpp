@@ -111,19 +111,26 @@ void DamageManager::OnDamage(const DamageInfo& info, bool isQueue) {
 }
 
 void DamageManager::Update() {
-  if (damageInfoQueue_.empty()) {
+  if (queueHead_ == damageInfoQueue_.size()) {
+    damageInfoQueue_.clear();
+    queueHead_ = 0;
     queueBudget_ = 0;
     return;
+  }
+  if (queueHead_ * 2 > damageInfoQueue_.size()) {
+    damageInfoQueue_.erase(damageInfoQueue_.begin(), damageInfoQueue_.begin() + static_cast<std::ptrdiff_t>(queueHead_));
+    queueHead_ = 0;
   }
   const float dt = world().time().deltaTime;
   queueBudget_ += dt * kQueuedHitsPerSecond;
   const int paced = std::max(1, static_cast<int>(std::floor(queueBudget_)));
   queueBudget_ = std::max(0.0f, queueBudget_ - static_cast<float>(paced));
-  const auto backlogShare = static_cast<int>(std::ceil(static_cast<float>(damageInfoQueue_.size()) * dt / kQueueBacklogSeconds));
+  const std::size_t waiting = damageInfoQueue_.size() - queueHead_;
+  const auto backlogShare = static_cast<int>(std::ceil(static_cast<float>(waiting) * dt / kQueueBacklogSeconds));
   int count = std::max(paced, backlogShare);
-  while (count-- > 0 && !damageInfoQueue_.empty()) {
-    DamageInfo info = std::move(damageInfoQueue_.front());
-    damageInfoQueue_.pop_front();
+  // A hit applied here may queue more: the list may grow (and move) during SubmitDamage.
+  while (count-- > 0 && queueHead_ < damageInfoQueue_.size()) {
+    DamageInfo info = std::move(damageInfoQueue_[queueHead_++]);
     SubmitDamage(std::move(info));
   }
 }

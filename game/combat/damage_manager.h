@@ -1,5 +1,7 @@
 #pragma once
-#include <deque>
+#include <cstddef>
+#include <span>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/render/text_material.h"
@@ -38,7 +40,10 @@ class DamageManager : public BoundManager<DamageManager> {
   /// run sheet and threat are skipped.
   void SubmitDamage(DamageInfo info);
 
-  const std::deque<DamageInfo>& GetDamageInfoQueue() const { return damageInfoQueue_; }
+  /// The queued hits, the next first.
+  std::span<const DamageInfo> GetDamageInfoQueue() const {
+    return std::span<const DamageInfo>(damageInfoQueue_).subspan(queueHead_);
+  }
 
   /// Outline of ordinary damage numbers: dark, 2 pixels.
   engine::render::TextMaterial outlineBack{2, {0.08f, 0.08f, 0.1f, 1}};
@@ -50,7 +55,11 @@ class DamageManager : public BoundManager<DamageManager> {
   void Update() override;
 
  private:
-  std::deque<DamageInfo> damageInfoQueue_;
+  // A queue that keeps its storage: the hits from `queueHead_` on wait, the ones before it are
+  // spent. The spent part is dropped once it is the larger half, so the storage stays within
+  // twice the most hits ever waiting.
+  std::vector<DamageInfo> damageInfoQueue_;
+  std::size_t queueHead_ = 0;
   float queueBudget_ = 0;
 };
 

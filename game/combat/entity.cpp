@@ -660,10 +660,9 @@ bool Entity::OnDamageHandle(DamageInfo& info) {
   const float d = shown ? info.damage : 0.0f;
   info.damage = d;
   if (shown && info.hasDamageInfo) {
-    static const std::string kWhite = "#FFFFFF", kNoId;
+    static const std::string kWhite = "#FFFFFF";
     const std::string& color = info.damageComputeInfo ? info.damageComputeInfo->color : kWhite;
-    const auto* uuid = gameObject().TryGet<UUID>();
-    NetworkManager::SyncCreateUIDamageInfo(uuid ? uuid->ID() : kNoId, d, info.IsCrit(), color, info.position.xy());
+    NetworkManager::SyncCreateUIDamageInfo(IdentityRefOf(gameObject()), d, info.IsCrit(), color, info.position.xy());
     if (d > 0.1f && IsPlayerCharacter() && IsMine())
       if (UIManager* ui = UIManager::instance())
         if (UIHitHandler* overlay = ui->uiHitHandler.Get()) overlay->PlayOnHit();

@@ -1,7 +1,10 @@
 #include "game/combat/particle_manager.h"
 
 #include <exception>
+#include <iterator>
 #include <utility>
+
+#include <fmt/format.h>
 
 #include "engine/core/assets.h"
 #include "engine/core/game_object.h"
@@ -24,8 +27,13 @@ namespace {
 // Ids come from peers; a log line needs no more of one than this.
 constexpr std::size_t kMaxLoggedIdBytes = 64;
 
-std::string TemplatePath(const ParticleData& data) {
-  return std::string(ParticleManager::kTemplateFolder) + data.prefab;
+// The template path, built on the stack: a particle shows on every shot. A long one spills to
+// the heap.
+using PathBuffer = fmt::basic_memory_buffer<char, 256>;
+std::string_view TemplatePath(const ParticleData& data, PathBuffer& out) {
+  out.clear();
+  fmt::format_to(std::back_inserter(out), "{}{}", ParticleManager::kTemplateFolder, data.prefab);
+  return {out.data(), out.size()};
 }
 
 bool Carries(const engine::TemplateNode& node, const engine::reflect::Type* type) {
@@ -53,7 +61,8 @@ void ParticleManager::CreateParticle(const std::string& id, engine::Vec3 positio
                                      engine::Handle<engine::GameObject> target) {
   const engine::GameObject* followed = target.Get();
   const bool present = followed && !followed->isDestroyPending();
-  NetworkManager::SyncCreateParticle(id, present ? IdentityOf(*followed) : std::string(), position);
+  static const std::string kNone;
+  NetworkManager::SyncCreateParticle(id, present ? IdentityRefOf(*followed) : kNone, position);
 }
 
 void ParticleManager::StopParticles() {
@@ -78,11 +87,12 @@ bool ParticleManager::ShowParticle(const std::string& id, engine::Handle<engine:
     engine::LogInfo("[Particle] no particle record \"{}\": nothing shown", shown);
     return false;
   }
-  engine::GameObject* copy = NetworkManager::GetObject(TemplatePath(*data));
+  PathBuffer path;
+  engine::GameObject* copy = NetworkManager::GetObject(TemplatePath(*data, path));
   if (!copy) return true;
   auto* handler = copy->TryGet<ParticleHandler>();
   if (!handler) {
-    engine::LogError("[Particle] {} lacks a ParticleHandler: not shown", TemplatePath(*data));
+    engine::LogError("[Particle] {} lacks a ParticleHandler: not shown", TemplatePath(*data, path));
     NetworkManager::PushObject(*copy);
     return true;
   }
@@ -109,7 +119,8 @@ void ParticleManager::ReadParticleData(const nlohmann::ordered_json& json, Parti
   }
   registry.ReadFields(*type, &record, plain, ctx);
   engine::reflect::ReadContext::Scope scope(ctx, "prefab");
-  const std::string path = TemplatePath(record);
+  PathBuffer buffer;
+  const std::string path(TemplatePath(record, buffer));
   if (record.prefab.empty() || !engine::Assets::IsSafePath(record.prefab) || !assets.Exists(path + ".json"))
     ctx.Fail("\"" + record.prefab + "\" names no template under " + std::string(kTemplateFolder));
   const engine::ObjectTemplate* tpl = nullptr;

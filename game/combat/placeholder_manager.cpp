@@ -123,11 +123,29 @@ std::string PlaceholderManager::GetBuffPlaceholders(std::string_view token, cons
   return Braced(token);
 }
 
-std::string PlaceholderManager::ResolvePlaceholders(std::string_view text, const PlaceholderType* context) {
+namespace {
+
+// The resolved text of an expression, on the stack: evaluating a modifier's expression every
+// tick must not cost a heap allocation. Past the evaluator's length limit it only counts, so
+// that the caller can take the long way and get the evaluator's own message.
+class BoundedText {
+ public:
+  void append(std::string_view s) {
+    if (size_ + s.size() <= sizeof buffer_) s.copy(buffer_ + size_, s.size());
+    size_ += s.size();
+  }
+  bool fits() const { return size_ <= sizeof buffer_; }
+  std::string_view view() const { return {buffer_, size_}; }
+
+ private:
+  char buffer_[PlaceholderManager::kLimits.maxLength];
+  std::size_t size_ = 0;
+};
+
+template <class Out>
+void Resolve(std::string_view text, const PlaceholderType* context, Out& out) {
   const Entity* entity = context ? context->entity.Get() : nullptr;
   const BuffInfo* buff = context ? context->buffInfo : nullptr;
-  std::string out;
-  out.reserve(text.size());
   std::size_t pos = 0;
   while (pos < text.size()) {
     const std::size_t open = text.find('{', pos);
@@ -135,22 +153,33 @@ std::string PlaceholderManager::ResolvePlaceholders(std::string_view text, const
     const std::size_t close = FindClose(text, open + 1, "}");
     if (close == std::string_view::npos) {
       // No token starts here; a later "{" may still start one.
-      out.append(text, pos, open + 1 - pos);
+      out.append(text.substr(pos, open + 1 - pos));
       pos = open + 1;
       continue;
     }
-    out.append(text, pos, open - pos);
+    out.append(text.substr(pos, open - pos));
     const std::string_view token = text.substr(open + 1, close - open - 1);
-    if (entity && token.find("entity") != std::string_view::npos) out += GetEntityPlaceholders(token, *entity);
-    else if (buff && token.find("buff") != std::string_view::npos) out += GetBuffPlaceholders(token, *buff);
-    else out.append(text, open, close + 1 - open);
+    if (entity && token.find("entity") != std::string_view::npos) out.append(PlaceholderManager::GetEntityPlaceholders(token, *entity));
+    else if (buff && token.find("buff") != std::string_view::npos) out.append(PlaceholderManager::GetBuffPlaceholders(token, *buff));
+    else out.append(text.substr(open, close + 1 - open));
     pos = close + 1;
   }
-  if (pos < text.size()) out.append(text, pos);
+  if (pos < text.size()) out.append(text.substr(pos));
+}
+
+}  // namespace
+
+std::string PlaceholderManager::ResolvePlaceholders(std::string_view text, const PlaceholderType* context) {
+  std::string out;
+  out.reserve(text.size());
+  Resolve(text, context, out);
   return out;
 }
 
 std::optional<float> PlaceholderManager::Expression(std::string_view expression, const PlaceholderType* context) {
+  BoundedText resolved;
+  Resolve(expression, context, resolved);
+  if (resolved.fits()) return Evaluate(resolved.view(), expression);
   return Evaluate(ResolvePlaceholders(expression, context), expression);
 }
 

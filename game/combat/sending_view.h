@@ -26,10 +26,15 @@ inline engine::net::NetworkView* SendingViewToOthers(const engine::GameObject& o
 /// names the object and its receivers act on the component that takes the call.
 inline const std::string kOwnViewIdentity;
 
-/// The object's `UUID` ID, or "" when it has none.
-inline std::string IdentityOf(const engine::GameObject& object) {
+/// The object's `UUID` ID, or "" when it has none, without a copy: good while the object lives
+/// and keeps its id.
+inline const std::string& IdentityRefOf(const engine::GameObject& object) {
+  static const std::string kNone;
   const auto* id = object.TryGet<UUID>();
-  return id ? id->ID() : std::string();
+  return id ? id->ID() : kNone;
 }
+
+/// The object's `UUID` ID, or "" when it has none.
+inline std::string IdentityOf(const engine::GameObject& object) { return IdentityRefOf(object); }
 
 }  // namespace game

@@ -152,7 +152,10 @@ class SkillKindModule : public BaseSkillModule {
  public:
   typename K::Settings settings;
   explicit SkillKindModule(const typename K::Settings& s) : settings(s) {}
-  void Skill(TimeLineModel& context) const override { RunKindAction<K>(settings, context, KindTargets<K>(settings, context)); }
+  void Skill(TimeLineModel& context) const override {
+    FillKindTargets<K>(settings, context, context.moduleTargets);
+    RunKindAction<K>(settings, context, context.moduleTargets);
+  }
   const void* KindSettings() const override { return &settings; }
   std::type_index KindSettingsType() const override { return typeid(typename K::Settings); }
 };
@@ -164,10 +167,14 @@ class SkillKindConditionModule : public BaseConditionModule {
   typename K::Settings settings;
   explicit SkillKindConditionModule(const typename K::Settings& s) : settings(s) {}
   bool Condition(TimeLineModel& context) const override {
-    return K::Test(settings, context, KindTargets<K>(settings, context));
+    FillKindTargets<K>(settings, context, context.moduleTargets);
+    return K::Test(settings, context, context.moduleTargets);
   }
   void Commit(TimeLineModel& context) const override {
-    if constexpr (HasCommit<K>) K::Commit(settings, context, KindTargets<K>(settings, context));
+    if constexpr (HasCommit<K>) {
+      FillKindTargets<K>(settings, context, context.moduleTargets);
+      K::Commit(settings, context, context.moduleTargets);
+    }
   }
   const void* KindSettings() const override { return &settings; }
   std::type_index KindSettingsType() const override { return typeid(typename K::Settings); }

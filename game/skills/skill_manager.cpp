@@ -103,9 +103,9 @@ std::string SkillManager::GetGunAnimator() {
   SkillManager* m = instance();
   return m ? m->gunAnimator : std::string(kGunAnimator);
 }
-std::string SkillManager::GetGunFirePoint() {
+std::string_view SkillManager::GetGunFirePoint() {
   SkillManager* m = instance();
-  return m ? m->gunFirePoint : std::string(kGunFirePoint);
+  return m ? std::string_view(m->gunFirePoint) : kGunFirePoint;
 }
 engine::Handle<engine::GameObject> SkillManager::GetTimeLine() {
   SkillManager* m = instance();

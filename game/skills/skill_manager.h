@@ -61,10 +61,11 @@ class SkillManager : public BoundManager<SkillManager> {
   /// The same list written into `targets` (replacing what it held), in the storage it has.
   static void FillSkillTarget(SkillTargetType type, const TimeLineModel& timeLine,
                               std::vector<engine::Handle<engine::GameObject>>& targets);
-  /// The child paths of the live instance; the defaults without one.
+  /// The child paths of the live instance; the defaults without one. The muzzle's path is a
+  /// view of the instance's own field, good until that changes.
   static std::string GetMainAnimator();
   static std::string GetGunAnimator();
-  static std::string GetGunFirePoint();
+  static std::string_view GetGunFirePoint();
   static engine::Handle<engine::GameObject> GetTimeLine();
 
   void Awake() override;
@@ -92,7 +93,11 @@ class SkillManager : public BoundManager<SkillManager> {
                                  const SkillKinds& kinds, engine::reflect::ReadContext& ctx);
 
  private:
+  friend class CastContext;
   bool loaded_ = false;
+  // The plain contexts of the casts in progress, the first `castContextsLent_` of them lent.
+  std::vector<std::shared_ptr<TimeLineModel>> castContexts_;
+  std::size_t castContextsLent_ = 0;
   bool idsChecked_ = false;
   /// The file of each record loaded.
   std::unordered_map<const SkillModelData*, std::string> files_;

@@ -6,6 +6,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "game/combat/entity.h"
+#include "game/skills/cast_context.h"
 #include "game/skills/skill_cast.h"
 #include "game/skills/skill_condition_type.h"
 #include "game/skills/skill_manager.h"
@@ -54,7 +55,8 @@ void SkillModelData::Apply(const std::vector<engine::Handle<engine::GameObject>>
   const auto info = [&]() -> SkillModelInfo& { return held ? handler->skillModelInfos[*held] : *transient; };
   if (info().curStack <= 0) return;
 
-  TimeLineModel context;
+  CastContext lent;
+  TimeLineModel& context = lent.get();
   context.creator = caster;
   context.target = targets;
   context.skillModelData = info().skillModelData;

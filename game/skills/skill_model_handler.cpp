@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <unordered_set>
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
@@ -11,6 +10,7 @@
 #include "game/combat/acts_here.h"
 #include "game/combat/buff_handler.h"
 #include "game/combat/entity.h"
+#include "game/skills/cast_context.h"
 #include "game/combat/entity_command.h"
 #include "game/core/input_control_manager.h"
 #include "game/core/player_input_control.h"
@@ -154,7 +154,8 @@ void SkillModelHandler::CastSkillModel(SkillModelType castSkillType) {
     if (!skill || skill->skillModelType != castSkillType || skillModelInfos[i].curStack <= 0 ||
         skillModelInfos[i].continuousTimer > 0)
       continue;
-    TimeLineModel context;
+    CastContext lent;
+    TimeLineModel& context = lent.get();
     context.creator = skillModelInfos[i].creator;
     context.skillModelData = skill;
     context.skillCastType = castSkillType;
@@ -199,11 +200,18 @@ SkillModelInfo* SkillModelHandler::FindSkillModel(SkillModelType skillModelType)
 }
 
 void SkillModelHandler::ExcludeRepeatSkillModelInfo() {
-  std::unordered_set<SkillModelInfo, SkillModelInfoComparer, SkillModelInfoComparer> seen;
-  std::vector<SkillModelInfo> kept;
-  for (SkillModelInfo& info : skillModelInfos)
-    if (seen.insert(info).second) kept.push_back(std::move(info));
-  skillModelInfos = std::move(kept);
+  // In place, the first info of each skill kept in its order: the list is a handful of skills,
+  // and every handler does this every few seconds of a fight.
+  const SkillModelInfoComparer same;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < skillModelInfos.size(); ++i) {
+    const auto first = skillModelInfos.begin() + static_cast<std::ptrdiff_t>(kept);
+    if (std::any_of(skillModelInfos.begin(), first, [&](const SkillModelInfo& k) { return same(k, skillModelInfos[i]); }))
+      continue;
+    if (kept != i) skillModelInfos[kept] = std::move(skillModelInfos[i]);
+    ++kept;
+  }
+  skillModelInfos.erase(skillModelInfos.begin() + static_cast<std::ptrdiff_t>(kept), skillModelInfos.end());
 }
 
 std::optional<SkillHandlerStacks::Stack> SkillModelHandler::GetSkillStack(SkillStackSlot slot) const {

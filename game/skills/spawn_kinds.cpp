@@ -45,7 +45,7 @@ void BulletCreateSkill::Settings::Bind(engine::reflect::TypeBuilder<Settings>& b
 std::optional<BulletCreateSkill::Volley> BulletCreateSkill::Aim(const Settings& s, const engine::GameObject& caster,
                                                                 const engine::GameObject& entity) {
   // The placement's path is worked out per volley: the record is shared by every cast.
-  std::string path;
+  std::string_view path;
   const engine::GameObject* from = &caster;
   switch (s.bulletPath) {
     case BulletPath::GunFire:

@@ -28,8 +28,14 @@ const Entity* EntityOf(const engine::GameObject* object) { return object ? objec
 }  // namespace
 
 engine::GameObject* SkillOrigin(SkillTargetType type, const TimeLineModel& context) {
-  const SkillTargets list = SkillManager::GetSkillTarget(type, context);
-  return list.empty() ? nullptr : list.front().Get();
+  // The head of the list GetSkillTarget would give, without making the list.
+  const auto head = [](const SkillTargets& list) { return list.empty() ? nullptr : list.front().Get(); };
+  switch (type) {
+    case SkillTargetType::Creator: return context.creator.Get();
+    case SkillTargetType::Target: return head(context.target);
+    case SkillTargetType::Track: return head(context.trackTarget);
+  }
+  return nullptr;
 }
 
 void EntitiesNearOriginTarget::Settings::Bind(engine::reflect::TypeBuilder<Settings>& b) {

@@ -72,6 +72,7 @@ void TimeLineModel::ResetContext() {
   damageInfo.reset();
   buffInfo.reset();
   buffDamageInfos.clear();
+  moduleTargets.clear();
   updateTimer = 0;
 }
 

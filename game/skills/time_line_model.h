@@ -49,6 +49,9 @@ class TimeLineModel : public engine::Component {
   std::optional<DamageInfo> damageInfo;
   std::optional<BuffInfo> buffInfo;
   std::vector<DamageInfo> buffDamageInfos;
+  /// The plain form's scratch: the list an instant condition or skill module works on, filled
+  /// afresh for each module and kept for its storage.
+  std::vector<engine::Handle<engine::GameObject>> moduleTargets;
   float updateTimer = 0;  ///< seconds to the next action-speed message
 
   /// "SyncInitializeTimeLine", "SyncUpdateTimeLine" and "SyncShowTimeLine" on the object's view.

@@ -203,3 +203,33 @@ TEST_F(RoutineTest, AWaitConditionMayStartRoutines) {
 }
 
 }  // namespace
+
+TEST_F(RoutineTest, TheFrameOfAnEndedRoutineServesTheNext) {
+  const auto once = []() -> Routine { co_await NextFrame{}; };
+  host.StartRoutine(once());
+  world.Tick(2);
+  const std::size_t pooled = world.framePool().freeBlocks();
+  ASSERT_GT(pooled, 0u);
+  host.StartRoutine(once());
+  EXPECT_EQ(world.framePool().freeBlocks(), pooled - 1);
+  world.Tick(2);
+  EXPECT_EQ(world.framePool().freeBlocks(), pooled);
+  EXPECT_EQ(world.routines().runningCount(), 0u);
+}
+
+// A routine object may be made before any World is current, or outlive the World it was made in.
+TEST(RoutineFrames, AFrameMayEndInAnotherWorldOrInNone) {
+  ASSERT_EQ(World::Current(), nullptr);
+  std::vector<std::string> log;
+  Routine early = Waits(log);
+  auto world = std::make_unique<World>(WorldOptions{.logToStderr = false});
+  Routine late = Waits(log);
+  early = Routine();
+  EXPECT_EQ(world->framePool().freeBlocks(), 1u);
+  GameObject& o = world->CreateObject("Host");
+  o.AddComponent<Host>().StartRoutine(Waits(log));
+  world->Tick(12);
+  EXPECT_EQ(log, (std::vector<std::string>{"start", "game", "real"}));
+  world.reset();
+  late = Routine();
+}

@@ -111,6 +111,16 @@ TEST_F(PlaceholderTest, AFailedExpressionIsLoggedAndGivesNone) {
   EXPECT_NE(errors[1].find("division by zero"), std::string::npos);
 }
 
+// The limit applies to the text as resolved: "{entity.attack}" reads "12.5".
+TEST_F(PlaceholderTest, TheLengthLimitCountsTheResolvedText) {
+  const PlaceholderType ctx(&entity);
+  const std::size_t limit = PlaceholderManager::kLimits.maxLength;
+  EXPECT_EQ(PlaceholderManager::Expression(std::string(limit - 4, ' ') + "{entity.attack}", &ctx), 12.5f);
+  EXPECT_FALSE(PlaceholderManager::Expression(std::string(limit - 3, ' ') + "{entity.attack}", &ctx));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find(std::to_string(limit + 1) + " characters"), std::string::npos) << errors[0];
+}
+
 TEST_F(PlaceholderTest, ExpressionTextReplacesBlocks) {
   const PlaceholderType withBuff(&buff);
   const struct {
