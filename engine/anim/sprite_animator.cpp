@@ -91,7 +91,7 @@ void SpriteAnimator::Advance(float seconds) {
   const float step = seconds * StateSpeed();
   if (step > 0 && std::isfinite(step)) time_ += step;
   if (controller_) TryTransitions();
-  ShowFrame();
+  ShowFrame(false);
 }
 
 bool SpriteAnimator::Holds(const AnimatorController::ResolvedCondition& c) const {
@@ -183,11 +183,21 @@ int SpriteAnimator::frameIndex() const {
   return static_cast<int>(std::min(passed, count - 1));
 }
 
-void SpriteAnimator::ShowFrame() {
+void SpriteAnimator::ShowFrame(bool always) {
   const int index = frameIndex();
   if (index < 0) return;
-  if (auto* renderer = gameObject().TryGet<render::SpriteRenderer>())
-    renderer->sprite = currentState()->frames[static_cast<std::size_t>(index)];
+  render::SpriteRenderer* renderer = renderer_.Get();
+  if (renderer == nullptr) {
+    renderer = gameObject().TryGet<render::SpriteRenderer>();
+    if (renderer == nullptr) return;
+    renderer_ = renderer->HandleAs<render::SpriteRenderer>();
+    always = true;
+  }
+  // Most frames of a state last several game frames: the sprite is copied when it changes.
+  if (!always && current_ == shownState_ && index == shownFrame_) return;
+  renderer->sprite = currentState()->frames[static_cast<std::size_t>(index)];
+  shownState_ = current_;
+  shownFrame_ = index;
 }
 
 // ---- parameters ----

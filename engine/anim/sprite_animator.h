@@ -14,6 +14,9 @@
 namespace engine::reflect {
 class Registry;
 }
+namespace engine::render {
+class SpriteRenderer;
+}
 
 namespace engine::anim {
 
@@ -106,7 +109,9 @@ class SpriteAnimator : public Component {
 
   const std::vector<SpriteAnimation>& States() const;
   int FindState(std::string_view name) const;
-  void ShowFrame();
+  /// Puts the current frame on the renderer; unless `always`, only when another frame was shown
+  /// or the renderer is new.
+  void ShowFrame(bool always = true);
   void TryTransitions();
   bool Holds(const AnimatorController::ResolvedCondition& condition) const;
   float StateSpeed() const;
@@ -126,6 +131,10 @@ class SpriteAnimator : public Component {
   float sinceSync_ = kSyncInterval;
   float sinceFullSync_ = 0;
   std::uint64_t heldFrame_ = std::numeric_limits<std::uint64_t>::max();
+  // The renderer, and the state and frame last put on it.
+  Handle<render::SpriteRenderer> renderer_;
+  int shownState_ = -1;
+  int shownFrame_ = -1;
   mutable std::vector<std::string> warned_;
   bool warnedNoView_ = false;
 };

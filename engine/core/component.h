@@ -26,6 +26,17 @@ enum StepHook : std::uint8_t {
   kAllStepHooks = kFixedUpdateHook | kUpdateHook | kLateUpdateHook,
 };
 
+/// The physics callbacks, as bits of a component's contact-hook mask.
+enum ContactHook : std::uint8_t {
+  kTriggerEnterHook = 1,
+  kTriggerStayHook = 2,
+  kTriggerExitHook = 4,
+  kCollisionEnterHook = 8,
+  kCollisionStayHook = 16,
+  kCollisionExitHook = 32,
+  kAllContactHooks = 63,
+};
+
 /// Behaviour attached to a GameObject. The World calls the virtuals in this order:
 ///  - `Awake` once, when the component exists on an object that is active in the hierarchy
 ///    (at AddComponent, or when the object first becomes active);
@@ -80,6 +91,9 @@ class Component {
   /// Enabled, awake, and its object active in the hierarchy.
   bool isActiveAndEnabled() const { return activeAndEnabled_; }
   bool isDestroyPending() const { return destroyPending_; }
+  /// The physics callbacks the concrete type overrides (ContactHook bits): the physics calls
+  /// only those.
+  std::uint8_t contactHooks() const { return contactHooks_; }
 
   /// Starts a routine owned by this component: it runs at once up to its first wait, and stops
   /// when the object is deactivated or destroyed, or through the returned handle.
@@ -108,20 +122,31 @@ class Component {
   int typeId_ = -1;  // of the concrete type, for TypeIds
   // The per-step passes the concrete type overrides; one made without MakeComponent takes all.
   std::uint8_t stepHooks_ = kAllStepHooks;
+  std::uint8_t contactHooks_ = kAllContactHooks;
 
   template <class T, class... Args>
   friend std::unique_ptr<T> MakeComponent(Args&&... args);
 };
 
 namespace detail {
-// True when T takes the hook from Component itself. A hook T hides (private, overloaded) reads
-// as overridden, which only costs a call.
-template <class T>
-concept InheritsFixedUpdate = requires { requires std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>; };
-template <class T>
-concept InheritsUpdate = requires { requires std::is_same_v<decltype(&T::Update), void (Component::*)()>; };
-template <class T>
-concept InheritsLateUpdate = requires { requires std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>; };
+using StepCallback = void (Component::*)();
+using TriggerCallback = void (Component::*)(const physics::Collider2D&);
+using CollisionCallback = void (Component::*)(const physics::Collision2D&);
+// Inherits<hook><T>: T takes the hook from Component itself. A hook T hides (private,
+// overloaded) reads as overridden, which only costs a call.
+#define ENGINE_INHERITS_HOOK(hook, callback) \
+  template <class T>                           \
+  concept Inherits##hook = requires { requires std::is_same_v<decltype(&T::hook), callback>; };
+ENGINE_INHERITS_HOOK(FixedUpdate, StepCallback)
+ENGINE_INHERITS_HOOK(Update, StepCallback)
+ENGINE_INHERITS_HOOK(LateUpdate, StepCallback)
+ENGINE_INHERITS_HOOK(OnTriggerEnter2D, TriggerCallback)
+ENGINE_INHERITS_HOOK(OnTriggerStay2D, TriggerCallback)
+ENGINE_INHERITS_HOOK(OnTriggerExit2D, TriggerCallback)
+ENGINE_INHERITS_HOOK(OnCollisionEnter2D, CollisionCallback)
+ENGINE_INHERITS_HOOK(OnCollisionStay2D, CollisionCallback)
+ENGINE_INHERITS_HOOK(OnCollisionExit2D, CollisionCallback)
+#undef ENGINE_INHERITS_HOOK
 }  // namespace detail
 
 /// The per-step passes T (or a base between it and Component) overrides.
@@ -132,12 +157,26 @@ constexpr std::uint8_t StepHooksOf() {
          (detail::InheritsLateUpdate<T> ? 0 : kLateUpdateHook);
 }
 
-/// Makes a T that the World steps only in the passes T overrides. Every place that knows the
-/// concrete type (AddComponent, the registry's factory) makes components through this.
+/// The physics callbacks T (or a base between it and Component) overrides, read the same way.
+template <class T>
+constexpr std::uint8_t ContactHooksOf() {
+  static_assert(std::is_base_of_v<Component, T>);
+  return (detail::InheritsOnTriggerEnter2D<T> ? 0 : kTriggerEnterHook) |
+         (detail::InheritsOnTriggerStay2D<T> ? 0 : kTriggerStayHook) |
+         (detail::InheritsOnTriggerExit2D<T> ? 0 : kTriggerExitHook) |
+         (detail::InheritsOnCollisionEnter2D<T> ? 0 : kCollisionEnterHook) |
+         (detail::InheritsOnCollisionStay2D<T> ? 0 : kCollisionStayHook) |
+         (detail::InheritsOnCollisionExit2D<T> ? 0 : kCollisionExitHook);
+}
+
+/// Makes a T that the World steps only in the passes T overrides, and that hears only the
+/// physics callbacks T overrides. Every place that knows the concrete type (AddComponent, the
+/// registry's factory) makes components through this.
 template <class T, class... Args>
 std::unique_ptr<T> MakeComponent(Args&&... args) {
   auto c = std::make_unique<T>(std::forward<Args>(args)...);
   c->stepHooks_ = StepHooksOf<T>();
+  c->contactHooks_ = ContactHooksOf<T>();
   return c;
 }
 

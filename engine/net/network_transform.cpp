@@ -61,6 +61,11 @@ bool NetworkTransform::IsOwnedHere() const {
   return view == nullptr || view->viewId() == 0 || view->isMine();
 }
 
+bool NetworkTransform::Alone() const {
+  NetworkService* service = world().FindService<NetworkService>();
+  return service == nullptr || !service->client().InRoom() || service->client().IsOfflineMode();
+}
+
 GameObject* NetworkTransform::Part(std::size_t index) const {
   if (index == 0) return &gameObject();
   return gameObject().FindChild(children[index - 1]);
@@ -127,6 +132,9 @@ bool NetworkTransform::Receive(std::uint32_t sequence, const std::vector<Transfo
 }
 
 void NetworkTransform::Update() {
+  // Alone, the object is ours and this client its only viewer; a copy's state left from a room
+  // is still undone below.
+  if (Alone() && !madeKinematic_ && !hasState_) return;
   const bool owned = IsOwnedHere();
   FollowOwnership(owned);
   if (owned) {
@@ -157,6 +165,8 @@ void NetworkTransform::Place(const std::vector<TransformSample>& from, const std
 }
 
 void NetworkTransform::LateUpdate() {
+  // Offline a state would go nowhere: nothing is collected.
+  if (Alone()) return;
   if (!IsOwnedHere()) return;
   NetworkService* service = world().FindService<NetworkService>();
   NetworkView* view = View();

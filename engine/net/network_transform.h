@@ -53,6 +53,8 @@ class NetworkTransform : public Component {
 
  private:
   NetworkView* View() const;
+  /// No other client can hear this one: no service, no room, or offline mode.
+  bool Alone() const;
   /// The poses of the object and its synced children into `out`, which keeps its capacity.
   void Collect(std::vector<TransformSample>& out) const;
   /// Makes the body kinematic while a copy, and gives it back its authored type when owned.

@@ -45,6 +45,16 @@ void Placement(const Collider2D& c, const GameObject* bodyObject, Vec2& offset, 
   offset = {scale.x != 0 ? d.x / scale.x : 0, scale.y != 0 ? d.y / scale.y : 0};
 }
 
+// The callback an event calls.
+std::uint8_t HookOf(const ContactEvent& e) {
+  switch (e.phase) {
+    case ContactPhase::Enter: return e.trigger ? kTriggerEnterHook : kCollisionEnterHook;
+    case ContactPhase::Stay: return e.trigger ? kTriggerStayHook : kCollisionStayHook;
+    case ContactPhase::Exit: return e.trigger ? kTriggerExitHook : kCollisionExitHook;
+  }
+  return 0;
+}
+
 }  // namespace
 
 PhysicsService::PhysicsService(World& world, PhysicsSettings settings)
@@ -309,59 +319,60 @@ void PhysicsService::Deliver(const ContactEvent& e, int side) {
   Collider2D* other = ColliderOf(side == 0 ? e.ownerB : e.ownerA);
   if (!self || !other || !self->gameObject().activeInHierarchy()) return;
   const Handle<Collider2D> otherHandle = other->HandleAs<Collider2D>();
-
-  Collision2D collision = std::move(collisionScratch_);
-  collision.contacts.clear();
-  if (!e.trigger) {
-    collision.collider = otherHandle;
-    collision.otherCollider = self->HandleAs<Collider2D>();
-    Rigidbody2D* rb = other->attachedRigidbody();
-    collision.rigidbody = rb ? rb->HandleAs<Rigidbody2D>() : Handle<Rigidbody2D>();
-    // Event normals point from a to b; the receiver wants them from the other toward it.
-    const Vec2 n = side == 0 ? -e.normal : e.normal;
-    for (const Vec2& p : e.points) collision.contacts.push_back({p, n});
-    collision.relativeVelocity = side == 0 ? e.relativeVelocity : -e.relativeVelocity;
-  }
+  const std::uint8_t hook = HookOf(e);
 
   Handle<GameObject> targets[2] = {self->objectHandle(), {}};
   if (Rigidbody2D* rb = self->attachedRigidbody(); rb && rb->objectHandle() != targets[0]) {
     targets[1] = rb->objectHandle();
   }
+  // Most of what touches (a crowd on the floor) has nobody listening: the collision is built
+  // only for an event someone hears.
+  Collision2D collision = std::move(collisionScratch_);
+  bool built = false;
   std::vector<Handle<Component>> receivers = std::move(receiverScratch_);
   for (const auto& target : targets) {
     GameObject* o = target.Get();
     if (!o) continue;
     receivers.clear();
-    for (const auto& c : o->components()) receivers.push_back(c->handle());
+    for (const auto& c : o->components())
+      if (c->contactHooks() & hook) receivers.push_back(c->handle());
+    if (receivers.empty()) continue;
+    if (!built && !e.trigger) {
+      collision.contacts.clear();
+      collision.collider = otherHandle;
+      collision.otherCollider = self->HandleAs<Collider2D>();
+      Rigidbody2D* rb = other->attachedRigidbody();
+      collision.rigidbody = rb ? rb->HandleAs<Rigidbody2D>() : Handle<Rigidbody2D>();
+      // Event normals point from a to b; the receiver wants them from the other toward it.
+      const Vec2 n = side == 0 ? -e.normal : e.normal;
+      for (const Vec2& p : e.points) collision.contacts.push_back({p, n});
+      collision.relativeVelocity = side == 0 ? e.relativeVelocity : -e.relativeVelocity;
+    }
+    built = true;
     for (const auto& rh : receivers) {
       Component* c = rh.Get();
       // The other side may be gone by now (a callback destroyed it).
       const Collider2D* otherNow = otherHandle.Get();
       if (!c || !otherNow || !c->isActiveAndEnabled()) continue;
-      if (e.trigger) {
-        switch (e.phase) {
-          case ContactPhase::Enter:
-            Call(*c, "OnTriggerEnter2D", [&](Component& k) { k.OnTriggerEnter2D(*otherNow); });
-            break;
-          case ContactPhase::Stay:
-            Call(*c, "OnTriggerStay2D", [&](Component& k) { k.OnTriggerStay2D(*otherNow); });
-            break;
-          case ContactPhase::Exit:
-            Call(*c, "OnTriggerExit2D", [&](Component& k) { k.OnTriggerExit2D(*otherNow); });
-            break;
-        }
-      } else {
-        switch (e.phase) {
-          case ContactPhase::Enter:
-            Call(*c, "OnCollisionEnter2D", [&](Component& k) { k.OnCollisionEnter2D(collision); });
-            break;
-          case ContactPhase::Stay:
-            Call(*c, "OnCollisionStay2D", [&](Component& k) { k.OnCollisionStay2D(collision); });
-            break;
-          case ContactPhase::Exit:
-            Call(*c, "OnCollisionExit2D", [&](Component& k) { k.OnCollisionExit2D(collision); });
-            break;
-        }
+      switch (hook) {
+        case kTriggerEnterHook:
+          Call(*c, "OnTriggerEnter2D", [&](Component& k) { k.OnTriggerEnter2D(*otherNow); });
+          break;
+        case kTriggerStayHook:
+          Call(*c, "OnTriggerStay2D", [&](Component& k) { k.OnTriggerStay2D(*otherNow); });
+          break;
+        case kTriggerExitHook:
+          Call(*c, "OnTriggerExit2D", [&](Component& k) { k.OnTriggerExit2D(*otherNow); });
+          break;
+        case kCollisionEnterHook:
+          Call(*c, "OnCollisionEnter2D", [&](Component& k) { k.OnCollisionEnter2D(collision); });
+          break;
+        case kCollisionStayHook:
+          Call(*c, "OnCollisionStay2D", [&](Component& k) { k.OnCollisionStay2D(collision); });
+          break;
+        case kCollisionExitHook:
+          Call(*c, "OnCollisionExit2D", [&](Component& k) { k.OnCollisionExit2D(collision); });
+          break;
       }
     }
   }

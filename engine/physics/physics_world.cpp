@@ -197,6 +197,14 @@ void SortHits(std::vector<QueryHit>& hits) {
 }
 
 // Keeps one hit per collider: the nearest (lowest distance).
+// The Box2D filter of a collider on `layer`: a layer that never touches itself makes a group of
+// its own, whose pairs the contact filter refuses at once (see Callbacks::ShouldCollide).
+b2Filter FilterOf(const CollisionMatrix& collisions, int layer) {
+  b2Filter filter;
+  if (!collisions.Collides(layer, layer)) filter.groupIndex = static_cast<int16>(-(layer + 1));
+  return filter;
+}
+
 void KeepNearest(std::vector<QueryHit>& hits, QueryHit hit) {
   for (QueryHit& h : hits) {
     if (h.collider == hit.collider) {
@@ -216,6 +224,10 @@ class PhysicsWorld::Callbacks : public b2ContactFilter, public b2ContactListener
   explicit Callbacks(PhysicsWorld& w) : w_(w) {}
 
   bool ShouldCollide(b2Fixture* a, b2Fixture* b) override {
+    // Fixtures of one layer that never touches itself share a negative group: such a pair (a
+    // crowd of enemies meets all the time) is refused from the fixtures alone.
+    const int16 group = a->GetFilterData().groupIndex;
+    if (group < 0 && group == b->GetFilterData().groupIndex) return false;
     const ColliderRecord* ca = w_.Collider(w_.ColliderOf(a));
     const ColliderRecord* cb = w_.Collider(w_.ColliderOf(b));
     return ca && cb && w_.ShouldCollide(*ca, *cb);
@@ -553,7 +565,14 @@ bool PhysicsWorld::IsDropping(BodyId id) const {
 }
 
 void PhysicsWorld::Refilter(BodyRecord& b) {
-  for (b2Fixture* f = b.body->GetFixtureList(); f; f = f->GetNext()) f->Refilter();
+  for (b2Fixture* f = b.body->GetFixtureList(); f; f = f->GetNext()) {
+    // Setting the filter also has Box2D test the fixture's pairs again.
+    if (const ColliderRecord* c = Collider(ColliderOf(f))) {
+      f->SetFilterData(FilterOf(settings_.collisions, c->def.layer));
+    } else {
+      f->Refilter();
+    }
+  }
   // A resting body sleeps; without a wake it would hang where its support vanished.
   b.body->SetAwake(true);
 }
@@ -616,6 +635,7 @@ void PhysicsWorld::BuildFixtures(ColliderId id) {
     fd.density = c->def.density;
     fd.isSensor = c->def.isTrigger;
     fd.userData.pointer = id.index;
+    fd.filter = FilterOf(settings_.collisions, c->def.layer);
     auto add = [&](const b2Shape& s) {
       fd.shape = &s;
       c->fixtures.push_back(b->body->CreateFixture(&fd));

@@ -60,6 +60,35 @@ TEST_F(SpriteAnimatorTest, AdvancesWithGameTimeEachFrame) {
   EXPECT_EQ(animator->frameIndex(), 1);
 }
 
+// The frame shown changes with the index, with the state at the same index, and reaches a
+// renderer that came after the animator.
+TEST_F(SpriteAnimatorTest, TheRendererFollowsEveryChangeOfFrame) {
+  SpriteAnimation other = Strip("Other", 2, true);
+  for (auto& frame : other.frames) frame.size.x *= 10;
+  animator->states.push_back(other);
+  ASSERT_TRUE(animator->Play("Loop"));
+  const struct {
+    const char* what;
+    float advance;
+    float size;
+  } steps[] = {{"within the first frame", 0.05f, 1}, {"into the second", 0.1f, 2}, {"looped to the first", 0.1f, 1}};
+  for (const auto& step : steps) {
+    animator->Advance(step.advance);
+    EXPECT_EQ(renderer->sprite.size.x, step.size) << step.what;
+  }
+  ASSERT_TRUE(animator->Play("Other", 0.1f));
+  EXPECT_EQ(renderer->sprite.size.x, 10) << "another state at the same frame index";
+
+  GameObject& late = world.CreateObject("Late");
+  auto& lateAnimator = late.AddComponent<SpriteAnimator>();
+  lateAnimator.states = animator->states;
+  lateAnimator.speed = 0;
+  ASSERT_TRUE(lateAnimator.Play("Other"));
+  auto& lateRenderer = late.AddComponent<render::SpriteRenderer>();
+  lateAnimator.Advance(0.01f);
+  EXPECT_EQ(lateRenderer.sprite.size.x, 10) << "a renderer added after the frame was shown";
+}
+
 }  // namespace
 
 // An authored rate comes from a file: whatever it holds, the frame shown is one of the state's.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -152,6 +153,36 @@ TEST_F(PhysicsServiceTest, CollisionCallbacksCarryContactPointsAndNormals) {
   world.Destroy(world.Find("Floor")->Get<BoxCollider2D>());
   world.Tick(2);
   EXPECT_EQ(log.back(), "hit-Floor") << "a destroyed collider ends its contacts";
+}
+
+// Hears the stays only, through its base; the floor's log hears everything.
+class StayCounter : public Component {
+ public:
+  int stays = 0;
+  std::size_t points = 0;
+  void OnCollisionStay2D(const Collision2D& c) override {
+    ++stays;
+    points = c.contacts.size();
+  }
+};
+class StayCounterHeir : public StayCounter {};
+
+TEST_F(PhysicsServiceTest, EachCallbackReachesWhoeverOverridesItEvenInABase) {
+  Floor().AddComponent<ContactLog>(&log);
+  GameObject& ball = world.CreateObject("Ball");
+  ball.SetPosition({2, 3});
+  ball.AddComponent<Rigidbody2D>();
+  ball.AddComponent<CircleCollider2D>();
+  auto& heir = ball.AddComponent<StayCounterHeir>();
+  world.Tick(60);
+  EXPECT_GT(heir.stays, 10);
+  EXPECT_GT(heir.points, 0u) << "the collision carries its points to the one who hears it";
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.front(), "hit+Ball");
+  EXPECT_NE(std::find(log.begin(), log.end(), "hit=Ball"), log.end());
+  world.Destroy(ball);
+  world.Tick(2);
+  EXPECT_EQ(log.back(), "hit-Ball");
 }
 
 class Thrower : public Component {

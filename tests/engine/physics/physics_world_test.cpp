@@ -323,6 +323,38 @@ TEST(PhysicsContacts, CollisionMatrixAndExcludedLayersSeparateBodies) {
   EXPECT_NEAR(world.GetPosition(crate).y, 0.5f, 0.05f);
 }
 
+// A crowd's layer ignores itself; a collider moved out of it, or a matrix that lets the layer
+// touch itself again, touches as any other.
+TEST(PhysicsContacts, ALayerThatIgnoresItselfFollowsLayerAndMatrixChanges) {
+  PhysicsWorld world;
+  CollisionMatrix m;
+  m.Set(kPlayer, kPlayer, false);
+  world.SetCollisionMatrix(m);
+  const BodyId shelf = world.CreateBody(Body(BodyType::Static, {0, -0.5f}));
+  world.AddCollider(shelf, Def(BoxShape{{40, 1}}, kPlayer));
+  ColliderId collider;
+  auto drop = [&](float x, int layer) {
+    const BodyId b = world.CreateBody(Body(BodyType::Dynamic, {x, 1}));
+    collider = world.AddCollider(b, Def(BoxShape{{1, 1}}, layer));
+    return b;
+  };
+  const BodyId same = drop(0, kPlayer);
+  const BodyId movedOut = drop(3, kPlayer);
+  world.SetLayer(collider, 0);
+  const BodyId movedIn = drop(6, 0);
+  world.SetLayer(collider, kPlayer);
+  for (int i = 0; i < 50; ++i) world.Step(kDt);
+  EXPECT_LT(world.GetPosition(same).y, -2.0f);
+  EXPECT_NEAR(world.GetPosition(movedOut).y, 0.5f, 0.05f);
+  EXPECT_LT(world.GetPosition(movedIn).y, -2.0f);
+
+  m.Set(kPlayer, kPlayer, true);
+  world.SetCollisionMatrix(m);
+  const BodyId late = drop(9, kPlayer);
+  for (int i = 0; i < 50; ++i) world.Step(kDt);
+  EXPECT_NEAR(world.GetPosition(late).y, 0.5f, 0.05f);
+}
+
 TEST(PhysicsBodies, FrictionSwapReachesAContactThatAlreadyTouches) {
   PhysicsWorld world;
   const BodyId floor = world.CreateBody(Body(BodyType::Static, {0, -0.5f}));
