@@ -86,6 +86,17 @@ struct EntitySync : ::testing::Test {
       return e && !e->gameObject().Get<game::UUID>().ID().empty();
     }));
   }
+  // On the owner: attack 9, 33 health that does not regenerate, and "Shown" twice.
+  static void ChangeOwnersEntity(Entity& e) {
+    e.groupStats.baseStats.attack = 9;
+    e.groupStats.baseStats.healing = 0;
+    e.groupStats.entityStats.healing = 0;  // no regeneration before the next recompute
+    e.groupStats.currentStats.hp = 33;
+    auto& buffs = e.gameObject().Get<game::BuffHandler>();
+    const auto self = e.gameObject().handle();
+    buffs.AddBuff(game::BuffInfo(game::BuffManager::GetBuffData("Shown"), self, self));
+    buffs.AddBuff(game::BuffInfo(game::BuffManager::GetBuffData("Shown"), self, self));
+  }
   // An entity of bob's own, once alice knows its identity.
   void MakeBobsOwn(std::int32_t& view, std::string& uuid) {
     bob->DoWorld([&](World& w, NetworkService& n) {
@@ -106,15 +117,8 @@ TEST_F(EntitySync, TheOwnersStateArrivesAndRebuildsTheCopy) {
   alice->DoWorld([&](World&, NetworkService& n) {
     Entity* e = FindEntity(n, id);
     ASSERT_TRUE(e && e->IsMine());
-    e->groupStats.baseStats.attack = 9;
-    e->groupStats.baseStats.healing = 0;
-    e->groupStats.entityStats.healing = 0;  // no regeneration before the next recompute
-    e->groupStats.currentStats.hp = 33;
+    ChangeOwnersEntity(*e);
     e->groupStats.currentStats.money = 12;
-    auto& buffs = e->gameObject().Get<game::BuffHandler>();
-    const auto self = e->gameObject().handle();
-    buffs.AddBuff(game::BuffInfo(game::BuffManager::GetBuffData("Shown"), self, self));
-    buffs.AddBuff(game::BuffInfo(game::BuffManager::GetBuffData("Shown"), self, self));
   });
   ASSERT_TRUE(bob->WaitWorld([&](World&, NetworkService& n) {
     Entity* e = FindEntity(n, id);
@@ -153,17 +157,7 @@ TEST_F(EntitySync, TheOwnersStateArrivesAndRebuildsTheCopy) {
 // Deltas go between full states, and a client that joins later still gets everything: its copy
 // is complete within 5 s of game time of its joining, though nothing changes on the owner.
 TEST_F(EntitySync, ALateJoinersCopyIsCompleteWithinFiveSeconds) {
-  alice->DoWorld([&](World&, NetworkService& n) {
-    Entity* e = FindEntity(n, id);
-    e->groupStats.baseStats.attack = 9;
-    e->groupStats.baseStats.healing = 0;
-    e->groupStats.entityStats.healing = 0;
-    e->groupStats.currentStats.hp = 33;
-    auto& buffs = e->gameObject().Get<game::BuffHandler>();
-    const auto self = e->gameObject().handle();
-    buffs.AddBuff(game::BuffInfo(game::BuffManager::GetBuffData("Shown"), self, self));
-    buffs.AddBuff(game::BuffInfo(game::BuffManager::GetBuffData("Shown"), self, self));
-  });
+  alice->DoWorld([&](World&, NetworkService& n) { ChangeOwnersEntity(*FindEntity(n, id)); });
   const auto complete = [&](World&, NetworkService& n) {
     Entity* e = FindEntity(n, id);
     if (!e) return false;
