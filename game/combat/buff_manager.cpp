@@ -12,6 +12,16 @@ std::shared_ptr<const BuffData> BuffManager::GetBuffData(std::string_view id) {
   return m ? FindRecordById(m->BuffDatasList, id) : nullptr;
 }
 
+engine::net::Value BuffManager::BuffRef(std::string_view id) {
+  BuffManager* m = instance();
+  return m ? m->buffNumbers_.Follow(m->BuffDatasList).Ref(id) : engine::net::Value(std::string(id));
+}
+
+const std::string* BuffManager::BuffIdOfRef(const engine::net::Value& ref) {
+  BuffManager* m = instance();
+  return m ? m->buffNumbers_.Follow(m->BuffDatasList).Resolve(ref) : ref.TryGet<std::string>();
+}
+
 void BuffManager::ReadBuffData(const nlohmann::ordered_json& json, BuffData& record,
                                const engine::reflect::Registry& registry, const ActionModuleResolver& modules,
                                engine::reflect::ReadContext& ctx) {

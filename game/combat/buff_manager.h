@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/combat/buff_data.h"
+#include "game/core/id_numbers.h"
 #include "game/core/manager_instances.h"
 
 namespace engine::reflect {
@@ -28,6 +29,10 @@ class BuffManager : public BoundManager<BuffManager> {
 
   /// The first definition with that id, or null. Linear.
   static std::shared_ptr<const BuffData> GetBuffData(std::string_view id);
+  /// How a remote call names a buff: its number among the registered ids, or its id text.
+  static engine::net::Value BuffRef(std::string_view id);
+  /// The id a received BuffRef names, or null for an unknown number or another type.
+  static const std::string* BuffIdOfRef(const engine::net::Value& ref);
 
   void Start() override;
   /// Loads the records once; items check their buff ids against them, whichever starts first.
@@ -40,6 +45,7 @@ class BuffManager : public BoundManager<BuffManager> {
 
  private:
   bool loaded_ = false;
+  IdNumbers buffNumbers_;
 };
 
 }  // namespace game

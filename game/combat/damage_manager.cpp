@@ -11,7 +11,7 @@
 #include "game/combat/damage_formula.h"
 #include "game/combat/damage_message.h"
 #include "game/combat/entity.h"
-#include "game/core/uuid.h"
+#include "game/combat/entity_ref.h"
 
 namespace game {
 
@@ -33,12 +33,6 @@ bool Offline() {
 
 engine::net::NetworkView* RemoteView(engine::GameObject& object) { return RoomView(object, true); }
 
-std::string IdentityOf(engine::Handle<engine::GameObject> object) {
-  const engine::GameObject* o = object.Get();
-  const auto* id = o ? o->TryGet<UUID>() : nullptr;
-  return id ? id->ID() : std::string();
-}
-
 // The attacker's buff hooks and entity, when the attacker still exists.
 struct Attacker {
   engine::GameObject* object = nullptr;
@@ -55,15 +49,15 @@ struct Attacker {
   // attacker is owned here, so its modules see a rebuilt copy of the record and cannot change
   // the hit being applied; without a view, offline or without a room the copy is made here as
   // the call's receiver would make it.
-  void RunHook(BuffHook hook, std::string_view hookName, DamageInfo& info, bool alwaysByCall = false) {
+  void RunHook(BuffHook hook, DamageInfo& info, bool alwaysByCall = false) {
     if (!buffs) return;
     const bool remote = entity && !entity->IsMine();
     if (remote || alwaysByCall) {
       auto* view = RoomView(*object, remote);
       if (view && (remote || !Offline())) {
-        view->RPC("SyncSubmitDamageAction", engine::net::CallTarget::All, IdentityOf(info.creator), IdentityOf(info.target),
-                  std::string(hookName), DamageHookMessage(info), static_cast<std::int32_t>(info.damageCause),
-                  info.hasDamageInfo, DamageComputeInfoToJson(info.damageComputeInfo));
+        DamageMessage m = WriteDamageMessage(info);
+        view->RPC("SyncSubmitDamageAction", engine::net::CallTarget::All, EntityRefOf(info.target),
+                  static_cast<std::int32_t>(hook), std::move(m.numbers), m.flags, std::move(m.color));
       } else if (!remote) {
         DamageInfo copy = DamageMessageCopy(info, object->handle(), info.target);
         RunHere(hook, copy);
@@ -99,10 +93,11 @@ void DamageManager::OnDamage(const DamageInfo& info, bool isQueue) {
     const Entity* entity = target->TryGet<Entity>();
     if (entity && !entity->IsMine()) {
       // Only the target's owner applies the hit; every client hears it and the others drop it.
-      if (auto* view = RemoteView(*target))
-        view->RPC("SyncSubmitDamage", engine::net::CallTarget::All, IdentityOf(info.creator), IdentityOf(info.target),
-                  DamageHookMessage(info), static_cast<std::int32_t>(info.damageCause), info.hasDamageInfo,
-                  DamageComputeInfoToJson(info.damageComputeInfo), isQueue);
+      if (auto* view = RemoteView(*target)) {
+        DamageMessage m = WriteDamageMessage(info, isQueue);
+        view->RPC("SyncSubmitDamage", engine::net::CallTarget::All, EntityRefOf(info.creator), std::move(m.numbers),
+                  m.flags, std::move(m.color));
+      }
       return;
     }
   }
@@ -142,7 +137,7 @@ void DamageManager::SubmitDamage(DamageInfo info) {
   if (!victim) return;
   Attacker attacker(info.creator);
   const bool lands = info.IsOnDamage();
-  if (lands) attacker.RunHook(BuffHook::OnHit, "OnHit", info);
+  if (lands) attacker.RunHook(BuffHook::OnHit, info);
 
   BuffHandler* targetBuffs = target->TryGet<BuffHandler>();
   if (!targetBuffs) return;
@@ -152,14 +147,14 @@ void DamageManager::SubmitDamage(DamageInfo info) {
   }
   targetBuffs->RunHook(BuffHook::OnBeHurt, &info);
   victim->OnComBatStatus();
-  if (info.IsCrit()) attacker.RunHook(BuffHook::OnCrit, "OnCrit", info, true);
+  if (info.IsCrit()) attacker.RunHook(BuffHook::OnCrit, info, true);
   if (!victim->isCanBeKill(info, true)) return;
 
   targetBuffs->RunHook(BuffHook::OnBeKill, &info);
   // Reads the boss flag before the death handling parks the entity.
   const bool isBoss = victim->groupStats.entityStats.isBoss > 0;
   if (!victim->isCanBeKill(info, false)) return;
-  if (!isBoss) attacker.RunHook(BuffHook::OnKill, "OnKill", info);
+  if (!isBoss) attacker.RunHook(BuffHook::OnKill, info);
 }
 
 }  // namespace game

@@ -1,40 +1,35 @@
 #include "game/combat/damage_message.h"
 
 #include <cmath>
-#include <string_view>
+
+#include "game/core/tool_manager.h"
 
 namespace game {
 
 namespace {
 
-struct HookField {
-  std::string_view key;
-  float DamageInfo::*member;
-};
-constexpr HookField kHookFields[] = {{"damage", &DamageInfo::damage},
-                                     {"criticalRate", &DamageInfo::criticalRate},
-                                     {"criticalDamage", &DamageInfo::criticalDamage},
-                                     {"procCoefficient", &DamageInfo::procCoefficient}};
-
-bool ReadFloat(const engine::net::ValueMap& map, std::string_view key, float& out, std::string& error) {
-  auto it = map.find(key);
-  if (it == map.end()) return true;
-  const float* f = it->second.TryGet<float>();
-  if (!f || !std::isfinite(*f)) {
-    error = "hit message: '" + std::string(key) + "' is not a finite float";
-    return false;
-  }
-  out = *f;
-  return true;
-}
+constexpr float DamageInfo::*kNumberFields[] = {&DamageInfo::damage, &DamageInfo::criticalRate,
+                                                 &DamageInfo::criticalDamage, &DamageInfo::procCoefficient};
+// The hit point's x and y come first.
+constexpr std::size_t kNumberCount = 2 + std::size(kNumberFields);
+constexpr std::int32_t kKnownFlags = kDamageFlagCauseBits | kDamageFlagHasDamageInfo | kDamageFlagComputeInfo |
+                                     kDamageFlagOnDamage | kDamageFlagCrit | kDamageFlagQueue;
+const std::string kDefaultColor = DamageComputeInfo{}.color;
 
 }  // namespace
 
-engine::net::ValueMap DamageHookMessage(const DamageInfo& info) {
-  engine::net::ValueMap m;
-  m.emplace("hitPointX", info.position.x);
-  m.emplace("hitPointY", info.position.y);
-  for (const HookField& f : kHookFields) m.emplace(std::string(f.key), info.*f.member);
+DamageMessage WriteDamageMessage(const DamageInfo& info, bool isQueue) {
+  DamageMessage m;
+  m.numbers.reserve(kNumberCount);
+  m.numbers.emplace_back(info.position.x);
+  m.numbers.emplace_back(info.position.y);
+  for (float DamageInfo::*f : kNumberFields) m.numbers.emplace_back(info.*f);
+  m.flags = (static_cast<std::int32_t>(info.damageCause) & kDamageFlagCauseBits) |
+            (info.hasDamageInfo ? kDamageFlagHasDamageInfo : 0) | (isQueue ? kDamageFlagQueue : 0);
+  if (const auto& c = info.damageComputeInfo) {
+    m.flags |= kDamageFlagComputeInfo | (c->isOnDamage ? kDamageFlagOnDamage : 0) | (c->isCrit ? kDamageFlagCrit : 0);
+    if (c->color != kDefaultColor) m.color = c->color;
+  }
   return m;
 }
 
@@ -42,28 +37,47 @@ DamageInfo DamageMessageCopy(const DamageInfo& info, engine::Handle<engine::Game
                              engine::Handle<engine::GameObject> target) {
   DamageInfo copy(creator, target);
   copy.position = {info.position.x, info.position.y, 0};
-  for (const HookField& f : kHookFields) copy.*f.member = info.*f.member;
+  for (float DamageInfo::*f : kNumberFields) copy.*f = info.*f;
   copy.damageCause = info.damageCause;
   copy.hasDamageInfo = info.hasDamageInfo;
   copy.damageComputeInfo = info.damageComputeInfo;
   return copy;
 }
 
-bool ReadDamageMessage(const engine::net::ValueMap& hook, std::int32_t cause, bool hasDamageInfo,
-                       const std::string& computeInfoJson, DamageInfo& info, std::string& error) {
-  constexpr std::int32_t kKnownCauses = static_cast<std::int32_t>(DamageCause::Entity) | static_cast<std::int32_t>(DamageCause::Magic);
-  if ((cause & ~kKnownCauses) != 0) {
-    error = "hit message: unknown damage cause " + std::to_string(cause);
+bool ReadDamageMessage(const engine::net::ValueArray& numbers, std::int32_t flags, const std::string& color,
+                       DamageInfo& info, bool& isQueue, std::string& error) {
+  if ((flags & ~kKnownFlags) != 0) {
+    error = "hit message: unknown flags " + std::to_string(flags);
     return false;
   }
-  float x = 0, y = 0;
-  if (!ReadFloat(hook, "hitPointX", x, error) || !ReadFloat(hook, "hitPointY", y, error)) return false;
-  info.position = {x, y, 0};
-  for (const HookField& f : kHookFields)
-    if (!ReadFloat(hook, f.key, info.*f.member, error)) return false;
-  info.damageCause = static_cast<DamageCause>(cause);
-  info.hasDamageInfo = hasDamageInfo;
-  return ParseDamageComputeInfo(computeInfoJson, info.damageComputeInfo, error);
+  if (numbers.size() != kNumberCount) {
+    error = "hit message: " + std::to_string(numbers.size()) + " numbers, not " + std::to_string(kNumberCount);
+    return false;
+  }
+  float read[kNumberCount];
+  for (std::size_t i = 0; i < kNumberCount; ++i) {
+    const float* f = numbers[i].TryGet<float>();
+    if (!f || !std::isfinite(*f)) {
+      error = "hit message: number " + std::to_string(i) + " is not a finite float";
+      return false;
+    }
+    read[i] = *f;
+  }
+  if (!color.empty() && !ToolManager::IsRgbHex(color)) {
+    error = "hit message: the colour is not \"#RRGGBB\"";
+    return false;
+  }
+  info.position = {read[0], read[1], 0};
+  for (std::size_t i = 0; i < std::size(kNumberFields); ++i) info.*kNumberFields[i] = read[2 + i];
+  info.damageCause = static_cast<DamageCause>(flags & kDamageFlagCauseBits);
+  info.hasDamageInfo = (flags & kDamageFlagHasDamageInfo) != 0;
+  info.damageComputeInfo.reset();
+  if ((flags & kDamageFlagComputeInfo) != 0)
+    info.damageComputeInfo = DamageComputeInfo{.isOnDamage = (flags & kDamageFlagOnDamage) != 0,
+                                               .isCrit = (flags & kDamageFlagCrit) != 0,
+                                               .color = color.empty() ? kDefaultColor : color};
+  isQueue = (flags & kDamageFlagQueue) != 0;
+  return true;
 }
 
 }  // namespace game

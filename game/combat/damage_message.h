@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "engine/net/value.h"
@@ -6,9 +7,25 @@
 
 namespace game {
 
-/// The hook message map of a hit as remote calls carry it: "hitPointX", "hitPointY", "damage",
-/// "criticalRate", "criticalDamage", "procCoefficient".
-engine::net::ValueMap DamageHookMessage(const DamageInfo& info);
+/// A hit as remote calls carry it, in three arguments: `numbers`, the floats hit point x and y,
+/// damage, critical rate, critical damage and proc coefficient; `flags`, the cause's bits with
+/// the number flag, the compute info's presence, its on-damage and crit flags and the queue
+/// flag (kDamageFlag...); and `color`, the compute info's number colour, "" for the default.
+struct DamageMessage {
+  engine::net::ValueArray numbers;
+  std::int32_t flags = 0;
+  std::string color;
+};
+
+inline constexpr std::int32_t kDamageFlagCauseBits = 0x6;  ///< DamageCause::Entity | Magic
+inline constexpr std::int32_t kDamageFlagHasDamageInfo = 0x8;
+inline constexpr std::int32_t kDamageFlagComputeInfo = 0x10;
+inline constexpr std::int32_t kDamageFlagOnDamage = 0x20;
+inline constexpr std::int32_t kDamageFlagCrit = 0x40;
+inline constexpr std::int32_t kDamageFlagQueue = 0x80;
+
+/// The message of a hit; `isQueue` rides in the flags.
+DamageMessage WriteDamageMessage(const DamageInfo& info, bool isQueue = false);
 
 /// The hit as a receiver of its message rebuilds it, without the message: the creator and target
 /// given, the hit point's x and y, the numbers, cause, number flag and compute info.
@@ -16,10 +33,10 @@ DamageInfo DamageMessageCopy(const DamageInfo& info, engine::Handle<engine::Game
                              engine::Handle<engine::GameObject> target);
 
 /// Rebuilds a received hit's numbers, cause, number flag and compute info into `info` (whose
-/// creator and target the caller sets). Missing keys read 0; values that are not finite floats,
-/// a cause outside the known flags or malformed compute-info JSON fail with `error` set, and
-/// the caller drops the hit.
-bool ReadDamageMessage(const engine::net::ValueMap& hook, std::int32_t cause, bool hasDamageInfo,
-                       const std::string& computeInfoJson, DamageInfo& info, std::string& error);
+/// creator and target the caller sets), and the queue flag into `isQueue`. A list of another
+/// length, a number that is not a finite float, an unknown flag bit or a colour that is not
+/// "#RRGGBB" fail with `error` set, and the caller drops the hit.
+bool ReadDamageMessage(const engine::net::ValueArray& numbers, std::int32_t flags, const std::string& color,
+                       DamageInfo& info, bool& isQueue, std::string& error);
 
 }  // namespace game

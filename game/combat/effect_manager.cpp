@@ -53,6 +53,9 @@ void EffectManager::Start() {
   sinks.showEffect = [self = HandleAs<EffectManager>()](const std::string& id, engine::Vec3 p, float angle, bool flip) {
     if (EffectManager* m = self.Get()) m->ShowLocalEffect(id, p, angle, flip);
   };
+  std::vector<std::string> states;
+  for (const EffectName& e : kEffectNames) states.emplace_back(e.state);
+  sinks.effectStates.Assign(states);
   sinks.flashWhite = [](engine::GameObject& entity) {
     if (auto* outline = entity.TryGet<EffectSpriteOutline>()) outline->FlashWhite();
   };
@@ -61,6 +64,7 @@ void EffectManager::Start() {
 void EffectManager::OnDestroy() {
   if (auto* sinks = world().FindService<BroadcastSinks>()) {
     sinks->showEffect = {};
+    sinks->effectStates = {};
     sinks->flashWhite = {};
   }
   BoundManager::OnDestroy();

@@ -18,6 +18,7 @@
 #include "game/combat/damage_manager.h"
 #include "game/combat/damage_message.h"
 #include "game/combat/effect_sprite_outline.h"
+#include "game/combat/entity_ref.h"
 #include "game/combat/entity_roles.h"
 #include "game/combat/item_handler.h"
 #include "game/combat/item_manager.h"
@@ -178,22 +179,26 @@ void Entity::StatsSyncUpdate() {
   stateSync_.Build(*this, stats);
   const auto* handler = gameObject().TryGet<BuffHandler>();
   stateSync_.BuildBuffs(handler ? SyncBuffInfo::BuildBuffMap(*handler) : engine::net::ValueMap{}, stats, buffs);
-  view->RPC("SyncUpdateEntityStats", engine::net::CallTarget::Others, kOwnViewIdentity, entityName, stats,
-            buffs);
+  view->RPC("SyncUpdateEntityStats", engine::net::CallTarget::Others, stateSync_.BuildName(entityName), stats, buffs);
 }
 
-// The identity argument names the object the call's view already belongs to.
-void Entity::SyncUpdateEntityStats(const engine::net::RemoteCallInfo& info, [[maybe_unused]] std::string uuid,
-                                   std::string name, engine::net::ValueMap stats, engine::net::ValueMap buffs) {
+void Entity::SyncUpdateEntityStats(const engine::net::RemoteCallInfo& info, engine::net::Value nameValue,
+                                   engine::net::ValueMap stats, engine::net::ValueMap buffs) {
   if (IsMine()) return;
   if (!info.senderControlsView) {
     engine::LogWarning("[Entity] state of {} from actor {}, who does not own it: dropped", gameObject().Path(), info.sender);
     return;
   }
+  if (!nameValue.IsNull() && !nameValue.Is<std::string>()) {
+    engine::LogWarning("[Entity] state of {}: the name is no text: dropped", gameObject().Path());
+    return;
+  }
   gameObject().SetActive(true);
-  // Half a UTF-8 character would make every later frame carrying the name invalid.
-  engine::CutUtf8(name, kMaxPeerNameBytes);
-  entityName = std::move(name);
+  if (std::string* name = nameValue.TryGet<std::string>()) {
+    // Half a UTF-8 character would make every later frame carrying the name invalid.
+    engine::CutUtf8(*name, kMaxPeerNameBytes);
+    entityName = std::move(*name);
+  }
   if (const int skipped = EntityStateSync::Apply(*this, stats); skipped > 0)
     engine::LogWarning("[Entity] state of {}: {} entries skipped", gameObject().Path(), skipped);
   if (auto* handler = gameObject().TryGet<BuffHandler>())
@@ -244,11 +249,14 @@ engine::Handle<engine::GameObject> Entity::FindEntityObject(const std::string& i
   return found ? found->handle() : engine::Handle<engine::GameObject>();
 }
 
-void Entity::SyncSubmitDamage(const engine::net::RemoteCallInfo& info, std::string creatorId,
-                              [[maybe_unused]] std::string targetId, engine::net::ValueMap hook, std::int32_t cause,
-                              bool hasDamageInfo, std::string computeInfoJson, bool isQueue) {
+void Entity::SyncSubmitDamage(const engine::net::RemoteCallInfo& info, engine::net::Value creatorRef,
+                              engine::net::ValueArray numbers, std::int32_t flags, std::string color) {
   if (!IsMine()) return;
-  const engine::Handle<engine::GameObject> creator = FindEntityObject(creatorId);
+  if (!IsEntityRef(creatorRef)) {
+    engine::LogWarning("[Entity] hit on {} dropped: the attacker is no entity reference", gameObject().Path());
+    return;
+  }
+  const engine::Handle<engine::GameObject> creator = FindEntityRef(creatorRef);
   // Whoever sends a hit hits with an entity of its own; a shooter that is gone here lets it land.
   if (creator && !FromHere(info) && !SenderSpeaksFor(info, creator.Get())) {
     engine::LogWarning("[Entity] hit on {} from actor {} dropped: the attacker is not the sender's", gameObject().Path(),
@@ -256,38 +264,45 @@ void Entity::SyncSubmitDamage(const engine::net::RemoteCallInfo& info, std::stri
     return;
   }
   DamageInfo hit(creator, gameObject().handle());
+  bool isQueue = false;
   std::string error;
-  if (!ReadDamageMessage(hook, cause, hasDamageInfo, computeInfoJson, hit, error)) {
+  if (!ReadDamageMessage(numbers, flags, color, hit, isQueue, error)) {
     engine::LogWarning("[Entity] hit on {} dropped: {}", gameObject().Path(), error);
     return;
   }
   if (auto* manager = DamageManager::instance()) manager->OnDamage(hit, isQueue);
 }
 
-void Entity::SyncSubmitDamageAction(const engine::net::RemoteCallInfo& info, [[maybe_unused]] std::string creatorId,
-                                    std::string targetId, std::string hookName, engine::net::ValueMap hook,
-                                    std::int32_t cause, bool hasDamageInfo, std::string computeInfoJson) {
+void Entity::SyncSubmitDamageAction(const engine::net::RemoteCallInfo& info, engine::net::Value targetRef,
+                                    std::int32_t hook, engine::net::ValueArray numbers, std::int32_t flags,
+                                    std::string color) {
   if (!IsMine()) return;
-  const auto which = BuffHookFromName(hookName);
-  if (!which || (*which != BuffHook::OnHit && *which != BuffHook::OnBeHurt && *which != BuffHook::OnKill &&
-                 *which != BuffHook::OnBeKill && *which != BuffHook::OnCrit))
+  const auto which = static_cast<BuffHook>(hook);
+  if (which != BuffHook::OnHit && which != BuffHook::OnBeHurt && which != BuffHook::OnKill &&
+      which != BuffHook::OnBeKill && which != BuffHook::OnCrit)
     return;
+  if (!IsEntityRef(targetRef)) {
+    engine::LogWarning("[Entity] hook of {} dropped: the target is no entity reference", gameObject().Path());
+    return;
+  }
   // The hook is sent by the client that applied the hit, which owns the target; a target that is
   // gone here lets it run.
-  const engine::Handle<engine::GameObject> target = FindEntityObject(targetId);
+  const engine::Handle<engine::GameObject> target = FindEntityRef(targetRef);
+  const std::string_view hookName = BuffHookName(which);
   if (target && !FromHere(info) && !SenderSpeaksFor(info, target.Get())) {
     engine::LogWarning("[Entity] {} hook of {} from actor {} dropped: the target is not the sender's", hookName,
                        gameObject().Path(), info.sender);
     return;
   }
   DamageInfo hit(gameObject().handle(), target);
+  bool isQueue = false;
   std::string error;
-  if (!ReadDamageMessage(hook, cause, hasDamageInfo, computeInfoJson, hit, error)) {
+  if (!ReadDamageMessage(numbers, flags, color, hit, isQueue, error)) {
     engine::LogWarning("[Entity] {} hook of {} dropped: {}", hookName, gameObject().Path(), error);
     return;
   }
   OnComBatStatus();
-  if (auto* buffs = gameObject().TryGet<BuffHandler>()) buffs->RunHook(*which, &hit);
+  if (auto* buffs = gameObject().TryGet<BuffHandler>()) buffs->RunHook(which, &hit);
 }
 
 void Entity::SyncSubmitRecovery(const engine::net::RemoteCallInfo& info, std::string creatorId,
@@ -311,12 +326,11 @@ void Entity::SyncSubmitRecovery(const engine::net::RemoteCallInfo& info, std::st
   RecoveryManager::SubmitRecovery(heal);
 }
 
-void Entity::SyncGiveExpOrGold(const engine::net::RemoteCallInfo& info, std::string killedId,
-                               [[maybe_unused]] std::string receiverId, std::int32_t giveType, bool computeFromKilled,
-                               float value) {
+void Entity::SyncGiveExpOrGold(const engine::net::RemoteCallInfo& info, engine::net::Value killedRef,
+                               std::int32_t giveType, bool computeFromKilled, float value) {
   if (!IsMine() || (giveType != static_cast<std::int32_t>(GiveType::Exp) && giveType != static_cast<std::int32_t>(GiveType::Gold)))
     return;
-  const engine::GameObject* killed = FindEntityObject(killedId).Get();
+  const engine::GameObject* killed = FindEntityRef(killedRef).Get();
   // A reward is paid by the client that owns the killed or giving entity, never by any peer.
   if (!SenderSpeaksFor(info, killed)) {
     engine::LogWarning("[Entity] reward for {} from actor {} dropped: the giver is unknown or not the sender's",

@@ -80,26 +80,27 @@ class Entity : public engine::Component, public EntityLink {
   /// Parks the entity: hidden on the others, back in the network pool here until a spawner
   /// takes it again; a summon leaves its creator's list.
   void PushEntity();
-  /// Sends the state to the others ("SyncUpdateEntityStats"): identity, name, the changed
-  /// stats (all of them every 5 s) and the buff map.
+  /// Sends the state to the others ("SyncUpdateEntityStats"): the name when it changed, the
+  /// changed stats and buffs (all of them when a copy may lack them; see EntityStateSync).
   void StatsSyncUpdate();
   /// Receiver of the state sync on the copies: applied only when the sender controls the view.
-  void SyncUpdateEntityStats(const engine::net::RemoteCallInfo& info, std::string uuid, std::string name,
+  /// A null name keeps the copy's.
+  void SyncUpdateEntityStats(const engine::net::RemoteCallInfo& info, engine::net::Value name,
                              engine::net::ValueMap stats, engine::net::ValueMap buffs);
   /// Receiver of a hit sent to the target's owner on the target's view: the target is this
   /// entity and the creator is looked up by its identity on its own, so a hit whose shooter is
   /// gone (or is its own target) still applies; only what needs the creator is skipped. A hit
   /// whose creator is found here but is not the sender's to attack with is dropped with a log
   /// line, as are malformed records.
-  void SyncSubmitDamage(const engine::net::RemoteCallInfo& info, std::string creatorId, std::string targetId,
-                        engine::net::ValueMap hook, std::int32_t cause, bool hasDamageInfo, std::string computeInfoJson,
-                        bool isQueue);
-  /// Receiver, on the attacker's owner, of one of the attacker's hooks ("OnHit", "OnBeHurt",
-  /// "OnKill", "OnBeKill", "OnCrit"; any other name runs nothing). The client that applied the
-  /// hit sends it, so a target found here that is not the sender's drops it with a log line.
-  void SyncSubmitDamageAction(const engine::net::RemoteCallInfo& info, std::string creatorId, std::string targetId,
-                              std::string hookName, engine::net::ValueMap hook, std::int32_t cause, bool hasDamageInfo,
-                              std::string computeInfoJson);
+  /// `creator` is an entity reference (see EntityRefOf); the hit is a DamageMessage.
+  void SyncSubmitDamage(const engine::net::RemoteCallInfo& info, engine::net::Value creator,
+                        engine::net::ValueArray numbers, std::int32_t flags, std::string color);
+  /// Receiver, on the attacker's owner, of one of the attacker's hooks (`BuffHook` OnHit,
+  /// OnBeHurt, OnKill, OnBeKill or OnCrit as a number; any other runs nothing). The client that
+  /// applied the hit sends it, so a target found here that is not the sender's drops it with a
+  /// log line. `target` is an entity reference; the hit is a DamageMessage.
+  void SyncSubmitDamageAction(const engine::net::RemoteCallInfo& info, engine::net::Value target, std::int32_t hook,
+                              engine::net::ValueArray numbers, std::int32_t flags, std::string color);
   /// Receiver of a heal sent to the target's owner on the target's view: the target is this
   /// entity and the healer is looked up by its identity on its own, so a self-heal finds both.
   /// Dropped with a log line when the healer is unknown or not the sender's to heal with, or
@@ -109,8 +110,9 @@ class Entity : public engine::Component, public EntityLink {
   /// Receiver of a kill reward on the receiver's view; acts on the receiver's owner. The flag
   /// says whether to compute the full reward from the killed entity or give `value` as it is.
   /// Only the owner of the killed or giving entity may pay (the master for a room object).
-  void SyncGiveExpOrGold(const engine::net::RemoteCallInfo& info, std::string killedId, std::string receiverId,
-                         std::int32_t giveType, bool computeFromKilled, float value);
+  /// `killed` is an entity reference (see EntityRefOf); the receiver is the call's view.
+  void SyncGiveExpOrGold(const engine::net::RemoteCallInfo& info, engine::net::Value killed, std::int32_t giveType,
+                         bool computeFromKilled, float value);
   /// Receiver of a message-bar line sent on the sender's character: queued on this client's bar.
   void SyncSendMessages(const engine::net::RemoteCallInfo& info, std::string message);
   /// Receiver of the end of the run, sent on the sender's character: the score screen opens.

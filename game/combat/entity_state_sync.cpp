@@ -2,31 +2,82 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string_view>
+#include <string>
 
 #include "engine/core/game_object.h"
+#include "engine/net/network_service.h"
 #include "game/combat/effect_sprite_outline.h"
 #include "game/combat/entity.h"
+#include "game/combat/factions_type.h"
 #include "game/combat/sync_buff_info.h"
 
 namespace game {
 
 namespace {
 
-struct CurrentField {
-  std::string_view key;
-  float CurrentStats::*member;
+// One numbered field: where its value lives on the entity or its outline.
+struct SyncField {
+  enum class Kind { Current, Outline, Color, Faction, Stat } kind;
+  std::string_view name;
+  float CurrentStats::*current = nullptr;
+  float engine::Color::*color = nullptr;
+  float EntityStats::*stat = nullptr;
+  std::string key;
 };
-constexpr CurrentField kCurrentFields[] = {
-    {"hp", &CurrentStats::hp}, {"shield", &CurrentStats::shield}, {"tempHp", &CurrentStats::tempHp}, {"money", &CurrentStats::money}};
-constexpr std::string_view kFactionKey = "FactionsType";
-constexpr std::string_view kOutlineKey = "outline";
-struct ColorField {
-  std::string_view key;
-  float engine::Color::*member;
-};
-constexpr ColorField kColorFields[] = {
-    {"colorR", &engine::Color::r}, {"colorG", &engine::Color::g}, {"colorB", &engine::Color::b}, {"colorA", &engine::Color::a}};
+
+const std::vector<SyncField>& Fields() {
+  // Made once: the numbering is fixed by this build's field lists.
+  static const std::vector<SyncField> kFields = [] {
+    using K = SyncField::Kind;
+    std::vector<SyncField> f = {
+        {K::Current, "hp", &CurrentStats::hp},
+        {K::Current, "shield", &CurrentStats::shield},
+        {K::Current, "tempHp", &CurrentStats::tempHp},
+        {K::Current, "money", &CurrentStats::money},
+        {K::Outline, "outline"},
+        {K::Color, "colorR", nullptr, &engine::Color::r},
+        {K::Color, "colorG", nullptr, &engine::Color::g},
+        {K::Color, "colorB", nullptr, &engine::Color::b},
+        {K::Color, "colorA", nullptr, &engine::Color::a},
+        {K::Faction, "FactionsType"},
+    };
+    for (const StatsField& s : GetStatsFields()) f.push_back({K::Stat, s.name, nullptr, nullptr, s.member});
+    for (std::size_t i = 0; i < f.size(); ++i) f[i].key = std::to_string(i);
+    return f;
+  }();
+  return kFields;
+}
+
+// The field's value on the entity, or false when the entity has no such part.
+bool Read(const SyncField& f, const Entity& entity, const EffectSpriteOutline* outline, float& out) {
+  switch (f.kind) {
+    case SyncField::Kind::Current: out = entity.groupStats.currentStats.*f.current; return true;
+    case SyncField::Kind::Outline:
+      if (outline) out = outline->outline ? 1.0f : 0.0f;
+      return outline != nullptr;
+    case SyncField::Kind::Color:
+      if (outline) out = outline->color.*f.color;
+      return outline != nullptr;
+    case SyncField::Kind::Faction: out = FactionToSync(entity.factionsType); return true;
+    case SyncField::Kind::Stat: out = entity.groupStats.entityStats.*f.stat; return true;
+  }
+  return false;
+}
+
+bool Write(const SyncField& f, Entity& entity, EffectSpriteOutline* outline, float v) {
+  switch (f.kind) {
+    case SyncField::Kind::Current: entity.groupStats.currentStats.*f.current = v; return true;
+    case SyncField::Kind::Outline:
+      if (outline) outline->outline = v > 0;
+      return outline != nullptr;
+    case SyncField::Kind::Color:
+      if (outline) outline->color.*f.color = v;
+      return outline != nullptr;
+    case SyncField::Kind::Faction: entity.factionsType = FactionFromSync(v); return true;
+    case SyncField::Kind::Stat: entity.groupStats.entityStats.*f.stat = v; return true;
+  }
+  return false;
+}
 
 // A finite float from the map, or null.
 const float* FiniteFloat(const engine::net::ValueMap& map, std::string_view key) {
@@ -38,28 +89,49 @@ const float* FiniteFloat(const engine::net::ValueMap& map, std::string_view key)
 
 }  // namespace
 
+std::string_view EntityStateSync::FieldKey(std::string_view name) {
+  for (const SyncField& f : Fields())
+    if (f.name == name) return f.key;
+  return {};
+}
+
+bool EntityStateSync::MemberJoined() {
+  const auto* service = engine::net::NetworkService::Current();
+  if (!service) return false;
+  const auto& players = service->client().players();
+  bool joined = false;
+  for (const auto& p : players)
+    if (std::find(members_.begin(), members_.end(), p.number) == members_.end()) joined = true;
+  if (joined || players.size() != members_.size()) {
+    members_.clear();
+    for (const auto& p : players) members_.push_back(p.number);
+  }
+  return joined;
+}
+
 void EntityStateSync::Build(const Entity& entity, engine::net::ValueMap& stats) {
   stats.clear();
-  const bool full = count_ % kFullEvery == 0;
-  ++count_;
+  // The member check runs on every message, so that the list stays current.
+  const bool joined = MemberJoined();
+  const bool full = !sentOnce_ || joined;
+  sentOnce_ = true;
   lastFull_ = full;
-  const CurrentStats& c = entity.groupStats.currentStats;
-  for (const CurrentField& f : kCurrentFields)
-    if (full || c.*f.member != lastCurrent_.*f.member) stats.emplace(std::string(f.key), c.*f.member);
-  if (const auto* outline = entity.gameObject().TryGet<EffectSpriteOutline>()) {
-    if (full || outline->outline != lastOutline_) stats.emplace(std::string(kOutlineKey), outline->outline ? 1.0f : 0.0f);
-    for (const ColorField& f : kColorFields)
-      if (full || outline->color.*f.member != lastColor_.*f.member) stats.emplace(std::string(f.key), outline->color.*f.member);
-    lastOutline_ = outline->outline;
-    lastColor_ = outline->color;
+  const std::vector<SyncField>& fields = Fields();
+  last_.resize(fields.size(), std::nanf(""));
+  const auto* outline = entity.gameObject().TryGet<EffectSpriteOutline>();
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    float v = 0;
+    if (!Read(fields[i], entity, outline, v)) continue;
+    // NaN never equals itself: a field seen for the first time goes out.
+    if (full || v != last_[i]) stats.emplace(fields[i].key, v);
+    last_[i] = v;
   }
-  if (full || entity.factionsType != lastFaction_) stats.emplace(std::string(kFactionKey), FactionToSync(entity.factionsType));
-  const EntityStats& m = entity.groupStats.entityStats;
-  for (const StatsField& f : GetStatsFields())
-    if (full || f.Get(m) != f.Get(lastStats_)) stats.emplace(std::string(f.name), f.Get(m));
-  lastCurrent_ = c;
-  lastStats_ = m;
-  lastFaction_ = entity.factionsType;
+}
+
+engine::net::Value EntityStateSync::BuildName(const std::string& name) {
+  if (!lastFull_ && name == lastName_) return {};
+  lastName_ = name;
+  return engine::net::Value(name);
 }
 
 void EntityStateSync::BuildBuffs(const engine::net::ValueMap& now, engine::net::ValueMap& stats,
@@ -114,37 +186,20 @@ bool EntityStateSync::KeepsBuffs(const engine::net::ValueMap& stats) {
 }
 
 int EntityStateSync::Apply(Entity& entity, const engine::net::ValueMap& stats) {
-  int applied = (FiniteFloat(stats, kBuffsKeptKey) ? 1 : 0) + (FiniteFloat(stats, kBuffsChangedKey) ? 1 : 0);
-  CurrentStats& c = entity.groupStats.currentStats;
-  for (const CurrentField& f : kCurrentFields) {
-    if (const float* v = FiniteFloat(stats, f.key)) {
-      c.*f.member = *v;
-      ++applied;
+  const std::vector<SyncField>& fields = Fields();
+  auto* outline = entity.gameObject().TryGet<EffectSpriteOutline>();
+  int skipped = 0;
+  for (const auto& [key, value] : stats) {
+    const float* v = value.TryGet<float>();
+    if (!v || !std::isfinite(*v)) {
+      ++skipped;
+      continue;
     }
+    if (key == kBuffsKeptKey || key == kBuffsChangedKey) continue;
+    const auto number = SyncBuffInfo::Position(key);
+    if (!number || *number >= fields.size() || !Write(fields[*number], entity, outline, *v)) ++skipped;
   }
-  if (auto* outline = entity.gameObject().TryGet<EffectSpriteOutline>()) {
-    if (const float* v = FiniteFloat(stats, kOutlineKey)) {
-      outline->outline = *v > 0;
-      ++applied;
-    }
-    for (const ColorField& f : kColorFields) {
-      if (const float* v = FiniteFloat(stats, f.key)) {
-        outline->color.*f.member = *v;
-        ++applied;
-      }
-    }
-  }
-  if (const float* v = FiniteFloat(stats, kFactionKey)) {
-    entity.factionsType = FactionFromSync(*v);
-    ++applied;
-  }
-  for (const StatsField& f : GetStatsFields()) {
-    if (const float* v = FiniteFloat(stats, f.name)) {
-      f.Set(entity.groupStats.entityStats, *v);
-      ++applied;
-    }
-  }
-  return static_cast<int>(stats.size()) - applied;
+  return skipped;
 }
 
 }  // namespace game

@@ -1,36 +1,41 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "engine/core/math.h"
 #include "engine/net/value.h"
-#include "game/combat/current_stats.h"
-#include "game/combat/entity_stats.h"
-#include "game/combat/factions_type.h"
 
 namespace game {
 
 class BuffHandler;
 class Entity;
 
-/// The stats part of the state-sync message: a map from key to float with "hp", "shield",
-/// "tempHp", "money", the outline's "outline" and "colorR", "colorG", "colorB", "colorA" when
-/// the object has one, "FactionsType" and the 42 stats under their field names. A missing key
-/// keeps the receiver's old value, so the sender writes only what changed since its last
-/// message, and everything on every `kFullEvery`-th one (every 5 s at one message per 0.5 s),
-/// which also completes a copy that joined late. Remote calls are reliable and ordered, so no
-/// change is lost in between. The buff list goes the same way: whole on a full message; else,
-/// when it changed, only the positions that changed with "buffsChanged" = the list's length in
-/// the stats map (whole when most of it changed); else not at all, with "buffsKept" in the
-/// stats map so that the receiver keeps its copy's list.
+/// The stats part of the state-sync message: a map from a field's number (decimal text, see
+/// `FieldKey`) to float, over "hp", "shield", "tempHp", "money", the outline's flag and colour
+/// when the object has one, the faction and the 42 stats. A missing key keeps the receiver's old
+/// value, so the sender writes only what changed since its last message, and everything on the
+/// first one and on the first after a client joined the room, which completes a late joiner's
+/// copy within one message interval. Remote calls are reliable and ordered, so no change is lost
+/// in between. The buff list goes the same way: whole on a full message; else, when it changed,
+/// only the positions that changed with `kBuffsChangedKey` = the list's length in the stats map
+/// (whole when most of it changed); else not at all, with `kBuffsKeptKey` in the stats map so
+/// that the receiver keeps its copy's list.
 class EntityStateSync {
  public:
-  static constexpr int kFullEvery = 10;
-  static constexpr std::string_view kBuffsKeptKey = "buffsKept";
-  static constexpr std::string_view kBuffsChangedKey = "buffsChanged";
+  static constexpr std::string_view kBuffsKeptKey = "k";
+  static constexpr std::string_view kBuffsChangedKey = "c";
 
-  /// Fills `stats` (emptied first) from the entity's current values and final stats.
+  /// The key of the field named `name` in a message, or "" for a name that is no field.
+  static std::string_view FieldKey(std::string_view name);
+
+  /// Fills `stats` (emptied first) from the entity's current values and final stats. Whether
+  /// this message is full is known from then on (`full`).
   void Build(const Entity& entity, engine::net::ValueMap& stats);
+  bool full() const { return lastFull_; }
+  /// After `Build`: the entity's name when the message is full or the name changed, else null
+  /// (the copy keeps the name it has).
+  engine::net::Value BuildName(const std::string& name);
   /// After `Build`: `buffs` becomes the owner's buff map `now` on a full message, its changed
   /// positions (and `stats` says how long the list is now) when it changed since the last
   /// message; otherwise `buffs` is emptied and `stats` says the list is kept.
@@ -48,14 +53,15 @@ class EntityStateSync {
   static int Apply(Entity& entity, const engine::net::ValueMap& stats);
 
  private:
-  int count_ = 0;
+  // Whether a member is in the room now that was not at the last message.
+  bool MemberJoined();
+
+  bool sentOnce_ = false;
   bool lastFull_ = false;
+  std::vector<std::int32_t> members_;
   engine::net::ValueMap lastBuffs_;
-  CurrentStats lastCurrent_;
-  EntityStats lastStats_;
-  FactionsType lastFaction_ = FactionsType::Friendly;
-  bool lastOutline_ = false;
-  engine::Color lastColor_;
+  std::string lastName_;
+  std::vector<float> last_;
 };
 
 }  // namespace game

@@ -9,17 +9,17 @@ namespace game {
 
 class BuffHandler;
 
-/// One buff as the entity's state sync carries it: JSON text {"id", "stack", "priority"}, the
-/// priority being the definition's `iconPriority` (the order of the icons), not its list priority.
+/// One buff as the entity's state sync carries it: the list [buff, stack], the buff named by
+/// BuffManager::BuffRef. The copy takes the icon order and everything else from its own
+/// registry's definition.
 struct SyncBuffInfo {
   std::string id;
   std::int32_t stack = 0;
-  std::int32_t priority = 0;
 
-  std::string ToJson() const;
-  /// None, with the reason in `error`, for text that is not such an object or whose stack or
-  /// priority is not a 32-bit integer.
-  static std::optional<SyncBuffInfo> FromJson(const std::string& json, std::string& error);
+  engine::net::Value ToValue() const;
+  /// None, with the reason in `error`, for a value that is not such a list, names no buff id
+  /// or whose stack is not a 32-bit integer.
+  static std::optional<SyncBuffInfo> FromValue(const engine::net::Value& value, std::string& error);
 
   /// The position a buff map's key names, or none for a key that is no decimal number.
   static std::optional<std::size_t> Position(const std::string& key);
@@ -27,7 +27,7 @@ struct SyncBuffInfo {
   static engine::net::ValueMap BuildBuffMap(const BuffHandler& buffs);
   /// Replaces the handler's list with display copies (no creator, no target, no hooks run) in
   /// position order. A copy of an id the registry lacks has no definition. Entries that are not
-  /// text, not such JSON, or under a key that is not a position are skipped; returns how many.
+  /// such lists, or under a key that is not a position, are skipped; returns how many.
   static int ApplyBuffMap(BuffHandler& buffs, const engine::net::ValueMap& map);
 };
 

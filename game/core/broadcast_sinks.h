@@ -6,6 +6,7 @@
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
 #include "engine/core/service.h"
+#include "game/core/id_numbers.h"
 
 namespace engine {
 class GameObject;
@@ -27,6 +28,8 @@ class BroadcastSinks : public engine::Service {
   std::function<void(engine::Vec3 position, const std::string& soundID)> playSound;
   /// A sprite effect: state name, position, angle in degrees, mirrored (`EffectManager`).
   std::function<void(const std::string& effectID, engine::Vec3 position, float angle, bool isFlip)> showEffect;
+  /// The numbers the sprite effect event names its state names by (`EffectManager`).
+  IdNumbers effectStates;
   /// A particle by id, following an entity (null handle: none); false when no record has the
   /// id (`ParticleManager`).
   std::function<bool(const std::string& particleID, engine::Handle<engine::GameObject> follow, engine::Vec3 position)>

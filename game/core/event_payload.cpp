@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "game/core/id_numbers.h"
+
 namespace game {
 
 namespace net = engine::net;
@@ -34,6 +36,13 @@ std::string EventPayload::Text() {
   const net::Value* v = Next("text");
   if (const std::string* s = v ? v->TryGet<std::string>() : nullptr) return *s;
   Fail(v, "text");
+  return {};
+}
+
+std::string EventPayload::Name(const IdNumbers& names) {
+  const net::Value* v = Next("name");
+  if (const std::string* s = v ? names.Resolve(*v) : nullptr) return *s;
+  Fail(v, "a known name number or text");
   return {};
 }
 
@@ -76,6 +85,8 @@ engine::Vec3 EventPayload::Vector3() {
   const net::Value* v = Next("3D vector");
   if (const net::Vec3* p = v ? v->TryGet<net::Vec3>() : nullptr)
     if (std::isfinite(p->x) && std::isfinite(p->y) && std::isfinite(p->z)) return {p->x, p->y, p->z};
+  if (const net::Vec2* p = v ? v->TryGet<net::Vec2>() : nullptr)
+    if (std::isfinite(p->x) && std::isfinite(p->y)) return {p->x, p->y, 0};
   Fail(v, "a finite 3D vector");
   return {};
 }

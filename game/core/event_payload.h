@@ -8,6 +8,8 @@
 
 namespace game {
 
+class IdNumbers;
+
 /// Reads an event payload element by element, checking each type; the first mismatch is
 /// kept as the reason, and every later read fails too.
 class EventPayload {
@@ -19,11 +21,14 @@ class EventPayload {
   const std::string& error() const { return error_; }
 
   std::string Text();
+  /// A name as an IdNumbers reference: the id of its number in `names`, or its text.
+  std::string Name(const IdNumbers& names);
   /// A finite number (32-bit int, float or double on the wire).
   float Number();
   std::int32_t Integer();
   bool Flag();
   engine::Vec2 Vector2();
+  /// A finite 3D vector; a 2D one reads with z = 0.
   engine::Vec3 Vector3();
 
  private:

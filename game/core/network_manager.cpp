@@ -486,6 +486,16 @@ void Raise(std::uint8_t code, net::ValueArray payload) {
 
 net::Vec3 Wire(engine::Vec3 v) { return {v.x, v.y, v.z}; }
 
+// A position in the plane goes without its z, which the reader takes as 0.
+net::Value ShortVector(engine::Vec3 v) { return v.z == 0 ? net::Value(net::Vec2{v.x, v.y}) : net::Value(Wire(v)); }
+
+// A whole number in a small range goes as an integer, which takes fewer bytes than a float;
+// the reader takes either as a number.
+net::Value ShortNumber(float f) {
+  constexpr float kLimit = 1 << 20;
+  return std::fabs(f) < kLimit && f == std::trunc(f) ? net::Value(static_cast<std::int32_t>(f)) : net::Value(f);
+}
+
 // What EventPayload reads back as a number and as vectors.
 bool ReadsAsNumber(float f) { return std::isfinite(f) && std::fabs(double(f)) <= 3.4e38; }
 bool Finite(engine::Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
@@ -515,7 +525,10 @@ void NetworkManager::SyncCreateEffect(const std::string& effectID, engine::Vec3 
   // What the reader would refuse goes the long way, to be refused with its message.
   if (NetworkManager* m = LocalEventReceiver(); m && Finite(position) && ReadsAsNumber(angle))
     return m->ShowEffect(effectID, position, angle, isFlip);
-  Raise(Event_CreateEffect, {net::Value(effectID), net::Value(Wire(position)), net::Value(angle), net::Value(isFlip)});
+  engine::World* world = engine::World::Current();
+  if (!world) return;
+  Raise(Event_CreateEffect, {BroadcastSinks::Of(*world).effectStates.Ref(effectID), ShortVector(position),
+                             ShortNumber(angle), net::Value(isFlip)});
 }
 
 void NetworkManager::SyncCreateParticle(const std::string& particleID, const std::string& targetUUID,
@@ -575,9 +588,10 @@ void NetworkManager::PlaySound(engine::Vec3 position, const std::string& soundID
 }
 
 void NetworkManager::EventCreateEffect(std::uint8_t code, const net::Value& payload) {
-  if (code != Event_CreateEffect) return;
+  // Nothing here draws effects, and the names are numbered by what does.
+  if (code != Event_CreateEffect || !BroadcastSinks::Of(world()).showEffect) return;
   EventPayload p(payload, 4);
-  const std::string effectID = p.Text();
+  const std::string effectID = p.Name(BroadcastSinks::Of(world()).effectStates);
   const engine::Vec3 position = p.Vector3();
   const float angle = p.Number();
   const bool isFlip = p.Flag();

@@ -12,6 +12,7 @@
 #include "engine/net/network_service.h"
 #include "engine/net/network_view.h"
 #include "game/combat/entity.h"
+#include "game/combat/entity_ref.h"
 #include "game/core/network_manager.h"
 #include "game/core/uuid.h"
 
@@ -24,11 +25,6 @@ std::int32_t EnemyReward(float value) {
   float reward = CoeffManager::statics().Coeff * value;
   if (m && m->extendSwarming) reward *= 0.5f;
   return engine::expr::TruncateToInt32(reward);
-}
-
-std::string IdentityOf(const engine::GameObject& object) {
-  const auto* id = object.TryGet<UUID>();
-  return id ? id->ID() : std::string();
 }
 
 // The view run-wide calls go on, while in a room; null otherwise.
@@ -74,7 +70,7 @@ void CoeffManager::GiveExpOrGold(const engine::GameObject& creator, engine::Game
   const bool offline = service && service->client().IsOfflineMode();
   if (auto* view = target.TryGet<engine::net::NetworkView>(); view && !offline) {
     if (service && service->client().InRoom())
-      view->RPC("SyncGiveExpOrGold", engine::net::CallTarget::All, IdentityOf(creator), IdentityOf(target),
+      view->RPC("SyncGiveExpOrGold", engine::net::CallTarget::All, EntityRefOf(&creator),
                 static_cast<std::int32_t>(giveType), computeFromKilled, value);
     return;
   }

@@ -78,6 +78,17 @@ std::shared_ptr<const SkillModelData> SkillManager::GetSkillModelData(std::strin
   return m ? FindRecordById(m->SkillDatasList, id) : nullptr;
 }
 
+engine::net::Value SkillManager::SkillRef(std::string_view id) {
+  SkillManager* m = instance();
+  return m ? m->skillNumbers_.Follow(m->SkillDatasList).Ref(id) : engine::net::Value(std::string(id));
+}
+
+std::shared_ptr<const SkillModelData> SkillManager::FindSkillRef(const engine::net::Value& ref) {
+  SkillManager* m = instance();
+  const std::string* id = m ? m->skillNumbers_.Follow(m->SkillDatasList).Resolve(ref) : nullptr;
+  return id ? GetSkillModelData(*id) : nullptr;
+}
+
 std::vector<engine::Handle<engine::GameObject>> SkillManager::GetSkillTarget(SkillTargetType type,
                                                                              const TimeLineModel& timeLine) {
   std::vector<engine::Handle<engine::GameObject>> targets;

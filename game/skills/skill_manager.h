@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/handle.h"
+#include "game/core/id_numbers.h"
 #include "game/core/manager_instances.h"
 #include "game/skills/skill_model_data.h"
 #include "game/skills/skill_target_type.h"
@@ -55,6 +56,10 @@ class SkillManager : public BoundManager<SkillManager> {
   static SkillManager* Instance() { return instance(); }
   /// The first skill with that id, or null. Linear.
   static std::shared_ptr<const SkillModelData> GetSkillModelData(std::string_view id);
+  /// How a remote call names a skill: its number among the registered ids, or its id text.
+  static engine::net::Value SkillRef(std::string_view id);
+  /// The skill a received SkillRef names, or null.
+  static std::shared_ptr<const SkillModelData> FindSkillRef(const engine::net::Value& ref);
   /// A fresh list each call, so later changes to the context do not reach a list handed out.
   static std::vector<engine::Handle<engine::GameObject>> GetSkillTarget(SkillTargetType type,
                                                                         const TimeLineModel& timeLine);
@@ -98,6 +103,7 @@ class SkillManager : public BoundManager<SkillManager> {
   // The plain contexts of the casts in progress, the first `castContextsLent_` of them lent.
   std::vector<std::shared_ptr<TimeLineModel>> castContexts_;
   std::size_t castContextsLent_ = 0;
+  IdNumbers skillNumbers_;
   bool idsChecked_ = false;
   /// The file of each record loaded.
   std::unordered_map<const SkillModelData*, std::string> files_;

@@ -8,6 +8,7 @@
 #include "engine/reflect/registry.h"
 #include "game/combat/acts_here.h"
 #include "game/combat/entity.h"
+#include "game/combat/entity_ref.h"
 #include "game/combat/sending_view.h"
 #include "game/core/network_manager.h"
 #include "game/core/uuid.h"
@@ -23,9 +24,18 @@ float ActionSpeedOf(const engine::GameObject* creator) {
   return entity ? entity->groupStats.entityStats.actionSpeed : 1.0f;
 }
 
-// The first object, inactive ones included, whose identity is `id` and that this client does
-// not own: gates and other non-entities cast skills too.
-engine::GameObject* FindRemoteCreator(engine::World& world, std::string_view id) {
+// The object a creator reference names that this client does not own: by view id, or the first
+// object, inactive ones included, with that identity, since gates and other non-entities cast
+// skills too.
+engine::GameObject* FindRemoteCreator(engine::World& world, const engine::net::Value& ref) {
+  if (ref.Is<std::int32_t>()) {
+    engine::GameObject* o = FindEntityRef(ref).Get();
+    const auto* view = o ? o->TryGet<engine::net::NetworkView>() : nullptr;
+    return view && !view->isMine() ? o : nullptr;
+  }
+  const std::string* text = ref.TryGet<std::string>();
+  if (!text || text->empty()) return nullptr;
+  const std::string_view id = *text;
   for (UUID* u : world.FindObjectsOfType<UUID>(true)) {
     engine::GameObject& o = u->gameObject();
     if (u->ID() != id) continue;
@@ -117,8 +127,8 @@ void TimeLineModel::Initialize() {
   PlayFromStart(*player);
   if (auto* view = SendingViewToOthers(gameObject())) {
     const engine::GameObject* c = creator.Get();
-    view->RPC("SyncInitializeTimeLine", engine::net::CallTarget::Others, c ? IdentityOf(*c) : std::string(),
-              skillModelData ? skillModelData->id : std::string());
+    view->RPC("SyncInitializeTimeLine", engine::net::CallTarget::Others, EntityRefOf(c),
+              SkillManager::SkillRef(skillModelData ? skillModelData->id : std::string()));
   }
   if (skillCastType == SkillModelType::None) return;
   // Stopping pools the model, which leaves its tag alone: the visit may go on.
@@ -141,7 +151,7 @@ void TimeLineModel::CancelSkillCast(engine::Handle<engine::GameObject> caster) {
 // The owner's own copy of the show and update calls does nothing: offline nobody hears them.
 void TimeLineModel::SendShow(bool isShow) {
   if (auto* view = SendingViewToOthers(gameObject()))
-    view->RPC("SyncShowTimeLine", engine::net::CallTarget::All, IdentityOf(gameObject()), isShow);
+    view->RPC("SyncShowTimeLine", engine::net::CallTarget::All, isShow);
 }
 
 void TimeLineModel::StopAndPool() {
@@ -163,33 +173,33 @@ void TimeLineModel::FixedUpdate() {
     if (mine) {
       RefreshActionSpeed();
       if (auto* view = SendingViewToOthers(gameObject()))
-        view->RPC("SyncUpdateTimeLine", engine::net::CallTarget::All, IdentityOf(gameObject()));
+        view->RPC("SyncUpdateTimeLine", engine::net::CallTarget::All);
     }
   }
   if (mine && !player->isPlaying()) StopAndPool();
 }
 
-void TimeLineModel::SyncInitializeTimeLine(const engine::net::RemoteCallInfo& info, std::string creatorId,
-                                           std::string skillId) {
+void TimeLineModel::SyncInitializeTimeLine(const engine::net::RemoteCallInfo& info, engine::net::Value creatorRef,
+                                           engine::net::Value skillRef) {
   if (!info.senderControlsView) {
     engine::LogWarning("[Skill] SyncInitializeTimeLine on {} from actor {}, who does not control it: dropped",
                        gameObject().name(), info.sender);
     return;
   }
   if (ActsHere(gameObject())) return;
-  if (creatorId.size() > UUID::kMaxIdBytes || skillId.size() > kMaxSkillIdBytes) {
-    engine::LogWarning("[Skill] SyncInitializeTimeLine on {}: text too long: dropped", gameObject().name());
+  const std::string* skillText = skillRef.TryGet<std::string>();
+  if (!IsEntityRef(creatorRef) || (skillText && skillText->size() > kMaxSkillIdBytes)) {
+    engine::LogWarning("[Skill] SyncInitializeTimeLine on {}: malformed creator or skill: dropped", gameObject().name());
     return;
   }
-  auto skill = SkillManager::GetSkillModelData(skillId);
+  auto skill = SkillManager::FindSkillRef(skillRef);
   if (!skill) {
-    engine::LogWarning("[Skill] SyncInitializeTimeLine on {}: unknown skill '{}': dropped", gameObject().name(), skillId);
+    engine::LogWarning("[Skill] SyncInitializeTimeLine on {}: unknown skill: dropped", gameObject().name());
     return;
   }
-  engine::GameObject* caster = creatorId.empty() ? nullptr : FindRemoteCreator(world(), creatorId);
+  engine::GameObject* caster = FindRemoteCreator(world(), creatorRef);
   if (!caster) {
-    engine::LogWarning("[Skill] SyncInitializeTimeLine on {}: no creator '{}' here: dropped", gameObject().name(),
-                       creatorId);
+    engine::LogWarning("[Skill] SyncInitializeTimeLine on {}: no creator here: dropped", gameObject().name());
     return;
   }
   if (!SenderRuns(*caster, info)) {
@@ -210,7 +220,7 @@ void TimeLineModel::SyncInitializeTimeLine(const engine::net::RemoteCallInfo& in
   if (skill->timeLine) PlayFromStart(*player);
 }
 
-void TimeLineModel::SyncUpdateTimeLine(const engine::net::RemoteCallInfo& info, std::string) {
+void TimeLineModel::SyncUpdateTimeLine(const engine::net::RemoteCallInfo& info) {
   if (!info.senderControlsView) {
     engine::LogWarning("[Skill] SyncUpdateTimeLine on {} from actor {}, who does not control it: dropped",
                        gameObject().name(), info.sender);
@@ -220,7 +230,7 @@ void TimeLineModel::SyncUpdateTimeLine(const engine::net::RemoteCallInfo& info, 
   RefreshActionSpeed();
 }
 
-void TimeLineModel::SyncShowTimeLine(const engine::net::RemoteCallInfo& info, std::string, bool isShow) {
+void TimeLineModel::SyncShowTimeLine(const engine::net::RemoteCallInfo& info, bool isShow) {
   if (!info.senderControlsView) {
     engine::LogWarning("[Skill] SyncShowTimeLine on {} from actor {}, who does not control it: dropped",
                        gameObject().name(), info.sender);

@@ -6,6 +6,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
+#include "engine/net/value.h"
 #include "engine/timeline/timeline_player.h"
 #include "game/combat/buff_info.h"
 #include "game/combat/damage_info.h"
@@ -77,9 +78,11 @@ class TimeLineModel : public engine::Component {
 
   void FixedUpdate() override;
 
-  void SyncInitializeTimeLine(const engine::net::RemoteCallInfo& info, std::string creatorId, std::string skillId);
-  void SyncUpdateTimeLine(const engine::net::RemoteCallInfo& info, std::string id);
-  void SyncShowTimeLine(const engine::net::RemoteCallInfo& info, std::string id, bool isShow);
+  /// `creator` is an entity reference (see EntityRefOf), `skill` a SkillManager::SkillRef.
+  void SyncInitializeTimeLine(const engine::net::RemoteCallInfo& info, engine::net::Value creator,
+                              engine::net::Value skill);
+  void SyncUpdateTimeLine(const engine::net::RemoteCallInfo& info);
+  void SyncShowTimeLine(const engine::net::RemoteCallInfo& info, bool isShow);
 
  private:
   engine::timeline::TimelinePlayer* Player();

@@ -105,70 +105,71 @@ TEST(DamageFormula, NanStatsNeverGiveANanHit) {
   EXPECT_EQ(info.damage, 0);
 }
 
-TEST(DamageComputeInfoJson, RoundTripAndPeerTextNeverThrows) {
-  game::DamageComputeInfo sent{.isOnDamage = false, .isCrit = true, .color = "#FF8800"};
-  std::optional<game::DamageComputeInfo> got;
-  std::string error;
-  ASSERT_TRUE(game::ParseDamageComputeInfo(sent.ToJson(), got, error));
-  ASSERT_TRUE(got);
-  EXPECT_FALSE(got->isOnDamage);
-  EXPECT_TRUE(got->isCrit);
-  EXPECT_EQ(got->color, "#FF8800");
-
-  ASSERT_TRUE(game::ParseDamageComputeInfo("", got, error));
-  EXPECT_FALSE(got);  // the empty text is "none"
-  ASSERT_TRUE(game::ParseDamageComputeInfo(R"({"isCrit": true})", got, error));
-  EXPECT_TRUE(got->isOnDamage);  // a missing key keeps its default
-  // A peer's text nested past the cap or over the size limit is refused before it is parsed.
-  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
-  const std::string huge = R"({"color": ")" + std::string(70000, 'x') + R"("})";
-  const std::string bads[] = {"{", "[]", "null", "7", R"({"isCrit": 1})", R"({"color": "red"})", R"({"color": "#12345G"})",
-                              "\xff\xfe", R"({"isOnDamage": "yes"})", deep, huge};
-  for (const std::string& bad : bads) {
-    error.clear();
-    EXPECT_FALSE(game::ParseDamageComputeInfo(bad, got, error)) << bad.substr(0, 40);
-    EXPECT_FALSE(error.empty()) << bad.substr(0, 40);
-  }
-}
-
 }  // namespace
 
 namespace {
 
 TEST(DamageMessage, RoundTripAndPeerRecordsAreChecked) {
   using engine::net::Value;
+  using engine::net::ValueArray;
   DamageInfo sent;
   sent.position = {1.5f, -2, 7};
   sent.damage = 12;
   sent.criticalRate = 5;
   sent.criticalDamage = 150;
   sent.procCoefficient = 0.5f;
+  sent.damageCause = game::DamageCause::Entity;
+  sent.hasDamageInfo = false;
   DamageInfo got;
+  bool isQueue = true;
   std::string error;
-  ASSERT_TRUE(game::ReadDamageMessage(game::DamageHookMessage(sent), 2, false, "", got, error)) << error;
+  game::DamageMessage m = game::WriteDamageMessage(sent);
+  ASSERT_TRUE(game::ReadDamageMessage(m.numbers, m.flags, m.color, got, isQueue, error)) << error;
   EXPECT_EQ(got.position, (engine::Vec3{1.5f, -2, 0}));  // z does not travel
   EXPECT_EQ(got.damage, 12);
+  EXPECT_EQ(got.criticalRate, 5);
   EXPECT_EQ(got.criticalDamage, 150);
   EXPECT_EQ(got.procCoefficient, 0.5f);
   EXPECT_EQ(got.damageCause, game::DamageCause::Entity);
   EXPECT_FALSE(got.hasDamageInfo);
   EXPECT_FALSE(got.damageComputeInfo);
+  EXPECT_FALSE(isQueue);
 
+  // Every flag and the compute info's colour come back as they went, the default colour without text.
+  for (const char* color : {"#FFFFFF", "#b4ee00"}) {
+    SCOPED_TRACE(color);
+    sent.damageCause = static_cast<game::DamageCause>(6);
+    sent.hasDamageInfo = true;
+    sent.damageComputeInfo = game::DamageComputeInfo{.isOnDamage = false, .isCrit = true, .color = color};
+    m = game::WriteDamageMessage(sent, true);
+    EXPECT_EQ(m.color.empty(), std::string(color) == "#FFFFFF");
+    ASSERT_TRUE(game::ReadDamageMessage(m.numbers, m.flags, m.color, got, isQueue, error)) << error;
+    EXPECT_EQ(static_cast<int>(got.damageCause), 6);
+    EXPECT_TRUE(got.hasDamageInfo);
+    ASSERT_TRUE(got.damageComputeInfo);
+    EXPECT_FALSE(got.damageComputeInfo->isOnDamage);
+    EXPECT_TRUE(got.damageComputeInfo->isCrit);
+    EXPECT_EQ(got.damageComputeInfo->color, color);
+    EXPECT_TRUE(isQueue);
+  }
+
+  const ValueArray six(6, Value(1.0f));
+  ValueArray withText = six, withNan = six, withInt = six;
+  withText[2] = Value(std::string("9"));
+  withNan[2] = Value(std::nanf(""));
+  withInt[0] = Value(std::int32_t(1));
   const struct {
-    engine::net::ValueMap hook;
-    std::int32_t cause;
-    const char* json;
+    ValueArray numbers;
+    std::int32_t flags;
+    const char* color;
   } bad[] = {
-      {{{"damage", Value(std::string("9"))}}, 2, ""},
-      {{{"damage", Value(std::nanf(""))}}, 2, ""},
-      {{{"hitPointX", Value(std::int32_t(1))}}, 2, ""},
-      {{}, 8, ""},
-      {{}, -1, ""},
-      {{}, 2, "not json"},
+      {withText, 2, ""}, {withNan, 2, ""}, {withInt, 2, ""}, {ValueArray(5, Value(1.0f)), 2, ""},
+      {ValueArray(7, Value(1.0f)), 2, ""}, {six, 0x100, ""}, {six, -1, ""}, {six, 1, ""},
+      {six, 0x10, "red"}, {six, 0x10, "#12345G"},
   };
   for (const auto& b : bad) {
     error.clear();
-    EXPECT_FALSE(game::ReadDamageMessage(b.hook, b.cause, true, b.json, got, error));
+    EXPECT_FALSE(game::ReadDamageMessage(b.numbers, b.flags, b.color, got, isQueue, error));
     EXPECT_FALSE(error.empty());
   }
 }

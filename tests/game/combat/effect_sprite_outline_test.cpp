@@ -92,6 +92,7 @@ TEST_F(OutlineTest, TheLocalPlayersOwnCharacterKeepsItsOrder) {
 }
 
 TEST_F(OutlineTest, OutlineKeysTravelThroughTheStateSync) {
+  const auto key = [](std::string_view name) { return std::string(game::EntityStateSync::FieldKey(name)); };
   auto& outline = object->AddComponent<EffectSpriteOutline>();
   auto& sender = object->AddComponent<game::Entity>();
   outline.outline = true;
@@ -100,22 +101,22 @@ TEST_F(OutlineTest, OutlineKeysTravelThroughTheStateSync) {
   net::ValueMap stats;
   sync.Build(sender, stats);
   EXPECT_EQ(stats.size(), 4u + 5u + 1u + 42u);
-  EXPECT_EQ(*stats.at("outline").TryGet<float>(), 1);
-  EXPECT_EQ(*stats.at("colorB").TryGet<float>(), 1);
-  EXPECT_EQ(*stats.at("colorA").TryGet<float>(), 0.75f);
+  EXPECT_EQ(*stats.at(key("outline")).TryGet<float>(), 1);
+  EXPECT_EQ(*stats.at(key("colorB")).TryGet<float>(), 1);
+  EXPECT_EQ(*stats.at(key("colorA")).TryGet<float>(), 0.75f);
   outline.color.g = 0.5f;
   sync.Build(sender, stats);
   EXPECT_EQ(stats.size(), 1u);
-  EXPECT_EQ(*stats.at("colorG").TryGet<float>(), 0.5f);
+  EXPECT_EQ(*stats.at(key("colorG")).TryGet<float>(), 0.5f);
 
   GameObject& copy = world.CreateObject("Copy");
   auto& copyOutline = copy.AddComponent<EffectSpriteOutline>();
   auto& receiver = copy.AddComponent<game::Entity>();
   copyOutline.color = {0.1f, 0.2f, 0.3f, 0.4f};
-  const net::ValueMap received{{"outline", net::Value(0.0f)},
-                               {"colorR", net::Value(std::nanf(""))},
-                               {"colorG", net::Value(0.9f)},
-                               {"colorB", net::Value(std::string("blue"))}};
+  const net::ValueMap received{{key("outline"), net::Value(0.0f)},
+                               {key("colorR"), net::Value(std::nanf(""))},
+                               {key("colorG"), net::Value(0.9f)},
+                               {key("colorB"), net::Value(std::string("blue"))}};
   EXPECT_EQ(game::EntityStateSync::Apply(receiver, received), 2);
   EXPECT_FALSE(copyOutline.outline);
   EXPECT_EQ(copyOutline.color, (engine::Color{0.1f, 0.9f, 0.3f, 0.4f}));

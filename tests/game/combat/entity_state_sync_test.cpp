@@ -1,4 +1,6 @@
 #include <cmath>
+#include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -11,66 +13,63 @@ using game::EntityStateSync;
 
 namespace {
 
-TEST(EntityStateSync, SendsEverythingFirstThenWhatChangedAndEverythingAgainEveryTenth) {
+// A field's key in a message.
+std::string Key(std::string_view name) { return std::string(EntityStateSync::FieldKey(name)); }
+
+TEST(EntityStateSync, SendsEverythingFirstThenOnlyWhatChanged) {
   combat_test::CombatWorld cw;
   game::Entity& e = cw.MakeEntity("E", 100);
   EntityStateSync sync;
   ValueMap stats;
   sync.Build(e, stats);
+  EXPECT_TRUE(sync.full());
   EXPECT_EQ(stats.size(), 4u + 1u + 42u);
-  EXPECT_EQ(*stats.at("maxHp").TryGet<float>(), 100);
-  EXPECT_EQ(*stats.at("FactionsType").TryGet<float>(), 0);
-  sync.Build(e, stats);
-  EXPECT_TRUE(stats.empty());
+  EXPECT_EQ(*stats.at(Key("maxHp")).TryGet<float>(), 100);
+  EXPECT_EQ(*stats.at(Key("FactionsType")).TryGet<float>(), 0);
+  EXPECT_EQ(*sync.BuildName("E").TryGet<std::string>(), "E");
   e.groupStats.currentStats.hp = 50;
   e.groupStats.entityStats.attack = 3;
   sync.Build(e, stats);
-  EXPECT_EQ(stats.size(), 2u);
-  EXPECT_EQ(*stats.at("hp").TryGet<float>(), 50);
-  for (int i = 3; i < EntityStateSync::kFullEvery; ++i) sync.Build(e, stats);
-  EXPECT_TRUE(stats.empty());
-  sync.Build(e, stats);
-  EXPECT_EQ(stats.size(), 47u);
+  EXPECT_FALSE(sync.full());
+  EXPECT_EQ(stats, (ValueMap{{Key("hp"), Value(50.0f)}, {Key("attack"), Value(3.0f)}}));
+  EXPECT_TRUE(sync.BuildName("E").IsNull()) << "an unchanged name stays home";
+  EXPECT_EQ(*sync.BuildName("F").TryGet<std::string>(), "F");
+  // Nobody joins a World without a room: quiet from here on, however long.
+  for (int i = 0; i < 30; ++i) {
+    sync.Build(e, stats);
+    ASSERT_TRUE(stats.empty()) << "message " << i;
+  }
 }
 
-// The buff list goes only when it changed, and whole on every full message: a copy that starts
-// listening at any message has the owner's stats and buffs within ten messages (5 s).
-TEST(EntityStateSync, TheBuffListGoesWhenItChangesAndALateCopyIsCompleteWithinTenMessages) {
+// A copy that hears every message from the first has the owner's stats and buffs after each.
+TEST(EntityStateSync, ACopyThatHearsEveryMessageMatchesTheOwnerAfterEach) {
   combat_test::CombatWorld cw;
   game::Entity& owner = cw.MakeEntity("Owner", 100);
   const auto buffsAt = [](int message) {
-    ValueMap m{{"0", Value(std::string(R"({"id":"力量祝福","stack":1})"))}};
-    if (message >= 3) m.emplace("1", Value(std::string(R"({"id":"绘音_激昂","stack":2})")));
+    ValueMap m{{"0", Value(engine::net::ValueArray{Value(std::int32_t(1)), Value(std::int32_t(1))})}};
+    if (message >= 3) m.emplace("1", Value(engine::net::ValueArray{Value(std::string("绘音_激昂")), Value(std::int32_t(2))}));
     return m;
   };
-  const int messages = 3 * EntityStateSync::kFullEvery;
-  for (int joinAt = 1; joinAt < messages - EntityStateSync::kFullEvery; joinAt += 3) {
-    SCOPED_TRACE(joinAt);
-    EntityStateSync sync;
-    game::Entity& copy = cw.MakeEntity("Copy", 1);
-    ValueMap copyBuffs;
-    int sentBuffs = 0;
-    for (int i = 0; i < messages; ++i) {
-      owner.groupStats.currentStats.hp = float(100 - i);
-      if (i == 4) owner.groupStats.entityStats.attack = 9;
-      ValueMap stats, buffs;
-      sync.Build(owner, stats);
-      sync.BuildBuffs(buffsAt(i), stats, buffs);
-      if (!buffs.empty()) ++sentBuffs;
-      EXPECT_EQ(buffs.empty(), EntityStateSync::KeepsBuffs(stats)) << "message " << i;
-      if (i < joinAt) continue;
-      EXPECT_EQ(EntityStateSync::Apply(copy, stats), 0);
-      EntityStateSync::TakeBuffs(copyBuffs, stats, buffs);
-      if (i >= joinAt + EntityStateSync::kFullEvery - 1) {
-        EXPECT_EQ(copyBuffs, buffsAt(i)) << "message " << i;
-        EXPECT_EQ(copy.groupStats.entityStats.attack, 9) << "message " << i;
-        EXPECT_EQ(copy.groupStats.entityStats.maxHp, 100) << "message " << i;
-        EXPECT_EQ(copy.groupStats.currentStats.hp, owner.groupStats.currentStats.hp);
-      }
-    }
-    // The first message, the change at the fourth, and every full one after the first.
-    EXPECT_EQ(sentBuffs, 2 + messages / EntityStateSync::kFullEvery - 1);
+  EntityStateSync sync;
+  game::Entity& copy = cw.MakeEntity("Copy", 1);
+  ValueMap copyBuffs;
+  int sentBuffs = 0;
+  for (int i = 0; i < 25; ++i) {
+    owner.groupStats.currentStats.hp = float(100 - i);
+    if (i == 4) owner.groupStats.entityStats.attack = 9;
+    ValueMap stats, buffs;
+    sync.Build(owner, stats);
+    sync.BuildBuffs(buffsAt(i), stats, buffs);
+    if (!buffs.empty()) ++sentBuffs;
+    EXPECT_EQ(buffs.empty(), EntityStateSync::KeepsBuffs(stats)) << "message " << i;
+    EXPECT_EQ(EntityStateSync::Apply(copy, stats), 0);
+    EntityStateSync::TakeBuffs(copyBuffs, stats, buffs);
+    EXPECT_EQ(copyBuffs, buffsAt(i)) << "message " << i;
+    EXPECT_EQ(copy.groupStats.entityStats.attack, owner.groupStats.entityStats.attack) << "message " << i;
+    EXPECT_EQ(copy.groupStats.entityStats.maxHp, 100) << "message " << i;
+    EXPECT_EQ(copy.groupStats.currentStats.hp, owner.groupStats.currentStats.hp);
   }
+  EXPECT_EQ(sentBuffs, 2) << "the first message and the change at the fourth";
 }
 
 // Between full messages a changed list goes as its changed positions and its length; the copy
@@ -123,16 +122,18 @@ TEST(EntityStateSync, ApplyKeepsMissingAndSkipsWhatIsNotAFiniteFloat) {
   combat_test::CombatWorld cw;
   game::Entity& e = cw.MakeEntity("E", 100);
   e.groupStats.entityStats.defense = 4;
-  const ValueMap received{{"hp", Value(20.0f)},
-                          {"shield", Value(std::nanf(""))},
-                          {"money", Value(std::string("lots"))},
-                          {"attack", Value(6.0f)},
-                          {"maxHp", Value(std::int32_t(5))},
-                          {"FactionsType", Value(0.5f)},
-                          {"outline", Value(1.0f)},
-                          {"noSuchStat", Value(1.0f)}};
+  const ValueMap received{{Key("hp"), Value(20.0f)},
+                          {Key("shield"), Value(std::nanf(""))},
+                          {Key("money"), Value(std::string("lots"))},
+                          {Key("attack"), Value(6.0f)},
+                          {Key("maxHp"), Value(std::int32_t(5))},
+                          {Key("FactionsType"), Value(0.5f)},
+                          {Key("outline"), Value(1.0f)},
+                          {"999", Value(1.0f)},
+                          {"-1", Value(1.0f)},
+                          {"hp", Value(1.0f)}};
   e.groupStats.currentStats.shield = 7;
-  EXPECT_EQ(EntityStateSync::Apply(e, received), 5);
+  EXPECT_EQ(EntityStateSync::Apply(e, received), 7);
   EXPECT_EQ(e.groupStats.currentStats.hp, 20);
   EXPECT_EQ(e.groupStats.currentStats.shield, 7);
   EXPECT_EQ(e.groupStats.entityStats.attack, 6);

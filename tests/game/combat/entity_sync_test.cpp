@@ -1,4 +1,7 @@
 // The entity's state sync between two client Worlds on two threads, against the real server.
+#include <chrono>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "engine/net/network_view.h"
@@ -6,6 +9,7 @@
 #include "game/combat/damage_manager.h"
 #include "game/combat/damage_message.h"
 #include "game/combat/entity.h"
+#include "game/combat/entity_ref.h"
 #include "game/combat/item_handler.h"
 #include "game/combat/item_manager.h"
 #include "game/combat/recovery_manager.h"
@@ -64,7 +68,11 @@ struct EntitySync : ::testing::Test {
     bob = std::make_unique<ClientThread>("bob", options, SetUpCombat);
     alice->ConnectToLobby(server.port());
     bob->ConnectToLobby(server.port());
-    alice->Do([](engine::net::NetworkClient& c) { c.CreateRoom("r", roomservice::testing::GameRoom()); });
+    alice->Do([](engine::net::NetworkClient& c) {
+      auto room = roomservice::testing::GameRoom();
+      room.maxPlayers = 3;  // room for a late joiner
+      c.CreateRoom("r", room);
+    });
     ASSERT_TRUE(alice->WaitFor("joinedRoom:r:actor1:master1"));
     bob->Do([](engine::net::NetworkClient& c) { c.JoinRoom("r", "", {}); });
     ASSERT_TRUE(bob->WaitFor("joinedRoom:r:actor2:master1"));
@@ -77,6 +85,17 @@ struct EntitySync : ::testing::Test {
       Entity* e = FindEntity(n, id);
       return e && !e->gameObject().Get<game::UUID>().ID().empty();
     }));
+  }
+  // On the owner: attack 9, 33 health that does not regenerate, and "Shown" twice.
+  static void ChangeOwnersEntity(Entity& e) {
+    e.groupStats.baseStats.attack = 9;
+    e.groupStats.baseStats.healing = 0;
+    e.groupStats.entityStats.healing = 0;  // no regeneration before the next recompute
+    e.groupStats.currentStats.hp = 33;
+    auto& buffs = e.gameObject().Get<game::BuffHandler>();
+    const auto self = e.gameObject().handle();
+    buffs.AddBuff(game::BuffInfo(game::BuffManager::GetBuffData("Shown"), self, self));
+    buffs.AddBuff(game::BuffInfo(game::BuffManager::GetBuffData("Shown"), self, self));
   }
   // An entity of bob's own, once alice knows its identity.
   void MakeBobsOwn(std::int32_t& view, std::string& uuid) {
@@ -98,15 +117,8 @@ TEST_F(EntitySync, TheOwnersStateArrivesAndRebuildsTheCopy) {
   alice->DoWorld([&](World&, NetworkService& n) {
     Entity* e = FindEntity(n, id);
     ASSERT_TRUE(e && e->IsMine());
-    e->groupStats.baseStats.attack = 9;
-    e->groupStats.baseStats.healing = 0;
-    e->groupStats.entityStats.healing = 0;  // no regeneration before the next recompute
-    e->groupStats.currentStats.hp = 33;
+    ChangeOwnersEntity(*e);
     e->groupStats.currentStats.money = 12;
-    auto& buffs = e->gameObject().Get<game::BuffHandler>();
-    const auto self = e->gameObject().handle();
-    buffs.AddBuff(game::BuffInfo(game::BuffManager::GetBuffData("Shown"), self, self));
-    buffs.AddBuff(game::BuffInfo(game::BuffManager::GetBuffData("Shown"), self, self));
   });
   ASSERT_TRUE(bob->WaitWorld([&](World&, NetworkService& n) {
     Entity* e = FindEntity(n, id);
@@ -128,8 +140,10 @@ TEST_F(EntitySync, TheOwnersStateArrivesAndRebuildsTheCopy) {
     EXPECT_EQ(e->groupStats.entityStats.maxHp, 80);
     EXPECT_EQ(e->groupStats.currentStats.money, 12);
     // A state from a client that does not own the entity is ignored by the owner.
-    e->gameObject().Get<NetworkView>().RPC("SyncUpdateEntityStats", CallTarget::Others, std::string(), std::string("forged"),
-                                           engine::net::ValueMap{{"hp", engine::net::Value(1.0f)}}, engine::net::ValueMap{});
+    e->gameObject().Get<NetworkView>().RPC(
+        "SyncUpdateEntityStats", CallTarget::Others, engine::net::Value("forged"),
+        engine::net::ValueMap{{std::string(game::EntityStateSync::FieldKey("hp")), engine::net::Value(1.0f)}},
+        engine::net::ValueMap{});
   });
   // Later messages still arrive, and the owner's values stand.
   alice->DoWorld([&](World&, NetworkService& n) { FindEntity(n, id)->groupStats.currentStats.hp = 21; });
@@ -138,6 +152,38 @@ TEST_F(EntitySync, TheOwnersStateArrivesAndRebuildsTheCopy) {
     EXPECT_EQ(FindEntity(n, id)->entityName, "Synced");
     EXPECT_EQ(FindEntity(n, id)->groupStats.currentStats.hp, 21);
   });
+}
+
+// Deltas go between full states, and a client that joins later still gets everything: its copy
+// is complete within 5 s of game time of its joining, though nothing changes on the owner.
+TEST_F(EntitySync, ALateJoinersCopyIsCompleteWithinFiveSeconds) {
+  alice->DoWorld([&](World&, NetworkService& n) { ChangeOwnersEntity(*FindEntity(n, id)); });
+  const auto complete = [&](World&, NetworkService& n) {
+    Entity* e = FindEntity(n, id);
+    if (!e) return false;
+    const auto& list = e->gameObject().Get<game::BuffHandler>().buffList;
+    return e->groupStats.entityStats.attack == 9 && e->groupStats.entityStats.maxHp == 80 &&
+           e->groupStats.currentStats.hp == 33 && e->factionsType == game::FactionsType::Hostile &&
+           list.size() == 1 && list[0]->curStack == 2 && list[0]->buffData == game::BuffManager::GetBuffData("Shown");
+  };
+  ASSERT_TRUE(bob->WaitWorld(complete));
+  // A few quiet messages pass before the third client comes.
+  const auto aliceTime = [&] {
+    double t = 0;
+    alice->DoWorld([&](World& w, NetworkService&) { t = w.time().time; });
+    return t;
+  };
+  const double settled = aliceTime() + 2;
+  while (aliceTime() < settled) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const engine::WorldOptions options{.assetsRoot = assets.root(), .logToStderr = false};
+  ClientThread carol("carol", options, SetUpCombat);
+  carol.ConnectToLobby(server.port());
+  carol.Do([](engine::net::NetworkClient& c) { c.JoinRoom("r", "", {}); });
+  ASSERT_TRUE(carol.WaitFor("joinedRoom:r:actor3:master1"));
+  const double joined = aliceTime();
+  ASSERT_TRUE(carol.WaitWorld(complete));
+  EXPECT_LT(aliceTime() - joined, 5.0);
+  carol.DoWorld([&](World&, NetworkService& n) { EXPECT_EQ(FindEntity(n, id)->entityName, "Synced"); });
 }
 
 TEST_F(EntitySync, ParkingHidesTheCopy) {
@@ -178,8 +224,11 @@ TEST_F(EntitySync, AHitOnTheOtherWorldsEntityIsAppliedThereOnceAndOnlyFromTheAtt
     NetworkView& view = copy->gameObject().Get<NetworkView>();
     // A malformed record from a peer is dropped; so is a hit forged in the name of alice's own
     // entity, which bob does not control. The next ones still land.
-    view.RPC("SyncSubmitDamage", CallTarget::Others, std::string(), std::string(),
-             engine::net::ValueMap{{"damage", engine::net::Value(50.0f)}}, std::int32_t(2), true, std::string("{"), false);
+    const engine::net::ValueArray fifty{0.0f, 0.0f, 50.0f, 0.0f, 0.0f, 1.0f};
+    view.RPC("SyncSubmitDamage", CallTarget::Others, engine::net::Value(), fifty, std::int32_t(0x10), std::string("{"));
+    view.RPC("SyncSubmitDamage", CallTarget::Others, engine::net::Value(), engine::net::ValueArray{50.0f}, std::int32_t(2),
+             std::string());
+    view.RPC("SyncSubmitDamage", CallTarget::Others, engine::net::Value(1.5f), fifty, std::int32_t(2), std::string());
     game::DamageInfo forged(copy->gameObject().handle(), copy->gameObject().handle());
     forged.damage = 30;
     forged.damageComputeInfo.emplace();
@@ -194,10 +243,10 @@ TEST_F(EntitySync, AHitOnTheOtherWorldsEntityIsAppliedThereOnceAndOnlyFromTheAtt
     EXPECT_EQ(copy->groupStats.currentStats.hp, 80);  // the copy waits for the owner's state
     // An attacker's hook comes from whoever applied the hit, so it must name a target of the
     // sender's: alice's own entity as target is forged, bob's attacker is not.
-    const std::string aliceId = copy->gameObject().Get<game::UUID>().ID();
-    for (const std::string& target : {aliceId, bobsId})
-      view.RPC("SyncSubmitDamageAction", CallTarget::Others, aliceId, target, std::string("OnHit"),
-               game::DamageHookMessage(hit), std::int32_t(0), true, game::DamageComputeInfoToJson(hit.damageComputeInfo));
+    const game::DamageMessage m = game::WriteDamageMessage(hit);
+    for (const engine::net::Value& target : {game::EntityRefOf(&copy->gameObject()), engine::net::Value(bobsId)})
+      view.RPC("SyncSubmitDamageAction", CallTarget::Others, target, static_cast<std::int32_t>(game::BuffHook::OnHit),
+               m.numbers, m.flags, m.color);
   });
   ASSERT_TRUE(alice->WaitWorld([&](World&, NetworkService& n) { return FindEntity(n, id)->groupStats.currentStats.hp < 80; }));
   ASSERT_TRUE(bob->WaitWorld([&](World&, NetworkService& n) { return FindEntity(n, id)->groupStats.currentStats.hp == 65; }));
@@ -221,13 +270,16 @@ TEST_F(EntitySync, RewardsReachOnlyTheReceiversOwnerAndComeOnlyFromTheGiversOwne
   alice->DoWorld([&](World&, NetworkService& n) { aliceOwnId = FindEntity(n, id)->gameObject().Get<game::UUID>().ID(); });
   bob->DoWorld([&](World&, NetworkService& n) {
     NetworkView& view = n.FindView(id)->gameObject().Get<NetworkView>();
-    // Paid in the name of an entity bob does not own, or of none: dropped.
-    view.RPC("SyncGiveExpOrGold", CallTarget::All, aliceOwnId, std::string(), std::int32_t(2), false, 1000.0f);
-    view.RPC("SyncGiveExpOrGold", CallTarget::All, std::string(), std::string(), std::int32_t(2), false, 1000.0f);
-    view.RPC("SyncGiveExpOrGold", CallTarget::All, giverId, std::string(), std::int32_t(2), false, 12.7f);
-    view.RPC("SyncGiveExpOrGold", CallTarget::All, giverId, std::string(), std::int32_t(3), false, 5.0f);
-    view.RPC("SyncGiveExpOrGold", CallTarget::All, giverId, std::string(), std::int32_t(4), false, 0.0f);
-    view.RPC("SyncGiveExpOrGold", CallTarget::All, giverId, std::string(), std::int32_t(4), false, 3.0f);
+    // Paid in the name of an entity bob does not own (by view or identity), of none, or of a
+    // reference of no such form: dropped.
+    view.RPC("SyncGiveExpOrGold", CallTarget::All, engine::net::Value(id), std::int32_t(2), false, 1000.0f);
+    view.RPC("SyncGiveExpOrGold", CallTarget::All, engine::net::Value(aliceOwnId), std::int32_t(2), false, 1000.0f);
+    view.RPC("SyncGiveExpOrGold", CallTarget::All, engine::net::Value(), std::int32_t(2), false, 1000.0f);
+    view.RPC("SyncGiveExpOrGold", CallTarget::All, engine::net::Value(true), std::int32_t(2), false, 1000.0f);
+    view.RPC("SyncGiveExpOrGold", CallTarget::All, engine::net::Value(giverView), std::int32_t(2), false, 12.7f);
+    view.RPC("SyncGiveExpOrGold", CallTarget::All, engine::net::Value(giverView), std::int32_t(3), false, 5.0f);
+    view.RPC("SyncGiveExpOrGold", CallTarget::All, engine::net::Value(giverId), std::int32_t(4), false, 0.0f);
+    view.RPC("SyncGiveExpOrGold", CallTarget::All, engine::net::Value(giverId), std::int32_t(4), false, 3.0f);
     // The run state's call goes the same way.
     game::CoeffManager::GiveExpOrGold(n.FindView(giverView)->gameObject(), view.gameObject(), game::GiveType::Exp, false,
                                       7.0f);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "game/combat/buff_manager.h"
 #include "game/combat/sync_buff_info.h"
 #include "tests/game/combat/combat_test_support.h"
 
@@ -8,13 +9,16 @@ using game::SyncBuffInfo;
 
 namespace {
 
-TEST(SyncBuffInfo, TheMapCarriesPositionIdStackAndIconPriority) {
+using engine::net::ValueArray;
+
+Value Entry(Value buff, Value stack) { return Value(ValueArray{std::move(buff), std::move(stack)}); }
+
+TEST(SyncBuffInfo, TheMapCarriesPositionBuffNumberAndStack) {
   combat_test::CombatWorld cw;
   game::Entity& e = cw.MakeEntity("Hero", 100);
   game::BuffHandler& buffs = combat_test::CombatWorld::Buffs(e);
   auto shown = std::make_shared<game::BuffData>();
   shown->id = "Shown";
-  shown->priority = 4;
   shown->iconPriority = 9;
   game::BuffManager::instance()->BuffDatasList.push_back(shown);
   game::BuffInfo info(shown, e.gameObject().handle(), e.gameObject().handle());
@@ -22,20 +26,26 @@ TEST(SyncBuffInfo, TheMapCarriesPositionIdStackAndIconPriority) {
   buffs.SetBuff(info);
   const auto map = SyncBuffInfo::BuildBuffMap(buffs);
   ASSERT_EQ(map.size(), 2u);
-  EXPECT_EQ(*map.at("1").TryGet<std::string>(), R"({"id":"Shown","stack":2,"priority":9})");
+  // A registered id goes as its number, which names it back.
+  const auto& entry = *map.at("1").TryGet<ValueArray>();
+  ASSERT_EQ(entry.size(), 2u);
+  ASSERT_TRUE(entry[0].Is<std::int32_t>());
+  EXPECT_EQ(*game::BuffManager::BuffIdOfRef(entry[0]), "Shown");
+  EXPECT_EQ(entry[1], Value(std::int32_t(2)));
+  const Value shownRef = entry[0];
 
   // The copy's list, rebuilt from a peer's map: bad entries are skipped, the rest apply in
   // position order (not the text order of the keys), an unknown id has no definition.
   engine::net::ValueMap received{
-      {"0", Value(std::string(R"({"id":"Shown","stack":3,"priority":9})"))},
+      {"0", Entry(shownRef, Value(std::int32_t(3)))},
       {"1", Value(std::string("{"))},
-      {"2", Value(std::string(R"({"id":"Shown","stack":1.5})"))},
-      {"3", Value(std::string(R"({"id":"Shown","stack":"2"})"))},
-      {"4", Value(7)},
-      {"x", Value(std::string(R"({"id":"Shown","stack":1})"))},
-      {"5", Value(std::string(R"({"id":"Shown","stack":4294967296})"))},
-      {"10", Value(std::string(R"({"id":"Unknown","stack":1,"priority":1})"))},
-      {"9", Value(std::string(R"({"id":"TestRecorder","stack":1})"))},
+      {"2", Entry(shownRef, Value(1.5f))},
+      {"3", Entry(Value(std::int32_t(100000)), Value(std::int32_t(1)))},
+      {"4", Value(ValueArray{shownRef})},
+      {"x", Entry(shownRef, Value(std::int32_t(1)))},
+      {"5", Entry(Value(1.0f), Value(std::int32_t(1)))},
+      {"10", Entry(Value(std::string("Unknown")), Value(std::int32_t(1)))},
+      {"9", Entry(Value(std::string(combat_test::kRecorderBuff)), Value(std::int32_t(1)))},
   };
   EXPECT_EQ(SyncBuffInfo::ApplyBuffMap(buffs, received), 6);
   ASSERT_EQ(buffs.buffList.size(), 3u);

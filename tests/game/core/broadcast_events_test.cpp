@@ -147,7 +147,9 @@ TEST_F(EventsTest, MalformedPayloadsAreDroppedWithOneLine) {
       {1, Value(ValueArray{Value(id), Value("5"), Value(false), Value("#ff0000"), Value(net::Vec2{})})},
       {1, Value(ValueArray{Value(id), Value(5.0f)})},
       {2, Value("Hit")},
-      {3, Value(ValueArray{Value("Boom"), Value(net::Vec2{}), Value(1.0f), Value(true)})},
+      {3, Value(ValueArray{Value("Boom"), Value(1.0f), Value(1.0f), Value(true)})},
+      {3, Value(ValueArray{Value(true), Value(net::Vec2{}), Value(1.0f), Value(true)})},
+      {3, Value(ValueArray{Value(999), Value(net::Vec2{}), Value(1.0f), Value(true)})},
       {4, Value(ValueArray{Value("Smoke"), Value(3), Value(net::Vec3{})})},
       {5, Value(ValueArray{Value(net::Vec3{}), Value(NAN), Value(1), Value(1.0f), Value(1.0f), Value(net::Vec3{})})},
   };

@@ -164,23 +164,28 @@ TEST_F(SkillCoop, ForgedAndMalformedTimelineCallsDoNothing) {
   host->Do([&](World& w) {
     auto& view = Shown(w)[0]->gameObject().Get<engine::net::NetworkView>();
     using engine::net::CallTarget;
-    view.RPC("SyncInitializeTimeLine", CallTarget::Others, std::string("no such creator"), std::string("联机"));
-    view.RPC("SyncInitializeTimeLine", CallTarget::Others, hostId, std::string("未知技能"));
-    view.RPC("SyncInitializeTimeLine", CallTarget::Others, std::string("guest-gate"), std::string("联机"));
-    view.RPC("SyncInitializeTimeLine", CallTarget::Others, std::string(300, 'x'), std::string("联机"));
-    view.RPC("SyncInitializeTimeLine", CallTarget::Others, 3, std::string("联机"));
+    using engine::net::Value;
+    const Value known = game::SkillManager::SkillRef("联机");
+    ASSERT_TRUE(known.Is<std::int32_t>()) << "a registered skill goes by number";
+    view.RPC("SyncInitializeTimeLine", CallTarget::Others, Value("no such creator"), known);
+    view.RPC("SyncInitializeTimeLine", CallTarget::Others, Value(hostId), Value("未知技能"));
+    view.RPC("SyncInitializeTimeLine", CallTarget::Others, Value(hostId), Value(std::int32_t(100000)));
+    view.RPC("SyncInitializeTimeLine", CallTarget::Others, Value("guest-gate"), known);
+    view.RPC("SyncInitializeTimeLine", CallTarget::Others, Value(std::string(300, 'x')), known);
+    view.RPC("SyncInitializeTimeLine", CallTarget::Others, Value(true), known);
     view.RPC("SyncShowTimeLine", CallTarget::Others, std::string("x"));
   });
   host->log().Clear();
   guest->Do([](World& w) {
     auto& view = Shown(w)[0]->gameObject().Get<engine::net::NetworkView>();
-    view.RPC("SyncShowTimeLine", engine::net::CallTarget::Others, std::string("x"), false);
-    view.RPC("SyncInitializeTimeLine", engine::net::CallTarget::Others, std::string("x"), std::string("联机"));
+    view.RPC("SyncShowTimeLine", engine::net::CallTarget::Others, false);
+    view.RPC("SyncInitializeTimeLine", engine::net::CallTarget::Others, engine::net::Value("x"),
+             game::SkillManager::SkillRef("联机"));
   });
   ASSERT_TRUE(host->TickUntil([](World&) { return true; }));
   host->TickFor(200);
   guest->TickFor(200);
-  EXPECT_EQ(guest->log().CountContaining("SyncInitializeTimeLine on"), 4) << "each dropped with one line";
+  EXPECT_EQ(guest->log().CountContaining("SyncInitializeTimeLine on"), 6) << "each dropped with one line";
   EXPECT_EQ(host->log().CountContaining("who does not control it: dropped"), 2);
   guest->Do([](World& w) {
     auto shown = Shown(w);
