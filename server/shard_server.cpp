@@ -359,11 +359,15 @@ void ShardServer::RelayCall(Client& c, std::span<const std::uint8_t> frame) {
 }
 
 void ShardServer::Handle(Client& c, net::TransformState&& m) {
-  // Unreliable like events: what is not relayed is dropped quietly.
+  // Unreliable like events: what is not relayed is dropped quietly, a view at a time.
   Room* room = RoomOf(c);
-  const RoomObject* object = room == nullptr ? nullptr : room->FindObject(m.viewId);
-  if (object == nullptr || (object->owner != 0 ? object->owner : room->master()) != c.actor || !host_.AllowCall(c)) return;
-  BroadcastFrame(*room, host_.Encode(net::TransformDelivered{c.actor, m.viewId, m.sequence, std::move(m.samples)}), c.actor,
+  if (room == nullptr || !host_.AllowCall(c)) return;
+  std::erase_if(m.views, [&](const net::ViewPose& v) {
+    const RoomObject* object = room->FindObject(v.viewId);
+    return object == nullptr || (object->owner != 0 ? object->owner : room->master()) != c.actor;
+  });
+  if (m.views.empty()) return;
+  BroadcastFrame(*room, host_.Encode(net::TransformDelivered{c.actor, m.sequence, std::move(m.views)}), c.actor,
                  net::kEventChannel);
 }
 
