@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
+#include "engine/net/pose_codec.h"
 #include "engine/net/value_codec.h"
 
 namespace roomservice {
@@ -86,6 +88,7 @@ void ShardServer::OnLeaving(Client& c) { ExitRoom(c); }
 void ShardServer::OnFrame(Client& c, std::span<const std::uint8_t> frame) {
   if (frame[0] == static_cast<std::uint8_t>(MessageId::Call)) return RelayCall(c, frame);
   if (frame[0] == static_cast<std::uint8_t>(MessageId::RaiseEvent)) return RelayEvent(c, frame);
+  if (frame[0] == static_cast<std::uint8_t>(MessageId::TransformState)) return RelayTransform(c, frame);
   host_.Dispatch(c, frame, [this](Client& client, auto&& message) {
     Handle(client, std::forward<decltype(message)>(message));
   });
@@ -358,13 +361,47 @@ void ShardServer::RelayCall(Client& c, std::span<const std::uint8_t> frame) {
   if (buffered) room->BufferCall(c.actor, viewId, out);
 }
 
-void ShardServer::Handle(Client& c, net::TransformState&& m) {
-  // Unreliable like events: what is not relayed is dropped quietly.
+void ShardServer::RelayTransform(Client& c, std::span<const std::uint8_t> frame) {
+  // Read in place, never decoded into vectors: poses are most of what a room sends.
+  net::ByteReader in(frame.subspan(1));
+  const std::uint32_t sequence = in.VarU32();
+  const std::uint32_t count = in.VarU32();
+  if (!in.ok() || count > in.remaining()) return host_.Malformed(c, "TransformState.views");
   Room* room = RoomOf(c);
-  const RoomObject* object = room == nullptr ? nullptr : room->FindObject(m.viewId);
-  if (object == nullptr || (object->owner != 0 ? object->owner : room->master()) != c.actor || !host_.AllowCall(c)) return;
-  BroadcastFrame(*room, host_.Encode(net::TransformDelivered{c.actor, m.viewId, m.sequence, std::move(m.samples)}), c.actor,
-                 net::kEventChannel);
+  relayViews_.Clear();
+  std::uint32_t kept = 0;
+  std::int64_t viewId = 0;
+  std::int32_t lastKept = 0;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::uint32_t delta = in.VarU32();
+    viewId += delta;
+    if (delta == 0 || viewId > std::numeric_limits<std::int32_t>::max()) in.Fail();
+    const std::size_t posesAt = in.position();
+    const std::uint32_t poses = in.VarU32();
+    if (poses > in.remaining()) in.Fail();
+    net::TransformSample sample;
+    for (std::uint32_t p = 0; p < poses && in.ok(); ++p) net::pose_codec::Read(in, sample);
+    if (!in.ok()) return host_.Malformed(c, "TransformState.views");
+    const RoomObject* object = room == nullptr ? nullptr : room->FindObject(static_cast<std::int32_t>(viewId));
+    if (object == nullptr || (object->owner != 0 ? object->owner : room->master()) != c.actor) continue;
+    relayViews_.VarU32(static_cast<std::uint32_t>(viewId) - static_cast<std::uint32_t>(lastKept));
+    lastKept = static_cast<std::int32_t>(viewId);
+    auto& out = relayViews_.bytes();
+    const auto body = frame.subspan(1);
+    out.insert(out.end(), body.begin() + static_cast<std::ptrdiff_t>(posesAt), body.begin() + static_cast<std::ptrdiff_t>(in.position()));
+    ++kept;
+  }
+  if (!in.AtEnd()) return host_.Malformed(c, "TransformState: trailing bytes");
+  // Unreliable like events: what is not relayed is dropped quietly.
+  if (room == nullptr || kept == 0 || !host_.AllowCall(c)) return;
+  relay_.Clear();
+  relay_.U8(static_cast<std::uint8_t>(MessageId::TransformDelivered));
+  relay_.VarI32(c.actor);
+  relay_.VarU32(sequence);
+  relay_.VarU32(kept);
+  auto& out = relay_.bytes();
+  out.insert(out.end(), relayViews_.bytes().begin(), relayViews_.bytes().end());
+  BroadcastFrame(*room, out, c.actor, net::kEventChannel);
 }
 
 void ShardServer::RelayEvent(Client& c, std::span<const std::uint8_t> frame) {

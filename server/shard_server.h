@@ -41,12 +41,13 @@ class ShardServer final : public PeerHandler {
   void Handle(Client& c, engine::net::Instantiate&& m);
   void Handle(Client& c, engine::net::Destroy&& m);
   void Handle(Client& c, engine::net::TransferOwnership&& m);
-  void Handle(Client& c, engine::net::TransformState&& m);
   template <class M>
   void Handle(Client& c, M&& m);
   /// The relay: header and sender checked, the payload forwarded as it came.
   void RelayCall(Client& c, std::span<const std::uint8_t> frame);
   void RelayEvent(Client& c, std::span<const std::uint8_t> frame);
+  /// Passes on the views of a batch of poses that the sender controls, as their bytes came.
+  void RelayTransform(Client& c, std::span<const std::uint8_t> frame);
 
   Room* RoomOf(const Client& c);
   void EnterRoom(Client& c, int slot);
@@ -74,6 +75,7 @@ class ShardServer final : public PeerHandler {
   std::map<std::string, int, std::less<>> byName_;
   std::vector<std::uint32_t> ids_;
   engine::net::ByteWriter relay_;
+  engine::net::ByteWriter relayViews_;
   std::uint64_t lastMeasureMs_ = 0;
   std::uint64_t lastCpuNs_ = 0;
   std::uint64_t busyWallNs_ = 0;

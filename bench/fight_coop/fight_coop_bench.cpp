@@ -62,6 +62,8 @@ roomservice::ServerSettings Unlimited() {
 
 void BM_CoopFightTraffic(benchmark::State& state) {
   roomservice::testing::ServerThread server(Unlimited());
+  // Object poses the guest took, however many a message carried; touched on the guest's thread.
+  std::uint64_t guestPoses = 0;
   combat_test::CoopFight fight;
   std::string error;
   const auto dataDir = std::filesystem::temp_directory_path() / "fight-coop-bench-data";
@@ -70,8 +72,14 @@ void BM_CoopFightTraffic(benchmark::State& state) {
     return;
   }
   fight.Run(kWarmUpSeconds * combat_test::CoopFight::kStepsPerSecond);
+  fight.guest().Do([&](engine::World& world) {
+    game::NetworkServiceOf(world).callbacks().onTransform = [&](std::int32_t, std::uint32_t,
+                                                                const std::vector<engine::net::TransformSample>&,
+                                                                std::int32_t) { ++guestPoses; };
+  });
   std::uint64_t serverIn = 0, serverOut = 0;
   for (auto _ : state) {
+    guestPoses = 0;
     for (auto* w : {&fight.host(), &fight.guest()})
       w->Do([](engine::World& world) { game::NetworkServiceOf(world).client().ResetTraffic(); });
     serverIn = server.stats().bytesIn;
@@ -82,6 +90,7 @@ void BM_CoopFightTraffic(benchmark::State& state) {
   const combat_test::CoopGap gap = fight.Gap();
   PrintTraffic("host", host);
   PrintTraffic("guest", guest);
+  fmt::print("guest took {:.0f} object poses a second\n", double(guestPoses) / kSeconds);
   fmt::print("server: {:.0f} B/s in, {:.0f} B/s out\n", double(server.stats().bytesIn - serverIn) / kSeconds,
              double(server.stats().bytesOut - serverOut) / kSeconds);
   fmt::print("gap over {} enemies: the guest {:.3f} s behind in shown state and health (health {:.2f} apart now), "

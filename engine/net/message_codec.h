@@ -1,6 +1,7 @@
 #pragma once
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
 #include <type_traits>
@@ -35,6 +36,16 @@ struct FieldWriter {
     out.F32(v.z);
   }
   void operator()(const char*, const TransformSample& v) { pose_codec::Write(out, v); }
+  // A batch's view ids rise, so each travels as its difference from the one before.
+  void operator()(const char* name, const std::vector<ViewPose>& v) {
+    out.VarU32(static_cast<std::uint32_t>(v.size()));
+    std::int32_t last = 0;
+    for (const ViewPose& e : v) {
+      out.VarU32(static_cast<std::uint32_t>(e.viewId) - static_cast<std::uint32_t>(last));
+      last = e.viewId;
+      (*this)(name, e.samples);
+    }
+  }
   void operator()(const char*, const Value& v) { WriteValue(out, v); }
   void operator()(const char*, const ValueArray& v) { WriteArrayBody(out, v); }
   void operator()(const char*, const ValueMap& v) { WriteMapBody(out, v); }
@@ -104,6 +115,27 @@ struct FieldReader {
   void operator()(const char* name, TransformSample& v) {
     pose_codec::Read(in, v);
     Check(name);
+  }
+  // View ids must rise strictly and stay positive: a batch names each view once.
+  void operator()(const char* name, std::vector<ViewPose>& v) {
+    const std::uint32_t n = in.VarU32();
+    if (n > in.remaining()) in.Fail();
+    Check(name);
+    if (!in.ok()) return;
+    v.clear();
+    v.reserve(std::min<std::size_t>(n, kReserveAhead));
+    std::int64_t last = 0;
+    for (std::uint32_t i = 0; i < n; ++i) {
+      const std::uint32_t delta = in.VarU32();
+      last += delta;
+      if (delta == 0 || last > std::numeric_limits<std::int32_t>::max()) in.Fail();
+      Check(name);
+      if (!in.ok()) return;
+      ViewPose& e = v.emplace_back();
+      e.viewId = static_cast<std::int32_t>(last);
+      (*this)(name, e.samples);
+      if (!in.ok()) return;
+    }
   }
   void operator()(const char* name, Value& v) {
     ReadValue(in, v, 1);

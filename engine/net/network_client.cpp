@@ -593,10 +593,14 @@ bool NetworkClient::RaiseEvent(std::uint8_t code, Value payload) {
   return true;
 }
 
-bool NetworkClient::SendTransform(std::int32_t viewId, std::uint32_t sequence,
-                                  const std::vector<TransformSample>& samples) {
-  if (!InRoom() || !CanControl(viewId)) return false;
-  if (!offline_) Send(TransformState{viewId, sequence, samples}, kEventChannel);
+bool NetworkClient::SendTransforms(std::uint32_t sequence, const std::vector<ViewPose>& views) {
+  if (!InRoom()) return false;
+  std::int32_t last = 0;
+  for (const ViewPose& v : views) {
+    if (v.viewId <= last || !CanControl(v.viewId)) return false;
+    last = v.viewId;
+  }
+  if (!offline_ && !views.empty()) Send(TransformState{sequence, views}, kEventChannel);
   return true;
 }
 
@@ -773,7 +777,8 @@ void NetworkClient::Handle(EventDelivered&& m) {
 
 void NetworkClient::Handle(TransformDelivered&& m) {
   if (!InRoom()) return;
-  if (callbacks_.onTransform) callbacks_.onTransform(m.viewId, m.sequence, m.samples, m.sender);
+  if (!callbacks_.onTransform) return;
+  for (const ViewPose& v : m.views) callbacks_.onTransform(v.viewId, m.sequence, v.samples, m.sender);
 }
 
 }  // namespace engine::net

@@ -143,9 +143,10 @@ class NetworkClient {
   /// Unreliable, to every member including this client (at once when offline).
   bool RaiseEvent(std::uint8_t code, Value payload);
 
-  /// Unreliable, to the others: the pose of an object this client controls. Offline there is
-  /// nobody to tell. False when not in a room or the view is not ours.
-  bool SendTransform(std::int32_t viewId, std::uint32_t sequence, const std::vector<TransformSample>& samples);
+  /// Unreliable, to the others, in one message: the poses of objects this client controls, in
+  /// rising view id order, each view once. Offline there is nobody to tell. False when not in a
+  /// room, or when a view is not ours, out of order or twice (then nothing goes).
+  bool SendTransforms(std::uint32_t sequence, const std::vector<ViewPose>& views);
 
   /// Pumps the connection and dispatches what arrived. Call once per frame.
   void Service();

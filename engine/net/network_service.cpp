@@ -1,6 +1,8 @@
 #include "engine/net/network_service.h"
 
+#include <algorithm>
 #include <exception>
+#include <span>
 
 #include "engine/anim/sprite_animator.h"
 #include "engine/core/log.h"
@@ -11,6 +13,10 @@
 namespace engine::net {
 
 namespace {
+
+// Poses of one batch message at most: about 10 bytes each, so that a message fits one datagram
+// and a lost one loses no more than that.
+constexpr std::size_t kMaxBatchSamples = 100;
 
 std::vector<NetworkView*> ViewsOf(GameObject& root) {
   std::vector<NetworkView*> views;
@@ -86,6 +92,52 @@ NetworkService* NetworkService::Current() {
 }
 
 void NetworkService::BeginFrame() { client_.Service(); }
+
+void NetworkService::AddWatcher(Handle<GameObject> object) {
+  if (std::find(watchers_.begin(), watchers_.end(), object) == watchers_.end()) watchers_.push_back(object);
+}
+
+void NetworkService::RemoveWatcher(Handle<GameObject> object) {
+  std::erase_if(watchers_, [&](Handle<GameObject> w) { return w == object || w.Get() == nullptr; });
+}
+
+void NetworkService::QueuePose(std::int32_t viewId, const std::vector<TransformSample>& samples) {
+  // Slots past posesUsed_ keep their sample storage from earlier frames.
+  if (posesUsed_ == poses_.size()) poses_.emplace_back();
+  ViewPose& pose = poses_[posesUsed_++];
+  pose.viewId = viewId;
+  pose.samples = samples;
+}
+
+void NetworkService::EndFrame() {
+  if (posesUsed_ == 0) return;
+  auto queued = std::span(poses_).first(posesUsed_);
+  posesUsed_ = 0;
+  // Offline there is nobody to tell.
+  if (!client_.InRoom() || client_.IsOfflineMode()) return;
+  // Newest first within a view, so that the stable sort keeps the last pose queued for it.
+  std::reverse(queued.begin(), queued.end());
+  std::stable_sort(queued.begin(), queued.end(), [](const ViewPose& a, const ViewPose& b) { return a.viewId < b.viewId; });
+  ++poseSequence_;
+  std::size_t samples = 0;
+  batch_.clear();
+  const auto flush = [&] {
+    if (!batch_.empty() && !client_.SendTransforms(poseSequence_, batch_))
+      LogWarning("[net] a batch of {} poses was refused: a view is no longer ours", batch_.size());
+    batch_.clear();
+    samples = 0;
+  };
+  std::int32_t last = 0;
+  for (const ViewPose& pose : queued) {
+    // A view destroyed or handed over since it queued goes no further.
+    if (pose.viewId == last || client_.ControllerOf(pose.viewId) != client_.localActor()) continue;
+    last = pose.viewId;
+    if (samples + pose.samples.size() > kMaxBatchSamples) flush();
+    batch_.push_back(pose);
+    samples += pose.samples.size();
+  }
+  flush();
+}
 
 // ---- views ----
 
@@ -282,7 +334,7 @@ void NetworkService::OnTransform(std::int32_t viewId, std::uint32_t sequence,
     LogWarning("[net] dropped a transform state from actor {}: it does not own {}", sender, view->gameObject().Path());
     return;
   }
-  stream->Receive(sequence, samples);
+  stream->Receive(sender, sequence, samples);
 }
 
 }  // namespace engine::net

@@ -66,7 +66,19 @@ class NetworkService : public Service {
   /// The data the object was instantiated with; empty for an unknown view.
   const ValueArray& InstantiationData(std::int32_t viewId) const;
 
+  /// Queues the pose of a view this client controls for the frame's batch, which goes at the
+  /// end of the frame as few unreliable messages (each small enough for one datagram). A view
+  /// queued twice in a frame goes with its last pose.
+  void QueuePose(std::int32_t viewId, const std::vector<TransformSample>& samples);
+
+  /// The objects the players look from, for the transform streams' far rule; a destroyed one
+  /// reads as null until it is removed.
+  const std::vector<Handle<GameObject>>& watchers() const { return watchers_; }
+  void AddWatcher(Handle<GameObject> object);
+  void RemoveWatcher(Handle<GameObject> object);
+
   void BeginFrame() override;
+  void EndFrame() override;
 
  private:
   friend class NetworkView;
@@ -101,6 +113,12 @@ class NetworkService : public Service {
   std::unordered_map<std::type_index, std::unique_ptr<RemoteCallTableBase>> tables_;
   // The object a local Instantiate is making while the client reports it.
   Handle<GameObject> pendingLocal_;
+  // The frame's poses, and the batch being sent; both keep their capacity.
+  std::vector<ViewPose> poses_;
+  std::size_t posesUsed_ = 0;
+  std::vector<ViewPose> batch_;
+  std::uint32_t poseSequence_ = 0;
+  std::vector<Handle<GameObject>> watchers_;
 };
 
 }  // namespace engine::net

@@ -8,6 +8,7 @@
 #include "engine/core/world.h"
 #include "engine/net/network_service.h"
 #include "engine/net/network_view.h"
+#include "engine/net/pose_codec.h"
 #include "engine/physics/rigidbody_2d.h"
 #include "engine/reflect/registry.h"
 
@@ -46,10 +47,39 @@ void NetworkTransform::RegisterType(reflect::Registry& registry) {
   registry.Component<NetworkTransform>("NetworkTransform")
       .Field("sendRate", &NetworkTransform::sendRate)
       .Field("children", &NetworkTransform::children)
-      .Field("snapDistance", &NetworkTransform::snapDistance);
+      .Field("snapDistance", &NetworkTransform::snapDistance)
+      .Field("farDistance", &NetworkTransform::farDistance)
+      .Field("farSendRate", &NetworkTransform::farSendRate)
+      .Field("watcher", &NetworkTransform::watcher);
 }
 
 float NetworkTransform::interval() const { return 1.0f / std::clamp(sendRate, 1.0f, 60.0f); }
+
+float NetworkTransform::CurrentInterval() const {
+  NetworkService* service = farDistance > 0 ? world().FindService<NetworkService>() : nullptr;
+  if (service == nullptr) return interval();
+  const Vec3 at = gameObject().Position();
+  bool anyWatcher = false;
+  for (const Handle<GameObject>& w : service->watchers()) {
+    const GameObject* o = w.Get();
+    if (o == nullptr || !o->activeInHierarchy()) continue;
+    anyWatcher = true;
+    const Vec3 d = o->Position() - at;
+    if (d.x * d.x + d.y * d.y <= farDistance * farDistance) return interval();
+  }
+  // With nobody to look (a room before its characters come), every object is near.
+  return anyWatcher ? 1.0f / std::clamp(farSendRate, 1.0f, 60.0f) : interval();
+}
+
+void NetworkTransform::OnEnable() {
+  if (!watcher) return;
+  if (NetworkService* service = world().FindService<NetworkService>()) service->AddWatcher(gameObject().handle());
+}
+
+void NetworkTransform::OnDisable() {
+  if (!watcher) return;
+  if (NetworkService* service = world().FindService<NetworkService>()) service->RemoveWatcher(gameObject().handle());
+}
 
 NetworkView* NetworkTransform::View() const { return gameObject().TryGet<NetworkView>(); }
 
@@ -100,7 +130,7 @@ void NetworkTransform::FollowOwnership(bool owned) {
   }
 }
 
-bool NetworkTransform::Receive(std::uint32_t sequence, const std::vector<TransformSample>& samples) {
+bool NetworkTransform::Receive(std::int32_t sender, std::uint32_t sequence, const std::vector<TransformSample>& samples) {
   if (samples.size() != children.size() + 1) {
     LogWarning("[net] dropped a transform state for {}: {} poses, {} expected", gameObject().Path(), samples.size(),
                children.size() + 1);
@@ -111,7 +141,7 @@ bool NetworkTransform::Receive(std::uint32_t sequence, const std::vector<Transfo
     return false;
   }
   // Unreliable states may come late or twice; the difference tells order across wrap-around.
-  if (hasState_ && static_cast<std::int32_t>(sequence - received_) <= 0) return false;
+  if (hasState_ && sender == receivedFrom_ && static_cast<std::int32_t>(sequence - received_) <= 0) return false;
   to_ = samples;
   // A hidden copy is not moved by Update, so what it holds is where it was last shown, perhaps
   // across the map: it takes the state at once, to be shown there, not glide from there.
@@ -125,6 +155,7 @@ bool NetworkTransform::Receive(std::uint32_t sequence, const std::vector<Transfo
     Place(to_, to_, 1, 0);
     from_ = to_;
   }
+  receivedFrom_ = sender;
   received_ = sequence;
   receivedAt_ = world().time().realtimeSinceStartup;
   hasState_ = true;
@@ -138,15 +169,14 @@ void NetworkTransform::Update() {
   const bool owned = IsOwnedHere();
   FollowOwnership(owned);
   if (owned) {
-    // A copy that became ours goes on from the newest number it saw.
-    if (hasState_) sequence_ = std::max(sequence_, received_);
     hasState_ = false;
     return;
   }
   if (!hasState_) return;
   const float age = static_cast<float>(world().time().realtimeSinceStartup - receivedAt_);
-  const float t = std::clamp(age / interval(), 0.0f, 1.0f);
-  Place(from_, to_, t, std::clamp(age, 0.0f, interval()));
+  const float span = CurrentInterval();
+  const float t = std::clamp(age / span, 0.0f, 1.0f);
+  Place(from_, to_, t, std::clamp(age, 0.0f, span));
 }
 
 void NetworkTransform::Place(const std::vector<TransformSample>& from, const std::vector<TransformSample>& to, float t,
@@ -172,14 +202,17 @@ void NetworkTransform::LateUpdate() {
   NetworkView* view = View();
   if (service == nullptr || view == nullptr || !service->client().InRoom()) return;
   const double now = world().time().realtimeSinceStartup;
-  if (now - lastSent_ < interval()) return;
+  // Ticks counted from time zero are the same for every object of one rate.
+  const auto tick = static_cast<std::int64_t>(std::floor(now / CurrentInterval()));
+  if (tick == lastTick_) return;
+  lastTick_ = tick;
   Collect(collected_);
-  if (collected_ == sent_ && now - lastSent_ < kRefreshSeconds) return;
-  if (service->client().SendTransform(view->viewId(), sequence_ + 1, collected_)) {
-    ++sequence_;
-    std::swap(sent_, collected_);
-    lastSent_ = now;
-  }
+  const bool same = collected_.size() == sent_.size() &&
+                    std::equal(collected_.begin(), collected_.end(), sent_.begin(), pose_codec::SameOnWire);
+  if (same && now - lastSent_ < kRefreshSeconds) return;
+  service->QueuePose(view->viewId(), collected_);
+  std::swap(sent_, collected_);
+  lastSent_ = now;
 }
 
 }  // namespace engine::net

@@ -17,8 +17,9 @@ class NetworkView;
 
 /// Streams the pose of a networked object from its owner to the other clients. The owner
 /// sends its local position, its body's velocity, its z rotation and scale, and those of the
-/// listed children, whenever they changed, at most `sendRate` times a second (and once a
-/// second while still, so that a lost last state is made good). A copy eases from where it
+/// listed children, whenever they changed on the wire, at most `sendRate` times a second on
+/// ticks every object of that rate shares, so that they go in one batch (and once a second
+/// while still, so that a lost last state is made good and a late joiner is told). A copy eases from where it
 /// shows the object toward each new state over one interval (a hidden copy, or one the state
 /// puts `snapDistance` away, takes it at once),
 /// carries on along the sent velocity for at most one interval, and ignores states older than
@@ -36,18 +37,33 @@ class NetworkTransform : public Component {
   /// A state this far (world units) or farther from where the copy shows the object is a
   /// teleport, a respawn or a reuse: the copy jumps there instead of gliding across. 0: never.
   float snapDistance = 0;
+  /// Farther than this (world units) from every active watcher, the object goes at
+  /// `farSendRate`: nobody looks at it closely. The copy tells it the same way from what it
+  /// shows, so that it eases over the interval the owner sends at. 0: always `sendRate`.
+  float farDistance = 0;
+  /// States per second far from every watcher, 1 to 60.
+  float farSendRate = 4;
+  /// Whether the players look from this object (their characters): what `farDistance` is
+  /// measured to.
+  bool watcher = false;
 
-  /// Seconds between two states.
+  /// Seconds between two states at `sendRate`.
   float interval() const;
-  /// Takes a state that the view's controller sent. A state older than the newest taken is
-  /// ignored; one of the wrong shape or with a non-finite or out-of-range value is refused
-  /// with one log line. True when taken.
-  bool Receive(std::uint32_t sequence, const std::vector<TransformSample>& samples);
+  /// Seconds between two states where the object is now: `interval()`, or that of
+  /// `farSendRate` when it is far from every watcher. O(watchers).
+  float CurrentInterval() const;
+  /// Takes a state that the view's controller `sender` sent. A state older than the newest
+  /// taken from the same sender is ignored (a new controller numbers its own); one of the
+  /// wrong shape or with a non-finite or out-of-range value is refused with one log line.
+  /// True when taken.
+  bool Receive(std::int32_t sender, std::uint32_t sequence, const std::vector<TransformSample>& samples);
   /// Whether this client runs the object: its view is ours or has no id (a local object), or
   /// we are not in a room.
   bool IsOwnedHere() const;
 
   void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
   void Update() override;
   void LateUpdate() override;
 
@@ -63,12 +79,13 @@ class NetworkTransform : public Component {
   /// Sets the poses `t` of the way from `from` to `to` carried `ahead` seconds along its velocity.
   void Place(const std::vector<TransformSample>& from, const std::vector<TransformSample>& to, float t, float ahead);
 
-  std::uint32_t sequence_ = 0;
   double lastSent_ = -1e9;
+  std::int64_t lastTick_ = -1;
   std::vector<TransformSample> sent_;
   std::vector<TransformSample> collected_;  // reused by every send
   // The copy's side: the pose shown when the newest state came, and that state.
   bool hasState_ = false;
+  std::int32_t receivedFrom_ = 0;
   std::uint32_t received_ = 0;
   double receivedAt_ = 0;
   std::vector<TransformSample> from_;

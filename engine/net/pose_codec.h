@@ -89,5 +89,16 @@ inline bool Read(ByteReader& in, TransformSample& s) {
   return in.ok();
 }
 
+/// Whether the two poses travel as the same bytes: a change below the fixed-point steps is none.
+inline bool SameOnWire(const TransformSample& a, const TransformSample& b) {
+  const auto same = [](float x, float y, float steps) {
+    return std::round(static_cast<double>(x) * steps) == std::round(static_cast<double>(y) * steps);
+  };
+  return same(a.position.x, b.position.x, kPositionSteps) && same(a.position.y, b.position.y, kPositionSteps) &&
+         same(a.position.z, b.position.z, kPositionSteps) && same(a.velocity.x, b.velocity.x, kVelocitySteps) &&
+         same(a.velocity.y, b.velocity.y, kVelocitySteps) && same(a.rotation, b.rotation, kRotationSteps) &&
+         a.scale == b.scale;
+}
+
 }  // namespace pose_codec
 }  // namespace engine::net

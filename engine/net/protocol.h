@@ -11,7 +11,7 @@
 namespace engine::net {
 
 /// Bumped whenever a message's fields change; a client of another version is refused.
-constexpr std::uint32_t kProtocolVersion = 3;
+constexpr std::uint32_t kProtocolVersion = 4;
 
 /// ENet channels: everything but events and transform states goes reliable and ordered on 0;
 /// those two go unreliable on 1.
@@ -576,34 +576,43 @@ struct TransformSample {
   bool operator==(const TransformSample&) const = default;
 };
 
-/// Unreliable: the owner's pose of the object of `viewId` (its root first, then the listed
-/// children). `sequence` rises with every state the owner sends, so a late one can be told.
-/// The server relays it only from the view's controller.
-struct TransformState {
-  static constexpr MessageId kId = MessageId::TransformState;
+/// The pose of one object in a batch: its root first, then the listed children.
+struct ViewPose {
   std::int32_t viewId = 0;
-  std::uint32_t sequence = 0;
   std::vector<TransformSample> samples;
   template <class S, class F>
   static void Visit(S& s, F& f) {
     f("viewId", s.viewId);
-    f("sequence", s.sequence);
     f("samples", s.samples);
+  }
+  bool operator==(const ViewPose&) const = default;
+};
+
+/// Unreliable: the owner's poses of the objects it changed since its last send, one view at
+/// most once, in rising view id order (the ids travel as differences). `sequence` rises with
+/// every batch the owner sends, so that a late one can be told. The server relays only the
+/// views the sender controls.
+struct TransformState {
+  static constexpr MessageId kId = MessageId::TransformState;
+  std::uint32_t sequence = 0;
+  std::vector<ViewPose> views;
+  template <class S, class F>
+  static void Visit(S& s, F& f) {
+    f("sequence", s.sequence);
+    f("views", s.views);
   }
 };
 
 struct TransformDelivered {
   static constexpr MessageId kId = MessageId::TransformDelivered;
   std::int32_t sender = 0;
-  std::int32_t viewId = 0;
   std::uint32_t sequence = 0;
-  std::vector<TransformSample> samples;
+  std::vector<ViewPose> views;
   template <class S, class F>
   static void Visit(S& s, F& f) {
     f("sender", s.sender);
-    f("viewId", s.viewId);
     f("sequence", s.sequence);
-    f("samples", s.samples);
+    f("views", s.views);
   }
 };
 

@@ -39,6 +39,25 @@ const Entity* EntityOf(engine::Handle<engine::GameObject> object) {
   return o && !o->isDestroyPending() ? o->TryGet<Entity>() : nullptr;
 }
 
+// A course's entries, in the order they travel.
+enum CourseEntry : std::size_t { kRecord, kRotation, kDirection, kSpeed, kCharge, kFlown, kTarget, kCreator, kCourseSize };
+// Bounds of what a peer may claim: far past any heading, speed or lifetime the game has.
+constexpr float kMaxCourseValue = 100000;
+
+std::int32_t ViewIdOf(engine::Handle<engine::GameObject> object) {
+  const engine::GameObject* o = object.Get();
+  const auto* view = o ? o->TryGet<engine::net::NetworkView>() : nullptr;
+  return view ? view->viewId() : 0;
+}
+
+engine::Handle<engine::GameObject> ObjectOfView(engine::World& world, std::int32_t viewId) {
+  auto* service = viewId != 0 ? world.FindService<engine::net::NetworkService>() : nullptr;
+  auto* view = service ? service->FindView(viewId) : nullptr;
+  return view ? view->gameObject().handle() : engine::Handle<engine::GameObject>();
+}
+
+bool FiniteWithin(float v) { return std::isfinite(v) && std::abs(v) <= kMaxCourseValue; }
+
 }  // namespace
 
 void BulletHandler::RemoteCalls(engine::net::RemoteCallTable<BulletHandler>& calls) {
@@ -109,9 +128,74 @@ void BulletHandler::ShowEffect(engine::Vec3 at) const { EffectManager::CreateEff
 void BulletHandler::SendShow(bool isShow) {
   const auto* entity = gameObject().TryGet<Entity>();
   const auto faction = static_cast<std::int32_t>(entity ? entity->factionsType : FactionsType::Friendly);
-  if (auto* view = SendingViewToOthers(gameObject()))
-    view->RPC("SyncShowBullet", engine::net::CallTarget::Others, kOwnViewIdentity, isShow,
-              gameObject().Position(), faction);
+  auto* view = SendingViewToOthers(gameObject());
+  if (!view) return;
+  view->RPC("SyncShowBullet", engine::net::CallTarget::Others, kOwnViewIdentity, isShow, gameObject().Position(),
+            faction, isShow ? Course() : engine::net::ValueArray{});
+  if (isShow) courseSentAt_ = world().time().realtimeSinceStartup;
+}
+
+engine::net::ValueArray BulletHandler::Course() const {
+  const BulletManager* bullets = BulletManager::instance();
+  if (!bullets || !bulletInfo || !bulletInfo->bulletData) return {};
+  // Records load in the same order on every client, so the index names the record.
+  const auto& records = bullets->BulletDatasList;
+  const auto record = std::find_if(records.begin(), records.end(),
+                                   [&](const auto& r) { return r && r->id == bulletInfo->bulletData->id; });
+  if (record == records.end()) return {};
+  const BulletMovement& m = bulletInfo->bulletMovement;
+  engine::net::ValueArray course(kCourseSize);
+  course[kRecord] = static_cast<std::int32_t>(record - records.begin());
+  course[kRotation] = gameObject().Rotation();
+  course[kDirection] = m.direction;
+  course[kSpeed] = m.curSpeed;
+  course[kCharge] = m.accumulation;
+  course[kFlown] = m.elapsedTime;
+  course[kTarget] = ViewIdOf(m.followingTarget);
+  course[kCreator] = ViewIdOf(bulletInfo->creator);
+  return course;
+}
+
+bool BulletHandler::TakeCourse(const engine::net::ValueArray& course) {
+  const BulletManager* bullets = BulletManager::instance();
+  const auto fail = [](const char* what) {
+    engine::LogWarning("[Bullet] SyncShowBullet dropped: course {}", what);
+    return false;
+  };
+  if (course.size() != kCourseSize) return fail("has the wrong number of entries");
+  const auto* record = course[kRecord].TryGet<std::int32_t>();
+  if (!record || !bullets || *record < 0 || static_cast<std::size_t>(*record) >= bullets->BulletDatasList.size())
+    return fail("names no bullet record");
+  const auto* direction = course[kDirection].TryGet<engine::Vec2>();
+  if (!direction || !FiniteWithin(direction->x) || !FiniteWithin(direction->y)) return fail("has a bad direction");
+  for (const CourseEntry e : {kRotation, kSpeed, kCharge, kFlown}) {
+    const float* f = course[e].TryGet<float>();
+    if (!f || !FiniteWithin(*f)) return fail("has a value that is no finite number");
+  }
+  const auto* target = course[kTarget].TryGet<std::int32_t>();
+  const auto* creator = course[kCreator].TryGet<std::int32_t>();
+  if (!target || !creator) return fail("names a target or creator that is no view id");
+  if (!bulletInfo) bulletInfo.emplace();
+  bulletInfo->bulletData = bullets->BulletDatasList[static_cast<std::size_t>(*record)];
+  bulletInfo->creator = ObjectOfView(world(), *creator);
+  BulletMovement& m = bulletInfo->bulletMovement;
+  m.direction = *direction;
+  m.curSpeed = *course[kSpeed].TryGet<float>();
+  m.accumulation = *course[kCharge].TryGet<float>();
+  m.elapsedTime = *course[kFlown].TryGet<float>();
+  m.followingTarget = ObjectOfView(world(), *target);
+  gameObject().SetRotation(*course[kRotation].TryGet<float>());
+  return true;
+}
+
+void BulletHandler::FixedUpdate() {
+  if (ActsHere(gameObject())) {
+    BulletUpdate();
+    return;
+  }
+  // The copy is for show: it moves as the owner's does, and the owner alone decides its hits.
+  if (flying_ && bulletInfo && bulletInfo->bulletData && bulletInfo->bulletData->bulletTween)
+    bulletInfo->bulletData->bulletTween->Move(gameObject(), bulletInfo->bulletMovement);
 }
 
 void BulletHandler::OnRemove(bool isEffect) {
@@ -231,8 +315,11 @@ void BulletHandler::BulletUpdate() {
   }
   info.durationTimer -= world().time().fixedDeltaTime;
   const engine::Vec3 before = gameObject().Position();
+  const engine::Handle<engine::GameObject> followed = info.bulletMovement.followingTarget;
   if (info.bulletData->bulletTween) info.bulletData->bulletTween->Move(gameObject(), info.bulletMovement);
   if (!live_) return;
+  // A new target turns the copy's bullet another way than it would go by itself.
+  if (info.bulletMovement.followingTarget != followed) SendShow(true);
   const engine::Vec3 after = gameObject().Position();
   FindContacts({before.x, before.y}, {after.x, after.y});
   for (const Contact& contact : contacts_)
@@ -242,7 +329,10 @@ void BulletHandler::BulletUpdate() {
 void BulletHandler::Update() {
   updateTimer -= world().time().deltaTime;
   if (updateTimer >= 0) return;
-  if (live_ && ActsHere(gameObject())) OutlineSync();
+  if (live_ && ActsHere(gameObject())) {
+    OutlineSync();
+    if (world().time().realtimeSinceStartup - courseSentAt_ >= kCourseRefreshSeconds) SendShow(true);
+  }
   updateTimer = kOutlineSyncInterval;
 }
 
@@ -266,7 +356,8 @@ void BulletHandler::OutlineSync() {
 }
 
 void BulletHandler::SyncShowBullet(const engine::net::RemoteCallInfo& info, [[maybe_unused]] std::string uuid,
-                                   bool isShow, engine::Vec3 position, std::int32_t factionsType) {
+                                   bool isShow, engine::Vec3 position, std::int32_t factionsType,
+                                   engine::net::ValueArray course) {
   if (ActsHere(gameObject())) return;
   if (!info.senderControlsView) {
     engine::LogWarning("[Bullet] SyncShowBullet dropped: the sender does not control the view");
@@ -277,6 +368,8 @@ void BulletHandler::SyncShowBullet(const engine::net::RemoteCallInfo& info, [[ma
     engine::LogWarning("[Bullet] SyncShowBullet dropped: factionsType {} is no faction", factionsType);
     return;
   }
+  if (isShow && !course.empty() && !TakeCourse(course)) return;
+  flying_ = isShow && !course.empty();
   engine::GameObject& o = gameObject();
   if (isShow) {
     SetAnimatorFor(static_cast<FactionsType>(factionsType));

@@ -21,7 +21,10 @@ class RemoteCallTable;
 namespace game {
 
 /// A live bullet: the owning client moves it, finds its hits and removes it in the physics
-/// step; the other client shows or hides its copy and mirrors its outline.
+/// step; the other client shows or hides its copy, mirrors its outline, and flies the copy
+/// itself from the course the show carries (record, heading, speed, target): no pose streams.
+/// The owner sends the course again when its bullet takes a new target, and now and then, so
+/// that a copy that went astray or was made for a late joiner is set right.
 class BulletHandler : public engine::Component, public ShotEntityRole {
  public:
   /// Seconds between outline checks; the outline goes only when it changed since it last
@@ -31,6 +34,8 @@ class BulletHandler : public engine::Component, public ShotEntityRole {
   static constexpr double kOutlineRefreshSeconds = 5;
   /// Most entries an outline map may have.
   static constexpr std::size_t kMaxOutlineEntries = 8;
+  /// Seconds between two courses of a live bullet that kept to its own.
+  static constexpr double kCourseRefreshSeconds = 2;
 
   /// "SyncShowBullet" and "SyncBulletOutline".
   static void RemoteCalls(engine::net::RemoteCallTable<BulletHandler>& calls);
@@ -43,7 +48,7 @@ class BulletHandler : public engine::Component, public ShotEntityRole {
   float updateTimer = 0;  ///< outline sync countdown
 
   /// Runs the OnCreate hooks, takes the faction's controller, removes a player's shot fired from
-  /// behind a wall, then shows the bullet to the others and sends its outline.
+  /// behind a wall, then shows the bullet with its course to the others and sends its outline.
   void Initialize();
   /// One physics step on the owning client: lifetime, movement, hits.
   void BulletUpdate();
@@ -55,11 +60,14 @@ class BulletHandler : public engine::Component, public ShotEntityRole {
   /// Whether the bullet is between `Initialize` and `OnRemove`.
   bool IsLive() const { return live_; }
 
-  void FixedUpdate() override { BulletUpdate(); }
+  /// The owner's step (`BulletUpdate`); a copy flies along the last course it took.
+  void FixedUpdate() override;
   void Update() override;
 
+  /// `course` is empty for a hide, and for a show of a copy that stays where it is shown; else
+  /// [record index, rotation, direction, speed, charge, seconds flown, target view, creator view].
   void SyncShowBullet(const engine::net::RemoteCallInfo& info, std::string uuid, bool isShow, engine::Vec3 position,
-                      std::int32_t factionsType);
+                      std::int32_t factionsType, engine::net::ValueArray course);
   void SyncBulletOutline(const engine::net::RemoteCallInfo& info, std::string uuid, engine::net::ValueMap statsList);
 
  private:
@@ -74,6 +82,10 @@ class BulletHandler : public engine::Component, public ShotEntityRole {
   bool FiredThroughWall() const;
   void ShowEffect(engine::Vec3 at) const;
   void SendShow(bool isShow);
+  /// The course of the owner's bullet as it travels; empty when the copy could not fly it.
+  engine::net::ValueArray Course() const;
+  /// Takes a course sent by the owner; false with one log line when it does not fit.
+  bool TakeCourse(const engine::net::ValueArray& course);
   /// Every object the bullet's circle touches this step, each once, nearest along the path first.
   void FindContacts(engine::Vec2 from, engine::Vec2 to);
   /// One contact; false when the step ends (the bullet is gone).
@@ -82,6 +94,9 @@ class BulletHandler : public engine::Component, public ShotEntityRole {
   // What the last outline call carried, and when (realtime seconds).
   engine::net::ValueMap sentOutline_;
   double outlineSentAt_ = -1e9;
+  double courseSentAt_ = -1e9;
+  // A copy flies while it holds a course.
+  bool flying_ = false;
   bool live_ = false;
   std::vector<Contact> contacts_;                      // reused every step
   // The one-target list hooks get, reused; taken while in use, so a hook that runs this

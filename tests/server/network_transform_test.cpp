@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
+#include <set>
 
 #include "engine/core/world.h"
 #include "engine/net/network_transform.h"
@@ -123,15 +125,15 @@ TEST_F(TransformStream, TheCopyEasesOverOneIntervalExtrapolatesNoFurtherAndDrops
     auto& stream = Copy(n).Get<NetworkTransform>();
     const TransformSample arm{{0, 1, 0}, {}, 90, {1, 1, 1}};
     const Vec3 start = Copy(n).Position();
-    ASSERT_TRUE(stream.Receive(kAhead, {{{10, 0, 0}, {4, 0}, 0, {1, 1, 1}}, arm}));
+    ASSERT_TRUE(stream.Receive(1, kAhead, {{{10, 0, 0}, {4, 0}, 0, {1, 1, 1}}, arm}));
     w.Tick(1);  // 0.02 s of the 0.05-s interval: 40 % of the way to the point 0.02 s ahead
     const Vec3 partway = start + (Vec3{10.08f, 0, 0} - start) * 0.4f;
     EXPECT_TRUE(Near(Copy(n).Position(), partway)) << Copy(n).Position().x;
     w.Tick(20);
     EXPECT_TRUE(Near(Copy(n).Position(), {10.2f, 0, 0})) << "one interval along the velocity, and no more";
     EXPECT_FLOAT_EQ(Copy(n).FindChild("Arm")->transform().localRotation, 90);
-    EXPECT_FALSE(stream.Receive(kAhead - 1, {{{-5, 0, 0}, {}, 0, {1, 1, 1}}, arm}));
-    EXPECT_FALSE(stream.Receive(kAhead, {{{-5, 0, 0}, {}, 0, {1, 1, 1}}, arm}));
+    EXPECT_FALSE(stream.Receive(1, kAhead - 1, {{{-5, 0, 0}, {}, 0, {1, 1, 1}}, arm}));
+    EXPECT_FALSE(stream.Receive(1, kAhead, {{{-5, 0, 0}, {}, 0, {1, 1, 1}}, arm}));
     w.Tick(5);
     EXPECT_TRUE(Near(Copy(n).Position(), {10.2f, 0, 0}));
   });
@@ -144,7 +146,7 @@ TEST_F(TransformStream, AHiddenCopyIsShownWhereItsOwnerIsNotWhereItWasHidden) {
   bob->DoWorld([&](World& w, NetworkService& n) {
     GameObject& copy = Copy(n);
     copy.SetActive(false);
-    ASSERT_TRUE(copy.Get<NetworkTransform>().Receive(kAhead, {{{40, 7, 0}, {}, 0, {1, 1, 1}}, {{0, 1, 0}, {}, 30, {1, 1, 1}}}));
+    ASSERT_TRUE(copy.Get<NetworkTransform>().Receive(1, kAhead, {{{40, 7, 0}, {}, 0, {1, 1, 1}}, {{0, 1, 0}, {}, 30, {1, 1, 1}}}));
     copy.SetActive(true);
     w.Tick(1);
     EXPECT_TRUE(Near(copy.Position(), {40, 7, 0})) << copy.Position().x;
@@ -170,7 +172,7 @@ TEST_F(TransformStream, AStateFarFromTheShownPoseIsJumpedToNotGlidedTo) {
     std::uint32_t sequence = kAhead;
     for (const auto& c : cases) {
       copy.transform().localPosition = start;
-      ASSERT_TRUE(stream.Receive(++sequence, {{c.to, {}, 0, {1, 1, 1}}, arm}));
+      ASSERT_TRUE(stream.Receive(1, ++sequence, {{c.to, {}, 0, {1, 1, 1}}, arm}));
       w.Tick(1);
       EXPECT_TRUE(Near(copy.Position(), c.after)) << copy.Position().x;
     }
@@ -195,41 +197,115 @@ TEST_F(TransformStream, BadStatesAreRefusedWithOneLineEach) {
   std::uint32_t sequence = 1u << 30;
   for (const auto& c : cases) {
     bob->DoWorld([&](World&, NetworkService& n) {
-      EXPECT_FALSE(Copy(n).Get<NetworkTransform>().Receive(++sequence, c.samples)) << c.what;
+      EXPECT_FALSE(Copy(n).Get<NetworkTransform>().Receive(1, ++sequence, c.samples)) << c.what;
     });
   }
   EXPECT_EQ(Drops().size(), std::size(cases));
 
   // Through the wire: the owner's own client sends a non-finite state, which Bob refuses.
-  alice->Do([&](NetworkClient& c) { EXPECT_TRUE(c.SendTransform(id, ++sequence, cases[0].samples)); });
+  alice->Do([&](NetworkClient& c) { EXPECT_TRUE(c.SendTransforms(++sequence, {{id, cases[0].samples}})); });
   ASSERT_TRUE(bob->WaitWorld([&](World&, NetworkService&) { return bobDrops.size() == std::size(cases) + 1; }));
   bob->DoWorld([&](World&, NetworkService& n) { EXPECT_FALSE(std::isnan(Copy(n).Position().x)); });
 }
 
 TEST_F(TransformStream, OnlyTheViewsOwnerIsRelayed) {
-  std::vector<std::int32_t> senders;  // on Bob's thread
+  std::vector<std::pair<std::int32_t, std::int32_t>> received;  // view and sender, on Bob's thread
   bob->DoWorld([&](World&, NetworkService& n) {
-    n.callbacks().onTransform = [&](std::int32_t, std::uint32_t, const std::vector<TransformSample>&, std::int32_t s) {
-      senders.push_back(s);
+    n.callbacks().onTransform = [&](std::int32_t view, std::uint32_t, const std::vector<TransformSample>&, std::int32_t s) {
+      received.emplace_back(view, s);
     };
   });
   RawPeer mallory(server.port());
   mallory.Hello("mallory");
   ASSERT_TRUE(mallory.JoinOnShard("r"));
   ASSERT_TRUE(bob->WaitFor("entered:3:mallory"));
+  const std::int32_t hers = 3 * engine::net::kViewIdsPerActor + 1;
+  mallory.Send(net::Instantiate{"Test/Mover", {}, 0, {hers}, {}, false});
+  ASSERT_TRUE(bob->WaitWorld([&](World&, NetworkService& n) { return n.FindView(hers) != nullptr; }));
   const std::vector<TransformSample> forged = {{{50, 50, 0}, {}, 0, {1, 1, 1}}, {}};
-  mallory.Send(net::TransformState{id, 1u << 30, forged});
+  // One batch with Alice's view and her own: only her own passes.
+  mallory.Send(net::TransformState{1u << 30, {{id, forged}, {hers, forged}}});
   // Bob is no owner either: his own client will not send it.
-  bob->Do([&](NetworkClient& c) { EXPECT_FALSE(c.SendTransform(id, 1u << 30, forged)); });
+  bob->Do([&](NetworkClient& c) { EXPECT_FALSE(c.SendTransforms(1u << 30, {{id, forged}})); });
   // A reliable call after the forgery: once Bob has it, the server has long passed the state on or not.
   mallory.Send(net::Call{id, 0, "SyncMarker", net::CallTarget::Others, {}});
   ASSERT_TRUE(bob->WaitFor(fmt::format("call:{}:SyncMarker:[]:from3", id)));
   alice->DoWorld([&](World&, NetworkService& n) { n.FindView(id)->gameObject().Get<Rigidbody2D>().Teleport({1, 1}); });
   ASSERT_TRUE(bob->WaitWorld([&](World&, NetworkService& n) { return Near(Copy(n).Position(), {1, 1, 0}); }));
   bob->DoWorld([&](World&, NetworkService&) {
-    ASSERT_FALSE(senders.empty());
-    for (std::int32_t s : senders) EXPECT_EQ(s, 1);
+    ASSERT_FALSE(received.empty());
+    for (const auto& [view, sender] : received) EXPECT_EQ(sender, view == id ? 1 : 3) << view;
   });
+}
+
+// Far from every watcher an object goes at its far rate, and its copy, telling it from what it
+// shows, eases over that same interval.
+TEST_F(TransformStream, AnObjectFarFromEveryWatcherGoesAtItsFarRateOnBothSides) {
+  std::int32_t watcherId = 0;
+  alice->DoWorld([&](World&, NetworkService& n) {
+    GameObject* watcher = n.Instantiate("Test/Mover", {}, 0);
+    ASSERT_NE(watcher, nullptr);
+    watcher->Get<Rigidbody2D>().gravityScale = 0;
+    watcherId = watcher->Get<NetworkView>().viewId();
+  });
+  ASSERT_TRUE(bob->WaitWorld([&](World&, NetworkService& n) { return n.FindView(watcherId) != nullptr; }));
+  for (auto* client : {alice.get(), bob.get()}) {
+    client->DoWorld([&](World&, NetworkService& n) {
+      auto& stream = n.FindView(id)->gameObject().Get<NetworkTransform>();
+      stream.farDistance = 10;
+      stream.farSendRate = 2;
+      // Set before it wakes on a template; here the object is awake, so it is enabled again.
+      GameObject& watcher = n.FindView(watcherId)->gameObject();
+      watcher.Get<NetworkTransform>().watcher = true;
+      watcher.SetActive(false);
+      watcher.SetActive(true);
+    });
+  }
+  const struct {
+    Vec2 at;
+    float interval;
+  } cases[] = {{{4, 3}, 0.05f}, {{40, 3}, 0.5f}, {{-6, -7}, 0.05f}};
+  for (const auto& c : cases) {
+    alice->DoWorld([&](World&, NetworkService& n) {
+      n.FindView(id)->gameObject().Get<Rigidbody2D>().Teleport(c.at);
+      EXPECT_FLOAT_EQ(n.FindView(id)->gameObject().Get<NetworkTransform>().CurrentInterval(), c.interval) << c.at.x;
+    });
+    ASSERT_TRUE(bob->WaitWorld([&](World&, NetworkService& n) { return Near(Copy(n).Position(), {c.at.x, c.at.y, 0}); }));
+    bob->DoWorld([&](World&, NetworkService& n) {
+      EXPECT_FLOAT_EQ(Copy(n).Get<NetworkTransform>().CurrentInterval(), c.interval) << c.at.x;
+    });
+  }
+}
+
+// The owner's changed poses of a frame go as one message: three movers moved at once reach their
+// copies with one sequence number.
+TEST_F(TransformStream, OneBatchCarriesEveryMovedViewToItsCopy) {
+  std::vector<std::int32_t> ids{id};
+  alice->DoWorld([&](World&, NetworkService& n) {
+    for (int i = 0; i < 2; ++i) {
+      GameObject* mover = n.Instantiate("Test/Mover", {}, 0);
+      ASSERT_NE(mover, nullptr);
+      mover->Get<Rigidbody2D>().gravityScale = 0;
+      ids.push_back(mover->Get<NetworkView>().viewId());
+    }
+  });
+  std::map<std::uint32_t, std::set<std::int32_t>> bySequence;  // on Bob's thread
+  bob->DoWorld([&](World&, NetworkService& n) {
+    n.callbacks().onTransform = [&](std::int32_t view, std::uint32_t sequence, const std::vector<TransformSample>&,
+                                    std::int32_t) { bySequence[sequence].insert(view); };
+  });
+  ASSERT_TRUE(bob->WaitWorld([&](World&, NetworkService& n) {
+    return std::all_of(ids.begin(), ids.end(), [&](std::int32_t v) { return n.FindView(v) != nullptr; });
+  }));
+  alice->DoWorld([&](World&, NetworkService& n) {
+    for (std::size_t i = 0; i < ids.size(); ++i)
+      n.FindView(ids[i])->gameObject().Get<Rigidbody2D>().Teleport({float(i) + 2, 5});
+  });
+  ASSERT_TRUE(bob->WaitWorld([&](World&, NetworkService& n) {
+    for (std::size_t i = 0; i < ids.size(); ++i)
+      if (!Near(n.FindView(ids[i])->gameObject().Position(), {float(i) + 2, 5, 0})) return false;
+    return std::any_of(bySequence.begin(), bySequence.end(), [&](const auto& s) { return s.second.size() == ids.size(); });
+  }));
 }
 
 }  // namespace

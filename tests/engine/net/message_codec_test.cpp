@@ -168,10 +168,10 @@ TEST(MessageCodec, PosesTravelInFixedPointWithinHalfAStep) {
   };
   for (const auto& c : cases) {
     const std::vector<TransformSample> one{c.sample};
-    const auto bytes = EncodeMessage(TransformState{100074, 9, one});
-    const auto header = EncodeMessage(TransformState{100074, 9, {}}).size();
+    const auto bytes = EncodeMessage(TransformState{9, {{100074, one}}});
+    const auto header = EncodeMessage(TransformState{9, {{100074, {}}}}).size();
     EXPECT_LE(bytes.size() - header, c.mostBytes) << c.what;
-    const TransformSample got = RoundTrip<ClientMessages>(TransformState{100074, 9, one}).samples.at(0);
+    const TransformSample got = RoundTrip<ClientMessages>(TransformState{9, {{100074, one}}}).views.at(0).samples.at(0);
     EXPECT_NEAR(got.position.x, c.sample.position.x, 0.5f / 1024) << c.what;
     EXPECT_NEAR(got.position.y, c.sample.position.y, 0.5f / 1024) << c.what;
     EXPECT_NEAR(got.position.z, c.sample.position.z, 0.5f / 1024) << c.what;
@@ -181,21 +181,39 @@ TEST(MessageCodec, PosesTravelInFixedPointWithinHalfAStep) {
     EXPECT_EQ(got.scale, c.sample.scale) << c.what;
   }
   const TransformSample bad{{nan, 0, 0}, {0, std::numeric_limits<float>::infinity()}, 0, {1, 1, 1}};
-  const TransformSample got = RoundTrip<ClientMessages>(TransformState{5, 1, {bad}}).samples.at(0);
+  const TransformSample got = RoundTrip<ClientMessages>(TransformState{1, {{5, {bad}}}}).views.at(0).samples.at(0);
   EXPECT_TRUE(std::isnan(got.position.x));
   EXPECT_TRUE(std::isnan(got.velocity.y));
 
-  // Flags that name no form are malformed, as is a pose cut short.
-  auto badFlags = EncodeMessage(TransformState{5, 1, {TransformSample{}}});
+  // Flags that name no form are malformed, as is a pose cut short, and a batch that names a
+  // view twice, out of order, or past the largest id.
+  auto badFlags = EncodeMessage(TransformState{1, {{5, {TransformSample{}}}}});
   auto cut = badFlags;
   cut.pop_back();
   badFlags[badFlags.size() - 3] = 0x80;
-  for (const auto& bytes : {badFlags, cut}) {
+  const std::vector<TransformSample> still{TransformSample{}};
+  const auto twice = EncodeMessage(TransformState{1, {{5, still}, {5, still}}});
+  const auto backwards = EncodeMessage(TransformState{1, {{7, still}, {5, still}}});
+  const auto past = EncodeMessage(TransformState{1, {{std::numeric_limits<std::int32_t>::max(), still}, {1, still}}});
+  for (const auto& bytes : {badFlags, cut, twice, backwards, past}) {
     Ignore ignore;
     const DecodeResult r = DecodeMessage<ClientMessages>(bytes, ignore);
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.error, "TransformState.samples");
+    EXPECT_EQ(r.error, "TransformState.views");
   }
+}
+
+// A batch names each view by its difference from the one before: ids a frame's objects share
+// cost a byte each, and come back as they went.
+TEST(MessageCodec, ABatchOfPosesCarriesEachViewOnceInRisingOrder) {
+  const std::vector<TransformSample> still{TransformSample{{2, 3, 0}, {}, 0, {1, 1, 1}}};
+  const TransformState batch{7, {{100001, still}, {100002, still}, {100090, still}, {200001, still}}};
+  const TransformState got = RoundTrip<ClientMessages>(batch);
+  EXPECT_EQ(got.sequence, 7u);
+  EXPECT_EQ(got.views, batch.views);
+  const auto one = EncodeMessage(TransformState{7, {{100001, still}}}).size();
+  const auto two = EncodeMessage(TransformState{7, {{100001, still}, {100002, still}}}).size();
+  EXPECT_LE(two - one, 1 + 1 + 5u) << "a byte of id, a count and the pose";
 }
 
 }  // namespace

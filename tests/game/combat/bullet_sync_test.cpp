@@ -79,7 +79,7 @@ struct BulletSync : ::testing::Test {
       id = o->Get<NetworkView>().viewId();
     });
     ASSERT_TRUE(bob->WaitWorld([&](World&, NetworkService& n) { return n.FindView(id) != nullptr; }));
-    Send([](NetworkView& v) { v.RPC("SyncShowBullet", CallTarget::Others, std::string(), false, engine::Vec3{}, 0); });
+    Send([](NetworkView& v) { v.RPC("SyncShowBullet", CallTarget::Others, std::string(), false, engine::Vec3{}, 0, engine::net::ValueArray{}); });
     ASSERT_TRUE(bob->WaitWorld([&](World&, NetworkService& n) { return !n.FindView(id)->gameObject().activeSelf(); }));
   }
   void Send(const std::function<void(NetworkView&)>& send) {
@@ -99,7 +99,7 @@ struct BulletSync : ::testing::Test {
 };
 
 TEST_F(BulletSync, TheCopyShowsHidesAndMirrorsTheOutline) {
-  Send([](NetworkView& v) { v.RPC("SyncShowBullet", CallTarget::Others, std::string(), true, engine::Vec3{3, 4, 0}, 1); });
+  Send([](NetworkView& v) { v.RPC("SyncShowBullet", CallTarget::Others, std::string(), true, engine::Vec3{3, 4, 0}, 1, engine::net::ValueArray{}); });
   ASSERT_TRUE(bob->WaitWorld([&](World&, NetworkService& n) { return n.FindView(id)->gameObject().activeSelf(); }));
   bob->DoWorld([&](World&, NetworkService& n) {
     GameObject& copy = n.FindView(id)->gameObject();
@@ -119,7 +119,7 @@ TEST_F(BulletSync, TheCopyShowsHidesAndMirrorsTheOutline) {
     EXPECT_TRUE(outline.outline);
     EXPECT_EQ(outline.color, (engine::Color{1, 0.25f, 1, 1}));
   });
-  Send([](NetworkView& v) { v.RPC("SyncShowBullet", CallTarget::Others, std::string(), false, engine::Vec3{5, 5, 0}, 1); });
+  Send([](NetworkView& v) { v.RPC("SyncShowBullet", CallTarget::Others, std::string(), false, engine::Vec3{5, 5, 0}, 1, engine::net::ValueArray{}); });
   ASSERT_TRUE(bob->WaitWorld([&](World&, NetworkService& n) { return !n.FindView(id)->gameObject().activeSelf(); }));
   bob->DoWorld([&](World&, NetworkService& n) {
     EXPECT_EQ(n.FindView(id)->gameObject().transform().localScale, (engine::Vec3{0, 0, 0}));
@@ -136,9 +136,20 @@ TEST_F(BulletSync, MalformedCallsAreDroppedWithOneLineAndChangeNothing) {
   } cases[] = {
       // The network layer refuses a non-finite argument before it reaches the receiver.
       {"dropped remote call SyncShowBullet",
-       [nan](NetworkView& v) { v.RPC("SyncShowBullet", CallTarget::Others, std::string(), true, engine::Vec3{nan, 0, 0}, 0); }},
+       [nan](NetworkView& v) { v.RPC("SyncShowBullet", CallTarget::Others, std::string(), true, engine::Vec3{nan, 0, 0}, 0, engine::net::ValueArray{}); }},
       {"SyncShowBullet dropped: factionsType",
-       [](NetworkView& v) { v.RPC("SyncShowBullet", CallTarget::Others, std::string(), true, engine::Vec3{1, 1, 0}, 7); }},
+       [](NetworkView& v) { v.RPC("SyncShowBullet", CallTarget::Others, std::string(), true, engine::Vec3{1, 1, 0}, 7, engine::net::ValueArray{}); }},
+      {"SyncShowBullet dropped: course has the wrong number of entries",
+       [](NetworkView& v) {
+         v.RPC("SyncShowBullet", CallTarget::Others, std::string(), true, engine::Vec3{1, 1, 0}, 0,
+               engine::net::ValueArray{Value(0), Value(0.0f), Value(engine::Vec2{1, 0})});
+       }},
+      {"SyncShowBullet dropped: course names no bullet record",
+       [](NetworkView& v) {
+         v.RPC("SyncShowBullet", CallTarget::Others, std::string(), true, engine::Vec3{1, 1, 0}, 0,
+               engine::net::ValueArray{Value(99), Value(0.0f), Value(engine::Vec2{1, 0}), Value(5.0f), Value(1.0f),
+                                       Value(0.0f), Value(0), Value(0)});
+       }},
       {"SyncBulletOutline dropped: statsList has 9",
        [nine](NetworkView& v) { v.RPC("SyncBulletOutline", CallTarget::Others, std::string(), nine); }},
       {"SyncBulletOutline dropped: statsList.colorR",
@@ -169,9 +180,9 @@ TEST_F(BulletSync, MalformedCallsAreDroppedWithOneLineAndChangeNothing) {
 // The owner ignores what a peer sends on its bullet's view.
 TEST_F(BulletSync, TheOwnerIgnoresCallsOnItsOwnBullet) {
   bob->DoWorld([&](World&, NetworkService& n) {
-    n.FindView(id)->RPC("SyncShowBullet", CallTarget::Others, std::string(), false, engine::Vec3{9, 9, 0}, 1);
+    n.FindView(id)->RPC("SyncShowBullet", CallTarget::Others, std::string(), false, engine::Vec3{9, 9, 0}, 1, engine::net::ValueArray{});
   });
-  Send([](NetworkView& v) { v.RPC("SyncShowBullet", CallTarget::Others, std::string(), true, engine::Vec3{1, 1, 0}, 0); });
+  Send([](NetworkView& v) { v.RPC("SyncShowBullet", CallTarget::Others, std::string(), true, engine::Vec3{1, 1, 0}, 0, engine::net::ValueArray{}); });
   ASSERT_TRUE(bob->WaitWorld([&](World&, NetworkService& n) { return n.FindView(id)->gameObject().activeSelf(); }));
   alice->DoWorld([&](World&, NetworkService& n) {
     const GameObject& mine = n.FindView(id)->gameObject();

@@ -2,6 +2,7 @@
 // the owner runs them, the other client shows, hides and mirrors its copies.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -187,6 +188,47 @@ TEST_F(ShotCoop, ABulletsOutlineGoesWhenItChangesAndNowAndThenForALateJoiner) {
   EXPECT_EQ(outlinesSent(), first + 2);
 }
 
+// The copy flies the bullet itself from the course its show carried: while the host stands
+// still and sends nothing more, the guest's copy moves along the host's path, a step or two
+// behind at most. A copy shown with a course that does not fit stays hidden.
+TEST_F(ShotCoop, TheCopyFliesTheBulletAlongItsOwnersPathWithoutPoses) {
+  constexpr int kSteps = 25;
+  constexpr float kSpeed = 2;
+  const Vec2 direction{0.6f, 0.8f};
+  std::int32_t view = 0;
+  Vec3 start;
+  host->Do([&](World&) {
+    auto data = RestingBullet();
+    data->moveSpeed = kSpeed;
+    view = ViewOf(game::BulletManager::CreateBullet(NetworkManager::GetMinePlayer(), data, AheadOfMe(), direction,
+                                                    nullptr, 1));
+    start = Copy(view)->Position();
+  });
+  ASSERT_NE(view, 0);
+  ASSERT_TRUE(guest->TickUntil([&](World&) { return Copy(view) && Copy(view)->activeSelf(); }, "the bullet on the guest"));
+  // The host is not stepped from here on: whatever the copy does, it does alone.
+  Vec3 from, to;
+  double flownFor = 0;
+  guest->Do([&](World& w) {
+    from = Copy(view)->Position();
+    const double begun = w.time().fixedTime;
+    w.Tick(kSteps);
+    to = Copy(view)->Position();
+    flownFor = w.time().fixedTime - begun;
+  });
+  // Where the owner's bullet is after `t` seconds of its straight flight.
+  const auto owners = [&](double t) {
+    return Vec3{start.x + direction.x * kSpeed * float(t), start.y + direction.y * kSpeed * float(t), 0};
+  };
+  const auto distance = [](Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.y - b.y); };
+  // Shown where the owner made it, a step or two along already.
+  const float along = distance(start, from);
+  EXPECT_LE(along, kSpeed * 0.1f);
+  EXPECT_LT(distance(from, owners(along / kSpeed)), 0.01f) << "off the owner's path";
+  EXPECT_GT(flownFor, 0.2);
+  EXPECT_LT(distance(to, owners(along / kSpeed + flownFor)), 0.01f) << "off the owner's path or pace";
+}
+
 // The host's area counts the host's own bullet, not its copy of the guest's, shows and hides
 // on the guest, and shows again where it is made next.
 TEST_F(ShotCoop, AnAreaShowsHidesAndCountsOnlyTheBulletsOwnedHere) {
@@ -249,7 +291,7 @@ TEST_F(ShotCoop, ForgedAndMalformedCallsAreRefused) {
   const Color colour = host->Get<Color>([&](World&) { return Copy(bullet)->Get<game::EffectSpriteOutline>().color; });
   ASSERT_NE(colour.r, 0);
   guest->Do([&](World&) {
-    Copy(bullet)->Get<net::NetworkView>().RPC("SyncShowBullet", net::CallTarget::Others, std::string(), false, Vec3{}, 0);
+    Copy(bullet)->Get<net::NetworkView>().RPC("SyncShowBullet", net::CallTarget::Others, std::string(), false, Vec3{}, 0, engine::net::ValueArray{});
     Copy(bullet)->Get<net::NetworkView>().RPC("SyncBulletOutline", net::CallTarget::Others, std::string(),
                                               net::ValueMap{{"outline", net::Value(1.0f)}, {"colorR", net::Value(0.0f)}});
     Copy(area)->Get<net::NetworkView>().RPC("SyncShowAoe", net::CallTarget::Others, std::string(), false, Vec3{});
@@ -269,6 +311,11 @@ TEST_F(ShotCoop, ForgedAndMalformedCallsAreRefused) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   net::ValueMap nine;
   for (int i = 0; i < 9; ++i) nine["k" + std::to_string(i)] = net::Value(0.0f);
+  // A course of the first record, flying `direction`, at `target`.
+  const auto Course = [](net::Value direction, net::Value target) {
+    return net::ValueArray{net::Value(0), net::Value(0.0f), std::move(direction), net::Value(2.0f), net::Value(1.0f),
+                           net::Value(0.0f), std::move(target), net::Value(0)};
+  };
   const struct {
     const char* line;
     bool onArea;
@@ -281,9 +328,19 @@ TEST_F(ShotCoop, ForgedAndMalformedCallsAreRefused) {
       {"dropped remote call SyncShowAoe", true,
        [](net::NetworkView& v) { v.RPC("SyncShowAoe", net::CallTarget::Others, std::string(), false); }},
       {"dropped remote call SyncShowBullet", false,
-       [](net::NetworkView& v) { v.RPC("SyncShowBullet", net::CallTarget::Others, 5, false, Vec3{}, 0); }},
+       [](net::NetworkView& v) { v.RPC("SyncShowBullet", net::CallTarget::Others, 5, false, Vec3{}, 0, engine::net::ValueArray{}); }},
       {"SyncShowBullet dropped: factionsType", false,
-       [](net::NetworkView& v) { v.RPC("SyncShowBullet", net::CallTarget::Others, std::string(), false, Vec3{}, 7); }},
+       [](net::NetworkView& v) { v.RPC("SyncShowBullet", net::CallTarget::Others, std::string(), false, Vec3{}, 7, engine::net::ValueArray{}); }},
+      {"SyncShowBullet dropped: course has a bad direction", false,
+       [&](net::NetworkView& v) {
+         v.RPC("SyncShowBullet", net::CallTarget::Others, std::string(), true, Vec3{5, 5, 0}, 0,
+               Course(net::Value(Vec2{1e9f, 0}), net::Value(0)));
+       }},
+      {"SyncShowBullet dropped: course names a target or creator that is no view id", false,
+       [&](net::NetworkView& v) {
+         v.RPC("SyncShowBullet", net::CallTarget::Others, std::string(), true, Vec3{5, 5, 0}, 0,
+               Course(net::Value(Vec2{1, 0}), net::Value("hers")));
+       }},
       {"SyncBulletOutline dropped: statsList has 9", false,
        [nine](net::NetworkView& v) { v.RPC("SyncBulletOutline", net::CallTarget::Others, std::string(), nine); }},
       {"SyncBulletOutline dropped: statsList.colorR", false,
@@ -298,7 +355,7 @@ TEST_F(ShotCoop, ForgedAndMalformedCallsAreRefused) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     const int before = guest->log().CountContaining(c.line);
-    const float m = marker += 0.125f;
+    const float m = marker += 0.0625f;  // within the clamped channel for every case
     host->Do([&](World&) {
       auto& own = Copy(bullet)->Get<game::EffectSpriteOutline>();
       own.color.a = m;
@@ -343,9 +400,9 @@ TEST_F(ShotCoop, AnMk2BulletIsRemovedOnContactOnceByItsOwner) {
   ASSERT_TRUE(guest->TickUntil([&](World&) { return ShownAt(view, away); }, "the bullet on the guest"));
   Vec3 guestAt;
   guest->Do([&](World&) {
-    // A copy carries no bullet record: were it to remove itself, it would have no hooks to run.
+    // A copy is never live: it flies for show and never removes itself.
     GameObject& copy = *Copy(view);
-    ASSERT_FALSE(copy.Get<game::BulletHandler>().bulletInfo);
+    ASSERT_FALSE(copy.Get<game::BulletHandler>().IsLive());
     makeMk2(copy);
     guestAt = NetworkManager::GetMinePlayer()->Position();
   });
