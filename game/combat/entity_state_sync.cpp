@@ -113,8 +113,9 @@ void EntityStateSync::Build(const Entity& entity, engine::net::ValueMap& stats) 
   stats.clear();
   // The member check runs on every message, so that the list stays current.
   const bool joined = MemberJoined();
-  const bool full = !sentOnce_ || joined;
+  const bool full = !sentOnce_ || joined || count_ % kFullEvery == 0;
   sentOnce_ = true;
+  ++count_;
   lastFull_ = full;
   const std::vector<SyncField>& fields = Fields();
   last_.resize(fields.size(), std::nanf(""));

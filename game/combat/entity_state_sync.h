@@ -15,9 +15,10 @@ class Entity;
 /// `FieldKey`) to float, over "hp", "shield", "tempHp", "money", the outline's flag and colour
 /// when the object has one, the faction and the 42 stats. A missing key keeps the receiver's old
 /// value, so the sender writes only what changed since its last message, and everything on the
-/// first one and on the first after a client joined the room, which completes a late joiner's
-/// copy within one message interval. Remote calls are reliable and ordered, so no change is lost
-/// in between. The buff list goes the same way: whole on a full message; else, when it changed,
+/// first one, on the first after a client joined the room (a late joiner's copy is complete
+/// within one message interval) and on every `kFullEvery`-th one: a copy whose object was not
+/// there yet when a full message came (a joiner still loading its scene) is complete within 5 s.
+/// Remote calls are reliable and ordered, so no change is lost in between. The buff list goes the same way: whole on a full message; else, when it changed,
 /// only the positions that changed with `kBuffsChangedKey` = the list's length in the stats map
 /// (whole when most of it changed); else not at all, with `kBuffsKeptKey` in the stats map so
 /// that the receiver keeps its copy's list.
@@ -25,6 +26,8 @@ class EntityStateSync {
  public:
   static constexpr std::string_view kBuffsKeptKey = "k";
   static constexpr std::string_view kBuffsChangedKey = "c";
+  /// Every this many messages one is full (every 5 s at one message per 0.5 s).
+  static constexpr int kFullEvery = 10;
 
   /// The key of the field named `name` in a message, or "" for a name that is no field.
   static std::string_view FieldKey(std::string_view name);
@@ -57,6 +60,7 @@ class EntityStateSync {
   bool MemberJoined();
 
   bool sentOnce_ = false;
+  int count_ = 0;
   bool lastFull_ = false;
   std::vector<std::int32_t> members_;
   engine::net::ValueMap lastBuffs_;

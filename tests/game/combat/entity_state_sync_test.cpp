@@ -34,10 +34,11 @@ TEST(EntityStateSync, SendsEverythingFirstThenOnlyWhatChanged) {
   EXPECT_EQ(stats, (ValueMap{{Key("hp"), Value(50.0f)}, {Key("attack"), Value(3.0f)}}));
   EXPECT_TRUE(sync.BuildName("E").IsNull()) << "an unchanged name stays home";
   EXPECT_EQ(*sync.BuildName("F").TryGet<std::string>(), "F");
-  // Nobody joins a World without a room: quiet from here on, however long.
-  for (int i = 0; i < 30; ++i) {
+  // Nobody joins a World without a room: quiet from here on but for the periodic full message.
+  for (int i = 2; i < 32; ++i) {
     sync.Build(e, stats);
-    ASSERT_TRUE(stats.empty()) << "message " << i;
+    ASSERT_EQ(sync.full(), i % EntityStateSync::kFullEvery == 0) << "message " << i;
+    ASSERT_EQ(stats.empty(), !sync.full()) << "message " << i;
   }
 }
 
@@ -69,7 +70,7 @@ TEST(EntityStateSync, ACopyThatHearsEveryMessageMatchesTheOwnerAfterEach) {
     EXPECT_EQ(copy.groupStats.entityStats.maxHp, 100) << "message " << i;
     EXPECT_EQ(copy.groupStats.currentStats.hp, owner.groupStats.currentStats.hp);
   }
-  EXPECT_EQ(sentBuffs, 2) << "the first message and the change at the fourth";
+  EXPECT_EQ(sentBuffs, 4) << "the first message, the change at the fourth and the full 11th and 21st";
 }
 
 // Between full messages a changed list goes as its changed positions and its length; the copy

@@ -149,7 +149,8 @@ TEST_F(SkillCoop, CancelAndInterruptionHideTheCopy) {
 TEST_F(SkillCoop, TheCopyTakesItsCreatorsActionSpeedFromTheOwnersMessage) {
   host->Do([](World& w) { HostFires(w, "长"); });
   ASSERT_TRUE(guest->TickUntil([](World& w) { return Shown(w).size() == 1; }, "the copy shown"));
-  const float speed = guest->Get<float>(
+  // The owner's value: the guest's copy of the character may not have its stats yet.
+  const float speed = host->Get<float>(
       [](World& w) { return HostsCharacter(w)->Get<game::Entity>().groupStats.entityStats.actionSpeed; });
   guest->Do([](World& w) { Shown(w)[0]->actionSpeed = -1; });
   EXPECT_TRUE(guest->TickUntil([speed](World& w) { return Shown(w)[0]->actionSpeed == speed; }, "the owner's update"));
