@@ -62,7 +62,7 @@ void BM_CastTestPrimary(benchmark::State& state) {
     state.SkipWithError("no character");
     return;
   }
-  game.Chain(*game.hero, game::SkillManager::GetGunFirePoint());
+  game.Chain(*game.hero, std::string(game::SkillManager::GetGunFirePoint()));
   game.Chain(game.world->CreateObject("@UI"), "FrontSight Canvas/FrontSight");
   auto primary = game::SkillManager::GetSkillModelData("测试主攻击");
   auto& handler = game.hero->Get<game::SkillModelHandler>();
