@@ -75,6 +75,13 @@ struct LoadClient {
   std::int64_t nextCallUs = 0;
   std::int64_t nextEventUs = 0;
   std::int64_t nextServiceUs = 0;
+  /// When the thread learnt that this client's sockets had traffic: a receipt is timed from
+  /// there, not from when the thread got round to reading them.
+  std::int64_t readableSinceUs = 0;
+  /// Where in the call and event periods this client sends (0..1): players are not in step,
+  /// but the clients of one thread are, so that the thread wakes once to send for them all.
+  double phase = 0;
+  bool sendingStarted = false;
   std::int32_t sequence = 0;
   std::int32_t lastSeen = -1;
   std::uint64_t callsSent = 0;
@@ -192,7 +199,10 @@ void Wire(LoadClient& lc) {
     ++lc.callsReceived;
     if (*seq != lc.lastSeen + 1) ++lc.outOfOrder;
     lc.lastSeen = *seq;
-    lc.latencyUs.push_back(static_cast<std::uint32_t>(std::max<std::int64_t>(0, NowUs() - static_cast<std::int64_t>(*sent))));
+    // A datagram that came while this very read was under way is timed from now.
+    const auto sentUs = static_cast<std::int64_t>(*sent);
+    const std::int64_t receivedUs = sentUs < lc.readableSinceUs ? lc.readableSinceUs : NowUs();
+    lc.latencyUs.push_back(static_cast<std::uint32_t>(std::max<std::int64_t>(0, receivedUs - sentUs)));
   };
   cb.onEvent = [&lc](std::uint8_t, const net::Value&, std::int32_t sender) {
     if (sender != lc.client.localActor()) ++lc.eventsReceived;
@@ -266,11 +276,17 @@ void RunThread(Shared& shared, std::vector<std::unique_ptr<LoadClient>>& clients
         continue;
       }
       const bool sending = shared.send && lc.joined && lc.client.players().size() >= 2;
+      if (sending && !lc.sendingStarted) {
+        lc.sendingStarted = true;
+        lc.nextCallUs = now + static_cast<std::int64_t>(lc.phase * static_cast<double>(callEvery));
+        lc.nextEventUs = now + static_cast<std::int64_t>(lc.phase * static_cast<double>(eventEvery));
+      }
       const bool callDue = sending && callEvery > 0 && now >= lc.nextCallUs;
       const bool eventDue = sending && eventEvery > 0 && now >= lc.nextEventUs;
       // A client is serviced when its sockets have traffic, after it sends, and now and then
       // for ENet's own timers (pings, resends); reading idle sockets would cost the machine.
       if (readable[i] || now >= lc.nextServiceUs) {
+        if (!readable[i]) lc.readableSinceUs = NowUs();
         readable[i] = false;
         lc.nextServiceUs = now + kHousekeepingUs;
         lc.client.Service();
@@ -320,7 +336,12 @@ void RunThread(Shared& shared, std::vector<std::unique_ptr<LoadClient>>& clients
     const int n = epoll_pwait2(poller, ready.data(), static_cast<int>(ready.size()), &timeout, &none);
     if (n == 0 && waitUs > 0) noteLateness(dueUs);
     hadTraffic = n > 0;
-    for (int k = 0; k < n; ++k) readable[ready[static_cast<std::size_t>(k)].data.u64] = true;
+    const std::int64_t wokeUs = NowUs();
+    for (int k = 0; k < n; ++k) {
+      const std::size_t i = ready[static_cast<std::size_t>(k)].data.u64;
+      if (!readable[i]) clients[i]->readableSinceUs = wokeUs;
+      readable[i] = true;
+    }
   }
   close(poller);
 }
@@ -363,6 +384,9 @@ struct Cues {
 Tally RunLoad(const Options& o, int first, int count, int firstLate, int lateCount, const Cues& cues) {
   // Every client in one list, host then guest for each room, spread over the threads by room.
   std::vector<std::vector<std::unique_ptr<LoadClient>>> perThread(static_cast<std::size_t>(o.threads));
+  // The golden ratio's fraction spreads the threads' phases evenly however many there are;
+  // `first` tells this process's threads from the others'.
+  constexpr double kPhaseStep = 0.6180339887498949;
   for (int k = 0; k < count + lateCount; ++k) {
     const bool late = k >= count;
     const int room = late ? o.rooms + firstLate + (k - count) : first + k;
@@ -372,6 +396,8 @@ Tally RunLoad(const Options& o, int first, int count, int firstLate, int lateCou
       lc->host = side == 0;
       lc->late = late;
       lc->room = fmt::format("load-{}", room);
+      const double turn = static_cast<double>(first + k % o.threads) * kPhaseStep;
+      lc->phase = turn - static_cast<double>(static_cast<std::int64_t>(turn));
       lc->latencyUs.reserve(static_cast<std::size_t>(o.callsPerSecond * o.seconds + 64));
       list.push_back(std::move(lc));
     }
