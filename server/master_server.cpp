@@ -24,6 +24,11 @@ constexpr std::size_t kPageOverhead = 16;
 // itself, one in a room every 4 s: either way its pings keep the master from pinging, and
 // the idle master connection of a playing client costs a datagram each way every 4 s.
 constexpr std::uint32_t kPingIntervalMs = 5000;
+// What a new room is guessed to cost its shard until the shard has measured it, in thousandths
+// of a core: a little more than a room of two players each sending 50 calls and 20 events a
+// second costs, measured.
+// A burst of new rooms between two measurements is placed by this guess.
+constexpr double kNewRoomPermille = 4.0;
 
 std::uint64_t ProcessCpuUs() {
   rusage usage{};
@@ -144,7 +149,7 @@ void MasterServer::Handle(Client& c, net::CreateRoom&& m) {
     return host_.Fail(c, op, ErrorCode::ServerFull, net::kServerFullText);
   }
   // A name in use is refused: creating never joins an existing room.
-  if (!directory_.Reserve(m.name, shard, c.token, NowMs() + kReservationMs)) {
+  if (!directory_.Reserve(m.name, shard, c.token, NowMs() + kReservationMs, m.maxPlayers)) {
     return host_.Fail(c, op, ErrorCode::RoomNameTaken, "a room of that name exists");
   }
   MoveTo(c, shard);
@@ -163,20 +168,41 @@ void MasterServer::MoveTo(Client& c, int shard) {
 }
 
 int MasterServer::PickShard(std::uint8_t seats) const {
-  int best = -1;
-  int bestRooms = 0;
+  int fewest = -1;
+  int fewestRooms = 0;
+  int filling = -1;
+  double fillingPermille = 0;
   const auto capacity = static_cast<std::uint32_t>(settings_.shardCapacity * 1000);
+  // Packing a shard past its capacity would only make it refuse sooner.
+  const double fill = std::min(settings_.shardFillShare, settings_.shardCapacity) * 1000;
+  const std::uint32_t seatsGuess = std::max<std::uint32_t>(seats, 1);
   for (int s = 0; s < directory_.shardCount(); ++s) {
     const ShardLoad& load = directory_.load(s);
     if (load.busyPermille >= capacity) continue;
-    if (load.peers + std::max<std::uint32_t>(seats, 1) > load.peerLimit) continue;
     const int rooms = directory_.RoomsOn(s);
-    if (best < 0 || rooms < bestRooms) {
-      best = s;
-      bestRooms = rooms;
+    const std::uint32_t measuredRooms = load.rooms;
+    // Rooms given to the shard since it last measured itself: their players are on their way.
+    const auto fresh = static_cast<std::uint32_t>(std::max(0, rooms - static_cast<int>(measuredRooms)));
+    if (load.peers + (fresh + 1) * seatsGuess > load.peerLimit) continue;
+    if (fewest < 0 || rooms < fewestRooms) {
+      fewest = s;
+      fewestRooms = rooms;
+    }
+    // A room's cost as the shard measured it, but never below the guess: rooms still waiting
+    // for their players would make newcomers look free.
+    const auto busy = static_cast<double>(load.busyPermille.load());
+    const double perRoom = measuredRooms > 0 ? std::max(kNewRoomPermille, busy / measuredRooms) : kNewRoomPermille;
+    const double expected = busy + fresh * perRoom;
+    // Packing rooms keeps the other shards asleep: each wake-up of a thread costs as much as
+    // relaying several datagrams. A packed shard must hold every seat of its rooms, as a
+    // shard given only its share of the rooms would; a room without a limit fills it.
+    const bool seatsFit = directory_.SeatsOn(s, load.peerLimit) + seatsGuess <= load.peerLimit;
+    if (expected < fill && seatsFit && (filling < 0 || expected > fillingPermille)) {
+      filling = s;
+      fillingPermille = expected;
     }
   }
-  return best;
+  return filling >= 0 ? filling : fewest;
 }
 
 void MasterServer::SendPages(std::span<const std::uint32_t> ids, const std::vector<net::RoomListEntry>& entries,

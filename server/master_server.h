@@ -37,7 +37,8 @@ class MasterServer final : public PeerHandler {
   template <class M>
   void Handle(Client& c, M&& m);
 
-  /// The shard with the fewest rooms that is below its capacity and has seats; -1 for none.
+  /// Of the shards below their capacity with seats: the busiest one still under the fill
+  /// share, else the one with the fewest rooms; -1 for none.
   int PickShard(std::uint8_t seats) const;
   /// Sends `entries` to `ids` in frames that fit kMaxFrameBytes; the first page is marked as
   /// the full list when `isFullList`.

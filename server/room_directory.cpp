@@ -4,11 +4,13 @@ namespace roomservice {
 
 RoomDirectory::RoomDirectory(int shards) : loads_(static_cast<std::size_t>(shards)) {}
 
-bool RoomDirectory::Reserve(const std::string& name, int shard, const std::string& token, std::uint64_t untilMs) {
+bool RoomDirectory::Reserve(const std::string& name, int shard, const std::string& token, std::uint64_t untilMs,
+                            std::uint8_t seats) {
   std::lock_guard lock(mutex_);
   auto [it, fresh] = rooms_.try_emplace(name);
   if (!fresh) return false;
   it->second.shard = shard;
+  it->second.seats = seats;
   it->second.token = token;
   it->second.reservedUntilMs = untilMs;
   return true;
@@ -68,6 +70,15 @@ int RoomDirectory::RoomsOn(int shard) const {
   int n = 0;
   for (const auto& [name, r] : rooms_) n += r.shard == shard ? 1 : 0;
   return n;
+}
+
+std::uint32_t RoomDirectory::SeatsOn(int shard, std::uint32_t unlimited) const {
+  std::lock_guard lock(mutex_);
+  std::uint32_t seats = 0;
+  for (const auto& [name, r] : rooms_) {
+    if (r.shard == shard) seats += r.seats == 0 ? unlimited : r.seats;
+  }
+  return seats;
 }
 
 std::vector<engine::net::RoomListEntry> RoomDirectory::TakeChanges() {

@@ -33,9 +33,10 @@ class RoomDirectory {
   ShardLoad& load(int shard) { return loads_[static_cast<std::size_t>(shard)]; }
   const ShardLoad& load(int shard) const { return loads_[static_cast<std::size_t>(shard)]; }
 
-  /// Holds `name` for a room that `token`'s client will make on `shard` within `untilMs`.
-  /// False when a room or a reservation has the name.
-  bool Reserve(const std::string& name, int shard, const std::string& token, std::uint64_t untilMs);
+  /// Holds `name` for a room of `seats` players (0: no limit) that `token`'s client will make
+  /// on `shard` within `untilMs`. False when a room or a reservation has the name.
+  bool Reserve(const std::string& name, int shard, const std::string& token, std::uint64_t untilMs,
+               std::uint8_t seats);
   /// Turns the reservation into the room; false when `token` reserved no such name on `shard`.
   bool Claim(const std::string& name, int shard, const std::string& token);
   /// Drops reservations whose client never came.
@@ -49,6 +50,8 @@ class RoomDirectory {
   std::optional<int> ShardOf(const std::string& name) const;
   /// Rooms made or reserved on `shard`.
   int RoomsOn(int shard) const;
+  /// The seats of those rooms, a room without a limit counted as `unlimited`.
+  std::uint32_t SeatsOn(int shard, std::uint32_t unlimited) const;
 
   /// Entries changed since the last call, the newest of each room, in name order.
   std::vector<engine::net::RoomListEntry> TakeChanges();
@@ -58,6 +61,7 @@ class RoomDirectory {
  private:
   struct Record {
     int shard = 0;
+    std::uint8_t seats = 0;
     bool made = false;
     bool visible = false;
     std::string token;

@@ -37,6 +37,8 @@ std::string UsageText() {
          "  --shards N          game-server shards, each on its own thread and port (default: cores, at most 8)\n"
          "  --max-per-address N connections from one address at most (default 8)\n"
          "  --capacity F        a shard's service time per second, 0.01 to 1, past which it takes no new rooms (default 0.8)\n"
+         "  --fill F            a shard's service time per second, 0 to 1, up to which new rooms fill it before the\n"
+         "                      next shard is used (default 0.4; 0 spreads rooms over every shard)\n"
          "  --pass-interval US  while traffic flows, at most one service pass per US microseconds, 0 to 5000 (default 500)\n"
          "  --log-level LEVEL   error, warn, info or debug (default info)\n"
          "  --help              this text\n";
@@ -54,7 +56,7 @@ std::variant<ParsedCommandLine, std::string> ParseCommandLine(const std::vector<
     }
     static const std::string kValueOptions[] = {"--port", "--bind", "--app-id", "--max-users", "--rate",
                                                 "--log-level", "--shards", "--max-per-address", "--capacity",
-                                                "--pass-interval"};
+                                                "--pass-interval", "--fill"};
     if (std::find(std::begin(kValueOptions), std::end(kValueOptions), option) == std::end(kValueOptions)) {
       return "unknown option " + option;
     }
@@ -90,6 +92,10 @@ std::variant<ParsedCommandLine, std::string> ParseCommandLine(const std::vector<
       double f = 0;
       if (!ParseDouble(value, 0.01, 1.0, f)) return "--capacity needs a number from 0.01 to 1";
       s.shardCapacity = f;
+    } else if (option == "--fill") {
+      double f = 0;
+      if (!ParseDouble(value, 0.0, 1.0, f)) return "--fill needs a number from 0 to 1";
+      s.shardFillShare = f;
     } else if (option == "--pass-interval") {
       if (!ParseInt(value, 0, 5000, n)) return "--pass-interval needs a number of microseconds from 0 to 5000";
       s.passIntervalUs = static_cast<int>(n);

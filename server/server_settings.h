@@ -42,6 +42,10 @@ struct ServerSettings {
   int shards = DefaultShardCount();
   /// Service time per second (0..1 of a core) past which a shard takes no new rooms.
   double shardCapacity = 0.8;
+  /// Service time per second up to which new rooms are packed onto the busiest shard under it,
+  /// so that idle shards sleep; once every shard is past it, rooms go to the one with the
+  /// fewest. 0 spreads them from the first room.
+  double shardFillShare = 0.4;
   /// The highest actor number a room hands out before it reuses the numbers of leavers.
   std::int32_t maxActorNumber = engine::net::kMaxActorNumber;
   /// Room properties only the room's master may change once the room is made.

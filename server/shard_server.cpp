@@ -18,6 +18,11 @@ using net::MessageId;
 namespace {
 
 constexpr std::size_t kMaxViewIdsPerObject = 64;
+// How long a loop waits for traffic before it runs ENet's timers anyway. A shard without
+// peers has no timers that need it sooner (a half-open peer's resend may be late by as
+// much), and rooms packed onto few shards leave the others with no peers.
+constexpr std::uint32_t kWaitMs = 5;
+constexpr std::uint32_t kIdleWaitMs = 50;
 
 std::uint64_t ThreadCpuNs() {
   timespec t{};
@@ -60,7 +65,7 @@ void ShardServer::Service(std::uint32_t timeoutMs) {
 void ShardServer::Run(const std::atomic<bool>& stop) {
   // The thread's clock is the one that runs this loop.
   lastCpuNs_ = ThreadCpuNs();
-  while (!stop.load(std::memory_order_relaxed)) Service(5);
+  while (!stop.load(std::memory_order_relaxed)) Service(host_.peerCount() == 0 ? kIdleWaitMs : kWaitMs);
   Shutdown();
 }
 

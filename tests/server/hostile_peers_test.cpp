@@ -3,6 +3,7 @@
 #include <enet/enet.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 #include "engine/net/message_codec.h"
@@ -259,6 +260,7 @@ TEST(HostilePeers, AReturningSessionReplacesItsGhostAtOnce) {
 TEST(Shards, TheMasterHandsEachRoomToAShardAndListsEveryShardsRooms) {
   ServerSettings settings;
   settings.shards = 2;
+  settings.shardFillShare = 0;  // spread: the second room goes to the other shard
   HonestPair pair(settings);
   pair.Enter();
   ServerThread& server = pair.server;
@@ -279,6 +281,53 @@ TEST(Shards, TheMasterHandsEachRoomToAShardAndListsEveryShardsRooms) {
             (std::vector<std::string>{"room:c:1/2:open:full:{GameMode=大厅,GameStatus=Lobby,Version=0.1.0}",
                                       "room:r:2/3:open:full:{GameMode=大厅,GameStatus=Lobby,Version=0.1.0}"}));
   pair.ExpectCallsInOrder("SyncAcrossShards");
+}
+
+TEST(Shards, NewRoomsFillOneShardUntilItIsPastTheFillShare) {
+  ServerSettings settings;
+  settings.shards = 3;
+  settings.shardFillShare = 0.01;
+  settings.messagesPerSecond = 1000000;
+  settings.messageBurst = 1000000;
+  HonestPair pair(settings);
+  pair.Enter();
+  ServerThread& server = pair.server;
+  int sent = 0;
+  // Alice's room keeps its shard busy until `done`.
+  const auto keepBusy = [&](const std::function<bool()>& done) {
+    const auto until = std::chrono::steady_clock::now() + kWait;
+    while (!done() && std::chrono::steady_clock::now() < until) {
+      pair.alice.Do([&](NetworkClient& c) {
+        for (int i = 0; i < 200; ++i, ++sent) c.Call(1, "SyncBusy", CallTarget::Others, {Value(sent)});
+      });
+    }
+  };
+  const auto createRoom = [&](ClientThread& creator, const std::string& name) {
+    creator.ConnectToLobby(server.port());
+    creator.Do([name](NetworkClient& c) { c.CreateRoom(name, GameRoom()); });
+    const std::string joined = fmt::format("joinedRoom:{}:actor1:master1", name);
+    keepBusy([&] { return !creator.LinesStartingWith(joined).empty(); });
+    return server.directory().ShardOf(name);
+  };
+  const auto shardOfR = server.directory().ShardOf("r");
+  ASSERT_TRUE(shardOfR);
+  ClientThread carol("carol");
+  carol.ConnectToLobby(server.port());
+  carol.Do([](NetworkClient& c) { c.CreateRoom("c", GameRoom()); });
+  ASSERT_TRUE(carol.WaitFor("joinedRoom:c:actor1:master1"));
+  EXPECT_EQ(server.directory().ShardOf("c"), shardOfR);
+
+  // Past the share its shard takes no more; Alice keeps it there while the next rooms come.
+  keepBusy([&] { return server.directory().load(*shardOfR).busyPermille >= 10; });
+  ClientThread dave("dave");
+  const auto shardOfD = createRoom(dave, "d");
+  ASSERT_TRUE(shardOfD);
+  EXPECT_NE(*shardOfD, *shardOfR);
+  // The next room joins it there rather than waking the third shard.
+  ClientThread erin("erin");
+  EXPECT_EQ(createRoom(erin, "e"), shardOfD);
+  ASSERT_TRUE(pair.bob.WaitFor(fmt::format("call:1:SyncBusy:[{}]:from1", sent - 1)));
+  pair.ExpectCallsInOrder("SyncAfterSpill");
 }
 
 TEST(Shards, PastCapacityNewRoomsAreRefusedAndPlayingRoomsGoOn) {

@@ -10,7 +10,8 @@ namespace {
 TEST(ServerSettings, CommandLineSetsEveryOption) {
   auto parsed = ParseCommandLine({"--port", "0", "--bind", "0.0.0.0", "--app-id", "a", "--app-id", "b",
                                   "--max-users", "3", "--rate", "10", "--log-level", "debug", "--shards", "2",
-                                  "--max-per-address", "5", "--capacity", "0.5", "--pass-interval", "0"});
+                                  "--max-per-address", "5", "--capacity", "0.5", "--pass-interval", "0",
+                                  "--fill", "0"});
   ASSERT_TRUE(std::holds_alternative<ParsedCommandLine>(parsed)) << std::get<std::string>(parsed);
   const ServerSettings& s = std::get<ParsedCommandLine>(parsed).settings;
   EXPECT_EQ(s.port, 0);
@@ -23,6 +24,7 @@ TEST(ServerSettings, CommandLineSetsEveryOption) {
   EXPECT_EQ(s.maxPerAddress, 5);
   EXPECT_DOUBLE_EQ(s.shardCapacity, 0.5);
   EXPECT_EQ(s.passIntervalUs, 0);
+  EXPECT_DOUBLE_EQ(s.shardFillShare, 0.0);
 
   const ServerSettings defaults = std::get<ParsedCommandLine>(ParseCommandLine({})).settings;
   EXPECT_EQ(defaults.bindAddress, "127.0.0.1");
@@ -38,6 +40,7 @@ TEST(ServerSettings, BadCommandLinesNameTheirFault) {
       {{"--log-level", "loud"}, "--log-level needs error, warn, info or debug"},
       {{"--shards", "9"}, "--shards needs a number from 1 to 8"},
       {{"--capacity", "0"}, "--capacity needs a number from 0.01 to 1"},
+      {{"--fill", "1.5"}, "--fill needs a number from 0 to 1"},
       {{"--pass-interval", "-1"}, "--pass-interval needs a number of microseconds from 0 to 5000"},
       {{"--app-id", ""}, "--app-id needs a non-empty id"},
       {{"--bind"}, "missing value after --bind"},
