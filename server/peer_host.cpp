@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
 namespace roomservice {
@@ -92,6 +93,7 @@ void PeerHost::Start(std::uint16_t port, int peerSlots) {
   // The kernel stamps each datagram on receipt; a pass peeks at the oldest one's stamp.
   const int on = 1;
   setsockopt(host_->socket, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
+  batch_.Attach(host_->socket);
   halfOpenSinceMs_.assign(host_->peerCount, 0);
   ENetAddress bound{};
   enet_socket_get_address(host_->socket, &bound);
@@ -114,6 +116,7 @@ std::uint64_t PeerHost::Service(std::uint32_t timeoutMs) {
   const bool sample = (condition & ENET_SOCKET_WAIT_RECEIVE) != 0 && passesWithTraffic_++ % kSampleEveryPasses == 0;
   const std::uint64_t passStartNs = MonotonicNs();
   const std::uint64_t oldestNs = sample ? OldestWaitingDatagramNs() : 0;
+  std::optional<DatagramBatch::Pass> pass(batch_);
   ENetEvent event;
   int r = enet_host_service(host_, &event, 0);
   const auto start = std::chrono::steady_clock::now();
@@ -148,14 +151,19 @@ std::uint64_t PeerHost::Service(std::uint32_t timeoutMs) {
     // to send, which per packet would cost O(peers).
     r = enet_host_check_events(host_, &event);
   }
-  // One send pass for everything the batch queued: a datagram per peer. The socket is read
-  // again when the next pass starts, before it sleeps.
+  // One send pass for everything the batch queued: a datagram per peer, joined by the
+  // acknowledgements ENet queued for it as it read. The socket is read again when the next
+  // pass starts, before it sleeps.
   enet_host_flush(host_);
-  // ENet's totals are plain 32-bit counters that we take and clear each pass.
+  pass.reset();
+  batch_.Flush();
+  // ENet's totals are plain 32-bit counters that we take and clear each pass; what went out
+  // is the batch's count, after merging.
+  const std::uint64_t sent = batch_.TakeDatagramsSent();
   datagramsIn_ += host_->totalReceivedPackets;
-  datagramsOut_ += host_->totalSentPackets;
+  datagramsOut_ += sent;
   stats_.datagramsIn += host_->totalReceivedPackets;
-  stats_.datagramsOut += host_->totalSentPackets;
+  stats_.datagramsOut += sent;
   cutShort = cutShort || host_->totalReceivedPackets >= kMostDatagramsPerRead;
   trafficPassStartNs_ = host_->totalReceivedPackets > 0 && !cutShort ? passStartNs : 0;
   host_->totalReceivedPackets = 0;
