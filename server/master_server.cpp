@@ -25,9 +25,8 @@ constexpr std::size_t kPageOverhead = 16;
 // the idle master connection of a playing client costs a datagram each way every 4 s.
 constexpr std::uint32_t kPingIntervalMs = 5000;
 // What a new room is guessed to cost its shard until the shard has measured it, in thousandths
-// of a core: a little more than a room of two players each sending 50 calls and 20 events a
-// second costs, measured.
-// A burst of new rooms between two measurements is placed by this guess.
+// of a core: a little more than a measured room of two players each sending 50 calls and 20
+// events a second. A burst of new rooms between two measurements is placed by this guess.
 constexpr double kNewRoomPermille = 4.0;
 
 std::uint64_t ProcessCpuUs() {

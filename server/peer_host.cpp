@@ -151,8 +151,8 @@ std::uint64_t PeerHost::Service(std::uint32_t timeoutMs) {
     // to send, which per packet would cost O(peers).
     r = enet_host_check_events(host_, &event);
   }
-  // One send pass for everything the batch queued: a datagram per peer, joined by the
-  // acknowledgements ENet queued for it as it read. The socket is read again when the next
+  // One send pass for everything this pass's events queued: a datagram per peer, joined by
+  // the acknowledgements ENet queued for it as it read. The socket is read again when the next
   // pass starts, before it sleeps.
   enet_host_flush(host_);
   pass.reset();

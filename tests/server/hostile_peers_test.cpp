@@ -55,7 +55,31 @@ struct HonestPair {
     ASSERT_TRUE(bob.WaitFor(expected.back()));
     EXPECT_EQ(bob.LinesStartingWith("call:1:" + method + ":"), expected);
   }
+  /// Alice keeps her shard busy with calls until `done` (bounded by kWait).
+  void KeepBusyUntil(const std::function<bool()>& done) {
+    const auto until = std::chrono::steady_clock::now() + kWait;
+    while (!done() && std::chrono::steady_clock::now() < until) {
+      alice.Do([&](NetworkClient& c) {
+        for (int i = 0; i < 200; ++i, ++busyCalls) c.Call(1, "SyncBusy", CallTarget::Others, {Value(busyCalls)});
+      });
+    }
+  }
+  /// Bob got every call of KeepBusyUntil, in order.
+  void ExpectBusyCallsArrived() {
+    ASSERT_TRUE(bob.WaitFor(fmt::format("call:1:SyncBusy:[{}]:from1", busyCalls - 1)));
+    EXPECT_EQ(bob.LinesStartingWith("call:1:SyncBusy").size(), static_cast<std::size_t>(busyCalls));
+  }
+  int busyCalls = 0;
 };
+
+// Shards whose load Alice's calls can raise: no rate limit holds them back.
+ServerSettings BusyShards(int shards) {
+  ServerSettings settings;
+  settings.shards = shards;
+  settings.messagesPerSecond = 1000000;
+  settings.messageBurst = 1000000;
+  return settings;
+}
 
 TEST(HostilePeers, HalfOpenConnectionsNeitherFillTheSlotsNorLockOutNewPlayers) {
   ServerSettings settings;
@@ -284,29 +308,16 @@ TEST(Shards, TheMasterHandsEachRoomToAShardAndListsEveryShardsRooms) {
 }
 
 TEST(Shards, NewRoomsFillOneShardUntilItIsPastTheFillShare) {
-  ServerSettings settings;
-  settings.shards = 3;
+  ServerSettings settings = BusyShards(3);
   settings.shardFillShare = 0.01;
-  settings.messagesPerSecond = 1000000;
-  settings.messageBurst = 1000000;
   HonestPair pair(settings);
   pair.Enter();
   ServerThread& server = pair.server;
-  int sent = 0;
-  // Alice's room keeps its shard busy until `done`.
-  const auto keepBusy = [&](const std::function<bool()>& done) {
-    const auto until = std::chrono::steady_clock::now() + kWait;
-    while (!done() && std::chrono::steady_clock::now() < until) {
-      pair.alice.Do([&](NetworkClient& c) {
-        for (int i = 0; i < 200; ++i, ++sent) c.Call(1, "SyncBusy", CallTarget::Others, {Value(sent)});
-      });
-    }
-  };
   const auto createRoom = [&](ClientThread& creator, const std::string& name) {
     creator.ConnectToLobby(server.port());
     creator.Do([name](NetworkClient& c) { c.CreateRoom(name, GameRoom()); });
     const std::string joined = fmt::format("joinedRoom:{}:actor1:master1", name);
-    keepBusy([&] { return !creator.LinesStartingWith(joined).empty(); });
+    pair.KeepBusyUntil([&] { return !creator.LinesStartingWith(joined).empty(); });
     return server.directory().ShardOf(name);
   };
   const auto shardOfR = server.directory().ShardOf("r");
@@ -318,7 +329,7 @@ TEST(Shards, NewRoomsFillOneShardUntilItIsPastTheFillShare) {
   EXPECT_EQ(server.directory().ShardOf("c"), shardOfR);
 
   // Past the share its shard takes no more; Alice keeps it there while the next rooms come.
-  keepBusy([&] { return server.directory().load(*shardOfR).busyPermille >= 10; });
+  pair.KeepBusyUntil([&] { return server.directory().load(*shardOfR).busyPermille >= 10; });
   ClientThread dave("dave");
   const auto shardOfD = createRoom(dave, "d");
   ASSERT_TRUE(shardOfD);
@@ -326,34 +337,24 @@ TEST(Shards, NewRoomsFillOneShardUntilItIsPastTheFillShare) {
   // The next room joins it there rather than waking the third shard.
   ClientThread erin("erin");
   EXPECT_EQ(createRoom(erin, "e"), shardOfD);
-  ASSERT_TRUE(pair.bob.WaitFor(fmt::format("call:1:SyncBusy:[{}]:from1", sent - 1)));
+  pair.ExpectBusyCallsArrived();
   pair.ExpectCallsInOrder("SyncAfterSpill");
 }
 
 TEST(Shards, PastCapacityNewRoomsAreRefusedAndPlayingRoomsGoOn) {
-  ServerSettings settings;
-  settings.shards = 1;
+  ServerSettings settings = BusyShards(1);
   settings.shardCapacity = 0.01;
-  settings.messagesPerSecond = 1000000;
-  settings.messageBurst = 1000000;
   HonestPair pair(settings);
   pair.Enter();
   ServerThread& server = pair.server;
 
   // Alice keeps the shard busy until it measures itself past its capacity.
-  const auto until = std::chrono::steady_clock::now() + kWait;
-  int sent = 0;
-  while (server.directory().load(0).busyPermille < 10 && std::chrono::steady_clock::now() < until) {
-    pair.alice.Do([&](NetworkClient& c) {
-      for (int i = 0; i < 200; ++i, ++sent) c.Call(1, "SyncBusy", CallTarget::Others, {Value(sent)});
-    });
-  }
+  pair.KeepBusyUntil([&] { return server.directory().load(0).busyPermille >= 10; });
   ClientThread carol("carol");
   carol.ConnectToLobby(server.port());
   carol.Do([](NetworkClient& c) { c.CreateRoom("c", GameRoom()); });
   EXPECT_TRUE(carol.WaitFor(JoinFailedLine(ErrorCode::ServerFull)));
-  ASSERT_TRUE(pair.bob.WaitFor(fmt::format("call:1:SyncBusy:[{}]:from1", sent - 1)));
-  EXPECT_EQ(pair.bob.LinesStartingWith("call:1:SyncBusy").size(), static_cast<std::size_t>(sent));
+  pair.ExpectBusyCallsArrived();
   pair.ExpectCallsInOrder("SyncAfterOverload");
 }
 
