@@ -317,7 +317,8 @@ TEST_F(PhysicsServiceTest, AParkedShotTakenAgainIsFoundWhereItIsNowAndSortsAsNew
 
   a.SetActive(false);
   EXPECT_TRUE(NamesAt({0, 0}, 0.1f).empty()) << "a parked shot is found by no query";
-  a.SetPosition({4, 0});  // moved while parked, as a pool takes a shot for its next shot
+  a.Get<Rigidbody2D>().Teleport({4, 0});  // moved while parked, as a pool readies a shot
+  EXPECT_EQ(NamesAt({4, 0}, 0.1f), (std::vector<std::string>{"B"})) << "still parked";
   a.SetActive(true);
   EXPECT_EQ(a.Get<CircleCollider2D>().colliderIds(), ids) << "the pieces are kept";
   EXPECT_TRUE(NamesAt({0, 0}, 0.1f).empty()) << "nothing is left where it was parked";
