@@ -15,12 +15,17 @@ void Collider2D::OnEnable() {
 
 void Collider2D::OnDisable() {
   if (PhysicsService* s = PhysicsService::Find(world())) {
-    s->Detach(*this);
+    s->Park(*this);
     s->Unregister(*this);
   }
 }
 
-void Collider2D::OnDestroy() { OnDisable(); }
+void Collider2D::OnDestroy() {
+  if (PhysicsService* s = PhysicsService::Find(world())) {
+    s->Detach(*this);
+    s->Unregister(*this);
+  }
+}
 
 void Collider2D::Rebuild() {
   if (!isActiveAndEnabled()) return;
@@ -48,7 +53,7 @@ void Collider2D::SetOffset(Vec2 value) {
 }
 
 Rigidbody2D* Collider2D::attachedRigidbody() const {
-  if (ownBody_ || !body_) return nullptr;
+  if (ownBody_ || parked_ || !body_) return nullptr;
   Rigidbody2D* rb = bodyOwner_.Get();
   return rb && rb->bodyId() == body_ ? rb : nullptr;
 }

@@ -37,7 +37,8 @@ class Collider2D : public Component {
   Vec2 ClosestPoint(Vec2 point) const;
   /// Whether a world point lies inside.
   bool OverlapPoint(Vec2 point) const;
-  /// The world-side pieces (several for a tile map); empty while not in the world.
+  /// The world-side pieces (several for a tile map); empty while not in the world (a disabled
+  /// collider may keep parked pieces, which touch nothing and are found by no query).
   const std::vector<ColliderId>& colliderIds() const { return parts_; }
 
   void OnEnable() override;
@@ -78,6 +79,8 @@ class Collider2D : public Component {
   Vec2 ownPosition_;
   float ownRotation_ = 0;
   bool registered_ = false;
+  // Disabled, with its pieces kept out of the world for the next enable (see PhysicsService::Park).
+  bool parked_ = false;
 };
 
 }  // namespace engine::physics

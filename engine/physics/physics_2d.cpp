@@ -95,7 +95,9 @@ std::vector<RaycastHit2D> Physics2D::RaycastAll(Vec2 origin, Vec2 direction, flo
 
 std::vector<RaycastHit2D> Physics2D::RaycastAll(Vec2 origin, Vec2 direction, float distance,
                                                 const QueryFilter& filter) {
-  return Convert(Current().RaycastAll(origin, direction, distance, filter));
+  std::vector<RaycastHit2D> out;
+  RaycastAll(origin, direction, distance, filter, out);
+  return out;
 }
 
 void Physics2D::RaycastAll(Vec2 origin, Vec2 direction, float distance, const QueryFilter& filter,
@@ -111,7 +113,9 @@ std::vector<RaycastHit2D> Physics2D::CircleCastAll(Vec2 origin, float radius, Ve
 
 std::vector<RaycastHit2D> Physics2D::CircleCastAll(Vec2 origin, float radius, Vec2 direction,
                                                    float distance, const QueryFilter& filter) {
-  return Convert(Current().CircleCastAll(origin, radius, direction, distance, filter));
+  std::vector<RaycastHit2D> out;
+  CircleCastAll(origin, radius, direction, distance, filter, out);
+  return out;
 }
 
 std::vector<RaycastHit2D> Physics2D::OverlapCircleAll(Vec2 center, float radius, LayerMask layers) {
@@ -120,25 +124,22 @@ std::vector<RaycastHit2D> Physics2D::OverlapCircleAll(Vec2 center, float radius,
 
 std::vector<RaycastHit2D> Physics2D::OverlapCircleAll(Vec2 center, float radius,
                                                       const QueryFilter& filter) {
-  return Convert(Current().OverlapCircleAll(center, radius, filter));
+  std::vector<RaycastHit2D> out;
+  OverlapCircleAll(center, radius, filter, out);
+  return out;
 }
 
 void Physics2D::CircleCastAll(Vec2 origin, float radius, Vec2 direction, float distance,
                               const QueryFilter& filter, std::vector<RaycastHit2D>& out) {
-  PhysicsService& service = CurrentService();
-  std::vector<QueryHit> hits = std::move(service.hitScratch_);
-  service.world().CircleCastAll(origin, radius, direction, distance, filter, hits);
-  Convert(hits, out);
-  service.hitScratch_ = std::move(hits);
+  Fill([&](const PhysicsWorld& w, std::vector<QueryHit>& hits) {
+    w.CircleCastAll(origin, radius, direction, distance, filter, hits);
+  }, out);
 }
 
 void Physics2D::OverlapCircleAll(Vec2 center, float radius, const QueryFilter& filter,
                                  std::vector<RaycastHit2D>& out) {
-  PhysicsService& service = CurrentService();
-  std::vector<QueryHit> hits = std::move(service.hitScratch_);
-  service.world().OverlapCircleAll(center, radius, filter, hits);
-  Convert(hits, out);
-  service.hitScratch_ = std::move(hits);
+  Fill([&](const PhysicsWorld& w, std::vector<QueryHit>& hits) { w.OverlapCircleAll(center, radius, filter, hits); },
+       out);
 }
 
 void Physics2D::CircleCastAndOverlap(Vec2 origin, float radius, Vec2 direction, float distance, Vec2 end,
@@ -162,7 +163,9 @@ std::optional<RaycastHit2D> Physics2D::OverlapCircle(Vec2 center, float radius, 
 
 std::vector<RaycastHit2D> Physics2D::OverlapBoxAll(Vec2 center, Vec2 size, float angle,
                                                    LayerMask layers) {
-  return Convert(Current().OverlapBoxAll(center, size, angle, Mask(layers)));
+  std::vector<RaycastHit2D> out;
+  OverlapBoxAll(center, size, angle, Mask(layers), out);
+  return out;
 }
 
 void Physics2D::OverlapBoxAll(Vec2 center, Vec2 size, float angle, const QueryFilter& filter,

@@ -55,6 +55,11 @@ std::uint8_t HookOf(const ContactEvent& e) {
   return 0;
 }
 
+void ReportRefused(const Collider2D& c) {
+  LogError("[physics] {} on {}: shape refused (a polygon needs 3 to 8 points, an edge 2 or more)", c.TypeName(),
+           c.gameObject().Path());
+}
+
 }  // namespace
 
 PhysicsService::PhysicsService(World& world, PhysicsSettings settings)
@@ -109,65 +114,120 @@ void PhysicsService::Unregister(Collider2D& collider) {
 }
 
 void PhysicsService::Attach(Collider2D& c) {
-  Detach(c);
   GameObject& o = c.gameObject();
   Rigidbody2D* rb = o.GetComponentInParent<Rigidbody2D>();
-  const GameObject* bodyObject = nullptr;
-  if (rb && physics_.IsValid(rb->body_)) {
-    c.body_ = rb->body_;
-    c.ownBody_ = false;
-    c.bodyOwner_ = rb->HandleAs<Rigidbody2D>();
-    bodyObject = &rb->gameObject();
-  } else {
-    // A collider without a body is static: it gets a body of its own, moved with its object.
-    BodyDef d;
-    d.type = BodyType::Static;
-    d.position = o.Position().xy();
-    d.rotation = o.Rotation();
-    d.owner = OwnerTag(c);
-    c.body_ = physics_.CreateBody(d);
-    c.ownBody_ = true;
-    c.ownPosition_ = d.position;
-    c.ownRotation_ = d.rotation;
-  }
-  Vec2 offset, scale;
-  Placement(c, bodyObject, offset, scale);
-  std::vector<Collider2D::Part> parts;
+  if (rb && !physics_.IsValid(rb->body_)) rb = nullptr;
+  std::vector<Collider2D::Part> parts = std::move(partScratch_);
+  parts.clear();
   c.BuildParts(parts);
-  for (auto& part : parts) {
-    ColliderDef def;
-    def.shape = std::move(part.shape);
-    def.offset = offset;
-    def.scale = scale;
-    def.isTrigger = c.isTrigger;
-    def.material = c.sharedMaterial;
-    def.layer = part.layer >= 0 ? part.layer : o.layer();
-    def.excludeLayers = c.excludeLayers;
-    def.owner = OwnerTag(c);
-    const ColliderId id = physics_.AddCollider(c.body_, def);
-    if (!id) {
-      LogError("[physics] {} on {}: shape refused (a polygon needs 3 to 8 points, an edge 2 or more)",
-               c.TypeName(), o.Path());
-      continue;
+  if (!Revive(c, rb, parts)) {
+    Detach(c);
+    const GameObject* bodyObject = nullptr;
+    if (rb) {
+      c.body_ = rb->body_;
+      c.ownBody_ = false;
+      c.bodyOwner_ = rb->HandleAs<Rigidbody2D>();
+      bodyObject = &rb->gameObject();
+    } else {
+      // A collider without a body is static: it gets a body of its own, moved with its object.
+      BodyDef d;
+      d.type = BodyType::Static;
+      d.position = o.Position().xy();
+      d.rotation = o.Rotation();
+      d.owner = OwnerTag(c);
+      c.body_ = physics_.CreateBody(d);
+      c.ownBody_ = true;
+      c.ownPosition_ = d.position;
+      c.ownRotation_ = d.rotation;
     }
-    c.parts_.push_back(id);
-    c.partLayers_.push_back(part.layer);
+    Vec2 offset, scale;
+    Placement(c, bodyObject, offset, scale);
+    for (auto& part : parts) {
+      const ColliderId id = physics_.AddCollider(c.body_, PartDef(c, part, offset, scale));
+      if (!id) {
+        ReportRefused(c);
+        continue;
+      }
+      c.parts_.push_back(id);
+      c.partLayers_.push_back(part.layer);
+    }
+    c.placedOffset_ = offset;
+    c.placedScale_ = scale;
   }
-  c.placedOffset_ = offset;
-  c.placedScale_ = scale;
+  parts.clear();
+  partScratch_ = std::move(parts);
+  c.parked_ = false;
   c.placedObjectLayer_ = o.layer();
   c.placedTrigger_ = c.isTrigger;
   c.placedMaterial_ = c.sharedMaterial;
   c.placedExclude_ = c.excludeLayers;
 }
 
-void PhysicsService::Detach(Collider2D& c) {
-  // Whoever this collider touches hears it leave now, while it can still be named: a pooled
-  // or destroyed object ends its contacts with an Exit on the other side.
-  std::vector<ContactEvent> leaving;
-  for (ColliderId id : c.parts_) {
-    for (ContactEvent& e : physics_.TouchingPairsOf(id)) leaving.push_back(std::move(e));
+ColliderDef PhysicsService::PartDef(const Collider2D& c, Collider2D::Part& part, Vec2 offset, Vec2 scale) {
+  ColliderDef def;
+  def.shape = std::move(part.shape);
+  def.offset = offset;
+  def.scale = scale;
+  def.isTrigger = c.isTrigger;
+  def.material = c.sharedMaterial;
+  def.layer = part.layer >= 0 ? part.layer : c.gameObject().layer();
+  def.excludeLayers = c.excludeLayers;
+  def.owner = OwnerTag(c);
+  return def;
+}
+
+bool PhysicsService::Revive(Collider2D& c, Rigidbody2D* rb, std::vector<Collider2D::Part>& parts) {
+  // A parked collider taken again on the body it left, with pieces of the same count, keeps its
+  // world-side ids and storage; each piece gets its definition and serial anew, as if added.
+  if (!c.parked_ || parts.size() != c.parts_.size() || !physics_.IsValid(c.body_)) return false;
+  if (rb ? (c.ownBody_ || c.body_ != rb->body_) : !c.ownBody_) return false;
+  for (ColliderId id : c.parts_)
+    if (!physics_.IsValid(id)) return false;
+  GameObject& o = c.gameObject();
+  if (c.ownBody_) {
+    c.ownPosition_ = o.Position().xy();
+    c.ownRotation_ = o.Rotation();
+    physics_.SetPose(c.body_, c.ownPosition_, c.ownRotation_);
   }
+  Vec2 offset, scale;
+  Placement(c, rb ? &rb->gameObject() : nullptr, offset, scale);
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (!physics_.RenewCollider(c.parts_[i], PartDef(c, parts[i], offset, scale))) {
+      ReportRefused(c);
+    }
+    c.partLayers_[i] = parts[i].layer;
+  }
+  c.placedOffset_ = offset;
+  c.placedScale_ = scale;
+  return true;
+}
+
+std::vector<ContactEvent> PhysicsService::TakeContacts(const Collider2D& c) {
+  std::vector<ContactEvent> leaving = std::move(leaveScratch_);
+  leaving.clear();
+  for (ColliderId id : c.parts_) physics_.EndTouching(id, leaving);
+  return leaving;
+}
+
+void PhysicsService::DeliverLeaving(const Collider2D& c, std::vector<ContactEvent> leaving) {
+  // Whoever this collider touched hears it leave now, while it can still be named: a pooled
+  // or destroyed object ends its contacts with an Exit on the other side.
+  const std::uint64_t self = OwnerTag(c);
+  for (const ContactEvent& e : leaving) Deliver(e, e.ownerA == self ? 1 : 0);
+  leaving.clear();
+  leaveScratch_ = std::move(leaving);
+}
+
+void PhysicsService::Park(Collider2D& c) {
+  if (c.parked_) return;
+  std::vector<ContactEvent> leaving = TakeContacts(c);
+  for (ColliderId id : c.parts_) physics_.SetColliderEnabled(id, false);
+  c.parked_ = true;
+  DeliverLeaving(c, std::move(leaving));
+}
+
+void PhysicsService::Detach(Collider2D& c) {
+  std::vector<ContactEvent> leaving = TakeContacts(c);
   for (ColliderId id : c.parts_) physics_.RemoveCollider(id);
   c.parts_.clear();
   c.partLayers_.clear();
@@ -175,8 +235,8 @@ void PhysicsService::Detach(Collider2D& c) {
   c.body_ = {};
   c.ownBody_ = false;
   c.bodyOwner_ = {};
-  const std::uint64_t self = OwnerTag(c);
-  for (const ContactEvent& e : leaving) Deliver(e, e.ownerA == self ? 1 : 0);
+  c.parked_ = false;
+  DeliverLeaving(c, std::move(leaving));
 }
 
 void PhysicsService::Reshape(Collider2D& c) {
@@ -254,7 +314,7 @@ void PhysicsService::SyncTransforms() {
   for (const auto& h : bodies_) {
     Rigidbody2D* rb = h.Get();
     if (!rb->isActiveAndEnabled() || !physics_.IsValid(rb->body_)) continue;
-    rb->ApplyAuthored();
+    rb->ApplyAuthored(physics_);
     const GameObject& o = rb->gameObject();
     const Vec2 p = o.Position().xy();
     const float r = o.Rotation();
@@ -299,11 +359,13 @@ void PhysicsService::PullPoses() {
 }
 
 void PhysicsService::Dispatch() {
-  // A copy, as callbacks may change the world's events; assigning into the kept buffer reuses
-  // the point lists too.
+  // A copy, as callbacks may change the world's events; assigning element by element into the
+  // kept buffer, never shrinking it, reuses the point lists too.
   std::vector<ContactEvent> events = std::move(eventScratch_);
-  events = physics_.contactEvents();
-  for (const ContactEvent& e : events) {
+  const std::span<const ContactEvent> now = physics_.contactEvents();
+  if (events.size() < now.size()) events.resize(now.size());
+  for (std::size_t i = 0; i < now.size(); ++i) events[i] = now[i];
+  for (const ContactEvent& e : std::span<const ContactEvent>(events.data(), now.size())) {
     // A pair whose collider left the world was ended when it left (see Detach).
     if (e.phase == ContactPhase::Exit && (!physics_.IsValid(e.a) || !physics_.IsValid(e.b))) {
       continue;

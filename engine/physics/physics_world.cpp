@@ -38,6 +38,11 @@ b2BodyType ToB2(BodyType t) {
   return b2_dynamicBody;
 }
 
+// Room for the contact points of a pair, given to each kept touch and event when it is made:
+// records swap places from step to step, so each needs room for any pair it may come to hold.
+// Two manifold points for each of four fixture pairs covers a body on a tile seam.
+constexpr std::size_t kPointsKept = 8;
+
 bool Finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
 // A NaN that reached Box2D would corrupt its broad phase for good; refuse it at the door.
@@ -52,14 +57,11 @@ Vec2 Normalized(Vec2 v) {
   return len > 1e-6f ? v * (1.0f / len) : Vec2{};
 }
 
-// The Box2D shapes of one collider, in body coordinates, with the object's scale applied.
-struct BuiltShapes {
-  std::vector<b2PolygonShape> polygons;
-  std::vector<b2CircleShape> circles;
-  std::vector<b2EdgeShape> edges;
-};
-
-bool BuildShapes(const ColliderDef& def, BuiltShapes& out) {
+// Hands each Box2D shape of one collider, in body coordinates with the object's scale applied,
+// to `add`, one at a time, so that building a collider needs no storage of its own. False for
+// geometry Box2D cannot take.
+template <class Add>
+bool BuildShapes(const ColliderDef& def, Add&& add) {
   const float sx = def.scale.x, sy = def.scale.y;
   if (std::fabs(sx) < kMinScale || std::fabs(sy) < kMinScale) return true;
   const float ax = std::fabs(sx), ay = std::fabs(sy);
@@ -71,14 +73,14 @@ bool BuildShapes(const ColliderDef& def, BuiltShapes& out) {
     b2PolygonShape p;
     p.SetAsBox(size.x * ax * 0.5f, size.y * ay * 0.5f,
                ToB2(off + Vec2{center.x * sx, center.y * sy}), turn * angleDeg * kDegToRad);
-    out.polygons.push_back(p);
+    add(p);
   };
   auto circle = [&](Vec2 center, float radius) {
     if (radius < kMinScale) return;
     b2CircleShape c;
     c.m_p = ToB2(center);
     c.m_radius = radius;
-    out.circles.push_back(c);
+    add(c);
   };
 
   if (const auto* b = std::get_if<BoxShape>(&def.shape)) {
@@ -114,7 +116,7 @@ bool BuildShapes(const ColliderDef& def, BuiltShapes& out) {
     if (std::fabs(area2) < 1e-6f) return false;
     b2PolygonShape p;
     p.Set(pts, static_cast<int32>(n));
-    out.polygons.push_back(p);
+    add(p);
   } else if (const auto* edge = std::get_if<EdgeShape>(&def.shape)) {
     if (edge->points.size() < 2) return false;
     for (std::size_t i = 0; i + 1 < edge->points.size(); ++i) {
@@ -123,7 +125,7 @@ bool BuildShapes(const ColliderDef& def, BuiltShapes& out) {
       if (Vec2::Distance(a, b) < b2_linearSlop) continue;
       b2EdgeShape e;
       e.SetTwoSided(ToB2(a), ToB2(b));
-      out.edges.push_back(e);
+      add(e);
     }
   } else if (const auto* list = std::get_if<BoxListShape>(&def.shape)) {
     for (const auto& b : list->boxes) box(b.center, b.size, 0);
@@ -155,6 +157,32 @@ class RayCollector : public b2RayCastCallback {
     return 1.0f;  // keep going: ties are broken by serial afterwards
   }
 };
+
+// A circle about the body's origin that holds `shape` however the body turns: the circle itself
+// for a circle, else the one about the bounds at no turn.
+void BoundOf(const b2Shape& shape, Vec2& center, float& radius) {
+  if (shape.GetType() == b2Shape::e_circle) {
+    const auto& circle = static_cast<const b2CircleShape&>(shape);
+    center = FromB2(circle.m_p);
+    radius = circle.m_radius;
+    return;
+  }
+  b2Transform identity;
+  identity.SetIdentity();
+  b2AABB box;
+  shape.ComputeAABB(&box, identity, 0);
+  center = FromB2(box.GetCenter());
+  radius = box.GetExtents().Length();
+}
+
+// The bounds of a BoundOf circle on a body at `position`, turned by `turn`.
+b2AABB ProxyBox(Vec2 center, float radius, Vec2 position, const b2Rot& turn) {
+  const b2Vec2 c = b2Mul(turn, ToB2(center)) + ToB2(position);
+  b2AABB box;
+  box.lowerBound = c - b2Vec2(radius, radius);
+  box.upperBound = c + b2Vec2(radius, radius);
+  return box;
+}
 
 // Distance from a point to a fixture's child shape, with the witness point on the shape.
 float PointDistance(const b2Fixture* f, int32 child, Vec2 p, b2Vec2& closest) {
@@ -360,6 +388,10 @@ BodyId PhysicsWorld::CreateBody(const BodyDef& def) {
   rec.colliders.clear();
   rec.queryOnly = def.queryOnly;
   rec.queryEnabled = def.enabled;
+  rec.position = def.position;
+  rec.rotation = def.rotation;
+  rec.unsettled = false;
+  rec.proxies.clear();
   rec.body->GetUserData().pointer = index;
   ApplyMass(rec);
   return {index, rec.generation};
@@ -385,12 +417,14 @@ void PhysicsWorld::DestroyBody(BodyId id) {
 
 Vec2 PhysicsWorld::GetPosition(BodyId id) const {
   const BodyRecord* b = Body(id);
-  return b ? FromB2(b->body->GetPosition()) : Vec2{};
+  if (!b) return {};
+  return b->queryOnly ? b->position : FromB2(b->body->GetPosition());
 }
 
 float PhysicsWorld::GetRotation(BodyId id) const {
   const BodyRecord* b = Body(id);
-  return b ? b->body->GetAngle() * kRadToDeg : 0.0f;
+  if (!b) return 0.0f;
+  return b->queryOnly ? b->rotation : b->body->GetAngle() * kRadToDeg;
 }
 
 void PhysicsWorld::SetPose(BodyId id, Vec2 position, float rotation) {
@@ -398,25 +432,31 @@ void PhysicsWorld::SetPose(BodyId id, Vec2 position, float rotation) {
   if (Refuse(position, "position") || !std::isfinite(rotation)) return;
   BodyRecord* b = Body(id);
   if (!b) return;
-  const b2Vec2 from = b->body->GetPosition();
-  b->body->SetTransform(ToB2(position), rotation * kDegToRad);
-  b->body->SetAwake(true);
-  if (!HasProxies(*b)) return;
+  if (!b->queryOnly) {
+    b->body->SetTransform(ToB2(position), rotation * kDegToRad);
+    b->body->SetAwake(true);
+    return;
+  }
   // The step's travel fattens the proxies ahead of the body, so that a body moving at a steady
   // speed is re-inserted only now and then. A jump (a pooled shot fired again elsewhere) is no
   // travel: its bounds stay tight, instead of four times the jump long until the next move.
-  const b2Vec2 travel = b->body->GetPosition() - from;
-  const b2Transform& xf = b->body->GetTransform();
-  for (ColliderId id : b->colliders) {
-    const ColliderRecord* c = Collider(id);
-    if (!c) continue;
-    for (std::size_t i = 0; i < c->proxies.size(); ++i) {
-      b2AABB box;
-      c->fixtures[i]->GetShape()->ComputeAABB(&box, xf, 0);
-      const bool jumped = !b2TestOverlap(box, queryTree_->GetFatAABB(c->proxies[i]));
-      queryTree_->MoveProxy(c->proxies[i], box, jumped ? b2Vec2_zero : travel);
-    }
+  const b2Vec2 travel = ToB2(position - b->position);
+  b->position = position;
+  b->rotation = rotation;
+  b->unsettled = true;
+  const b2Rot turn(rotation * kDegToRad);
+  for (const BodyRecord::Proxy& p : b->proxies) {
+    const b2AABB box = ProxyBox(p.center, p.radius, position, turn);
+    const bool jumped = !b2TestOverlap(box, queryTree_->GetFatAABB(p.proxy));
+    queryTree_->MoveProxy(p.proxy, box, jumped ? b2Vec2_zero : travel);
   }
+}
+
+void PhysicsWorld::Settle(const b2Fixture* f) const {
+  const BodyRecord& b = bodies_[const_cast<b2Fixture*>(f)->GetBody()->GetUserData().pointer];
+  if (!b.unsettled) return;
+  b.unsettled = false;
+  b.body->SetTransform(ToB2(b.position), b.rotation * kDegToRad);
 }
 
 Vec2 PhysicsWorld::GetVelocity(BodyId id) const {
@@ -583,8 +623,7 @@ ColliderId PhysicsWorld::AddCollider(BodyId body, const ColliderDef& def) {
   assert(!world_->IsLocked() && "no colliders are made while the world steps");
   BodyRecord* b = Body(body);
   if (!b) return {};
-  BuiltShapes probe;
-  if (!BuildShapes(def, probe)) return {};
+  if (!BuildShapes(def, [](const b2Shape&) {})) return {};
 
   std::uint32_t index = AcquireSlot(colliders_, freeColliders_);
   ColliderRecord& c = colliders_[index];
@@ -597,6 +636,16 @@ ColliderId PhysicsWorld::AddCollider(BodyId body, const ColliderDef& def) {
   b->colliders.push_back(id);
   BuildFixtures(id);
   return id;
+}
+
+bool PhysicsWorld::RenewCollider(ColliderId id, const ColliderDef& def) {
+  assert(!world_->IsLocked());
+  ColliderRecord* c = Collider(id);
+  if (!c || !BuildShapes(def, [](const b2Shape&) {})) return false;
+  c->def = def;
+  c->serial = nextSerial_++;
+  BuildFixtures(id);
+  return true;
 }
 
 void PhysicsWorld::RemoveCollider(ColliderId id) {
@@ -627,8 +676,6 @@ void PhysicsWorld::BuildFixtures(ColliderId id) {
   if (!b) return;
   DestroyFixtures(*c);
   if (c->def.enabled) {
-    BuiltShapes shapes;
-    BuildShapes(c->def, shapes);
     b2FixtureDef fd;
     fd.friction = c->def.material.friction;
     fd.restitution = c->def.material.bounciness;
@@ -636,29 +683,34 @@ void PhysicsWorld::BuildFixtures(ColliderId id) {
     fd.isSensor = c->def.isTrigger;
     fd.userData.pointer = id.index;
     fd.filter = FilterOf(settings_.collisions, c->def.layer);
-    auto add = [&](const b2Shape& s) {
+    BuildShapes(c->def, [&](const b2Shape& s) {
       fd.shape = &s;
       c->fixtures.push_back(b->body->CreateFixture(&fd));
-    };
-    for (const auto& s : shapes.polygons) add(s);
-    for (const auto& s : shapes.circles) add(s);
-    for (const auto& s : shapes.edges) add(s);
+    });
     if (HasProxies(*b)) AddProxies(*c);
   }
   ApplyMass(*b);
 }
 
 void PhysicsWorld::AddProxies(ColliderRecord& c) {
-  if (!c.proxies.empty()) return;
+  BodyRecord* b = Body(c.body);
+  if (!b || !c.proxies.empty()) return;
+  const b2Rot turn(b->rotation * kDegToRad);
   for (b2Fixture* f : c.fixtures) {
-    b2AABB box;
-    f->GetShape()->ComputeAABB(&box, f->GetBody()->GetTransform(), 0);
-    c.proxies.push_back(queryTree_->CreateProxy(box, f));
+    BodyRecord::Proxy p;
+    BoundOf(*f->GetShape(), p.center, p.radius);
+    p.proxy = queryTree_->CreateProxy(ProxyBox(p.center, p.radius, b->position, turn), f);
+    c.proxies.push_back(p.proxy);
+    b->proxies.push_back(p);
   }
 }
 
 void PhysicsWorld::RemoveProxies(ColliderRecord& c) {
-  for (std::int32_t proxy : c.proxies) queryTree_->DestroyProxy(proxy);
+  BodyRecord* b = Body(c.body);
+  for (std::int32_t proxy : c.proxies) {
+    queryTree_->DestroyProxy(proxy);
+    if (b) std::erase_if(b->proxies, [proxy](const BodyRecord::Proxy& p) { return p.proxy == proxy; });
+  }
   c.proxies.clear();
 }
 
@@ -692,8 +744,7 @@ bool PhysicsWorld::SetShape(ColliderId id, const ColliderShape& shape, Vec2 offs
   ColliderDef def = c->def;
   def.shape = shape;
   def.offset = offset;
-  BuiltShapes probe;
-  if (!BuildShapes(def, probe)) return false;
+  if (!BuildShapes(def, [](const b2Shape&) {})) return false;
   c->def = std::move(def);
   BuildFixtures(id);
   return true;
@@ -822,7 +873,7 @@ void PhysicsWorld::CollectTouching() {
       touching = k->IsTouching() && k->IsEnabled();
     }
     if (!touching) continue;
-    if (count == nowScratch_.size()) nowScratch_.emplace_back();
+    if (count == nowScratch_.size()) nowScratch_.emplace_back().touch.points.reserve(kPointsKept);
     KeyedTouch& r = nowScratch_[count];
     r.order = count++;
     const bool swap = rb->serial < ra->serial;
@@ -870,7 +921,7 @@ void PhysicsWorld::CollectTouching() {
 
   std::size_t events = 0;
   auto emit = [&](ContactPhase phase, const Touch& t, bool withPoints) {
-    if (events == events_.size()) events_.emplace_back();
+    if (events == events_.size()) events_.emplace_back().points.reserve(kPointsKept);
     ContactEvent& e = events_[events++];
     e.phase = phase;
     e.trigger = t.trigger;
@@ -903,26 +954,30 @@ void PhysicsWorld::CollectTouching() {
       ++j;
     }
   }
-  events_.resize(events);
+  eventCount_ = events;
   std::swap(touching_, nowScratch_);
   touchingCount_ = pairs;
 }
 
-std::vector<ContactEvent> PhysicsWorld::TouchingPairsOf(ColliderId id) const {
-  std::vector<ContactEvent> out;
+void PhysicsWorld::EndTouching(ColliderId id, std::vector<ContactEvent>& out) {
+  // Kept pairs close up in order; the ended ones go behind the count with their point buffers.
+  std::size_t kept = 0;
   for (std::size_t i = 0; i < touchingCount_; ++i) {
     const Touch& t = touching_[i].touch;
-    if (t.a != id && t.b != id) continue;
-    ContactEvent e;
+    if (t.a != id && t.b != id) {
+      if (kept != i) std::swap(touching_[kept], touching_[i]);
+      ++kept;
+      continue;
+    }
+    ContactEvent& e = out.emplace_back();
     e.phase = ContactPhase::Exit;
     e.trigger = t.trigger;
     e.a = t.a;
     e.b = t.b;
     e.ownerA = t.ownerA;
     e.ownerB = t.ownerB;
-    out.push_back(std::move(e));
   }
-  return out;
+  touchingCount_ = kept;
 }
 
 // --- queries ---------------------------------------------------------------------------------
@@ -938,11 +993,14 @@ void PhysicsWorld::CollectFixtures(const b2AABB& box, bool queryOnly) const {
   struct TreeCollector {
     const b2DynamicTree& tree;
     std::vector<b2Fixture*>& into;
+    const PhysicsWorld& world;
     bool QueryCallback(int32 proxy) {
-      into.push_back(static_cast<b2Fixture*>(tree.GetUserData(proxy)));
+      auto* f = static_cast<b2Fixture*>(tree.GetUserData(proxy));
+      world.Settle(f);
+      into.push_back(f);
       return true;
     }
-  } queried{*queryTree_, fixtureScratch_};
+  } queried{*queryTree_, fixtureScratch_, *this};
   queryTree_->Query(&queried, box);
 }
 
@@ -984,14 +1042,16 @@ void PhysicsWorld::RaycastAll(Vec2 origin, Vec2 direction, float distance, const
     struct TreeRays {
       const b2DynamicTree& tree;
       RayCollector<RayHit>& rays;
+      const PhysicsWorld& world;
       float RayCastCallback(const b2RayCastInput& input, int32 proxy) {
         auto* f = static_cast<b2Fixture*>(tree.GetUserData(proxy));
+        world.Settle(f);
         b2RayCastOutput out;
         if (f->RayCast(&out, input, 0))
           rays.ReportFixture(f, (1.0f - out.fraction) * input.p1 + out.fraction * input.p2, out.normal, out.fraction);
         return input.maxFraction;
       }
-    } treeRays{*queryTree_, rays};
+    } treeRays{*queryTree_, rays, *this};
     b2RayCastInput input;
     input.p1 = ToB2(origin);
     input.p2 = ToB2(origin + dir * distance);
@@ -1269,6 +1329,7 @@ std::optional<Vec2> PhysicsWorld::ClosestPoint(ColliderId id, Vec2 point) const 
   std::optional<Vec2> best;
   float bestDistance = 0;
   for (const b2Fixture* f : c->fixtures) {
+    Settle(f);
     const int32 children = f->GetShape()->GetChildCount();
     for (int32 child = 0; child < children; ++child) {
       b2Vec2 closest;

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -133,6 +134,10 @@ class PhysicsWorld {
   /// points gives an invalid id (bad authored data; the caller reports it).
   ColliderId AddCollider(BodyId body, const ColliderDef& def);
   void RemoveCollider(ColliderId id);
+  /// Gives a collider `def` and a new serial, as if it were removed and added again, while it
+  /// keeps its id and storage: a pooled collider taken again. False (and nothing changes) for
+  /// an invalid id or geometry AddCollider would refuse.
+  bool RenewCollider(ColliderId id, const ColliderDef& def);
   bool IsValid(ColliderId id) const;
   const ColliderDef* GetColliderDef(ColliderId id) const;
   BodyId GetBody(ColliderId id) const;
@@ -153,11 +158,11 @@ class PhysicsWorld {
   // Stepping. ----------------------------------------------------------------------------------
   /// Advances the world by dt seconds, then rebuilds the touching set and `contactEvents()`.
   void Step(float dt);
-  /// The pairs touching as of the last step that involve `id`, as Exit events (what a collider
-  /// that leaves now ends).
-  std::vector<ContactEvent> TouchingPairsOf(ColliderId id) const;
+  /// Ends the pairs touching as of the last step that involve `id`, appending them to `out` as
+  /// Exit events (what a collider that leaves now ends); the next step does not end them again.
+  void EndTouching(ColliderId id, std::vector<ContactEvent>& out);
   /// The events of the last step, sorted by the pair's serials.
-  const std::vector<ContactEvent>& contactEvents() const { return events_; }
+  std::span<const ContactEvent> contactEvents() const { return {events_.data(), eventCount_}; }
 
   // Queries. All O(candidates in the query's bounds) through Box2D's broad phase. ---------------
   /// The nearest hit of a ray from `origin` along `direction` (any length) over `distance`.
@@ -230,6 +235,19 @@ class PhysicsWorld {
     // A query-only body is always disabled in Box2D; this says whether queries find it.
     bool queryOnly = false;
     bool queryEnabled = true;
+    // A query-only body's pose lives here; Box2D's copy is brought up to date only when a query
+    // looks at the body (see Settle), as most shots move every step and no query meets them.
+    Vec2 position;
+    float rotation = 0;
+    mutable bool unsettled = false;
+    // Its proxies in `queryTree_`, each with a circle about the body's origin that holds the
+    // fixture at any turn, so that moving the body reads neither fixtures nor shapes.
+    struct Proxy {
+      std::int32_t proxy = -1;
+      Vec2 center;
+      float radius = 0;
+    };
+    std::vector<Proxy> proxies;
   };
   struct ColliderRecord {
     std::uint32_t generation = 0;
@@ -282,6 +300,8 @@ class PhysicsWorld {
   void AddProxies(ColliderRecord& c);
   void RemoveProxies(ColliderRecord& c);
   bool HasProxies(const BodyRecord& b) const { return b.queryOnly && b.queryEnabled; }
+  /// Gives Box2D a query-only body's pose, for a query about to look at its fixtures.
+  void Settle(const b2Fixture* fixture) const;
 
   PhysicsSettings settings_;
   int platformLayer_ = -1;
@@ -307,7 +327,9 @@ class PhysicsWorld {
   std::vector<KeyedTouch> touching_;
   std::size_t touchingCount_ = 0;
   std::vector<KeyedTouch> nowScratch_;
+  // The first `eventCount_` are the last step's; the rest keep their point buffers for later.
   std::vector<ContactEvent> events_;
+  std::size_t eventCount_ = 0;
   // Fixtures a query's bounds met, and the ray hits Box2D reported; queries are never nested,
   // so one buffer of each serves them all.
   mutable std::vector<b2Fixture*> fixtureScratch_;

@@ -69,14 +69,17 @@ void Rigidbody2D::OnDestroy() {
   body_ = {};
 }
 
+void Rigidbody2D::ApplyAuthored(PhysicsWorld& w) {
+  if (!w.IsValid(body_)) return;
+  if (bodyType != appliedType_) w.SetType(body_, appliedType_ = bodyType);
+  if (mass != appliedMass_) w.SetMass(body_, appliedMass_ = mass);
+  if (gravityScale != appliedGravity_) w.SetGravityScale(body_, appliedGravity_ = gravityScale);
+  if (linearDrag != appliedDrag_) w.SetLinearDrag(body_, appliedDrag_ = linearDrag);
+  if (fixedRotation != appliedFixed_) w.SetFixedRotation(body_, appliedFixed_ = fixedRotation);
+}
+
 void Rigidbody2D::ApplyAuthored() {
-  PhysicsWorld* w = physics();
-  if (!w || !w->IsValid(body_)) return;
-  if (bodyType != appliedType_) w->SetType(body_, appliedType_ = bodyType);
-  if (mass != appliedMass_) w->SetMass(body_, appliedMass_ = mass);
-  if (gravityScale != appliedGravity_) w->SetGravityScale(body_, appliedGravity_ = gravityScale);
-  if (linearDrag != appliedDrag_) w->SetLinearDrag(body_, appliedDrag_ = linearDrag);
-  if (fixedRotation != appliedFixed_) w->SetFixedRotation(body_, appliedFixed_ = fixedRotation);
+  if (PhysicsWorld* w = physics()) ApplyAuthored(*w);
 }
 
 Vec2 Rigidbody2D::velocity() const {

@@ -64,6 +64,9 @@ class Rigidbody2D : public Component {
  private:
   friend class PhysicsService;
   PhysicsWorld* physics() const;
+  /// Gives the body the authored fields changed since the last call; the step passes its
+  /// world, the setters look it up.
+  void ApplyAuthored(PhysicsWorld& world);
   void ApplyAuthored();
 
   BodyId body_;

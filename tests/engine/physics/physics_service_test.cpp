@@ -289,6 +289,77 @@ TEST_F(PhysicsServiceTest, ExcludedLayersAndLayerChangesApplyWithoutReattaching)
   EXPECT_TRUE(Physics2D::OverlapPoint(p.Position().xy(), LayerBit(kGround)));
 }
 
+// A shot as the pools keep one: a query-only body with a circle trigger, parked by deactivating.
+GameObject& Shot(World& world, const char* name, Vec2 at) {
+  GameObject& shot = world.CreateObject(name);
+  shot.SetLayer(kPlayer);
+  shot.SetPosition(at);
+  auto& rb = shot.AddComponent<Rigidbody2D>();
+  rb.queryOnly = true;
+  rb.bodyType = BodyType::Kinematic;
+  shot.AddComponent<CircleCollider2D>();  // radius 0.5
+  shot.Get<CircleCollider2D>().SetTrigger(true);
+  return shot;
+}
+
+std::vector<std::string> NamesAt(Vec2 at, float radius) {
+  std::vector<std::string> names;
+  for (const RaycastHit2D& h : Physics2D::OverlapCircleAll(at, radius, LayerBit(kPlayer)))
+    names.push_back(h.gameObject()->name());
+  return names;
+}
+
+TEST_F(PhysicsServiceTest, AParkedShotTakenAgainIsFoundWhereItIsNowAndSortsAsNew) {
+  GameObject& a = Shot(world, "A", {0, 0});
+  GameObject& b = Shot(world, "B", {4, 0});
+  world.Tick();
+  const std::vector<ColliderId> ids = a.Get<CircleCollider2D>().colliderIds();
+
+  a.SetActive(false);
+  EXPECT_TRUE(NamesAt({0, 0}, 0.1f).empty()) << "a parked shot is found by no query";
+  a.Get<Rigidbody2D>().Teleport({4, 0});  // moved while parked, as a pool readies a shot
+  EXPECT_EQ(NamesAt({4, 0}, 0.1f), (std::vector<std::string>{"B"})) << "still parked";
+  a.SetActive(true);
+  EXPECT_EQ(a.Get<CircleCollider2D>().colliderIds(), ids) << "the pieces are kept";
+  EXPECT_TRUE(NamesAt({0, 0}, 0.1f).empty()) << "nothing is left where it was parked";
+  // Equal distances are ordered by making: the shot taken again comes after B, as a new one.
+  EXPECT_EQ(NamesAt({4, 0}, 0.1f), (std::vector<std::string>{"B", "A"}));
+
+  // A moved transform reaches the kept body at the next step.
+  b.SetPosition({-6, 2});
+  a.SetPosition({9, 9});
+  world.Tick();
+  EXPECT_EQ(NamesAt({-6, 2}, 0.1f), (std::vector<std::string>{"B"}));
+  EXPECT_EQ(NamesAt({9, 9}, 0.1f), (std::vector<std::string>{"A"}));
+  EXPECT_TRUE(NamesAt({4, 0}, 0.6f).empty());
+}
+
+TEST_F(PhysicsServiceTest, AParkedTriggerTakenAgainTouchesAsNew) {
+  Floor();
+  GameObject& p = Player({0, 0.5f});
+  p.AddComponent<ContactLog>(&log);
+  GameObject& area = world.CreateObject("Area");
+  area.SetPosition({0, 1});
+  area.AddComponent<CircleCollider2D>().SetTrigger(true);
+  world.Tick(3);
+  area.SetActive(false);
+  area.SetPosition({10, 1});  // taken again away from the player: no touch carries over
+  area.SetActive(true);
+  world.Tick(3);
+  area.SetActive(false);
+  area.SetPosition({0, 1});  // and back over it: a new Enter
+  area.SetActive(true);
+  world.Tick(2);
+  // The player's trigger calls, each run of stays as one: an enter or exit heard twice shows.
+  std::vector<std::string> heard;
+  for (const std::string& line : log) {
+    const bool stay = line == "trigger=Area";
+    if (line.starts_with("trigger") && !(stay && !heard.empty() && heard.back() == line)) heard.push_back(line);
+  }
+  EXPECT_EQ(heard, (std::vector<std::string>{"trigger+Area", "trigger=Area", "trigger-Area", "trigger+Area",
+                                             "trigger=Area"}));
+}
+
 TEST_F(PhysicsServiceTest, BadSettingsAreReportedAndChangeNothing) {
   auto& s = PhysicsService::Of(world);
   const auto gravity = s.world().gravity();

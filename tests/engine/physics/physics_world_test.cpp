@@ -177,6 +177,41 @@ TEST(PhysicsContacts, TriggerSeesASleepingBodyEnterAndLeave) {
 
 // A query-only body is found where it was last placed and nowhere else, whatever the steps do,
 // and it never makes a contact: not with a sleeping or a moving body, not as a trigger.
+TEST(PhysicsQueries, ATurnedQueryOnlyBodyIsFoundAsASimulatedOneIs) {
+  PhysicsWorld world;
+  // A long thin bar, query-only and simulated, each moved and turned by its pose.
+  BodyId bars[2];
+  ColliderId boxes[2];
+  for (int i = 0; i < 2; ++i) {
+    BodyDef def = Body(BodyType::Kinematic, {0, 0});
+    def.queryOnly = i == 0;
+    bars[i] = world.CreateBody(def);
+    boxes[i] = world.AddCollider(bars[i], Def(BoxShape{{2, 0.2f}, 0}, i == 0 ? kGround : kPlayer));
+  }
+  struct Case {
+    Vec2 at;
+    float turn;
+    Vec2 probe;
+    bool inside;
+  };
+  const Case cases[] = {
+      {{0, 0}, 0, {0.9f, 0}, true},     {{0, 0}, 90, {0.9f, 0}, false}, {{0, 0}, 90, {0, 0.9f}, true},
+      {{30, -4}, 45, {30.6f, -3.4f}, true}, {{30, -4}, 45, {30.6f, -4.6f}, false},
+      {{-7, 2}, 180, {-7.9f, 2}, true},
+  };
+  for (const Case& c : cases) {
+    for (int i = 0; i < 2; ++i) {
+      world.SetPose(bars[i], c.at, c.turn);
+      const auto hit = world.OverlapPoint(c.probe, {.layers = LayerBit(i == 0 ? kGround : kPlayer)});
+      EXPECT_EQ(hit.has_value(), c.inside) << "body " << i << " turned " << c.turn << " probe " << c.probe.x << "," << c.probe.y;
+      EXPECT_EQ(world.GetPosition(bars[i]), c.at);
+      const auto closest = world.ClosestPoint(boxes[i], c.at + Vec2{0, 5});
+      ASSERT_TRUE(closest);
+      EXPECT_LT(Vec2::Distance(*closest, c.at), 1.05f) << "the closest point is on the bar where it is now";
+    }
+  }
+}
+
 TEST(PhysicsContacts, AQueryOnlyBodyTouchesNothingAndIsFoundWhereItWasPlaced) {
   PhysicsWorld world;
   const BodyId floor = world.CreateBody(Body(BodyType::Static, {0, -0.5f}));
