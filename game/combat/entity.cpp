@@ -138,7 +138,11 @@ void Entity::Initialize([[maybe_unused]] engine::Vec3 position) {
   // Items first: the buff reset below drops their buffs, and the re-set routine puts them back.
   auto* items = gameObject().TryGet<ItemHandler>();
   if (items) items->ResetForInitialize();
-  if (auto* modifiers = gameObject().TryGet<ModifiedStatsHandler>()) modifiers->ClearModifiedStats();
+  if (auto* modifiers = gameObject().TryGet<ModifiedStatsHandler>()) {
+    modifiers->ClearModifiedStats();
+    modifiers->ReleaseBlocks(groupStats.modifiedStats);
+    modifiers->ReleaseBlocks(groupStats.modifiedPercentStats);
+  }
   groupStats.modifiedStats.clear();
   groupStats.modifiedPercentStats.clear();
   if (auto* buffs = gameObject().TryGet<BuffHandler>()) buffs->ResetForInitialize();
