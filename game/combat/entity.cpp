@@ -784,7 +784,14 @@ void Entity::DeathHandling() {
     if (killer) giveHalf(*killer);
     // The local player character first, then the other players.
     if (engine::GameObject* mine = NetworkManager::GetMinePlayer()) giveHalf(*mine);
-    for (engine::GameObject* p : NetworkManager::GetPlayers()) giveHalf(*p);
+    // Gathered first, since paying may change the players; a payment that comes back here
+    // gathers into a list of its own.
+    std::vector<engine::Handle<engine::GameObject>> payees = std::move(payees_);
+    payees.clear();
+    NetworkManager::ForEachPlayer([&payees](engine::GameObject& p) { payees.push_back(p.handle()); });
+    for (const auto& p : payees)
+      if (engine::GameObject* receiver = p.Get()) giveHalf(*receiver);
+    payees_ = std::move(payees);
   } else if (killer) {
     CoeffManager::GiveExpOrGold(self, *killer, GiveType::Exp, true, 0);
     CoeffManager::GiveExpOrGold(self, *killer, GiveType::Gold, true, 0);
