@@ -16,16 +16,30 @@ inline std::atomic<std::size_t> allocationCount{0};
 
 inline std::size_t Allocations() { return allocationCount.load(std::memory_order_relaxed); }
 
+/// While set, called on every counted allocation of the program (never re-entered from its own
+/// allocations): a benchmark's record of where its steps allocate.
+inline void (*allocationHook)(std::size_t size) = nullptr;
+inline thread_local bool inAllocationHook = false;
+
+inline void Count(std::size_t size) {
+  allocationCount.fetch_add(1, std::memory_order_relaxed);
+  if (auto* hook = allocationHook; hook && !inAllocationHook) {
+    inAllocationHook = true;
+    hook(size);
+    inAllocationHook = false;
+  }
+}
+
 }  // namespace bench_support
 
 // The array forms reach these through the library's defaults.
 void* operator new(std::size_t size) {
-  bench_support::allocationCount.fetch_add(1, std::memory_order_relaxed);
+  bench_support::Count(size);
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
 void* operator new(std::size_t size, std::align_val_t align) {
-  bench_support::allocationCount.fetch_add(1, std::memory_order_relaxed);
+  bench_support::Count(size);
   const std::size_t a = static_cast<std::size_t>(align);
   if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
   throw std::bad_alloc();

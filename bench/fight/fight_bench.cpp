@@ -3,13 +3,17 @@
 // the software renderer.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <execinfo.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <new>
 #include <string>
@@ -39,6 +43,59 @@ struct StepProbe : engine::Service {
     ++steps;
   }
   void EndFrame() override { frameEnd = Clock::now(); }
+};
+
+// With FIGHT_ALLOCATION_STACKS set, the measured ticks and top-ups record where they allocate,
+// and every call stack is printed at the end, the most frequent first, as module+offset for
+// addr2line (the two innermost frames, the counting itself, left out).
+class AllocationStacks {
+ public:
+  static constexpr int kDepth = 24;
+  AllocationStacks() { records_.reserve(1 << 18); }
+  static bool Wanted() { return std::getenv("FIGHT_ALLOCATION_STACKS") != nullptr; }
+  void Start(bool spawns) {
+    spawns_ = spawns;
+    active_ = this;
+    bench_support::allocationHook = &Hook;
+  }
+  void Stop() {
+    bench_support::allocationHook = nullptr;
+    active_ = nullptr;
+  }
+  void Print() const {
+    std::map<std::pair<bool, std::vector<void*>>, std::size_t> counts;
+    for (const Record& r : records_) ++counts[{r.spawns, std::vector<void*>(r.frames + 2, r.frames + r.depth)}];
+    std::vector<std::pair<std::size_t, const std::pair<bool, std::vector<void*>>*>> order;
+    for (const auto& [stack, n] : counts) order.push_back({n, &stack});
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::fprintf(stderr, "%zu allocations recorded\n", records_.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      std::fprintf(stderr, "== %zu in %s\n", order[i].first, order[i].second->first ? "top-ups" : "ticks");
+      for (void* frame : order[i].second->second) {
+        Dl_info info{};
+        if (dladdr(frame, &info) && info.dli_fname)
+          std::fprintf(stderr, "  %s+%#zx\n", info.dli_fname,
+                       static_cast<std::size_t>(static_cast<char*>(frame) - static_cast<char*>(info.dli_fbase)) - 1);
+      }
+    }
+  }
+
+ private:
+  struct Record {
+    void* frames[kDepth];
+    int depth;
+    bool spawns;
+  };
+  static void Hook(std::size_t) {
+    AllocationStacks* self = active_;
+    if (!self || self->records_.size() == self->records_.capacity()) return;
+    Record& r = self->records_.emplace_back();
+    r.depth = backtrace(r.frames, kDepth);
+    r.spawns = self->spawns_;
+  }
+  static inline AllocationStacks* active_ = nullptr;
+  std::vector<Record> records_;
+  bool spawns_ = false;
 };
 
 double Percentile(std::vector<double> v, double q) {
@@ -100,6 +157,7 @@ void BM_ReferenceFightStep(benchmark::State& state) {
   Fight f = StartFight(state);
   if (!f.world) return;
   auto& probe = f.world->AddService<StepProbe>();
+  std::unique_ptr<AllocationStacks> stacks = AllocationStacks::Wanted() ? std::make_unique<AllocationStacks>() : nullptr;
   std::vector<double> stepUs, updateUs, spawnUs;
   std::int64_t allocated = 0, spawnAllocated = 0;
   for (auto _ : state) {
@@ -111,17 +169,21 @@ void BM_ReferenceFightStep(benchmark::State& state) {
     for (int i = 0; i < kMeasuredSteps; ++i) {
       // The scene's top-ups stand for the game's own spawning (shots fired, enemies bought,
       // buffs renewed): counted apart, since a real fight does that inside its tick.
+      if (stacks) stacks->Start(true);
       const std::size_t beforeSpawns = bench_support::Allocations();
       const Clock::time_point spawnStart = Clock::now();
       f.scene->BeforeFrame();
       const Clock::time_point spawnEnd = Clock::now();
+      if (stacks) stacks->Stop();
       spawnAllocated += static_cast<std::int64_t>(bench_support::Allocations() - beforeSpawns);
       spawnUs.push_back(std::chrono::duration<double, std::micro>(spawnEnd - spawnStart).count());
       probe.steps = 0;
+      if (stacks) stacks->Start(false);
       const std::size_t beforeTick = bench_support::Allocations();
       const Clock::time_point start = Clock::now();
       f.world->Tick();
       allocated += static_cast<std::int64_t>(bench_support::Allocations() - beforeTick);
+      if (stacks) stacks->Stop();
       if (probe.steps != 1) {
         state.SkipWithError("a tick is not one step");
         return;
@@ -137,6 +199,7 @@ void BM_ReferenceFightStep(benchmark::State& state) {
   state.counters["update median us"] = Percentile(updateUs, 0.5);
   state.counters["update p99 us"] = Percentile(updateUs, 0.99);
   state.counters["allocs per step"] = static_cast<double>(allocated) / kMeasuredSteps;
+  if (stacks) stacks->Print();
 
   auto& timers = f.world->stepTimers();
   timers.Reset();

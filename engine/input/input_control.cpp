@@ -194,11 +194,10 @@ std::optional<InputControl> TouchControl(std::string_view name) {
 
 }  // namespace
 
-std::optional<std::vector<InputControl>> ResolveControlPath(std::string_view path,
-                                                            std::string& error) {
-  auto fail = [&](std::string_view why) -> std::optional<std::vector<InputControl>> {
+bool ResolveControlPath(std::string_view path, std::vector<InputControl>& out, std::string& error) {
+  auto fail = [&](std::string_view why) {
     error = std::string(why) + " in binding path \"" + std::string(path) + "\"";
-    return std::nullopt;
+    return false;
   };
   const std::size_t slash = path.find('/');
   if (slash == std::string_view::npos) return fail("no control");
@@ -207,20 +206,23 @@ std::optional<std::vector<InputControl>> ResolveControlPath(std::string_view pat
 
   if (device == "*") {
     if (control == "{Submit}") {
-      return std::vector<InputControl>{
+      out.assign({
           {DeviceKind::Keyboard, ControlKind::Key, SDL_SCANCODE_RETURN},
           {DeviceKind::Keyboard, ControlKind::Key, SDL_SCANCODE_KP_ENTER},
-          {DeviceKind::Gamepad, ControlKind::PadButton, SDL_CONTROLLER_BUTTON_A}};
+          {DeviceKind::Gamepad, ControlKind::PadButton, SDL_CONTROLLER_BUTTON_A}});
+      return true;
     }
     if (control == "{Cancel}") {
-      return std::vector<InputControl>{
+      out.assign({
           {DeviceKind::Keyboard, ControlKind::Key, SDL_SCANCODE_ESCAPE},
-          {DeviceKind::Gamepad, ControlKind::PadButton, SDL_CONTROLLER_BUTTON_B}};
+          {DeviceKind::Gamepad, ControlKind::PadButton, SDL_CONTROLLER_BUTTON_B}});
+      return true;
     }
     return fail("unknown usage");
   }
   if (device == "<XRController>" || device == "<Pen>") {
-    return std::vector<InputControl>{InputControl{}};
+    out.assign({InputControl{}});
+    return true;
   }
   std::optional<InputControl> found;
   if (device == "<Keyboard>") {
@@ -235,15 +237,31 @@ std::optional<std::vector<InputControl>> ResolveControlPath(std::string_view pat
     found = TouchControl(control);
   } else if (device == "<Pointer>") {
     // A pointer is the mouse or the primary touch, whichever was used last.
-    if (control == "position") return std::vector<InputControl>{{DeviceKind::Mouse, ControlKind::PointerPosition}};
-    if (control == "press") return std::vector<InputControl>{{DeviceKind::Mouse, ControlKind::PointerPress}};
-    if (control == "delta") return std::vector<InputControl>{{DeviceKind::Mouse, ControlKind::PointerDelta}};
+    if (control == "position") {
+      out.assign({{DeviceKind::Mouse, ControlKind::PointerPosition}});
+      return true;
+    }
+    if (control == "press") {
+      out.assign({{DeviceKind::Mouse, ControlKind::PointerPress}});
+      return true;
+    }
+    if (control == "delta") {
+      out.assign({{DeviceKind::Mouse, ControlKind::PointerDelta}});
+      return true;
+    }
     return fail("unknown pointer control");
   } else {
     return fail("unknown device");
   }
   if (!found) return fail("unknown control");
-  return std::vector<InputControl>{*found};
+  out.assign({*found});
+  return true;
+}
+
+std::optional<std::vector<InputControl>> ResolveControlPath(std::string_view path, std::string& error) {
+  std::vector<InputControl> out;
+  if (!ResolveControlPath(path, out, error)) return std::nullopt;
+  return out;
 }
 
 }  // namespace engine::input

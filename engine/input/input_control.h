@@ -54,5 +54,7 @@ struct InputControl {
 /// An unknown device or control gives nothing and sets `error`.
 std::optional<std::vector<InputControl>> ResolveControlPath(std::string_view path,
                                                             std::string& error);
+/// The same into `out` (its contents replaced, its storage kept); false when it fails.
+bool ResolveControlPath(std::string_view path, std::vector<InputControl>& out, std::string& error);
 
 }  // namespace engine::input

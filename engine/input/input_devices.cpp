@@ -350,13 +350,13 @@ ControlReading InputDevices::Read(const InputControl& c) const {
 
 bool InputDevices::Inject(std::string_view path, Vec2 value, std::string* error) {
   std::string why;
-  const auto controls = ResolveControlPath(path, why);
-  if (!controls || controls->size() != 1 || controls->front().kind == ControlKind::Absent ||
-      controls->front().kind == ControlKind::AnyKey) {
-    if (error) *error = controls ? "cannot inject \"" + std::string(path) + "\"" : why;
+  const bool resolved = ResolveControlPath(path, injected_, why);
+  if (!resolved || injected_.size() != 1 || injected_.front().kind == ControlKind::Absent ||
+      injected_.front().kind == ControlKind::AnyKey) {
+    if (error) *error = resolved ? "cannot inject \"" + std::string(path) + "\"" : why;
     return false;
   }
-  const InputControl& c = controls->front();
+  const InputControl c = injected_.front();
   const bool down = value.x >= 0.5f;
   switch (c.kind) {
     case ControlKind::Key: SetKey(c.index, down); break;

@@ -138,6 +138,8 @@ class InputDevices {
   std::string text_;
   bool keyboardCaptured_ = false;
   std::vector<SDL_Scancode> passThrough_{SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER, SDL_SCANCODE_ESCAPE};
+  // The controls of the path being injected, kept for their storage: a script injects every frame.
+  std::vector<InputControl> injected_;
   int screenWidth_ = 1280;
   int screenHeight_ = 720;
 };

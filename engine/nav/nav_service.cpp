@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <cmath>
+#include <iterator>
 #include <optional>
 
 #include <fmt/format.h>
@@ -72,7 +73,7 @@ std::uint64_t NavService::Enqueue(Handle<PathRequester> requester, Vec3 from, Ve
   return r.id;
 }
 
-std::string NavService::Begin(Request& r) {
+const char* NavService::Begin(Request& r) {
   r.started = true;
   if (!Finite(r.from) || !Finite(r.to)) return "a point is not finite";
   const Cell from = tilemap::WorldToCell(r.from.x, r.from.y), to = tilemap::WorldToCell(r.to.x, r.to.y);
@@ -91,7 +92,7 @@ std::string NavService::Begin(Request& r) {
   r.revision = graph->revision();
   r.end = *goal == to ? r.to : Vec3(goal->x + 0.5f, goal->y + 0.5f, r.to.z);
   search_.Begin(*graph, *start, *goal);
-  return {};
+  return nullptr;
 }
 
 void NavService::Finish(Request& r, Path& path) {
@@ -112,8 +113,10 @@ void NavService::Finish(Request& r, Path& path) {
   requester->callback_ = nullptr;
   if (!callback) {
     requester->answered_ = r.id;
-    std::swap(requester->answer_.waypoints, path.waypoints);
-    std::swap(requester->answer_.error, path.error);
+    // Copied, not swapped: each requester keeps a buffer as long as its longest path, where a
+    // swap would hand this service whichever buffer the last requester had.
+    requester->answer_.waypoints.assign(path.waypoints.begin(), path.waypoints.end());
+    requester->answer_.error.assign(path.error);
     return;
   }
   try {
@@ -137,10 +140,10 @@ void NavService::FixedStep() {
     const GridGraph* graph = r.graph.Get();
     if (r.started && (!graph || graph->revision() != r.revision)) r.started = false;  // the graph moved
     if (!r.started) {
-      if (std::string error = Begin(r); !error.empty()) {
+      if (const char* error = Begin(r)) {
         Request done = r;
         ++head_;
-        path_.error = std::move(error);
+        path_.error.assign(error);
         path_.waypoints.clear();
         Finish(done, path_);
         continue;
@@ -167,7 +170,7 @@ void NavService::FixedStep() {
     } else if (state == GridSearch::State::NoRoute) {
       path.error = "no route";
     } else {
-      path.error = fmt::format("no path within the limit of {} cells", requestLimit);
+      fmt::format_to(std::back_inserter(path.error), "no path within the limit of {} cells", requestLimit);
     }
     Request done = r;
     ++head_;

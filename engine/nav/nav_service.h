@@ -59,8 +59,10 @@ class NavService : public Service {
     Vec3 end;  // the end point of the path (moved when the end cell was blocked)
     int expanded = 0;
   };
-  std::string Begin(Request& request);
-  /// Hands `path` to the requester: to its callback, or kept for TakePath (swapped in).
+  /// Why the request cannot be searched, or null once its search has begun.
+  const char* Begin(Request& request);
+  /// Hands `path` to the requester: to its callback, or kept for TakePath (copied into the
+  /// requester's own buffer).
   void Finish(Request& request, Path& path);
 
   World& world_;

@@ -128,12 +128,35 @@ void BuffHandler::SetBuff(BuffInfo buffInfo) {
   AddNewBuff(std::move(buffInfo), context);
 }
 
+std::shared_ptr<BuffInfo> BuffHandler::TakeRecord(BuffInfo&& buffInfo) {
+  if (spareRecords_.empty()) return std::make_shared<BuffInfo>(std::move(buffInfo));
+  std::shared_ptr<BuffInfo> record = std::move(spareRecords_.back());
+  spareRecords_.pop_back();
+  BuffInfo& r = *record;
+  r.buffData = std::move(buffInfo.buffData);
+  r.creator = buffInfo.creator;
+  r.target = buffInfo.target;
+  r.durationTimer = buffInfo.durationTimer;
+  r.tickTimer = buffInfo.tickTimer;
+  r.curStack = buffInfo.curStack;
+  r.stackCreator.assign(buffInfo.stackCreator.begin(), buffInfo.stackCreator.end());
+  return record;
+}
+
+void BuffHandler::GiveBackRecord(std::shared_ptr<BuffInfo>&& record) {
+  if (!record || record.use_count() != 1) return;
+  record->buffData.reset();
+  record->stackCreator.clear();
+  spareRecords_.push_back(std::move(record));
+}
+
 void BuffHandler::AddNewBuff(BuffInfo buffInfo, const Entity* context) {
-  auto buff = std::make_shared<BuffInfo>(std::move(buffInfo));
+  std::shared_ptr<BuffInfo> buff = TakeRecord(std::move(buffInfo));
   const auto duration = Duration(*buff, context);
   if (!duration) {
     engine::LogWarning("[Buff] {} on {}: the duration does not evaluate, not applied", buff->buffData->id,
                        gameObject().Path());
+    GiveBackRecord(std::move(buff));
     return;
   }
   buff->durationTimer = *duration;
@@ -141,7 +164,7 @@ void BuffHandler::AddNewBuff(BuffInfo buffInfo, const Entity* context) {
   creating_.push_back(buff->buffData->id);
   {
     struct Creating {
-      std::vector<std::string>& list;
+      std::vector<std::string_view>& list;
       ~Creating() { list.pop_back(); }
     } creating{creating_};
     RunModules(BuffHook::OnCreate, *buff, nullptr);
@@ -155,7 +178,7 @@ void BuffHandler::RemoveBuff(const BuffInfo* buffInfo) {
   auto it = Held(buffInfo);
   if (it == buffList.end()) return;
   // Held here, so the record outlives its removal from the list while OnRemove runs.
-  const std::shared_ptr<BuffInfo> buff = *it;
+  std::shared_ptr<BuffInfo> buff = *it;
   if (std::find(removing_.begin(), removing_.end(), buff.get()) != removing_.end()) {
     engine::LogWarning("[Buff] {} on {} removed while its OnRemove runs: ignored",
                        buff->buffData ? buff->buffData->id : std::string(), gameObject().Path());
@@ -172,6 +195,7 @@ void BuffHandler::RemoveBuff(const BuffInfo* buffInfo) {
   if (!buff->buffData || buff->buffData->buffRemoveStackUpdate == BuffRemoveStackUpdateEnum::Clear) {
     RunModules(BuffHook::OnRemove, *buff, nullptr);
     takeOut();
+    GiveBackRecord(std::move(buff));
     return;
   }
   if (buff->curStack > 1) {
@@ -184,6 +208,7 @@ void BuffHandler::RemoveBuff(const BuffInfo* buffInfo) {
   buff->curStack = 0;
   RunModules(BuffHook::OnRemove, *buff, nullptr);
   takeOut();
+  GiveBackRecord(std::move(buff));
 }
 
 void BuffHandler::RunHook(BuffHook hook, DamageInfo* damageInfo) {
@@ -193,6 +218,7 @@ void BuffHandler::RunHook(BuffHook hook, DamageInfo* damageInfo) {
 }
 
 void BuffHandler::ResetForInitialize() {
+  for (auto& buff : buffList) GiveBackRecord(std::move(buff));
   buffList.clear();
   const engine::Handle<engine::GameObject> self = gameObject().handle();
   for (const std::string& id : spawnBuffList) {

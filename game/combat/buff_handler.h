@@ -85,6 +85,10 @@ class BuffHandler : public engine::Component {
   std::vector<std::shared_ptr<BuffInfo>>::iterator Held(const BuffInfo* buffInfo);
   /// Whether the id's OnCreate is running now (a hook adding its own buff would recurse).
   bool Creating(std::string_view buffDataID) const;
+  /// A record holding `buffInfo`: a spare one with its storage when there is one.
+  std::shared_ptr<BuffInfo> TakeRecord(BuffInfo&& buffInfo);
+  /// Keeps a record that left the list as a spare, when nothing else holds it.
+  void GiveBackRecord(std::shared_ptr<BuffInfo>&& record);
 
   // A tick pass under way: the buff it handles next, and when.
   struct TickPass {
@@ -92,12 +96,16 @@ class BuffHandler : public engine::Component {
     double due = 0;
   };
   std::vector<TickPass> passes_;
-  // Buffs whose OnCreate or OnRemove hooks are running now.
-  std::vector<std::string> creating_;
+  // Buffs whose OnCreate or OnRemove hooks are running now; the ids are those of the records'
+  // definitions, which the running hooks hold.
+  std::vector<std::string_view> creating_;
   std::vector<const BuffInfo*> removing_;
   // The lists that hook runs borrow for their targets and their copy of `buffList`.
   LentList<engine::Handle<engine::GameObject>>::Pool spareTargets_;
   LentList<std::shared_ptr<BuffInfo>>::Pool spareLists_;
+  // Records that left the list, kept for the next buffs: a pooled entity's return applies its
+  // whole set again. Never more than the list ever held at once.
+  std::vector<std::shared_ptr<BuffInfo>> spareRecords_;
 };
 
 }  // namespace game

@@ -138,7 +138,11 @@ void Entity::Initialize([[maybe_unused]] engine::Vec3 position) {
   // Items first: the buff reset below drops their buffs, and the re-set routine puts them back.
   auto* items = gameObject().TryGet<ItemHandler>();
   if (items) items->ResetForInitialize();
-  if (auto* modifiers = gameObject().TryGet<ModifiedStatsHandler>()) modifiers->ClearModifiedStats();
+  if (auto* modifiers = gameObject().TryGet<ModifiedStatsHandler>()) {
+    modifiers->ClearModifiedStats();
+    modifiers->ReleaseBlocks(groupStats.modifiedStats);
+    modifiers->ReleaseBlocks(groupStats.modifiedPercentStats);
+  }
   groupStats.modifiedStats.clear();
   groupStats.modifiedPercentStats.clear();
   if (auto* buffs = gameObject().TryGet<BuffHandler>()) buffs->ResetForInitialize();
@@ -780,7 +784,14 @@ void Entity::DeathHandling() {
     if (killer) giveHalf(*killer);
     // The local player character first, then the other players.
     if (engine::GameObject* mine = NetworkManager::GetMinePlayer()) giveHalf(*mine);
-    for (engine::GameObject* p : NetworkManager::GetPlayers()) giveHalf(*p);
+    // Gathered first, since paying may change the players; a payment that comes back here
+    // gathers into a list of its own.
+    std::vector<engine::Handle<engine::GameObject>> payees = std::move(payees_);
+    payees.clear();
+    NetworkManager::ForEachPlayer([&payees](engine::GameObject& p) { payees.push_back(p.handle()); });
+    for (const auto& p : payees)
+      if (engine::GameObject* receiver = p.Get()) giveHalf(*receiver);
+    payees_ = std::move(payees);
   } else if (killer) {
     CoeffManager::GiveExpOrGold(self, *killer, GiveType::Exp, true, 0);
     CoeffManager::GiveExpOrGold(self, *killer, GiveType::Gold, true, 0);

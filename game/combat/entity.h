@@ -254,6 +254,8 @@ class Entity : public engine::Component, public EntityLink {
   void SendShow(bool isShow);
 
   EntityStateSync stateSync_;
+  // The other players a kill pays, gathered before any is paid; kept for its storage.
+  std::vector<engine::Handle<engine::GameObject>> payees_;
 };
 
 }  // namespace game

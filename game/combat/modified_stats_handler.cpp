@@ -114,9 +114,23 @@ bool ModifiedStatsHandler::AddEntityStats(const ModifiedStatsInfo& info) {
   for (std::size_t i = 0; i < blocks.size(); ++i) {
     const ModifiedStats& e = info.statsData->modifiedStats[i];
     StatsBlocks& map = e.statsType == ModifiedStatsType::Percent ? g.modifiedPercentStats : g.modifiedStats;
-    map.insert_or_assign(e.key, blocks[i]);
+    if (auto it = map.find(e.key); it != map.end()) {
+      it->second = blocks[i];
+    } else if (!spareBlocks_.empty()) {
+      StatsBlocks::node_type node = std::move(spareBlocks_.back());
+      spareBlocks_.pop_back();
+      node.key() = e.key;
+      node.mapped() = blocks[i];
+      map.insert(std::move(node));
+    } else {
+      map.emplace(e.key, blocks[i]);
+    }
   }
   return true;
+}
+
+void ModifiedStatsHandler::ReleaseBlocks(StatsBlocks& map) {
+  while (!map.empty()) spareBlocks_.push_back(map.extract(map.begin()));
 }
 
 void ModifiedStatsHandler::RemoveEntityStats(const ModifiedStatsInfo& info) {
@@ -126,7 +140,7 @@ void ModifiedStatsHandler::RemoveEntityStats(const ModifiedStatsInfo& info) {
   GroupStats& g = entity->groupStats;
   for (const ModifiedStats& e : info.statsData->modifiedStats) {
     StatsBlocks& map = e.statsType == ModifiedStatsType::Percent ? g.modifiedPercentStats : g.modifiedStats;
-    if (auto it = map.find(e.key); it != map.end()) map.erase(it);
+    if (auto it = map.find(e.key); it != map.end()) spareBlocks_.push_back(map.extract(it));
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "engine/core/component.h"
 #include "engine/net/value.h"
+#include "game/combat/group_stats.h"
 #include "game/combat/modified_stats_info.h"
 
 namespace engine::net {
@@ -43,6 +44,9 @@ class ModifiedStatsHandler : public engine::Component {
   void RemoveEntityStats(const ModifiedStatsInfo& info);
   /// Initialization of the entity: the list is emptied (the entity clears its maps itself).
   void ClearModifiedStats() { statsList.clear(); }
+  /// Empties one of the entity's modifier maps, keeping its entries' storage for the next
+  /// modifiers written here.
+  void ReleaseBlocks(StatsBlocks& map);
   /// Adds the registry's modifier of that id, applied by the buff `buffId` ("" for none); an
   /// unknown id adds nothing (logged).
   void AddModifiedStatsById(std::string_view id, std::string buffId = {});
@@ -67,6 +71,10 @@ class ModifiedStatsHandler : public engine::Component {
   std::vector<bool> expired_;
   // The blocks being made by AddEntityStats, kept with their capacity.
   std::vector<EntityStats> blocks_;
+  // Map entries taken out of the entity's maps, kept for the next keys written: a modifier
+  // that expires and comes back, or an entity's initialization, allocates nothing. Never more
+  // than the maps ever held.
+  std::vector<StatsBlocks::node_type> spareBlocks_;
 };
 
 }  // namespace game

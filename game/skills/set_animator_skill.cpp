@@ -12,13 +12,7 @@
 namespace game {
 namespace {
 
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
-
-std::string AnimatorChildPath(const SetAnimatorSkill::Settings& s) {
+std::string_view AnimatorChildPath(const SetAnimatorSkill::Settings& s) {
   switch (s.animatorPath) {
     case AnimatorPath::SpriteMain: return SkillManager::GetMainAnimator();
     case AnimatorPath::SpriteGun: return SkillManager::GetGunAnimator();
@@ -30,7 +24,8 @@ std::string AnimatorChildPath(const SetAnimatorSkill::Settings& s) {
 }  // namespace
 
 bool TrackNameHoldsWord(std::string_view trackName, std::string_view word) {
-  return !word.empty() && Lower(trackName).find(Lower(word)) != std::string::npos;
+  const auto same = [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); };
+  return !word.empty() && std::search(trackName.begin(), trackName.end(), word.begin(), word.end(), same) != trackName.end();
 }
 
 void SetAnimatorSkill::Settings::Bind(engine::reflect::TypeBuilder<Settings>& b) {
@@ -53,7 +48,7 @@ void SetAnimatorSkill::Act(const Settings& s, TimeLineModel& context, const Skil
   engine::timeline::TimelinePlayer* player = context.playableDirector.Get();
   engine::GameObject* first = targets.empty() ? nullptr : targets.front().Get();
   if (!player || !first) return;
-  const std::string path = AnimatorChildPath(s);
+  const std::string_view path = AnimatorChildPath(s);
   engine::GameObject* at = path.empty() ? first : first->FindChild(path);
   auto* animator = at ? at->TryGet<engine::anim::SpriteAnimator>() : nullptr;
   if (!animator) return;

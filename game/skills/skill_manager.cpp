@@ -106,13 +106,13 @@ void SkillManager::FillSkillTarget(SkillTargetType type, const TimeLineModel& ti
   targets.clear();
 }
 
-std::string SkillManager::GetMainAnimator() {
+std::string_view SkillManager::GetMainAnimator() {
   SkillManager* m = instance();
-  return m ? m->mainAnimator : std::string(kMainAnimator);
+  return m ? std::string_view(m->mainAnimator) : kMainAnimator;
 }
-std::string SkillManager::GetGunAnimator() {
+std::string_view SkillManager::GetGunAnimator() {
   SkillManager* m = instance();
-  return m ? m->gunAnimator : std::string(kGunAnimator);
+  return m ? std::string_view(m->gunAnimator) : kGunAnimator;
 }
 std::string_view SkillManager::GetGunFirePoint() {
   SkillManager* m = instance();

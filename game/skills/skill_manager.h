@@ -66,10 +66,10 @@ class SkillManager : public BoundManager<SkillManager> {
   /// The same list written into `targets` (replacing what it held), in the storage it has.
   static void FillSkillTarget(SkillTargetType type, const TimeLineModel& timeLine,
                               std::vector<engine::Handle<engine::GameObject>>& targets);
-  /// The child paths of the live instance; the defaults without one. The muzzle's path is a
-  /// view of the instance's own field, good until that changes.
-  static std::string GetMainAnimator();
-  static std::string GetGunAnimator();
+  /// The child paths of the live instance; the defaults without one. Views of the instance's
+  /// own fields, good until those change.
+  static std::string_view GetMainAnimator();
+  static std::string_view GetGunAnimator();
   static std::string_view GetGunFirePoint();
   static engine::Handle<engine::GameObject> GetTimeLine();
 

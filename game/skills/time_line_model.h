@@ -10,6 +10,7 @@
 #include "engine/timeline/timeline_player.h"
 #include "game/combat/buff_info.h"
 #include "game/combat/damage_info.h"
+#include "game/skills/kept_optional.h"
 #include "game/skills/skill_model_data.h"
 #include "game/skills/skill_model_type.h"
 
@@ -48,7 +49,7 @@ class TimeLineModel : public engine::Component {
   std::vector<engine::Handle<engine::GameObject>> target;
   std::vector<engine::Handle<engine::GameObject>> trackTarget;  ///< chosen by the last target clip or module
   std::optional<DamageInfo> damageInfo;
-  std::optional<BuffInfo> buffInfo;
+  KeptOptional<BuffInfo> buffInfo;  ///< keeps its lists across casts
   std::vector<DamageInfo> buffDamageInfos;
   /// The plain form's scratch: the list an instant condition or skill module works on, filled
   /// afresh for each module and kept for its storage.

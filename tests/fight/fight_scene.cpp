@@ -157,7 +157,8 @@ FightScene::FightScene(engine::World& world, FightOptions options)
   SpawnCharacters();
   if (options_.role != FightRole::Guest) {
     for (int i = 0; i < options_.enemies; ++i) {
-      slots_.push_back({kRoster[i % std::size(kRoster)]});
+      const std::string kind = kRoster[i % std::size(kRoster)];
+      slots_.push_back({kind, "Entity/Enemy/" + kind});
       enemies_.emplace_back();
       if (GameObject* e = SpawnEnemy(enemies_.size() - 1)) enemies_.back() = e->handle();
     }
@@ -252,7 +253,7 @@ Vec2 FightScene::EnemySpot(std::size_t slot) {
 
 GameObject* FightScene::SpawnEnemy(std::size_t slot) {
   const Vec2 at = EnemySpot(slot);
-  GameObject* enemy = game::NetworkManager::GetNetworkObject("Entity/Enemy/" + slots_[slot].kind);
+  GameObject* enemy = game::NetworkManager::GetNetworkObject(slots_[slot].path);
   if (!enemy) return nullptr;
   Place(*enemy, at);
   GiveBuffSet(*enemy);

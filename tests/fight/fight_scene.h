@@ -86,6 +86,7 @@ class FightScene {
  private:
   struct EnemySlot {
     std::string kind;  ///< template name under "Entity/Enemy/"
+    std::string path;  ///< the template's path
   };
   void BuildMap();
   void AddFixtureBuffs();

@@ -362,4 +362,39 @@ TEST_F(BuffHandlerTest, AHookRunInsideAHookKeepsTheOuterTargetsAndList) {
                                               "targets kept"}));
 }
 
+// A removed buff's record serves the next buff: that one starts from its own values, and a
+// record someone still holds is never handed out again.
+TEST_F(BuffHandlerTest, ANewBuffNeverInheritsARemovedOnesRecord) {
+  engine::GameObject& other = cw.world.CreateObject("Other");
+  auto a = Def("A");
+  a->maxStack = 3;
+  auto b = Def("B");
+  b->duration = "4";
+  for (const bool heldElsewhere : {false, true}) {
+    buffs.buffList.clear();
+    buffs.AddBuff(Info(a));
+    buffs.AddBuff(BuffInfo(a, other.handle(), hero.gameObject().handle()));
+    buffs.AddBuff(BuffInfo(a, other.handle(), hero.gameObject().handle()));
+    buffs.buffList[0]->tickTimer = 0.3f;
+    std::shared_ptr<BuffInfo> kept = heldElsewhere ? buffs.buffList[0] : nullptr;
+    buffs.RemoveBuff(buffs.FindBuff("A"));
+    ASSERT_TRUE(buffs.buffList.empty());
+
+    buffs.AddBuff(Info(b));
+    ASSERT_EQ(buffs.buffList.size(), 1u);
+    const BuffInfo& fresh = *buffs.buffList[0];
+    EXPECT_EQ(fresh.buffData, b) << heldElsewhere;
+    EXPECT_EQ(fresh.curStack, 1) << heldElsewhere;
+    EXPECT_EQ(fresh.stackCreator, (std::vector<engine::Handle<engine::GameObject>>{hero.gameObject().handle()}))
+        << heldElsewhere;
+    EXPECT_FLOAT_EQ(fresh.durationTimer, 4) << heldElsewhere;
+    EXPECT_FLOAT_EQ(fresh.tickTimer, 0) << heldElsewhere;
+    if (kept) {
+      EXPECT_NE(kept.get(), &fresh);
+      EXPECT_EQ(kept->buffData, a);
+      EXPECT_EQ(kept->stackCreator.size(), 3u);
+    }
+  }
+}
+
 }  // namespace

@@ -103,6 +103,44 @@ TEST_F(ModifierTest, APercentEntryScalesTheTotal) {
   EXPECT_TRUE(Flat().empty());
 }
 
+// Entries that left the maps, by expiry or by the entity's initialization, serve later keys:
+// each map then holds exactly the keys written since, in key order, with their own blocks.
+TEST_F(ModifierTest, KeysWrittenAfterRemovalsHoldOnlyTheirOwnBlocks) {
+  const auto keys = [](const game::StatsBlocks& map) {
+    std::vector<std::string> out;
+    for (const auto& [key, block] : map) out.push_back(key);
+    return out;
+  };
+  Add(Data("Z", "zeta", "0"));
+  Add(Data("P", "pct", "0", ModifiedStatsType::Percent));
+  cw.world.Tick(2);
+  ASSERT_TRUE(Flat().empty());
+  auto b = Data("B", "omega");
+  b->modifiedStats[0].entityStats.attack = 7;
+  Add(b);
+  Add(Data("A", "alpha"));
+  Add(Data("M", "mid"));
+  EXPECT_EQ(keys(Flat()), (std::vector<std::string>{"alpha", "mid", "omega"}));
+  EXPECT_EQ(Flat().at("omega").attack, 7);
+  EXPECT_EQ(Flat().at("alpha").attack, 3);
+  EXPECT_TRUE(hero.groupStats.modifiedPercentStats.empty());
+
+  Add(Data("Q", "quarter", "1", ModifiedStatsType::Percent));
+  hero.Initialize(hero.gameObject().Position());
+  ASSERT_TRUE(Flat().empty());
+  ASSERT_TRUE(hero.groupStats.modifiedPercentStats.empty());
+  auto c = Data("C", "beta", "1", ModifiedStatsType::Percent);
+  c->modifiedStats[0].entityStats = {};
+  c->modifiedStats[0].entityStats.maxHp = 50;
+  Add(c);
+  Add(Data("D", "delta"));
+  EXPECT_EQ(keys(hero.groupStats.modifiedPercentStats), std::vector<std::string>{"beta"});
+  EXPECT_EQ(keys(Flat()), std::vector<std::string>{"delta"});
+  hero.TotalStatsCheck();
+  hero.EntityStatsCheck();
+  EXPECT_FLOAT_EQ(hero.groupStats.entityStats.maxHp, 150);
+}
+
 TEST_F(ModifierTest, FailingTextsAndRemovalsChangeNothing) {
   Add(Data("D", "d", "oops"));
   Add(Data("Inf", "inf", "1.0 / 0"));  // would never expire
