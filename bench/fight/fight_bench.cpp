@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <execinfo.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -22,8 +23,11 @@
 #include "bench/counted_allocations.h"
 #include "engine/core/service.h"
 #include "engine/core/world.h"
+#include "engine/particles/particle_system.h"
 #include "engine/render/render_service.h"
 #include "engine/render/sdl_render_backend.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/render/text_label.h"
 #include "tests/fight/fight_scene.h"
 
 namespace {
@@ -242,12 +246,43 @@ void BM_ReferenceFightSlots(benchmark::State& state) {
 }
 BENCHMARK(BM_ReferenceFightSlots)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The thread's CPU time, which a loaded machine distorts less than the wall clock.
+double ThreadCpuUs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+// Services run their hooks in the order added: one added before the render service and one
+// after it bracket its drawing.
+struct RenderProbe : engine::Service {
+  double* mark;
+  explicit RenderProbe(double* m) : mark(m) {}
+  void Render() override { *mark = ThreadCpuUs(); }
+};
+
+// What one frame holds to draw, summed over the measured frames.
+struct DrawCounts {
+  double drawCalls = 0, pictures = 0, shapes = 0, texts = 0, particles = 0;
+};
+void Count(engine::World& world, DrawCounts& counts) {
+  counts.drawCalls += world.FindService<engine::render::RenderService>()->renderer().drawnLastFrame();
+  for (auto* s : world.FindObjectsOfType<engine::render::SpriteRenderer>())
+    if (s->isActiveAndEnabled()) (s->sprite.shape == engine::render::SpriteShape::Image ? counts.pictures : counts.shapes) += 1;
+  for (auto* t : world.FindObjectsOfType<engine::render::TextLabel>())
+    if (t->isActiveAndEnabled() && !t->text.empty()) counts.texts += 1;
+  for (auto* p : world.FindObjectsOfType<engine::particles::ParticleSystem>())
+    if (p->isActiveAndEnabled()) counts.particles += p->particleCount();
+}
+
 // One frame of the fight drawn on SDL's software renderer at 1280 x 720, at the game's own
-// camera size: the time of the render hooks.
+// camera size: the time of the render hooks, the drawing's CPU time, and what a frame holds
+// (draw calls issued, sprite renderers by kind, labels with text, live particles).
 void BM_ReferenceFightDraw(benchmark::State& state) {
   SDL_setenv("SDL_VIDEODRIVER", "dummy", 0);
   bool drawn = true;
-  Fight f = StartFight(state, [&drawn](engine::World& world) {
+  double cpuBefore = 0, cpuAfter = 0;
+  Fight f = StartFight(state, [&](engine::World& world) {
     engine::render::WindowOptions window;
     window.display.width = 1280;
     window.display.height = 720;
@@ -258,8 +293,10 @@ void BM_ReferenceFightDraw(benchmark::State& state) {
       drawn = false;
       return;
     }
+    world.AddService<RenderProbe>(&cpuBefore);
     auto& render = world.AddService<engine::render::RenderService>(std::move(backend), world.assets().root(), false);
     render.OpenFont("");
+    world.AddService<RenderProbe>(&cpuAfter);
   });
   if (!f.world) return;
   if (!drawn) {
@@ -267,7 +304,8 @@ void BM_ReferenceFightDraw(benchmark::State& state) {
     return;
   }
   auto& timers = f.world->stepTimers();
-  std::vector<double> drawUs;
+  std::vector<double> drawUs, cpuUs;
+  DrawCounts counts;
   for (auto _ : state) {
     f.scene->BeforeFrame();
     timers.Reset();
@@ -278,9 +316,19 @@ void BM_ReferenceFightDraw(benchmark::State& state) {
     for (const auto& entry : timers.entries())
       if (entry.name.rfind("Render ", 0) == 0) ns += static_cast<double>(entry.nanoseconds);
     drawUs.push_back(ns / 1000.0);
+    cpuUs.push_back(cpuAfter - cpuBefore);
+    Count(*f.world, counts);
   }
+  const double frames = static_cast<double>(drawUs.size());
+  state.counters["draw calls"] = counts.drawCalls / frames;
+  state.counters["pictures"] = counts.pictures / frames;
+  state.counters["shapes"] = counts.shapes / frames;
+  state.counters["texts"] = counts.texts / frames;
+  state.counters["particles"] = counts.particles / frames;
   state.counters["draw median ms"] = Percentile(drawUs, 0.5) / 1000.0;
   state.counters["draw p99 ms"] = Percentile(drawUs, 0.99) / 1000.0;
+  state.counters["draw cpu median ms"] = Percentile(cpuUs, 0.5) / 1000.0;
+  state.counters["draw cpu p99 ms"] = Percentile(cpuUs, 0.99) / 1000.0;
   ReportLoad(state, *f.scene);
 }
 BENCHMARK(BM_ReferenceFightDraw)->Iterations(300)->Unit(benchmark::kMillisecond);

@@ -33,20 +33,14 @@ void GameObject::Attach(std::unique_ptr<Component> component) { world().AttachCo
 
 namespace {
 
-// An object's world position, lossy scale and rotation, worked out in one walk up the parents
-// with the very operations Position, LossyScale and Rotation use one by one (the same floats).
-struct WorldPose {
-  Vec3 position;
-  Vec3 scale;
-  float rotation = 0;
-};
-
 Vec3 ChildPosition(const Transform& t, const WorldPose& parent) {
   const Vec2 local{t.localPosition.x * parent.scale.x, t.localPosition.y * parent.scale.y};
   const Vec2 r = Rotate(local, parent.rotation);
   return {parent.position.x + r.x, parent.position.y + r.y, parent.position.z + t.localPosition.z * parent.scale.z};
 }
 
+// One walk up the parents with the very operations Position, LossyScale and Rotation use one
+// by one (the same floats).
 WorldPose PoseOf(const GameObject& o) {
   const Transform& t = o.transform();
   const GameObject* p = o.parent();
@@ -57,6 +51,8 @@ WorldPose PoseOf(const GameObject& o) {
 }
 
 }  // namespace
+
+WorldPose GameObject::Pose() const { return PoseOf(*this); }
 
 Vec3 GameObject::Position() const {
   const GameObject* p = parent();

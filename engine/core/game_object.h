@@ -16,6 +16,13 @@ namespace engine {
 
 class World;
 
+/// An object's world position, rotation (degrees about z) and lossy scale together.
+struct WorldPose {
+  Vec3 position;
+  Vec3 scale;
+  float rotation = 0;
+};
+
 /// A node of the scene: name, tag, layer, active flag, transform, parent and children, and the
 /// components that give it behaviour. Owned by its World; refer to it by Handle<GameObject>.
 class GameObject {
@@ -52,6 +59,9 @@ class GameObject {
   float Rotation() const;
   void SetRotation(float degrees);
   Vec3 LossyScale() const;
+  /// Position, LossyScale and Rotation at once, in one walk up the parents (the same floats):
+  /// for code that needs all three every frame, as drawing does.
+  WorldPose Pose() const;
   Vec3 LocalPosition() const { return transform_.localPosition; }
   void SetLocalPosition(Vec3 p) { transform_.localPosition = p; }
   /// A point in this object's local space to world space, and back.

@@ -1,5 +1,6 @@
 #include "engine/render/debug_draw.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -20,8 +21,15 @@ void DebugDraw::DrawCircle(Color color, Vec2 center, float radius, float duratio
 }
 
 void DebugDraw::Render(RenderBackend& backend, const Camera& camera, float deltaTime) {
+  const auto w = static_cast<float>(camera.pixelWidth());
+  const auto h = static_cast<float>(camera.pixelHeight());
   for (const Line& l : lines_) {
-    backend.DrawLine(camera.WorldToTargetPoint(l.from), camera.WorldToTargetPoint(l.to), l.color);
+    const Vec2 a = camera.WorldToTargetPoint(l.from);
+    const Vec2 b = camera.WorldToTargetPoint(l.to);
+    // A line wholly past one edge of the view has no pixel to draw; a fight's casts leave
+    // hundreds of such chords.
+    if (std::max(a.x, b.x) < 0 || std::min(a.x, b.x) > w || std::max(a.y, b.y) < 0 || std::min(a.y, b.y) > h) continue;
+    backend.DrawLine(a, b, l.color);
   }
   std::erase_if(lines_, [deltaTime](Line& l) {
     l.remaining -= deltaTime;

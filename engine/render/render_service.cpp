@@ -56,13 +56,15 @@ void TargetCamera::OnDestroy() {
 }
 
 void SpriteRenderer::Draw(Renderer& renderer) {
-  const GameObject& object = gameObject();
-  const Vec3 position = object.Position();
-  const Vec3 scale = object.LossyScale();
+  const WorldPose pose = gameObject().Pose();
   SpriteDrawParams p;
-  p.position = position.xy();
-  p.rotation = object.Rotation();
-  p.scale = {scale.x, scale.y};
+  p.position = pose.position.xy();
+  p.rotation = pose.rotation;
+  p.scale = {pose.scale.x, pose.scale.y};
+  p.screenSpace = screenSpace;
+  p.fillAmount = fillAmount;
+  // Most of a big level's sprites are off the camera: they skip the material look-ups.
+  if (material == SpriteMaterial::Sprite && !renderer.MayShow(sprite, p)) return;
   p.sortingLayer = sortingLayer;
   p.orderInLayer = orderInLayer;
   p.flipX = flipX;
@@ -71,8 +73,6 @@ void SpriteRenderer::Draw(Renderer& renderer) {
   p.outline = properties.GetFloat("_Outline") > 0.5f;
   p.outlineColor = properties.GetColor("_OutlineColor");
   p.flashAmount = properties.GetFloat("_FlashAmount");
-  p.screenSpace = screenSpace;
-  p.fillAmount = fillAmount;
   if (material == SpriteMaterial::Sprite) {
     p.texture = properties.GetTexture("_MainTex");
     renderer.DrawSprite(sprite, p);
@@ -89,8 +89,8 @@ void SpriteRenderer::Draw(Renderer& renderer) {
 
 void TextLabel::Draw(Renderer& renderer) {
   if (text.empty()) return;
-  const GameObject& object = gameObject();
-  const Vec3 scale = object.LossyScale();
+  const WorldPose pose = gameObject().Pose();
+  const Vec3 scale = pose.scale;
   TextStyle style;
   style.fontSize = fontSize;
   style.color = ToColor8(color);
@@ -99,7 +99,7 @@ void TextLabel::Draw(Renderer& renderer) {
   style.wrapWidth = wrapWidth;
   outline.ApplyTo(style);
   TextDrawParams p;
-  p.position = object.Position().xy();
+  p.position = pose.position.xy();
   p.space = screenSpace ? TextSpace::Screen : TextSpace::World;
   p.scale = {scale.x, scale.y};
   p.sortingLayer = sortingLayer;

@@ -145,6 +145,22 @@ bool Renderer::PlaceSprite(Vec2 size, const Sprite& sprite, const SpriteDrawPara
   return Visible(item.target);
 }
 
+bool Renderer::MayShow(const Sprite& sprite, const SpriteDrawParams& p) const {
+  if (p.screenSpace) return true;
+  if (sprite.shape == SpriteShape::Image && (sprite.size.x <= 0 || sprite.size.y <= 0)) return true;  // sized by its picture
+  const float w = sprite.size.x * std::abs(p.scale.x);
+  const float h = sprite.size.y * std::abs(p.scale.y);
+  // The drawn box's centre lies within (1/2 + pivot's distance from the middle) of a side from
+  // the position, whatever the turn and fill, and Visible grows the box by half its longer
+  // side: (w + h) times that, plus outline and border, bounds every pixel's reach.
+  const float offCentre = std::max(std::abs(sprite.pivot.x - 0.5f), std::abs(sprite.pivot.y - 0.5f));
+  const float ppu = camera_.PixelsPerUnit();
+  const float reach = ((w + h) * (1 + offCentre) + 2 * std::abs(sprite.borderWidth)) * ppu + 2 * kOutlinePixels;
+  const Vec2 at = camera_.WorldToTargetPoint(p.position);
+  return at.x + reach >= 0 && at.y + reach >= 0 && at.x - reach <= camera_.pixelWidth() &&
+         at.y - reach <= camera_.pixelHeight();
+}
+
 void Renderer::DrawSprite(const Sprite& sprite, const SpriteDrawParams& p) {
   if (Item item{}; MakeSpriteItem(sprite, p, item)) Submit(item);
 }

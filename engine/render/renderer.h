@@ -145,6 +145,11 @@ class Renderer {
   void EndTargetPass();
 
   void DrawSprite(const Sprite& sprite, const SpriteDrawParams& params);
+  /// False only when a sprite drawn with `params` surely misses the view, turned, offset by its
+  /// pivot, outlined or bordered: a drawer can skip the rest of its work then. A few
+  /// multiplications, loose by design; DrawSprite still culls exactly. Reads only the position,
+  /// scale and screenSpace of `params`.
+  bool MayShow(const Sprite& sprite, const SpriteDrawParams& params) const;
   /// Draws copies of one sprite as a single item of the frame's order, placed by the first
   /// copy's sorting layer and order in layer; the copies draw in the order given (a particle
   /// system's particles). Each copy costs what DrawSprite costs, but only one item is sorted,

@@ -4,6 +4,7 @@
 
 #include "engine/render/frame_pacer.h"
 #include "engine/render/headless_render_backend.h"
+#include "tests/engine/render/software_frame.h"
 
 namespace engine::render {
 namespace {
@@ -35,6 +36,28 @@ TEST(DebugDraw, LinesLastTheirDuration) {
   EXPECT_EQ(debug.lineCount(), 1u);
   debug.Render(backend, camera, 0.02f);
   EXPECT_EQ(debug.lineCount(), 0u);
+}
+
+using DebugLines = SoftwareFrame;
+
+// The frame shows 20 x 10 world units, 10 pixels a unit, centred on the origin: lines whose
+// ends both lie outside it still show where they cross it.
+TEST_F(DebugLines, LinesCrossingTheViewShowThoughBothEndsAreOutside) {
+  constexpr Color kGreen{0, 255, 0, 255};
+  DebugDraw& debug = renderer->debug();
+  debug.DrawLine({-50, 0}, {50, 0}, Color::White());
+  debug.DrawLine({3, 40}, {3, -40}, kGreen);
+  debug.DrawLine({-12, 2}, {2, -12}, Color::White());  // in from the left, out at the bottom
+  debug.DrawLine({-30, 20}, {30, 20}, kGreen);          // above the view
+  Finish();
+  EXPECT_EQ(Px(5, 50), Color::White());
+  EXPECT_EQ(Px(195, 50), Color::White());
+  EXPECT_EQ(Px(130, 5), kGreen);
+  EXPECT_EQ(Px(130, 95), kGreen);
+  int diagonal = 0;
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx) diagonal += Px(20.0f + dx, 70.0f + dy) == Color::White() ? 1 : 0;
+  EXPECT_GT(diagonal, 0) << "the diagonal passes (20, 70)";
 }
 
 TEST(FramePacer, SleepsOutTheRestOfTheFrameAndNeverCatchesUp) {

@@ -290,6 +290,60 @@ TEST_F(SoftwareRenderer, WorldTextSizeCountsInWorldUnits) {
   EXPECT_NEAR(far, near / 2, 3) << "world text follows the camera";
 }
 
+// Sprites swept across the view's edges, turned, mirrored, off-centre, bordered, outlined and
+// part filled: every one the cheap check turns away, drawn together, makes no draw call.
+TEST_F(SoftwareRenderer, SpritesTheCheapCheckTurnsAwayAreNeverDrawn) {
+  struct Case {
+    Vec2 size;
+    Vec2 pivot;
+    float rotation;
+    Vec2 scale;
+    float border;
+    bool outline;
+    float fill;
+  };
+  const Case cases[] = {
+      {{1, 1}, {0.5f, 0.5f}, 0, {1, 1}, 0, false, 1},
+      {{3, 0.5f}, {0, 0}, 45, {1, 1}, 0, false, 1},
+      {{2, 2}, {1, 1}, 130, {1, 1}, 0.3f, true, 1},
+      {{1, 1}, {0, 1}, 0, {-2, 0.5f}, 0, true, 1},
+      {{1, 4}, {0.5f, 1}, 90, {1, -1}, 0, false, 0.3f},
+  };
+  int turnedAway = 0;
+  int kept = 0;
+  for (const Case& c : cases) {
+    Sprite sprite = Box(kRed, c.size);
+    sprite.pivot = c.pivot;
+    sprite.borderWidth = c.border;
+    for (float x = -11; x <= 11; x += 0.5f) {
+      for (float y = -8; y <= 8; y += 0.5f) {
+        SpriteDrawParams p;
+        p.position = {x, y};
+        p.rotation = c.rotation;
+        p.scale = c.scale;
+        p.outline = c.outline;
+        p.fillAmount = c.fill;
+        if (renderer->MayShow(sprite, p)) {
+          ++kept;
+        } else {
+          ++turnedAway;
+          renderer->DrawSprite(sprite, p);
+        }
+      }
+    }
+  }
+  Finish();
+  EXPECT_EQ(renderer->drawnLastFrame(), 0);
+  EXPECT_GT(turnedAway, 0);
+  EXPECT_GT(kept, 0);
+  // The view ends at x = 5: a unit box a hair inside it is kept, one three units past it not.
+  SpriteDrawParams edge;
+  edge.position = {5.4f, 0};
+  EXPECT_TRUE(renderer->MayShow(Box(kRed), edge));
+  edge.position = {8, 0};
+  EXPECT_FALSE(renderer->MayShow(Box(kRed), edge));
+}
+
 TEST_F(SoftwareRenderer, ScreenshotIsTheLastFrame) {
   renderer->DrawSprite(Box(kRed, {20, 20}), {});
   Finish();
