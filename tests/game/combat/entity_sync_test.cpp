@@ -63,6 +63,11 @@ struct EntitySync : ::testing::Test {
         {"type": "NetworkView"}, {"type": "UUID"}, {"type": "BuffHandler"}, {"type": "ModifiedStatsHandler"}, {"type": "ItemHandler"},
         {"type": "Entity", "fields": {"entityName": "Synced", "factionsType": "Hostile",
             "groupStats": {"baseStats": {"maxHp": 80, "attack": 7, "healing": 5}}}}]})");
+    // The same enemy placed in a scene, whose view has its id from the scene, not the room.
+    assets.Write("Entity/Enemy/Placed.json", R"({"name": "Placed", "tag": "Entity", "components": [
+        {"type": "NetworkView", "fields": {"viewId": 900}}, {"type": "BuffHandler"}, {"type": "ModifiedStatsHandler"},
+        {"type": "Entity", "fields": {"entityName": "Placed", "factionsType": "Hostile",
+            "groupStats": {"baseStats": {"maxHp": 80, "attack": 7, "healing": 5}}}}]})");
     const engine::WorldOptions options{.assetsRoot = assets.root(), .logToStderr = false};
     alice = std::make_unique<ClientThread>("alice", options, SetUpCombat);
     bob = std::make_unique<ClientThread>("bob", options, SetUpCombat);
@@ -184,6 +189,41 @@ TEST_F(EntitySync, ALateJoinersCopyIsCompleteWithinFiveSeconds) {
   ASSERT_TRUE(carol.WaitWorld(complete));
   EXPECT_LT(aliceTime() - joined, 5.0);
   carol.DoWorld([&](World&, NetworkService& n) { EXPECT_EQ(FindEntity(n, id)->entityName, "Synced"); });
+}
+
+// A client that loads the scene later than the owner has missed the owner's full messages: its
+// copy asks for one when it hears the first change and is complete soon after.
+TEST_F(EntitySync, ACopyMadeAfterTheFullMessagesAsksForOneAndIsCompleted) {
+  const auto aliceTime = [&] {
+    double t = 0;
+    alice->DoWorld([&](World& w, NetworkService&) { t = w.time().time; });
+    return t;
+  };
+  const auto placed = [](NetworkService& n) { return FindEntity(n, 900); };
+  alice->DoWorld([&](World& w, NetworkService& n) {
+    w.Instantiate("Entity/Enemy/Placed", {4, 0, 0}, 0);
+    ASSERT_NE(placed(n), nullptr);
+    ASSERT_TRUE(placed(n)->IsMine());
+  });
+  // Changed once it has started, which sets it up afresh.
+  const double started = aliceTime() + 0.1;
+  while (aliceTime() < started) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  alice->DoWorld([&](World&, NetworkService& n) { ChangeOwnersEntity(*placed(n)); });
+  const double settled = aliceTime() + 2;
+  while (aliceTime() < settled) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  bob->DoWorld([&](World& w, NetworkService& n) {
+    w.Instantiate("Entity/Enemy/Placed", {4, 0, 0}, 0);
+    ASSERT_NE(placed(n), nullptr);
+    EXPECT_FALSE(placed(n)->IsMine());
+  });
+  const double loaded = aliceTime();
+  ASSERT_TRUE(bob->WaitWorld([&](World&, NetworkService& n) {
+    Entity* e = placed(n);
+    const auto& list = e->gameObject().Get<game::BuffHandler>().buffList;
+    return e->groupStats.entityStats.attack == 9 && e->groupStats.entityStats.maxHp == 80 &&
+           e->groupStats.currentStats.hp == 33 && list.size() == 1 && list[0]->curStack == 2;
+  }));
+  EXPECT_LT(aliceTime() - loaded, 5.0);
 }
 
 TEST_F(EntitySync, ParkingHidesTheCopy) {
