@@ -15,6 +15,7 @@
 #include "game/combat/recovery_manager.h"
 #include "game/combat/summon_handler.h"
 #include "game/core/uuid.h"
+#include "game/run/coeff_manager.h"
 #include "game/ui/finish_menu_handler.h"
 #include "game/ui/message_bar_handler.h"
 #include "game/ui/ui_manager.h"
@@ -332,6 +333,38 @@ TEST_F(EntitySync, RewardsReachOnlyTheReceiversOwnerAndComeOnlyFromTheGiversOwne
 }  // namespace
 
 namespace {
+
+// A frame's rewards for another client's entity go as one call per kind and add up there as the
+// single rewards would, level-up included; a reward for an entity owned here is paid at once.
+TEST_F(EntitySync, AFramesRewardsGoAsOneCallPerKindAndAddUpAsSingleRewards) {
+  std::int32_t giverView = 0;
+  std::string giverId;
+  ASSERT_NO_FATAL_FAILURE(MakeBobsOwn(giverView, giverId));
+  alice->DoWorld([&](World&, NetworkService& n) { n.client().ResetTraffic(); });
+  bob->DoWorld([&](World& w, NetworkService& n) {
+    w.CreateObject("CoeffManager").AddComponent<game::CoeffManager>();
+    GameObject& giver = n.FindView(giverView)->gameObject();
+    GameObject& target = n.FindView(id)->gameObject();
+    using game::GiveType;
+    game::CoeffManager::GiveExpOrGold(giver, target, GiveType::Exp, false, 15.0f);
+    game::CoeffManager::GiveExpOrGold(giver, target, GiveType::Exp, false, 10.9f);  // 10, as one call pays
+    game::CoeffManager::GiveExpOrGold(giver, target, GiveType::Exp, false, -4.0f);  // nothing, as one call pays
+    game::CoeffManager::GiveExpOrGold(giver, target, GiveType::Gold, false, 3.0f);
+    game::CoeffManager::GiveExpOrGold(giver, target, GiveType::Gold, false, 4.0f);
+    game::CoeffManager::GiveExpOrGold(giver, giver, GiveType::Exp, false, 6.0f);
+    EXPECT_EQ(FindEntity(n, giverView)->entityLevel.exp, 6);
+    EXPECT_EQ(FindEntity(n, id)->entityLevel.exp, 0) << "the copy gains nothing";
+  });
+  // 25 experience at level 1, which needs 20: level 2 with 5 over, as 15 and then 10 give.
+  ASSERT_TRUE(alice->WaitWorld([&](World&, NetworkService& n) {
+    const Entity* e = FindEntity(n, id);
+    return e->entityLevel.level == 2 && e->groupStats.currentStats.money == 7;
+  }));
+  alice->DoWorld([&](World&, NetworkService& n) {
+    EXPECT_EQ(FindEntity(n, id)->entityLevel.exp, 5);
+    EXPECT_EQ(n.client().receivedTraffic().Call("SyncGiveExpOrGold").messages, 2u);
+  });
+}
 
 TEST_F(EntitySync, AHealOnTheOtherWorldsEntityIsAppliedByItsOwnerOnly) {
   std::int32_t healerId = 0;
