@@ -86,6 +86,7 @@ bool FromHere(const engine::net::RemoteCallInfo& info) {
 
 void Entity::RemoteCalls(engine::net::RemoteCallTable<Entity>& calls) {
   calls.Add("SyncUpdateEntityStats", &Entity::SyncUpdateEntityStats)
+      .Add("SyncRequestEntityStats", &Entity::SyncRequestEntityStats)
       .Add("SyncShowEntity", &Entity::SyncShowEntity)
       .Add("SyncSubmitDamage", &Entity::SyncSubmitDamage)
       .Add("SyncSubmitDamageAction", &Entity::SyncSubmitDamageAction)
@@ -208,6 +209,13 @@ void Entity::SyncUpdateEntityStats(const engine::net::RemoteCallInfo& info, engi
   if (auto* handler = gameObject().TryGet<BuffHandler>())
     if (const int skipped = EntityStateSync::ApplyBuffs(*handler, stats, buffs); skipped > 0)
       engine::LogWarning("[Entity] state of {}: {} buff entries skipped", gameObject().Path(), skipped);
+  if (stateSync_.NeedsFull(stats, world().time().time))
+    if (auto* view = gameObject().TryGet<engine::net::NetworkView>())
+      view->RPC("SyncRequestEntityStats", engine::net::CallTarget::Others);
+}
+
+void Entity::SyncRequestEntityStats([[maybe_unused]] const engine::net::RemoteCallInfo& info) {
+  if (IsMine()) stateSync_.AskFull();
 }
 
 // The identity names the sender's character, which the call's view already is.

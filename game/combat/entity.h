@@ -37,7 +37,7 @@ struct DamageInfo;
 /// without one (a local object) this client runs it.
 class Entity : public engine::Component, public EntityLink {
  public:
-  /// The receivers on the entity's own view: "SyncUpdateEntityStats", "SyncShowEntity",
+  /// The receivers on the entity's own view: "SyncUpdateEntityStats", "SyncRequestEntityStats", "SyncShowEntity",
   /// "SyncSubmitDamage", "SyncSubmitDamageAction", "SyncSubmitRecovery", "SyncGiveExpOrGold",
   /// and on a player's character "SyncSendMessages", "SyncDeathMenu", "SyncEnemyItems", the relays
   /// "SyncLoadScene", "SyncRandomSeed" and "SyncPlayTransition", "SyncClearPool", and the run's
@@ -87,6 +87,9 @@ class Entity : public engine::Component, public EntityLink {
   /// A null name keeps the copy's.
   void SyncUpdateEntityStats(const engine::net::RemoteCallInfo& info, engine::net::Value name,
                              engine::net::ValueMap stats, engine::net::ValueMap buffs);
+  /// Receiver, on the owner, of a copy's request for a full state: the next state message is
+  /// full. Any member may ask; it costs at most one full message per sync interval.
+  void SyncRequestEntityStats(const engine::net::RemoteCallInfo& info);
   /// Receiver of a hit sent to the target's owner on the target's view: the target is this
   /// entity and the creator is looked up by its identity on its own, so a hit whose shooter is
   /// gone (or is its own target) still applies; only what needs the creator is skipped. A hit

@@ -113,8 +113,8 @@ void EntityStateSync::Build(const Entity& entity, engine::net::ValueMap& stats) 
   stats.clear();
   // The member check runs on every message, so that the list stays current.
   const bool joined = MemberJoined();
-  const bool full = !sentOnce_ || joined || count_ % kFullEvery == 0;
-  sentOnce_ = true;
+  const bool full = count_ == 0 || joined || fullAsked_;
+  fullAsked_ = false;
   ++count_;
   lastFull_ = full;
   const std::vector<SyncField>& fields = Fields();
@@ -127,6 +127,14 @@ void EntityStateSync::Build(const Entity& entity, engine::net::ValueMap& stats) 
     if (full || v != last_[i]) stats.emplace(fields[i].key, v);
     last_[i] = v;
   }
+  if (full) stats.emplace(std::string(kFullKey), 1.0f);
+}
+
+bool EntityStateSync::NeedsFull(const engine::net::ValueMap& stats, double now) {
+  if (stats.contains(kFullKey)) complete_ = true;
+  if (complete_ || now - askedAt_ < kAskInterval) return false;
+  askedAt_ = now;
+  return true;
 }
 
 engine::net::Value EntityStateSync::BuildName(const std::string& name) {
@@ -138,18 +146,18 @@ engine::net::Value EntityStateSync::BuildName(const std::string& name) {
 void EntityStateSync::BuildBuffs(const engine::net::ValueMap& now, engine::net::ValueMap& stats,
                                  engine::net::ValueMap& buffs) {
   buffs.clear();
-  if (!lastFull_ && now == lastBuffs_) {
-    stats.emplace(std::string(kBuffsKeptKey), 1.0f);
-    return;
-  }
+  if (!lastFull_ && now == lastBuffs_) return;
   if (!lastFull_) {
     for (const auto& [key, value] : now) {
       auto it = lastBuffs_.find(key);
       if (it == lastBuffs_.end() || it->second != value) buffs.emplace(key, value);
     }
   }
-  if (lastFull_ || buffs.size() * 2 > now.size()) {
+  if (lastFull_) {
     buffs = now;
+  } else if (buffs.size() * 2 > now.size()) {
+    buffs = now;
+    stats.emplace(std::string(kBuffsWholeKey), 1.0f);
   } else {
     stats.emplace(std::string(kBuffsChangedKey), static_cast<float>(now.size()));
   }
@@ -182,8 +190,7 @@ int EntityStateSync::ApplyBuffs(BuffHandler& handler, const engine::net::ValueMa
 }
 
 bool EntityStateSync::KeepsBuffs(const engine::net::ValueMap& stats) {
-  const float* v = FiniteFloat(stats, kBuffsKeptKey);
-  return v && *v > 0;
+  return !stats.contains(kFullKey) && !stats.contains(kBuffsWholeKey) && !stats.contains(kBuffsChangedKey);
 }
 
 int EntityStateSync::Apply(Entity& entity, const engine::net::ValueMap& stats) {
@@ -196,7 +203,7 @@ int EntityStateSync::Apply(Entity& entity, const engine::net::ValueMap& stats) {
       ++skipped;
       continue;
     }
-    if (key == kBuffsKeptKey || key == kBuffsChangedKey) continue;
+    if (key == kBuffsWholeKey || key == kBuffsChangedKey || key == kFullKey) continue;
     const auto number = SyncBuffInfo::Position(key);
     if (!number || *number >= fields.size() || !Write(fields[*number], entity, outline, *v)) ++skipped;
   }

@@ -14,20 +14,23 @@ class Entity;
 /// The stats part of the state-sync message: a map from a field's number (decimal text, see
 /// `FieldKey`) to float, over "hp", "shield", "tempHp", "money", the outline's flag and colour
 /// when the object has one, the faction and the 42 stats. A missing key keeps the receiver's old
-/// value, so the sender writes only what changed since its last message, and everything on the
-/// first one, on the first after a client joined the room (a late joiner's copy is complete
-/// within one message interval) and on every `kFullEvery`-th one: a copy whose object was not
-/// there yet when a full message came (a joiner still loading its scene) is complete within 5 s.
-/// Remote calls are reliable and ordered, so no change is lost in between. The buff list goes the same way: whole on a full message; else, when it changed,
-/// only the positions that changed with `kBuffsChangedKey` = the list's length in the stats map
-/// (whole when most of it changed); else not at all, with `kBuffsKeptKey` in the stats map so
-/// that the receiver keeps its copy's list.
+/// value, so the sender writes only what changed since its last message, and everything (marked
+/// with `kFullKey`) on the first one, on the first after a client joined the room (a late
+/// joiner's copy is complete within one message interval) and on the first after a copy asked
+/// for it: a copy whose object was not there yet when a full message came (a joiner still
+/// loading its scene) asks when it hears a change without having had a full message
+/// (`NeedsFull`). Remote calls are reliable and ordered, so no change is lost in between. The
+/// buff list goes the same way: whole on a full message; else, when it changed, only the
+/// positions that changed with `kBuffsChangedKey` = the list's length in the stats map, or whole
+/// with `kBuffsWholeKey` when most of it changed; else not at all, and the receiver keeps its
+/// copy's list.
 class EntityStateSync {
  public:
-  static constexpr std::string_view kBuffsKeptKey = "k";
+  static constexpr std::string_view kBuffsWholeKey = "w";
   static constexpr std::string_view kBuffsChangedKey = "c";
-  /// Every this many messages one is full (every 5 s at one message per 0.5 s).
-  static constexpr int kFullEvery = 10;
+  static constexpr std::string_view kFullKey = "f";
+  /// Seconds of game time a copy waits before it asks again for a full message.
+  static constexpr double kAskInterval = 1.0;
 
   /// The key of the field named `name` in a message, or "" for a name that is no field.
   static std::string_view FieldKey(std::string_view name);
@@ -36,12 +39,19 @@ class EntityStateSync {
   /// this message is full is known from then on (`full`).
   void Build(const Entity& entity, engine::net::ValueMap& stats);
   bool full() const { return lastFull_; }
+  /// On the owner: a copy asked for everything, so the next message is full.
+  void AskFull() { fullAsked_ = true; }
+  /// On a copy, for each received message at game time `now`: whether the copy should ask its
+  /// owner for a full message, because it has had none yet and has not asked in the last
+  /// `kAskInterval` seconds.
+  bool NeedsFull(const engine::net::ValueMap& stats, double now);
   /// After `Build`: the entity's name when the message is full or the name changed, else null
   /// (the copy keeps the name it has).
   engine::net::Value BuildName(const std::string& name);
   /// After `Build`: `buffs` becomes the owner's buff map `now` on a full message, its changed
-  /// positions (and `stats` says how long the list is now) when it changed since the last
-  /// message; otherwise `buffs` is emptied and `stats` says the list is kept.
+  /// positions (and `stats` says how long the list is now) or the whole map (and `stats` says
+  /// so) when it changed since the last message; otherwise `buffs` is emptied and `stats` has
+  /// no buff key, which keeps the copy's list.
   void BuildBuffs(const engine::net::ValueMap& now, engine::net::ValueMap& stats, engine::net::ValueMap& buffs);
   /// Whether a received stats map says the copy's buff list stays as it is.
   static bool KeepsBuffs(const engine::net::ValueMap& stats);
@@ -59,9 +69,12 @@ class EntityStateSync {
   // Whether a member is in the room now that was not at the last message.
   bool MemberJoined();
 
-  bool sentOnce_ = false;
   int count_ = 0;
   bool lastFull_ = false;
+  bool fullAsked_ = false;
+  // On a copy: whether a full message came, and when it last asked for one.
+  bool complete_ = false;
+  double askedAt_ = -kAskInterval;
   std::vector<std::int32_t> members_;
   engine::net::ValueMap lastBuffs_;
   std::string lastName_;

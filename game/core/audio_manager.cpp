@@ -108,6 +108,10 @@ void AudioManager::Start() {
   for (auto& clip : audio->LoadClipFolder(kMusicFolder)) BGSources.try_emplace(std::string(MusicId(clip->name())), clip);
   for (const char* folder : kEffectFolders)
     for (auto& clip : audio->LoadClipFolder(folder)) SESources.try_emplace(clip->name(), clip);
+  std::vector<std::string> soundIds;
+  soundIds.reserve(SESources.size());
+  for (const auto& [name, clip] : SESources) soundIds.push_back(name);
+  BroadcastSinks::Of(world()).soundIds.Assign(soundIds);
 }
 
 void AudioManager::CreateAudio(engine::Vec3 position, const Clip& clip) {

@@ -26,6 +26,8 @@ class BroadcastSinks : public engine::Service {
   std::function<void(engine::GameObject& entity)> flashWhite;
   /// A one-shot sound at a position (`AudioManager`'s pooled sound object).
   std::function<void(engine::Vec3 position, const std::string& soundID)> playSound;
+  /// The numbers the sound event names its effect clips by (`AudioManager`).
+  IdNumbers soundIds;
   /// A sprite effect: state name, position, angle in degrees, mirrored (`EffectManager`).
   std::function<void(const std::string& effectID, engine::Vec3 position, float angle, bool isFlip)> showEffect;
   /// The numbers the sprite effect event names its state names by (`EffectManager`).

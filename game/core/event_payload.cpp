@@ -4,7 +4,11 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/game_object.h"
+#include "engine/net/network_service.h"
+#include "engine/net/network_view.h"
 #include "game/core/id_numbers.h"
+#include "game/core/uuid.h"
 
 namespace game {
 
@@ -43,6 +47,19 @@ std::string EventPayload::Name(const IdNumbers& names) {
   const net::Value* v = Next("name");
   if (const std::string* s = v ? names.Resolve(*v) : nullptr) return *s;
   Fail(v, "a known name number or text");
+  return {};
+}
+
+std::string EventPayload::Identity() {
+  const net::Value* v = Next("identity");
+  if (const std::string* s = v ? v->TryGet<std::string>() : nullptr) return *s;
+  if (const std::int32_t* viewId = v ? v->TryGet<std::int32_t>() : nullptr) {
+    const auto* service = net::NetworkService::Current();
+    const net::NetworkView* view = service && *viewId != 0 ? service->FindView(*viewId) : nullptr;
+    const UUID* id = view ? view->gameObject().TryGet<UUID>() : nullptr;
+    return id ? id->ID() : std::string();
+  }
+  Fail(v, "an identity or a view id");
   return {};
 }
 

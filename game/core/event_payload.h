@@ -23,6 +23,9 @@ class EventPayload {
   std::string Text();
   /// A name as an IdNumbers reference: the id of its number in `names`, or its text.
   std::string Name(const IdNumbers& names);
+  /// An entity's identity, sent as its text or as the id of the entity's network view: such a
+  /// view's object's identity here, "" when no view here has the id or its object has none.
+  std::string Identity();
   /// A finite number (32-bit int, float or double on the wire).
   float Number();
   std::int32_t Integer();

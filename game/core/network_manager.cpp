@@ -501,24 +501,47 @@ bool ReadsAsNumber(float f) { return std::isfinite(f) && std::fabs(double(f)) <=
 bool Finite(engine::Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 bool Finite(engine::Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
+// How an event names the active entity with identity `uuid`: its view's id when it has one,
+// which is far shorter than the identity, else the identity.
+net::Value IdentityRef(engine::World& world, const std::string& uuid) {
+  if (const GameObject* entity = UUIDIndex::Of(world).FindActiveEntity(world, uuid))
+    if (const auto* view = entity->TryGet<net::NetworkView>(); view && view->viewId() != 0)
+      return net::Value(view->viewId());
+  return net::Value(uuid);
+}
+
 void Dropped(std::uint8_t code, const std::string& why) {
   engine::LogWarning("[net] broadcast event {} dropped: {}", int(code), why);
 }
 
 }  // namespace
 
+const IdNumbers& NetworkManager::DamageNumberColors() {
+  // Plain hits and the three heals.
+  static const IdNumbers kColors = [] {
+    IdNumbers n;
+    n.Assign({"#FFFFFF", "#b4ee00", "#31B0E5", "#F2C026"});
+    return n;
+  }();
+  return kColors;
+}
+
 void NetworkManager::SyncCreateUIDamageInfo(const std::string& uuid, float damage, bool isCrit, const std::string& color,
                                             engine::Vec2 position) {
   // What the reader would refuse goes the long way, to be refused with its message.
   if (NetworkManager* m = LocalEventReceiver(); m && ReadsAsNumber(damage) && Finite(position))
     return m->ShowUIDamageInfo(uuid, damage, isCrit, color, position);
-  Raise(Event_CreateUIDamageInfo, {net::Value(uuid), net::Value(damage), net::Value(isCrit), net::Value(color),
-                                   net::Value(net::Vec2{position.x, position.y})});
+  engine::World* world = engine::World::Current();
+  if (!world) return;
+  Raise(Event_CreateUIDamageInfo, {IdentityRef(*world, uuid), ShortNumber(damage), net::Value(isCrit),
+                                   NetworkManager::DamageNumberColors().Ref(color), net::Value(net::Vec2{position.x, position.y})});
 }
 
 void NetworkManager::SyncCreateSound(engine::Vec3 position, const std::string& soundID) {
   if (NetworkManager* m = LocalEventReceiver(); m && Finite(position)) return m->PlaySound(position, soundID);
-  Raise(Event_CreateSound, {net::Value(Wire(position)), net::Value(soundID)});
+  engine::World* world = engine::World::Current();
+  if (!world) return;
+  Raise(Event_CreateSound, {ShortVector(position), BroadcastSinks::Of(*world).soundIds.Ref(soundID)});
 }
 
 void NetworkManager::SyncCreateEffect(const std::string& effectID, engine::Vec3 position, float angle, bool isFlip) {
@@ -549,10 +572,10 @@ void NetworkManager::SyncCreateCameraImpulse(engine::Vec3 location, float radius
 void NetworkManager::EventCreateUIDamageInfo(std::uint8_t code, const net::Value& payload) {
   if (code != Event_CreateUIDamageInfo) return;
   EventPayload p(payload, 5);
-  const std::string uuid = p.Text();
+  const std::string uuid = p.Identity();
   const float amount = p.Number();
   const bool isCrit = p.Flag();
-  const std::string color = p.Text();
+  const std::string color = p.Name(NetworkManager::DamageNumberColors());
   const engine::Vec2 position = p.Vector2();
   if (!p.ok()) return Dropped(code, p.error());
   ShowUIDamageInfo(uuid, amount, isCrit, color, position);
@@ -578,7 +601,7 @@ void NetworkManager::EventCreateSound(std::uint8_t code, const net::Value& paylo
   if (code != Event_CreateSound) return;
   EventPayload p(payload, 2);
   const engine::Vec3 position = p.Vector3();
-  const std::string soundID = p.Text();
+  const std::string soundID = p.Name(BroadcastSinks::Of(world()).soundIds);
   if (!p.ok()) return Dropped(code, p.error());
   PlaySound(position, soundID);
 }

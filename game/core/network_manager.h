@@ -16,6 +16,8 @@
 
 namespace game {
 
+class IdNumbers;
+
 enum class NetworkStatus { Offline = 0, Server = 1, Lobby = 2, Room = 3 };
 enum class NetworkServer { Offline = 0, China = 1 };
 
@@ -122,6 +124,9 @@ class NetworkManager : public BoundManager<NetworkManager>, public NetworkObject
   static void SyncCreateUIDamageInfo(const std::string& uuid, float damage, bool isCrit, const std::string& color,
                                      engine::Vec2 position);
   static void SyncCreateSound(engine::Vec3 position, const std::string& soundID);
+  /// The numbers the damage number event names its most common colours by; any other colour
+  /// goes as its text.
+  static const IdNumbers& DamageNumberColors();
   static void SyncCreateEffect(const std::string& effectID, engine::Vec3 position, float angle, bool isFlip);
   static void SyncCreateParticle(const std::string& particleID, const std::string& targetUUID, engine::Vec3 position);
   static void SyncCreateCameraImpulse(engine::Vec3 location, float radius, std::int32_t shape, float time, float force,

@@ -68,14 +68,56 @@ void CoeffManager::GiveExpOrGold(const engine::GameObject& creator, engine::Game
   auto* service = engine::net::NetworkService::Current();
   // Offline the call would only loop back to this client, the owner of everything: paid here.
   const bool offline = service && service->client().IsOfflineMode();
+  auto* receiver = target.TryGet<Entity>();
   if (auto* view = target.TryGet<engine::net::NetworkView>(); view && !offline) {
-    if (service && service->client().InRoom())
-      view->RPC("SyncGiveExpOrGold", engine::net::CallTarget::All, EntityRefOf(&creator),
-                static_cast<std::int32_t>(giveType), computeFromKilled, value);
+    if (!service || !service->client().InRoom()) return;
+    if (receiver && receiver->IsMine()) {
+      receiver->ApplyExpOrGold(creator.TryGet<Entity>(), giveType, computeFromKilled, value);
+      return;
+    }
+    // Only a giver owned here passes the receiver's check, so only its rewards are summed.
+    const auto* giverView = creator.TryGet<engine::net::NetworkView>();
+    if (CoeffManager* m = instance(); m && !computeFromKilled && giverView && giverView->isMine()) {
+      m->AddReward(target, giveType, EntityRefOf(&creator), engine::expr::TruncateToInt32(value));
+      return;
+    }
+    view->RPC("SyncGiveExpOrGold", engine::net::CallTarget::All, EntityRefOf(&creator),
+              static_cast<std::int32_t>(giveType), computeFromKilled, value);
     return;
   }
-  if (auto* receiver = target.TryGet<Entity>(); receiver && (!offline || receiver->IsMine()))
+  if (receiver && (!offline || receiver->IsMine()))
     receiver->ApplyExpOrGold(creator.TryGet<Entity>(), giveType, computeFromKilled, value);
+}
+
+void CoeffManager::AddReward(engine::GameObject& target, GiveType giveType, engine::net::Value giver,
+                             std::int32_t amount) {
+  // The receiver pays nothing for these.
+  if (amount <= 0) return;
+  // A float carries the sum exactly up to 2^24.
+  constexpr std::int64_t kExactLimit = std::int64_t{1} << 24;
+  const auto h = target.handle();
+  auto it = std::find_if(pendingRewards_.begin(), pendingRewards_.end(),
+                         [&](const PendingReward& r) { return r.target == h && r.giveType == giveType; });
+  if (it == pendingRewards_.end()) it = pendingRewards_.insert(pendingRewards_.end(), {h, giveType, {}, 0});
+  if (it->amount + amount > kExactLimit) {
+    SendReward(*it);
+    it->amount = 0;
+  }
+  it->amount += amount;
+  it->giver = std::move(giver);
+}
+
+void CoeffManager::SendReward(const PendingReward& reward) {
+  engine::GameObject* target = reward.target.Get();
+  auto* view = target ? target->TryGet<engine::net::NetworkView>() : nullptr;
+  if (!view || reward.amount <= 0) return;
+  view->RPC("SyncGiveExpOrGold", engine::net::CallTarget::All, reward.giver, static_cast<std::int32_t>(reward.giveType),
+            false, static_cast<float>(reward.amount));
+}
+
+void CoeffManager::LateUpdate() {
+  for (const PendingReward& r : pendingRewards_) SendReward(r);
+  pendingRewards_.clear();
 }
 
 void CoeffManager::EditStatuePoint(StatuePointType type, std::int32_t value) {

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
+#include "engine/core/handle.h"
 #include "engine/core/service.h"
 #include "engine/net/value.h"
 #include "engine/core/world.h"
@@ -78,7 +80,10 @@ class CoeffManager : public BoundManager<CoeffManager> {
   /// view. With `computeFromKilled` the receiver computes the full reward from the creator's
   /// `value` stat and `value` is unused; otherwise `value` is given as it is, so a half share of
   /// 0 stays 0. A target without a view is a local object, as offline a target owned here is:
-  /// it is given the reward here.
+  /// it is given the reward here, and so is a target owned here in a room. A given amount for
+  /// another client's entity from a giver owned here is summed per target and kind over the
+  /// frame and sent at its end as one call: experience and gold only add up, so the receiver's
+  /// level checks come out the same.
   static void GiveExpOrGold(const engine::GameObject& creator, engine::GameObject& target, GiveType giveType,
                             bool computeFromKilled, float value);
 
@@ -102,12 +107,25 @@ class CoeffManager : public BoundManager<CoeffManager> {
 
   /// Counts the players once a second; the master broadcasts the run state every 3 s.
   void FixedUpdate() override;
+  /// Sends the frame's summed rewards.
+  void LateUpdate() override;
 
   /// Countdown to the next run-state broadcast; 0 at creation, so the first step sends.
   float updateSyncTimer = 0;
 
  private:
+  // A frame's rewards of one kind for another client's entity, in the name of the last giver.
+  struct PendingReward {
+    engine::Handle<engine::GameObject> target;
+    GiveType giveType;
+    engine::net::Value giver;
+    std::int64_t amount = 0;
+  };
+  void AddReward(engine::GameObject& target, GiveType giveType, engine::net::Value giver, std::int32_t amount);
+  static void SendReward(const PendingReward& reward);
+
   float playerCountTimer_ = 0;
+  std::vector<PendingReward> pendingRewards_;
 };
 
 /// Combat names the reward kinds without the manager.

@@ -18,6 +18,9 @@
 #include "game/combat/entity_stats_manager.h"
 #include "game/combat/modified_stats_handler.h"
 #include "game/core/archive_manager.h"
+#include "game/core/broadcast_sinks.h"
+#include "game/core/event_payload.h"
+#include "game/core/id_numbers.h"
 #include "game/core/entity_link.h"
 #include "game/core/network_manager.h"
 #include "game/core/network_service_access.h"
@@ -128,16 +131,20 @@ struct CombatWorld {
 /// back into the log as "number <whole amount> [crit ]<colour>" and "sound <clip> at <whole x>".
 inline void RecordEvents(CombatWorld& cw) {
   game::NetworkServiceOf(cw.world).callbacks().onEvent = [&cw](std::uint8_t code, const engine::net::Value& payload, std::int32_t) {
-    const auto* a = payload.TryGet<engine::net::ValueArray>();
-    if (code == 2 && a && a->size() == 2) {
-      const auto* at = (*a)[0].TryGet<engine::net::Vec3>();
-      cw.log.push_back("sound " + *(*a)[1].TryGet<std::string>() + " at " + std::to_string(static_cast<int>(at->x)));
+    if (code == 2) {
+      game::EventPayload p(payload, 2);
+      const engine::Vec3 at = p.Vector3();
+      const std::string clip = p.Name(game::BroadcastSinks::Of(cw.world).soundIds);
+      if (p.ok()) cw.log.push_back("sound " + clip + " at " + std::to_string(static_cast<int>(at.x)));
       return;
     }
-    if (code != 1 || !a || a->size() < 4) return;
-    const float damage = *(*a)[1].TryGet<float>();
-    cw.log.push_back("number " + std::to_string(static_cast<int>(damage)) + (*(*a)[2].TryGet<bool>() ? " crit " : " ") +
-                     *(*a)[3].TryGet<std::string>());
+    if (code != 1) return;
+    game::EventPayload p(payload, 5);
+    p.Identity();
+    const float damage = p.Number();
+    const bool crit = p.Flag();
+    const std::string color = p.Name(game::NetworkManager::DamageNumberColors());
+    if (p.ok()) cw.log.push_back("number " + std::to_string(static_cast<int>(damage)) + (crit ? " crit " : " ") + color);
   };
 }
 

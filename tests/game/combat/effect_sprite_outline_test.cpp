@@ -100,7 +100,7 @@ TEST_F(OutlineTest, OutlineKeysTravelThroughTheStateSync) {
   game::EntityStateSync sync;
   net::ValueMap stats;
   sync.Build(sender, stats);
-  EXPECT_EQ(stats.size(), 4u + 5u + 1u + 42u);
+  EXPECT_EQ(stats.size(), 4u + 5u + 1u + 42u + 1u);  // with the full message's mark
   EXPECT_EQ(*stats.at(key("outline")).TryGet<float>(), 1);
   EXPECT_EQ(*stats.at(key("colorB")).TryGet<float>(), 1);
   EXPECT_EQ(*stats.at(key("colorA")).TryGet<float>(), 0.75f);

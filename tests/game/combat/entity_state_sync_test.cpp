@@ -23,7 +23,8 @@ TEST(EntityStateSync, SendsEverythingFirstThenOnlyWhatChanged) {
   ValueMap stats;
   sync.Build(e, stats);
   EXPECT_TRUE(sync.full());
-  EXPECT_EQ(stats.size(), 4u + 1u + 42u);
+  EXPECT_EQ(stats.size(), 4u + 1u + 42u + 1u);
+  EXPECT_TRUE(stats.contains(EntityStateSync::kFullKey));
   EXPECT_EQ(*stats.at(Key("maxHp")).TryGet<float>(), 100);
   EXPECT_EQ(*stats.at(Key("FactionsType")).TryGet<float>(), 0);
   EXPECT_EQ(*sync.BuildName("E").TryGet<std::string>(), "E");
@@ -34,12 +35,36 @@ TEST(EntityStateSync, SendsEverythingFirstThenOnlyWhatChanged) {
   EXPECT_EQ(stats, (ValueMap{{Key("hp"), Value(50.0f)}, {Key("attack"), Value(3.0f)}}));
   EXPECT_TRUE(sync.BuildName("E").IsNull()) << "an unchanged name stays home";
   EXPECT_EQ(*sync.BuildName("F").TryGet<std::string>(), "F");
-  // Nobody joins a World without a room: quiet from here on but for the periodic full message.
+  // Nobody joins a World without a room: quiet from here on until a copy asks.
   for (int i = 2; i < 32; ++i) {
     sync.Build(e, stats);
-    ASSERT_EQ(sync.full(), i % EntityStateSync::kFullEvery == 0) << "message " << i;
-    ASSERT_EQ(stats.empty(), !sync.full()) << "message " << i;
+    ASSERT_FALSE(sync.full()) << "message " << i;
+    ASSERT_TRUE(stats.empty()) << "message " << i;
   }
+  sync.AskFull();
+  sync.Build(e, stats);
+  EXPECT_TRUE(sync.full());
+  EXPECT_EQ(stats.size(), 4u + 1u + 42u + 1u);
+  sync.Build(e, stats);
+  EXPECT_FALSE(sync.full()) << "one request, one full message";
+  EXPECT_TRUE(stats.empty());
+}
+
+// A copy asks while it has had no full message, at most once per interval, and never after one.
+TEST(EntityStateSync, ACopyAsksForAFullMessageUntilOneComes) {
+  const ValueMap delta{{Key("hp"), Value(3.0f)}};
+  const ValueMap full{{Key("hp"), Value(3.0f)}, {std::string(EntityStateSync::kFullKey), Value(1.0f)}};
+  struct Step {
+    double time;
+    const ValueMap* message;
+    bool asks;
+  };
+  const Step steps[] = {{0.0, &delta, true},  {0.5, &delta, false}, {1.0, &delta, true},
+                        {1.5, &full, false},  {3.0, &delta, false}, {9.0, &delta, false}};
+  EntityStateSync copy;
+  for (const Step& s : steps) EXPECT_EQ(copy.NeedsFull(*s.message, s.time), s.asks) << "at " << s.time;
+  EntityStateSync fresh;
+  EXPECT_FALSE(fresh.NeedsFull(full, 0.0)) << "a copy whose first message is full has everything";
 }
 
 // A copy that hears every message from the first has the owner's stats and buffs after each.
@@ -70,7 +95,7 @@ TEST(EntityStateSync, ACopyThatHearsEveryMessageMatchesTheOwnerAfterEach) {
     EXPECT_EQ(copy.groupStats.entityStats.maxHp, 100) << "message " << i;
     EXPECT_EQ(copy.groupStats.currentStats.hp, owner.groupStats.currentStats.hp);
   }
-  EXPECT_EQ(sentBuffs, 4) << "the first message, the change at the fourth and the full 11th and 21st";
+  EXPECT_EQ(sentBuffs, 2) << "the first message and the change at the fourth";
 }
 
 // Between full messages a changed list goes as its changed positions and its length; the copy
@@ -93,6 +118,7 @@ TEST(EntityStateSync, AChangedBuffListGoesAsItsChangedPositionsAndLength) {
       {"one stack up", stackUp, 1, false},
       {"the last one gone", shorter, 0, false},
       {"most of it new", mostNew, 3, true},
+      {"all of it gone", {}, 0, false},
   };
   combat_test::CombatWorld cw;
   game::Entity& owner = cw.MakeEntity("Owner", 100);
@@ -107,6 +133,8 @@ TEST(EntityStateSync, AChangedBuffListGoesAsItsChangedPositionsAndLength) {
     sync.BuildBuffs(c.now, stats, buffs);
     EXPECT_EQ(buffs.size(), c.sentEntries);
     EXPECT_EQ(stats.count(std::string(EntityStateSync::kBuffsChangedKey)), c.whole ? 0u : 1u);
+    EXPECT_EQ(stats.count(std::string(EntityStateSync::kBuffsWholeKey)), c.whole ? 1u : 0u);
+    EXPECT_FALSE(EntityStateSync::KeepsBuffs(stats));
     EntityStateSync::TakeBuffs(copy, stats, buffs);
     EXPECT_EQ(copy, c.now);
     EXPECT_EQ(EntityStateSync::Apply(owner, stats), 0);

@@ -15,6 +15,7 @@
 #include "game/combat/recovery_manager.h"
 #include "game/combat/summon_handler.h"
 #include "game/core/uuid.h"
+#include "game/run/coeff_manager.h"
 #include "game/ui/finish_menu_handler.h"
 #include "game/ui/message_bar_handler.h"
 #include "game/ui/ui_manager.h"
@@ -62,6 +63,11 @@ struct EntitySync : ::testing::Test {
     assets.Write("Entity/Enemy/Synced.json", R"({"name": "Synced", "tag": "Entity", "components": [
         {"type": "NetworkView"}, {"type": "UUID"}, {"type": "BuffHandler"}, {"type": "ModifiedStatsHandler"}, {"type": "ItemHandler"},
         {"type": "Entity", "fields": {"entityName": "Synced", "factionsType": "Hostile",
+            "groupStats": {"baseStats": {"maxHp": 80, "attack": 7, "healing": 5}}}}]})");
+    // The same enemy placed in a scene, whose view has its id from the scene, not the room.
+    assets.Write("Entity/Enemy/Placed.json", R"({"name": "Placed", "tag": "Entity", "components": [
+        {"type": "NetworkView", "fields": {"viewId": 900}}, {"type": "BuffHandler"}, {"type": "ModifiedStatsHandler"},
+        {"type": "Entity", "fields": {"entityName": "Placed", "factionsType": "Hostile",
             "groupStats": {"baseStats": {"maxHp": 80, "attack": 7, "healing": 5}}}}]})");
     const engine::WorldOptions options{.assetsRoot = assets.root(), .logToStderr = false};
     alice = std::make_unique<ClientThread>("alice", options, SetUpCombat);
@@ -186,6 +192,41 @@ TEST_F(EntitySync, ALateJoinersCopyIsCompleteWithinFiveSeconds) {
   carol.DoWorld([&](World&, NetworkService& n) { EXPECT_EQ(FindEntity(n, id)->entityName, "Synced"); });
 }
 
+// A client that loads the scene later than the owner has missed the owner's full messages: its
+// copy asks for one when it hears the first change and is complete soon after.
+TEST_F(EntitySync, ACopyMadeAfterTheFullMessagesAsksForOneAndIsCompleted) {
+  const auto aliceTime = [&] {
+    double t = 0;
+    alice->DoWorld([&](World& w, NetworkService&) { t = w.time().time; });
+    return t;
+  };
+  const auto placed = [](NetworkService& n) { return FindEntity(n, 900); };
+  alice->DoWorld([&](World& w, NetworkService& n) {
+    w.Instantiate("Entity/Enemy/Placed", {4, 0, 0}, 0);
+    ASSERT_NE(placed(n), nullptr);
+    ASSERT_TRUE(placed(n)->IsMine());
+  });
+  // Changed once it has started, which sets it up afresh.
+  const double started = aliceTime() + 0.1;
+  while (aliceTime() < started) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  alice->DoWorld([&](World&, NetworkService& n) { ChangeOwnersEntity(*placed(n)); });
+  const double settled = aliceTime() + 2;
+  while (aliceTime() < settled) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  bob->DoWorld([&](World& w, NetworkService& n) {
+    w.Instantiate("Entity/Enemy/Placed", {4, 0, 0}, 0);
+    ASSERT_NE(placed(n), nullptr);
+    EXPECT_FALSE(placed(n)->IsMine());
+  });
+  const double loaded = aliceTime();
+  ASSERT_TRUE(bob->WaitWorld([&](World&, NetworkService& n) {
+    Entity* e = placed(n);
+    const auto& list = e->gameObject().Get<game::BuffHandler>().buffList;
+    return e->groupStats.entityStats.attack == 9 && e->groupStats.entityStats.maxHp == 80 &&
+           e->groupStats.currentStats.hp == 33 && list.size() == 1 && list[0]->curStack == 2;
+  }));
+  EXPECT_LT(aliceTime() - loaded, 5.0);
+}
+
 TEST_F(EntitySync, ParkingHidesTheCopy) {
   ASSERT_TRUE(bob->WaitWorld([&](World&, NetworkService& n) { return FindEntity(n, id)->groupStats.currentStats.hp == 80; }));
   alice->DoWorld([&](World&, NetworkService& n) { FindEntity(n, id)->PushEntity(); });
@@ -292,6 +333,38 @@ TEST_F(EntitySync, RewardsReachOnlyTheReceiversOwnerAndComeOnlyFromTheGiversOwne
 }  // namespace
 
 namespace {
+
+// A frame's rewards for another client's entity go as one call per kind and add up there as the
+// single rewards would, level-up included; a reward for an entity owned here is paid at once.
+TEST_F(EntitySync, AFramesRewardsGoAsOneCallPerKindAndAddUpAsSingleRewards) {
+  std::int32_t giverView = 0;
+  std::string giverId;
+  ASSERT_NO_FATAL_FAILURE(MakeBobsOwn(giverView, giverId));
+  alice->DoWorld([&](World&, NetworkService& n) { n.client().ResetTraffic(); });
+  bob->DoWorld([&](World& w, NetworkService& n) {
+    w.CreateObject("CoeffManager").AddComponent<game::CoeffManager>();
+    GameObject& giver = n.FindView(giverView)->gameObject();
+    GameObject& target = n.FindView(id)->gameObject();
+    using game::GiveType;
+    game::CoeffManager::GiveExpOrGold(giver, target, GiveType::Exp, false, 15.0f);
+    game::CoeffManager::GiveExpOrGold(giver, target, GiveType::Exp, false, 10.9f);  // 10, as one call pays
+    game::CoeffManager::GiveExpOrGold(giver, target, GiveType::Exp, false, -4.0f);  // nothing, as one call pays
+    game::CoeffManager::GiveExpOrGold(giver, target, GiveType::Gold, false, 3.0f);
+    game::CoeffManager::GiveExpOrGold(giver, target, GiveType::Gold, false, 4.0f);
+    game::CoeffManager::GiveExpOrGold(giver, giver, GiveType::Exp, false, 6.0f);
+    EXPECT_EQ(FindEntity(n, giverView)->entityLevel.exp, 6);
+    EXPECT_EQ(FindEntity(n, id)->entityLevel.exp, 0) << "the copy gains nothing";
+  });
+  // 25 experience at level 1, which needs 20: level 2 with 5 over, as 15 and then 10 give.
+  ASSERT_TRUE(alice->WaitWorld([&](World&, NetworkService& n) {
+    const Entity* e = FindEntity(n, id);
+    return e->entityLevel.level == 2 && e->groupStats.currentStats.money == 7;
+  }));
+  alice->DoWorld([&](World&, NetworkService& n) {
+    EXPECT_EQ(FindEntity(n, id)->entityLevel.exp, 5);
+    EXPECT_EQ(n.client().receivedTraffic().Call("SyncGiveExpOrGold").messages, 2u);
+  });
+}
 
 TEST_F(EntitySync, AHealOnTheOtherWorldsEntityIsAppliedByItsOwnerOnly) {
   std::int32_t healerId = 0;

@@ -109,6 +109,8 @@ TEST_F(EventsTest, OfflineNumbersSoundsAndEffectsActAsThePackedEventDoes) {
     NetworkManager::SyncCreateEffect("Boom", {2, 1, 0}, 45, true);
     NetworkManager::SyncCreateEffect("Boom", {2, 1, 0}, NAN, true);
     NetworkManager::SyncCreateEffect("Boom", {2, 1, INFINITY}, 0, false);
+    // A heal, in a colour that goes by number: no flash. The pool gives the number above again.
+    NetworkManager::SyncCreateUIDamageInfo(id, 30, false, "#b4ee00", {0, 7});
   };
   struct Outcome {
     std::vector<std::string> sinks;
@@ -129,7 +131,7 @@ TEST_F(EventsTest, OfflineNumbersSoundsAndEffectsActAsThePackedEventDoes) {
   onEvent = [forward = onEvent](std::uint8_t code, const net::Value& payload, std::int32_t sender) { forward(code, payload, sender); };
   const Outcome packed = run();
   EXPECT_EQ(straight.sinks, (std::vector<std::string>{"flash " + id, "sound Hit 1", "effect Boom 2 45 true"}));
-  EXPECT_EQ(straight.numbers, (std::vector<std::string>{"<color=#ff0000>12</color> at y 4"}));
+  EXPECT_EQ(straight.numbers, (std::vector<std::string>{"<color=#b4ee00>30</color> at y 7"}));
   EXPECT_EQ(straight.dropped, 6);
   EXPECT_EQ(packed.sinks, straight.sinks);
   EXPECT_EQ(packed.numbers, straight.numbers);
@@ -146,7 +148,10 @@ TEST_F(EventsTest, MalformedPayloadsAreDroppedWithOneLine) {
       {1, Value(ValueArray{Value(id), Value(5.0f), Value(false), Value("#ff0000\"><b>"), Value(net::Vec2{})})},
       {1, Value(ValueArray{Value(id), Value("5"), Value(false), Value("#ff0000"), Value(net::Vec2{})})},
       {1, Value(ValueArray{Value(id), Value(5.0f)})},
+      {1, Value(ValueArray{Value(true), Value(5.0f), Value(false), Value("#ff0000"), Value(net::Vec2{})})},
+      {1, Value(ValueArray{Value(id), Value(5.0f), Value(false), Value(999), Value(net::Vec2{})})},
       {2, Value("Hit")},
+      {2, Value(ValueArray{Value(net::Vec2{}), Value(999)})},
       {3, Value(ValueArray{Value("Boom"), Value(1.0f), Value(1.0f), Value(true)})},
       {3, Value(ValueArray{Value(true), Value(net::Vec2{}), Value(1.0f), Value(true)})},
       {3, Value(ValueArray{Value(999), Value(net::Vec2{}), Value(1.0f), Value(true)})},
