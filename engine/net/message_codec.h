@@ -75,6 +75,19 @@ struct FieldReader {
   void Check(const char* name) {
     if (!in.ok() && failedField == nullptr) failedField = name;
   }
+  // A vector's count, bounded by the bytes left (every element takes at least one), and `v`
+  // emptied for it; false when the count does not fit. Grows with what is read, never by the
+  // count: a lying count must not allocate ahead.
+  template <class T>
+  bool OpenVector(const char* name, std::vector<T>& v, std::uint32_t& n) {
+    n = in.VarU32();
+    if (n > in.remaining()) in.Fail();
+    Check(name);
+    if (!in.ok()) return false;
+    v.clear();
+    v.reserve(std::min<std::size_t>(n, kReserveAhead));
+    return true;
+  }
   void operator()(const char* name, bool& v) {
     const std::uint8_t b = in.U8();
     if (b > 1) in.Fail();
@@ -118,12 +131,8 @@ struct FieldReader {
   }
   // View ids must rise strictly and stay positive: a batch names each view once.
   void operator()(const char* name, std::vector<ViewPose>& v) {
-    const std::uint32_t n = in.VarU32();
-    if (n > in.remaining()) in.Fail();
-    Check(name);
-    if (!in.ok()) return;
-    v.clear();
-    v.reserve(std::min<std::size_t>(n, kReserveAhead));
+    std::uint32_t n = 0;
+    if (!OpenVector(name, v, n)) return;
     std::int64_t last = 0;
     for (std::uint32_t i = 0; i < n; ++i) {
       const std::uint32_t delta = in.VarU32();
@@ -159,13 +168,8 @@ struct FieldReader {
   }
   template <class T>
   void operator()(const char* name, std::vector<T>& v) {
-    const std::uint32_t n = in.VarU32();
-    if (n > in.remaining()) in.Fail();
-    Check(name);
-    if (!in.ok()) return;
-    // Grow with what is read, never by the count: a lying count must not allocate ahead.
-    v.clear();
-    v.reserve(std::min<std::size_t>(n, kReserveAhead));
+    std::uint32_t n = 0;
+    if (!OpenVector(name, v, n)) return;
     for (std::uint32_t i = 0; i < n; ++i) {
       (*this)(name, v.emplace_back());
       if (!in.ok()) return;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "engine/anim/sprite_animator.h"
@@ -15,6 +16,8 @@
 #include "engine/physics/physics_2d.h"
 #include "game/combat/acts_here.h"
 #include "game/combat/bullet_manager.h"
+#include "game/combat/bullet_show.h"
+#include "game/combat/bullet_show_batch.h"
 #include "game/combat/damage_cause.h"
 #include "game/combat/damage_info.h"
 #include "game/combat/damage_manager.h"
@@ -39,11 +42,6 @@ const Entity* EntityOf(engine::Handle<engine::GameObject> object) {
   return o && !o->isDestroyPending() ? o->TryGet<Entity>() : nullptr;
 }
 
-// A course's entries, in the order they travel.
-enum CourseEntry : std::size_t { kRecord, kRotation, kDirection, kSpeed, kCharge, kFlown, kTarget, kCreator, kCourseSize };
-// Bounds of what a peer may claim: far past any heading, speed or lifetime the game has.
-constexpr float kMaxCourseValue = 100000;
-
 std::int32_t ViewIdOf(engine::Handle<engine::GameObject> object) {
   const engine::GameObject* o = object.Get();
   const auto* view = o ? o->TryGet<engine::net::NetworkView>() : nullptr;
@@ -55,8 +53,6 @@ engine::Handle<engine::GameObject> ObjectOfView(engine::World& world, std::int32
   auto* view = service ? service->FindView(viewId) : nullptr;
   return view ? view->gameObject().handle() : engine::Handle<engine::GameObject>();
 }
-
-bool FiniteWithin(float v) { return std::isfinite(v) && std::abs(v) <= kMaxCourseValue; }
 
 }  // namespace
 
@@ -119,73 +115,72 @@ void BulletHandler::Initialize() {
     OnRemove(false);
     return;
   }
-  SendShow(true);
-  OutlineSync();
+  // A new life's outline goes with its show.
+  SendShow(true, true);
 }
 
 void BulletHandler::ShowEffect(engine::Vec3 at) const { EffectManager::CreateEffect(at, bulletInfo->bulletData->effectType); }
 
-void BulletHandler::SendShow(bool isShow) {
-  const auto* entity = gameObject().TryGet<Entity>();
-  const auto faction = static_cast<std::int32_t>(entity ? entity->factionsType : FactionsType::Friendly);
+void BulletHandler::ShowEffectHere(engine::Vec3 at, EffectType effect) {
+  if (auto* effects = EffectManager::instance()) effects->ShowLocalEffect(EffectManager::FindEffect(effect), at, 0, false);
+}
+
+void BulletHandler::SendShow(bool isShow, bool withOutline) {
   auto* view = SendingViewToOthers(gameObject());
   if (!view) return;
-  view->RPC("SyncShowBullet", engine::net::CallTarget::Others, kOwnViewIdentity, isShow, gameObject().Position(),
-            faction, isShow ? Course() : engine::net::ValueArray{});
+  const auto* entity = gameObject().TryGet<Entity>();
+  BulletShow show;
+  show.isShow = isShow;
+  show.factionsType = entity ? entity->factionsType : FactionsType::Friendly;
+  if (isShow) {
+    show.position = gameObject().Position();
+    show.course = Course();
+    if (const auto outline = CurrentOutline(); withOutline && OutlineDue(outline)) {
+      show.outline = outline;
+      MarkOutlineSent(outline);
+    }
+  } else if (removalEffectAt_ && bulletInfo && bulletInfo->bulletData) {
+    show.position = *removalEffectAt_;
+    show.removalEffect = bulletInfo->bulletData->effectType;
+  }
+  BulletShowBatch::Of(world()).Queue(view->viewId(), show);
   if (isShow) courseSentAt_ = world().time().realtimeSinceStartup;
 }
 
-engine::net::ValueArray BulletHandler::Course() const {
+std::optional<BulletShow::Course> BulletHandler::Course() const {
   const BulletManager* bullets = BulletManager::instance();
-  if (!bullets || !bulletInfo || !bulletInfo->bulletData) return {};
+  if (!bullets || !bulletInfo || !bulletInfo->bulletData) return std::nullopt;
   // Records load in the same order on every client, so the index names the record.
   const auto& records = bullets->BulletDatasList;
   const auto record = std::find_if(records.begin(), records.end(),
                                    [&](const auto& r) { return r && r->id == bulletInfo->bulletData->id; });
-  if (record == records.end()) return {};
+  if (record == records.end()) return std::nullopt;
   const BulletMovement& m = bulletInfo->bulletMovement;
-  engine::net::ValueArray course(kCourseSize);
-  course[kRecord] = static_cast<std::int32_t>(record - records.begin());
-  course[kRotation] = gameObject().Rotation();
-  course[kDirection] = m.direction;
-  course[kSpeed] = m.curSpeed;
-  course[kCharge] = m.accumulation;
-  course[kFlown] = m.elapsedTime;
-  course[kTarget] = ViewIdOf(m.followingTarget);
-  course[kCreator] = ViewIdOf(bulletInfo->creator);
+  BulletShow::Course course;
+  course.record = static_cast<std::int32_t>(record - records.begin());
+  course.rotation = gameObject().Rotation();
+  course.direction = m.direction;
+  course.speed = m.curSpeed;
+  course.charge = m.accumulation;
+  course.flown = m.elapsedTime;
+  course.target = ViewIdOf(m.followingTarget);
+  course.creator = ViewIdOf(bulletInfo->creator);
   return course;
 }
 
-bool BulletHandler::TakeCourse(const engine::net::ValueArray& course) {
+void BulletHandler::TakeCourse(const BulletShow::Course& course) {
+  // The record was checked when the show was read.
   const BulletManager* bullets = BulletManager::instance();
-  const auto fail = [](const char* what) {
-    engine::LogWarning("[Bullet] SyncShowBullet dropped: course {}", what);
-    return false;
-  };
-  if (course.size() != kCourseSize) return fail("has the wrong number of entries");
-  const auto* record = course[kRecord].TryGet<std::int32_t>();
-  if (!record || !bullets || *record < 0 || static_cast<std::size_t>(*record) >= bullets->BulletDatasList.size())
-    return fail("names no bullet record");
-  const auto* direction = course[kDirection].TryGet<engine::Vec2>();
-  if (!direction || !FiniteWithin(direction->x) || !FiniteWithin(direction->y)) return fail("has a bad direction");
-  for (const CourseEntry e : {kRotation, kSpeed, kCharge, kFlown}) {
-    const float* f = course[e].TryGet<float>();
-    if (!f || !FiniteWithin(*f)) return fail("has a value that is no finite number");
-  }
-  const auto* target = course[kTarget].TryGet<std::int32_t>();
-  const auto* creator = course[kCreator].TryGet<std::int32_t>();
-  if (!target || !creator) return fail("names a target or creator that is no view id");
   if (!bulletInfo) bulletInfo.emplace();
-  bulletInfo->bulletData = bullets->BulletDatasList[static_cast<std::size_t>(*record)];
-  bulletInfo->creator = ObjectOfView(world(), *creator);
+  bulletInfo->bulletData = bullets->BulletDatasList[static_cast<std::size_t>(course.record)];
+  bulletInfo->creator = ObjectOfView(world(), course.creator);
   BulletMovement& m = bulletInfo->bulletMovement;
-  m.direction = *direction;
-  m.curSpeed = *course[kSpeed].TryGet<float>();
-  m.accumulation = *course[kCharge].TryGet<float>();
-  m.elapsedTime = *course[kFlown].TryGet<float>();
-  m.followingTarget = ObjectOfView(world(), *target);
-  gameObject().SetRotation(*course[kRotation].TryGet<float>());
-  return true;
+  m.direction = course.direction;
+  m.curSpeed = course.speed;
+  m.accumulation = course.charge;
+  m.elapsedTime = course.flown;
+  m.followingTarget = ObjectOfView(world(), course.target);
+  gameObject().SetRotation(course.rotation);
 }
 
 void BulletHandler::FixedUpdate() {
@@ -202,10 +197,13 @@ void BulletHandler::OnRemove(bool isEffect) {
   if (!live_) return;
   live_ = false;
   BulletManager::TrackLive(gameObject(), false);
-  if (isEffect) ShowEffect(gameObject().Position());
+  if (isEffect) removalEffectAt_ = gameObject().Position();
+  // The removal's effect plays here, and on the others with the hide, where it costs a few
+  // bytes in place of an effect event of its own.
+  if (removalEffectAt_) ShowEffectHere(*removalEffectAt_, bulletInfo->bulletData->effectType);
   RunHooks(bulletInfo->bulletData->OnRemove, gameObject().handle(), nullptr);
-  // Sent before the pool deactivates the view.
   SendShow(false);
+  removalEffectAt_.reset();
   if (NetworkManager::instance()) NetworkManager::PushObject(gameObject());
   gameObject().SetActive(false);
 }
@@ -256,7 +254,7 @@ bool BulletHandler::HitContact(const Contact& contact) {
   const engine::physics::LayerMask ground = TagLayerMaskManager::GetLayerGround();
   if (engine::physics::MaskHas(ground, target->layer()) && data.removeOnGround &&
       target->tag() == TagLayerMaskManager::GetTagGround()) {
-    ShowEffect({contact.point.x, contact.point.y, 0});
+    removalEffectAt_ = engine::Vec3{contact.point.x, contact.point.y, 0};
     OnRemove(false);
     return false;
   }
@@ -276,7 +274,13 @@ bool BulletHandler::HitContact(const Contact& contact) {
     last->time = now;
   }
   ++info.curHitCount;
-  ShowEffect({contact.point.x, contact.point.y, 0});
+  // The hit that ends the bullet shows its effect with the removal.
+  const engine::Vec3 spark{contact.point.x, contact.point.y, 0};
+  if (info.curHitCount >= data.maxHitCount) {
+    removalEffectAt_ = spark;
+  } else {
+    ShowEffect(spark);
+  }
 
   const Entity* creator = EntityOf(info.creator);
   const PlaceholderType context(creator);
@@ -302,6 +306,8 @@ bool BulletHandler::HitContact(const Contact& contact) {
     OnRemove(false);
     return false;
   }
+  // Hooks that took hits back leave the bullet live: its effect goes alone after all.
+  if (removalEffectAt_) ShowEffect(*std::exchange(removalEffectAt_, std::nullopt));
   return true;
 }
 
@@ -309,8 +315,7 @@ void BulletHandler::BulletUpdate() {
   if (!live_ || !bulletInfo || !ActsHere(gameObject())) return;
   BulletInfo& info = *bulletInfo;
   if (info.durationTimer < 0) {
-    ShowEffect(gameObject().Position());
-    OnRemove(false);
+    OnRemove(true);
     return;
   }
   info.durationTimer -= world().time().fixedDeltaTime;
@@ -336,49 +341,100 @@ void BulletHandler::Update() {
   updateTimer = kOutlineSyncInterval;
 }
 
+std::optional<BulletShow::Outline> BulletHandler::CurrentOutline() const {
+  const auto* outline = gameObject().TryGet<EffectSpriteOutline>();
+  if (!outline) return std::nullopt;
+  return BulletShow::Outline{outline->outline, outline->color};
+}
+
+bool BulletHandler::OutlineDue(const std::optional<BulletShow::Outline>& outline) const {
+  // The copy keeps the last outline it took, through its pooled lives too.
+  return outline != sentOutline_ || world().time().realtimeSinceStartup - outlineSentAt_ >= kOutlineRefreshSeconds;
+}
+
+void BulletHandler::MarkOutlineSent(const std::optional<BulletShow::Outline>& outline) {
+  sentOutline_ = outline;
+  outlineSentAt_ = world().time().realtimeSinceStartup;
+}
+
 void BulletHandler::OutlineSync() {
   auto* view = SendingViewToOthers(gameObject());
   if (!view) return;
+  const auto outline = CurrentOutline();
+  if (!OutlineDue(outline)) return;
   engine::net::ValueMap stats;
-  if (const auto* outline = gameObject().TryGet<EffectSpriteOutline>()) {
+  if (outline) {
     stats["outline"] = outline->outline ? 1.0f : 0.0f;
     stats["colorR"] = outline->color.r;
     stats["colorG"] = outline->color.g;
     stats["colorB"] = outline->color.b;
     stats["colorA"] = outline->color.a;
   }
-  // The copy keeps the last outline it took, through its pooled lives too.
-  const double now = world().time().realtimeSinceStartup;
-  if (stats == sentOutline_ && now - outlineSentAt_ < kOutlineRefreshSeconds) return;
   view->RPC("SyncBulletOutline", engine::net::CallTarget::Others, kOwnViewIdentity, stats);
-  sentOutline_ = std::move(stats);
-  outlineSentAt_ = now;
+  MarkOutlineSent(outline);
 }
 
-void BulletHandler::SyncShowBullet(const engine::net::RemoteCallInfo& info, [[maybe_unused]] std::string uuid,
-                                   bool isShow, engine::Vec3 position, std::int32_t factionsType,
-                                   engine::net::ValueArray course) {
-  if (ActsHere(gameObject())) return;
-  if (!info.senderControlsView) {
-    engine::LogWarning("[Bullet] SyncShowBullet dropped: the sender does not control the view");
-    return;
+void BulletHandler::SyncShowBullet(const engine::net::RemoteCallInfo& info, engine::net::ValueArray shows) {
+  // Read and checked whole before any is taken, so that a bad entry changes nothing.
+  std::vector<TakenShow> taken = std::move(takenShows_);
+  taken.clear();
+  const char* error = ReadShows(info, shows, taken);
+  if (error) {
+    engine::LogWarning("[Bullet] SyncShowBullet dropped: {}", error);
+  } else {
+    for (const TakenShow& t : taken)
+      if (engine::GameObject* o = t.bullet.Get()) o->Get<BulletHandler>().TakeShow(t.show);
   }
-  if (factionsType != static_cast<std::int32_t>(FactionsType::Friendly) &&
-      factionsType != static_cast<std::int32_t>(FactionsType::Hostile)) {
-    engine::LogWarning("[Bullet] SyncShowBullet dropped: factionsType {} is no faction", factionsType);
-    return;
+  takenShows_ = std::move(taken);
+}
+
+const char* BulletHandler::ReadShows(const engine::net::RemoteCallInfo& info, const engine::net::ValueArray& shows,
+                                     std::vector<TakenShow>& taken) const {
+  const BulletManager* bullets = BulletManager::instance();
+  auto* service = world().FindService<engine::net::NetworkService>();
+  const std::int32_t master = info.senderIsMaster ? info.sender : -1;
+  std::int64_t viewId = info.viewId;
+  std::size_t at = 0;
+  while (at < shows.size()) {
+    const auto* delta = shows[at++].TryGet<std::int32_t>();
+    if (!delta || *delta < 0 || (viewId += *delta) > std::numeric_limits<std::int32_t>::max())
+      return "an entry names no view id";
+    BulletShow show;
+    const char* error = "";
+    if (!show.Read(shows, at, error)) return error;
+    if (show.course && (!bullets || show.course->record < 0 ||
+                        static_cast<std::size_t>(show.course->record) >= bullets->BulletDatasList.size()))
+      return "a course names no bullet record";
+    // A view gone here by now (destroyed, or not made yet for a late joiner) has nothing to show.
+    auto* view = service ? service->FindView(static_cast<std::int32_t>(viewId)) : nullptr;
+    if (!view) continue;
+    const std::int32_t owner = view->ownerActor();
+    if (owner != 0 ? owner != info.sender : master != info.sender) return "the sender does not control a view it names";
+    if (!view->gameObject().TryGet<BulletHandler>()) return "an entry names a view that is no bullet";
+    // The owner runs its own bullet and takes no show for it.
+    if (ActsHere(view->gameObject())) continue;
+    taken.push_back({view->gameObject().handle(), show});
   }
-  if (isShow && !course.empty() && !TakeCourse(course)) return;
-  flying_ = isShow && !course.empty();
+  return nullptr;
+}
+
+void BulletHandler::TakeShow(const BulletShow& show) {
+  if (show.course) TakeCourse(*show.course);
+  flying_ = show.course.has_value();
   engine::GameObject& o = gameObject();
-  if (isShow) {
-    SetAnimatorFor(static_cast<FactionsType>(factionsType));
-    o.SetPosition(position);
+  if (show.isShow) {
+    if (auto* outline = o.TryGet<EffectSpriteOutline>(); outline && show.outline) {
+      outline->outline = show.outline->outline;
+      outline->color = show.outline->color;
+    }
+    SetAnimatorFor(show.factionsType);
+    o.SetPosition(show.position);
     o.transform().localScale = {1, 1, 1};
   } else {
+    if (show.removalEffect != EffectType::None) ShowEffectHere(show.position, show.removalEffect);
     o.transform().localScale = {0, 0, 0};
   }
-  o.SetActive(isShow);
+  o.SetActive(show.isShow);
 }
 
 void BulletHandler::SyncBulletOutline(const engine::net::RemoteCallInfo& info, [[maybe_unused]] std::string uuid,

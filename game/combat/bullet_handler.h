@@ -9,6 +9,7 @@
 #include "engine/net/value.h"
 #include "engine/physics/physics_2d.h"
 #include "game/combat/bullet_info.h"
+#include "game/combat/bullet_show.h"
 #include "game/combat/entity_roles.h"
 #include "game/combat/factions_type.h"
 
@@ -48,7 +49,7 @@ class BulletHandler : public engine::Component, public ShotEntityRole {
   float updateTimer = 0;  ///< outline sync countdown
 
   /// Runs the OnCreate hooks, takes the faction's controller, removes a player's shot fired from
-  /// behind a wall, then shows the bullet with its course to the others and sends its outline.
+  /// behind a wall, then shows the bullet with its course, and its outline when due, to the others.
   void Initialize();
   /// One physics step on the owning client: lifetime, movement, hits.
   void BulletUpdate();
@@ -64,10 +65,11 @@ class BulletHandler : public engine::Component, public ShotEntityRole {
   void FixedUpdate() override;
   void Update() override;
 
-  /// `course` is empty for a hide, and for a show of a copy that stays where it is shown; else
-  /// [record index, rotation, direction, speed, charge, seconds flown, target view, creator view].
-  void SyncShowBullet(const engine::net::RemoteCallInfo& info, std::string uuid, bool isShow, engine::Vec3 position,
-                      std::int32_t factionsType, engine::net::ValueArray course);
+  /// The owner's shows of a frame (see BulletShowBatch): each entry the difference of its view
+  /// id from the one before (the first from this view's), then its packed BulletShow. Every
+  /// named view must be the sender's and a bullet; one that is gone here is passed over. A bad
+  /// entry drops the whole call with one log line.
+  void SyncShowBullet(const engine::net::RemoteCallInfo& info, engine::net::ValueArray shows);
   void SyncBulletOutline(const engine::net::RemoteCallInfo& info, std::string uuid, engine::net::ValueMap statsList);
 
  private:
@@ -80,25 +82,47 @@ class BulletHandler : public engine::Component, public ShotEntityRole {
   void RunHooks(const ActionModuleList& hooks, engine::Handle<engine::GameObject> target, DamageInfo* damage);
   void SetAnimatorFor(FactionsType faction);
   bool FiredThroughWall() const;
+  /// The record's effect on every client.
   void ShowEffect(engine::Vec3 at) const;
-  void SendShow(bool isShow);
-  /// The course of the owner's bullet as it travels; empty when the copy could not fly it.
-  engine::net::ValueArray Course() const;
-  /// Takes a course sent by the owner; false with one log line when it does not fit.
-  bool TakeCourse(const engine::net::ValueArray& course);
+  /// An effect on this client only.
+  static void ShowEffectHere(engine::Vec3 at, EffectType effect);
+  /// Shows or hides the copy on the others; a show takes the outline along when `withOutline`
+  /// and the outline is due.
+  void SendShow(bool isShow, bool withOutline = false);
+  /// The outline as it is drawn here; none without an EffectSpriteOutline.
+  std::optional<BulletShow::Outline> CurrentOutline() const;
+  /// Whether `outline` is to go: it changed since it last went, or went long enough ago.
+  bool OutlineDue(const std::optional<BulletShow::Outline>& outline) const;
+  void MarkOutlineSent(const std::optional<BulletShow::Outline>& outline);
+  /// The course of the owner's bullet as it travels; none when the copy could not fly it.
+  std::optional<BulletShow::Course> Course() const;
+  /// Takes a course sent by the owner, its record checked.
+  void TakeCourse(const BulletShow::Course& course);
+  struct TakenShow {
+    engine::Handle<engine::GameObject> bullet;
+    BulletShow show;
+  };
+  /// Reads and checks every entry of a show call into `taken`; what was wrong, or null.
+  const char* ReadShows(const engine::net::RemoteCallInfo& info, const engine::net::ValueArray& shows,
+                        std::vector<TakenShow>& taken) const;
+  /// Shows or hides this copy as the owner said.
+  void TakeShow(const BulletShow& show);
   /// Every object the bullet's circle touches this step, each once, nearest along the path first.
   void FindContacts(engine::Vec2 from, engine::Vec2 to);
   /// One contact; false when the step ends (the bullet is gone).
   bool HitContact(const Contact& contact);
 
   // What the last outline call carried, and when (realtime seconds).
-  engine::net::ValueMap sentOutline_;
+  std::optional<BulletShow::Outline> sentOutline_;
   double outlineSentAt_ = -1e9;
   double courseSentAt_ = -1e9;
+  // Where the coming removal shows the record's effect, if it does.
+  std::optional<engine::Vec3> removalEffectAt_;
   // A copy flies while it holds a course.
   bool flying_ = false;
   bool live_ = false;
   std::vector<Contact> contacts_;                      // reused every step
+  std::vector<TakenShow> takenShows_;                  // reused by every show call taken here
   // The one-target list hooks get, reused; taken while in use, so a hook that runs this
   // bullet's hooks again starts a list of its own.
   std::vector<engine::Handle<engine::GameObject>> hookTargets_;

@@ -8,6 +8,7 @@
 
 #include "engine/net/network_view.h"
 #include "game/combat/bullet_handler.h"
+#include "game/combat/bullet_show.h"
 #include "game/combat/combat_types.h"
 #include "game/combat/effect_sprite_outline.h"
 #include "game/core/uuid.h"
@@ -26,6 +27,21 @@ using engine::net::ValueMap;
 using game::BulletHandler;
 using roomservice::testing::ClientThread;
 using roomservice::testing::ServerThread;
+
+// One show of the view the call goes on, in the form it travels.
+engine::net::ValueArray Packed(const game::BulletShow& show) {
+  engine::net::ValueArray packed{Value(0)};
+  show.Write(packed);
+  return packed;
+}
+// A show without a course.
+engine::net::ValueArray Packed(bool isShow, engine::Vec3 at = {}, game::FactionsType faction = game::FactionsType::Friendly) {
+  game::BulletShow show;
+  show.isShow = isShow;
+  show.position = at;
+  show.factionsType = faction;
+  return Packed(show);
+}
 
 // What the other client's log says, for the drop lines.
 struct Lines {
@@ -79,7 +95,7 @@ struct BulletSync : ::testing::Test {
       id = o->Get<NetworkView>().viewId();
     });
     ASSERT_TRUE(bob->WaitWorld([&](World&, NetworkService& n) { return n.FindView(id) != nullptr; }));
-    Send([](NetworkView& v) { v.RPC("SyncShowBullet", CallTarget::Others, std::string(), false, engine::Vec3{}, 0, engine::net::ValueArray{}); });
+    Send([](NetworkView& v) { v.RPC("SyncShowBullet", CallTarget::Others, Packed(false)); });
     ASSERT_TRUE(bob->WaitWorld([&](World&, NetworkService& n) { return !n.FindView(id)->gameObject().activeSelf(); }));
   }
   void Send(const std::function<void(NetworkView&)>& send) {
@@ -99,7 +115,7 @@ struct BulletSync : ::testing::Test {
 };
 
 TEST_F(BulletSync, TheCopyShowsHidesAndMirrorsTheOutline) {
-  Send([](NetworkView& v) { v.RPC("SyncShowBullet", CallTarget::Others, std::string(), true, engine::Vec3{3, 4, 0}, 1, engine::net::ValueArray{}); });
+  Send([](NetworkView& v) { v.RPC("SyncShowBullet", CallTarget::Others, Packed(true, {3, 4, 0}, game::FactionsType::Hostile)); });
   ASSERT_TRUE(bob->WaitWorld([&](World&, NetworkService& n) { return n.FindView(id)->gameObject().activeSelf(); }));
   bob->DoWorld([&](World&, NetworkService& n) {
     GameObject& copy = n.FindView(id)->gameObject();
@@ -119,7 +135,7 @@ TEST_F(BulletSync, TheCopyShowsHidesAndMirrorsTheOutline) {
     EXPECT_TRUE(outline.outline);
     EXPECT_EQ(outline.color, (engine::Color{1, 0.25f, 1, 1}));
   });
-  Send([](NetworkView& v) { v.RPC("SyncShowBullet", CallTarget::Others, std::string(), false, engine::Vec3{5, 5, 0}, 1, engine::net::ValueArray{}); });
+  Send([](NetworkView& v) { v.RPC("SyncShowBullet", CallTarget::Others, Packed(false, {5, 5, 0})); });
   ASSERT_TRUE(bob->WaitWorld([&](World&, NetworkService& n) { return !n.FindView(id)->gameObject().activeSelf(); }));
   bob->DoWorld([&](World&, NetworkService& n) {
     EXPECT_EQ(n.FindView(id)->gameObject().transform().localScale, (engine::Vec3{0, 0, 0}));
@@ -134,21 +150,46 @@ TEST_F(BulletSync, MalformedCallsAreDroppedWithOneLineAndChangeNothing) {
     const char* line;
     std::function<void(NetworkView&)> send;
   } cases[] = {
-      // The network layer refuses a non-finite argument before it reaches the receiver.
+      // The network layer refuses an argument of another type before it reaches the receiver.
       {"dropped remote call SyncShowBullet",
-       [nan](NetworkView& v) { v.RPC("SyncShowBullet", CallTarget::Others, std::string(), true, engine::Vec3{nan, 0, 0}, 0, engine::net::ValueArray{}); }},
-      {"SyncShowBullet dropped: factionsType",
-       [](NetworkView& v) { v.RPC("SyncShowBullet", CallTarget::Others, std::string(), true, engine::Vec3{1, 1, 0}, 7, engine::net::ValueArray{}); }},
-      {"SyncShowBullet dropped: course has the wrong number of entries",
+       [](NetworkView& v) { v.RPC("SyncShowBullet", CallTarget::Others, std::string(), true, engine::Vec3{1, 1, 0}); }},
+      {"SyncShowBullet dropped: a show has flags that name no form",
+       [](NetworkView& v) { v.RPC("SyncShowBullet", CallTarget::Others, engine::net::ValueArray{Value(0), Value(64)}); }},
+      // A shown bullet with an effect, which only a removal has.
+      {"SyncShowBullet dropped: a show has flags that name no form",
+       [](NetworkView& v) { v.RPC("SyncShowBullet", CallTarget::Others, engine::net::ValueArray{Value(0), Value(1 | 16), Value(0), Value(0), Value(0)}); }},
+      {"SyncShowBullet dropped: a show has a bad position",
+       [](NetworkView& v) { v.RPC("SyncShowBullet", CallTarget::Others, engine::net::ValueArray{Value(0), Value(1), Value(0), Value(1.5f)}); }},
+      {"SyncShowBullet dropped: a show has a bad position",
+       [](NetworkView& v) { v.RPC("SyncShowBullet", CallTarget::Others, engine::net::ValueArray{Value(0), Value(1), Value(2000000000), Value(0)}); }},
+      {"SyncShowBullet dropped: a show has a bad course",
+       [](NetworkView& v) { v.RPC("SyncShowBullet", CallTarget::Others, engine::net::ValueArray{Value(0), Value(1 | 4), Value(0), Value(0), Value(0)}); }},
+      {"SyncShowBullet dropped: a show has a bad outline",
        [](NetworkView& v) {
-         v.RPC("SyncShowBullet", CallTarget::Others, std::string(), true, engine::Vec3{1, 1, 0}, 0,
-               engine::net::ValueArray{Value(0), Value(0.0f), Value(engine::Vec2{1, 0})});
+         v.RPC("SyncShowBullet", CallTarget::Others,
+               engine::net::ValueArray{Value(0), Value(1 | 32), Value(0), Value(0), Value(2), Value(0.0f), Value(0.0f), Value(0.0f), Value(0.0f)});
        }},
-      {"SyncShowBullet dropped: course names no bullet record",
+      {"SyncShowBullet dropped: a show has a bad effect",
+       [](NetworkView& v) { v.RPC("SyncShowBullet", CallTarget::Others, engine::net::ValueArray{Value(0), Value(16), Value(0), Value(0), Value(40)}); }},
+      // A good show, then one cut short: neither is taken.
+      {"SyncShowBullet dropped: a show has flags that name no form",
        [](NetworkView& v) {
-         v.RPC("SyncShowBullet", CallTarget::Others, std::string(), true, engine::Vec3{1, 1, 0}, 0,
-               engine::net::ValueArray{Value(99), Value(0.0f), Value(engine::Vec2{1, 0}), Value(5.0f), Value(1.0f),
-                                       Value(0.0f), Value(0), Value(0)});
+         auto packed = Packed(true, {1, 1, 0});
+         packed.emplace_back(0);
+         v.RPC("SyncShowBullet", CallTarget::Others, packed);
+       }},
+      {"SyncShowBullet dropped: an entry names no view id",
+       [](NetworkView& v) {
+         auto packed = Packed(true, {1, 1, 0});
+         packed.emplace_back(-1);
+         v.RPC("SyncShowBullet", CallTarget::Others, packed);
+       }},
+      {"SyncShowBullet dropped: a course names no bullet record",
+       [](NetworkView& v) {
+         game::BulletShow show;
+         show.isShow = true;
+         show.course = game::BulletShow::Course{.record = 99, .direction = {1, 0}, .speed = 5};
+         v.RPC("SyncShowBullet", CallTarget::Others, Packed(show));
        }},
       {"SyncBulletOutline dropped: statsList has 9",
        [nine](NetworkView& v) { v.RPC("SyncBulletOutline", CallTarget::Others, std::string(), nine); }},
@@ -165,9 +206,10 @@ TEST_F(BulletSync, MalformedCallsAreDroppedWithOneLineAndChangeNothing) {
   };
   Flush();
   for (const auto& c : cases) {
+    const int before = bobLog.Count(c.line);
     Send(c.send);
     Flush();
-    EXPECT_EQ(bobLog.Count(c.line), 1) << c.line;
+    EXPECT_EQ(bobLog.Count(c.line), before + 1) << c.line;
     bob->DoWorld([&](World&, NetworkService& n) {
       const GameObject& copy = n.FindView(id)->gameObject();
       EXPECT_FALSE(copy.activeSelf()) << c.line;
@@ -180,9 +222,9 @@ TEST_F(BulletSync, MalformedCallsAreDroppedWithOneLineAndChangeNothing) {
 // The owner ignores what a peer sends on its bullet's view.
 TEST_F(BulletSync, TheOwnerIgnoresCallsOnItsOwnBullet) {
   bob->DoWorld([&](World&, NetworkService& n) {
-    n.FindView(id)->RPC("SyncShowBullet", CallTarget::Others, std::string(), false, engine::Vec3{9, 9, 0}, 1, engine::net::ValueArray{});
+    n.FindView(id)->RPC("SyncShowBullet", CallTarget::Others, Packed(false));
   });
-  Send([](NetworkView& v) { v.RPC("SyncShowBullet", CallTarget::Others, std::string(), true, engine::Vec3{1, 1, 0}, 0, engine::net::ValueArray{}); });
+  Send([](NetworkView& v) { v.RPC("SyncShowBullet", CallTarget::Others, Packed(true, {1, 1, 0})); });
   ASSERT_TRUE(bob->WaitWorld([&](World&, NetworkService& n) { return n.FindView(id)->gameObject().activeSelf(); }));
   alice->DoWorld([&](World&, NetworkService& n) {
     const GameObject& mine = n.FindView(id)->gameObject();

@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@
 #include "game/combat/aoe_manager.h"
 #include "game/combat/bullet_handler.h"
 #include "game/combat/bullet_manager.h"
+#include "game/combat/bullet_show.h"
+#include "game/combat/effect_auto_destroy.h"
 #include "game/combat/effect_sprite_outline.h"
 #include "game/combat/entity.h"
 #include "game/combat/entity_mk2_bullet_collider.h"
@@ -147,7 +150,29 @@ TEST_F(ShotCoop, TheHostsBulletShowsOnTheGuestMirrorsItsOutlineHidesAndShowsAgai
   }
 }
 
-// The outline goes when it changed, and again only when the last one is a few seconds old.
+// Bullets fired in one frame are shown by one call, each where it was made.
+TEST_F(ShotCoop, TheShowsOfOneFrameGoInOneCall) {
+  std::vector<std::int32_t> views;
+  std::vector<Vec3> spots;
+  std::uint64_t before = 0;
+  host->Do([&](World& w) {
+    before = game::NetworkServiceOf(w).client().sentTraffic().Call("SyncShowBullet").messages;
+    for (float dx : {1.0f, 2.0f, 3.0f}) {
+      spots.push_back(AheadOfMe(dx));
+      views.push_back(ViewOf(game::BulletManager::CreateBullet(NetworkManager::GetMinePlayer(), RestingBullet(), spots.back(),
+                                                               {1, 0}, nullptr, 1)));
+    }
+    w.Tick();
+    EXPECT_EQ(game::NetworkServiceOf(w).client().sentTraffic().Call("SyncShowBullet").messages, before + 1);
+  });
+  ASSERT_EQ(std::set<std::int32_t>(views.begin(), views.end()).size(), 3u);
+  ASSERT_TRUE(guest->TickUntil(
+      [&](World&) { return ShownAt(views[0], spots[0]) && ShownAt(views[1], spots[1]) && ShownAt(views[2], spots[2]); },
+      "the three bullets on the guest"));
+}
+
+// The outline goes with a new life's show, then when it changed, and again only when the last
+// one is a few seconds old.
 TEST_F(ShotCoop, ABulletsOutlineGoesWhenItChangesAndNowAndThenForALateJoiner) {
   std::int32_t view = 0;
   host->Do([&](World&) {
@@ -168,7 +193,7 @@ TEST_F(ShotCoop, ABulletsOutlineGoesWhenItChangesAndNowAndThenForALateJoiner) {
     });
   };
   const std::uint64_t first = outlinesSent();
-  EXPECT_GE(first, 1u);
+  EXPECT_EQ(first, 0u) << "the first outline goes with the show";
   playSeconds(2);  // four checks, nothing changed
   EXPECT_EQ(outlinesSent(), first);
   const Color red{1, 0, 0, 1};
@@ -227,6 +252,39 @@ TEST_F(ShotCoop, TheCopyFliesTheBulletAlongItsOwnersPathWithoutPoses) {
   EXPECT_LT(distance(from, owners(along / kSpeed)), 0.01f) << "off the owner's path";
   EXPECT_GT(flownFor, 0.2);
   EXPECT_LT(distance(to, owners(along / kSpeed + flownFor)), 0.01f) << "off the owner's path or pace";
+}
+
+// A bullet's removal shows its record's effect where the bullet ended, on the owner and on the
+// other client, which takes it with the hide: no effect event goes for it.
+TEST_F(ShotCoop, ABulletsRemovalEffectPlaysOnBothWithoutAnEffectEvent) {
+  std::int32_t view = 0;
+  Vec3 at;
+  std::uint64_t effectEvents = 0;
+  host->Do([&](World& w) {
+    effectEvents = game::NetworkServiceOf(w).client().sentTraffic().Event(NetworkManager::Event_CreateEffect).messages;
+    auto data = RestingBullet();
+    data->duration = "0.2";
+    at = AheadOfMe();
+    view = ViewOf(game::BulletManager::CreateBullet(NetworkManager::GetMinePlayer(), data, at, {1, 0}, nullptr, 1));
+  });
+  ASSERT_NE(view, 0);
+  ASSERT_TRUE(host->TickUntil([&](World&) { return !Copy(view)->Get<game::BulletHandler>().IsLive(); }, "the bullet's end"));
+  // The record's "EntityHit", playing from the local pool where the bullet rested.
+  const auto effectAt = [&](World& world) {
+    for (const auto* effect : world.FindObjectsOfType<game::EffectAutoDestroy>()) {
+      const GameObject& o = effect->gameObject();
+      const auto* state = effect->animator.Get() ? effect->animator.Get()->currentState() : nullptr;
+      if (o.activeInHierarchy() && state && state->name == "Effect_Entity Hit" && std::abs(o.Position().x - at.x) <= 1.0f / 1024 &&
+          std::abs(o.Position().y - at.y) <= 1.0f / 1024)
+        return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(host->Get<bool>(effectAt)) << "the effect on the owner";
+  ASSERT_TRUE(guest->TickUntil([&](World& w) { return Hidden(view) && effectAt(w); }, "the bullet hidden and its effect on the guest"));
+  host->Do([&](World& w) {
+    EXPECT_EQ(game::NetworkServiceOf(w).client().sentTraffic().Event(NetworkManager::Event_CreateEffect).messages, effectEvents);
+  });
 }
 
 // The host's area counts the host's own bullet, not its copy of the guest's, shows and hides
@@ -291,7 +349,9 @@ TEST_F(ShotCoop, ForgedAndMalformedCallsAreRefused) {
   const Color colour = host->Get<Color>([&](World&) { return Copy(bullet)->Get<game::EffectSpriteOutline>().color; });
   ASSERT_NE(colour.r, 0);
   guest->Do([&](World&) {
-    Copy(bullet)->Get<net::NetworkView>().RPC("SyncShowBullet", net::CallTarget::Others, std::string(), false, Vec3{}, 0, engine::net::ValueArray{});
+    net::ValueArray hide{net::Value(0)};
+    game::BulletShow{}.Write(hide);
+    Copy(bullet)->Get<net::NetworkView>().RPC("SyncShowBullet", net::CallTarget::Others, hide);
     Copy(bullet)->Get<net::NetworkView>().RPC("SyncBulletOutline", net::CallTarget::Others, std::string(),
                                               net::ValueMap{{"outline", net::Value(1.0f)}, {"colorR", net::Value(0.0f)}});
     Copy(area)->Get<net::NetworkView>().RPC("SyncShowAoe", net::CallTarget::Others, std::string(), false, Vec3{});
@@ -300,6 +360,7 @@ TEST_F(ShotCoop, ForgedAndMalformedCallsAreRefused) {
   });
   ASSERT_TRUE(host->TickUntil([&](World&) { return host->log().CountContaining("dropped remote call SyncShowAoe") == 1; },
                               "the guest's calls on the host"));
+  EXPECT_EQ(host->log().CountContaining("SyncShowBullet dropped: the sender does not control a view it names"), 1);
   host->Do([&](World&) {
     EXPECT_TRUE(Copy(bullet)->activeSelf());
     EXPECT_TRUE(Copy(bullet)->Get<game::BulletHandler>().IsLive());
@@ -311,10 +372,15 @@ TEST_F(ShotCoop, ForgedAndMalformedCallsAreRefused) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   net::ValueMap nine;
   for (int i = 0; i < 9; ++i) nine["k" + std::to_string(i)] = net::Value(0.0f);
-  // A course of the first record, flying `direction`, at `target`.
-  const auto Course = [](net::Value direction, net::Value target) {
-    return net::ValueArray{net::Value(0), net::Value(0.0f), std::move(direction), net::Value(2.0f), net::Value(1.0f),
-                           net::Value(0.0f), std::move(target), net::Value(0)};
+  // A show of the first record's bullet, flying at `speed`.
+  const auto Show = [](std::int32_t record) {
+    game::BulletShow show;
+    show.isShow = true;
+    show.position = {5, 5, 0};
+    show.course = game::BulletShow::Course{.record = record, .direction = {1, 0}, .speed = 2};
+    net::ValueArray packed{net::Value(0)};
+    show.Write(packed);
+    return packed;
   };
   const struct {
     const char* line;
@@ -328,19 +394,15 @@ TEST_F(ShotCoop, ForgedAndMalformedCallsAreRefused) {
       {"dropped remote call SyncShowAoe", true,
        [](net::NetworkView& v) { v.RPC("SyncShowAoe", net::CallTarget::Others, std::string(), false); }},
       {"dropped remote call SyncShowBullet", false,
-       [](net::NetworkView& v) { v.RPC("SyncShowBullet", net::CallTarget::Others, 5, false, Vec3{}, 0, engine::net::ValueArray{}); }},
-      {"SyncShowBullet dropped: factionsType", false,
-       [](net::NetworkView& v) { v.RPC("SyncShowBullet", net::CallTarget::Others, std::string(), false, Vec3{}, 7, engine::net::ValueArray{}); }},
-      {"SyncShowBullet dropped: course has a bad direction", false,
+       [](net::NetworkView& v) { v.RPC("SyncShowBullet", net::CallTarget::Others, 5, false, Vec3{}); }},
+      {"SyncShowBullet dropped: a show has a bad course", false,
        [&](net::NetworkView& v) {
-         v.RPC("SyncShowBullet", net::CallTarget::Others, std::string(), true, Vec3{5, 5, 0}, 0,
-               Course(net::Value(Vec2{1e9f, 0}), net::Value(0)));
+         net::ValueArray cut = Show(0);
+         cut.pop_back();
+         v.RPC("SyncShowBullet", net::CallTarget::Others, cut);
        }},
-      {"SyncShowBullet dropped: course names a target or creator that is no view id", false,
-       [&](net::NetworkView& v) {
-         v.RPC("SyncShowBullet", net::CallTarget::Others, std::string(), true, Vec3{5, 5, 0}, 0,
-               Course(net::Value(Vec2{1, 0}), net::Value("hers")));
-       }},
+      {"SyncShowBullet dropped: a course names no bullet record", false,
+       [&](net::NetworkView& v) { v.RPC("SyncShowBullet", net::CallTarget::Others, Show(100000)); }},
       {"SyncBulletOutline dropped: statsList has 9", false,
        [nine](net::NetworkView& v) { v.RPC("SyncBulletOutline", net::CallTarget::Others, std::string(), nine); }},
       {"SyncBulletOutline dropped: statsList.colorR", false,

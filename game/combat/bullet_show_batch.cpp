@@ -1,0 +1,51 @@
+#include "game/combat/bullet_show_batch.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "engine/core/world.h"
+#include "engine/net/network_service.h"
+#include "engine/net/network_view.h"
+
+namespace game {
+
+BulletShowBatch& BulletShowBatch::Of(engine::World& world) {
+  if (auto* batch = world.FindService<BulletShowBatch>()) return *batch;
+  return world.AddService<BulletShowBatch>(world);
+}
+
+void BulletShowBatch::Queue(std::int32_t viewId, const BulletShow& show) { queued_.push_back({viewId, show}); }
+
+void BulletShowBatch::EndFrame() {
+  if (queued_.empty()) return;
+  auto* service = world_.FindService<engine::net::NetworkService>();
+  // A bullet given back or destroyed since it queued its show has nobody to tell.
+  std::erase_if(queued_, [service](const Entry& e) {
+    const auto* view = service ? service->FindView(e.viewId) : nullptr;
+    return !view || !view->isMine();
+  });
+  // Rising views make the differences small; a stable insertion sort keeps each view's shows
+  // in order and takes no buffer, and a frame's list is short.
+  for (std::size_t i = 1; i < queued_.size(); ++i)
+    for (std::size_t j = i; j > 0 && queued_[j].viewId < queued_[j - 1].viewId; --j) std::swap(queued_[j], queued_[j - 1]);
+  for (std::size_t begin = 0; begin < queued_.size(); begin += kMaxShowsPerCall)
+    Send(begin, std::min(queued_.size(), begin + kMaxShowsPerCall));
+  queued_.clear();
+}
+
+void BulletShowBatch::Send(std::size_t begin, std::size_t end) {
+  auto* view = world_.FindService<engine::net::NetworkService>()->FindView(queued_[begin].viewId);
+  engine::net::ValueArray packed;
+  packed.reserve((end - begin) * 4);
+  std::int32_t last = queued_[begin].viewId;
+  for (std::size_t i = begin; i < end; ++i) {
+    packed.emplace_back(queued_[i].viewId - last);
+    last = queued_[i].viewId;
+    queued_[i].show.Write(packed);
+  }
+  engine::net::ValueArray args;
+  args.emplace_back(std::move(packed));
+  view->Send("SyncShowBullet", engine::net::CallTarget::Others, std::move(args));
+}
+
+}  // namespace game
