@@ -3,9 +3,9 @@
 namespace engine::anim {
 
 int ParameterRef::Resolve(const SpriteAnimator& animator) {
-  const Handle<SpriteAnimator> self = animator.HandleAs<SpriteAnimator>();
-  if (self != animator_ || animator.parameterLayout() != layout_) {
-    animator_ = self;
+  // The plain component handle: comparing it costs no type check.
+  if (animator.handle() != animator_ || animator.parameterLayout() != layout_) {
+    animator_ = animator.handle();
     layout_ = animator.parameterLayout();
     index_ = animator.ParameterIndex(name_);
   }

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "engine/anim/sprite_animator.h"
+#include "engine/core/component.h"
 #include "engine/core/handle.h"
 
 namespace engine::anim {
@@ -25,7 +26,7 @@ class ParameterRef {
   int Resolve(const SpriteAnimator& animator);
 
   std::string name_;
-  Handle<SpriteAnimator> animator_;
+  Handle<Component> animator_;
   std::uint32_t layout_ = 0;
   int index_ = -1;
 };
