@@ -145,6 +145,7 @@ bool SpriteAnimator::SetController(std::string_view path) {
     kept.push_back(std::move(p));
   }
   parameters_ = std::move(kept);
+  ++parameterLayout_;
   anyChanged_ = std::any_of(parameters_.begin(), parameters_.end(), [](const Parameter& p) { return p.changed; });
   controller_ = std::move(next);
   controller = std::string(path);

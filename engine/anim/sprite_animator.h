@@ -80,6 +80,9 @@ class SpriteAnimator : public Component {
 
   /// Index of the parameter named `name`, -1 for none; the index setters skip the lookup.
   int ParameterIndex(std::string_view name) const;
+  /// Changes whenever the parameters are laid out anew (a controller is set): an index from
+  /// ParameterIndex stays good while this stays the same.
+  std::uint32_t parameterLayout() const { return parameterLayout_; }
   void SetBool(std::string_view name, bool value);
   void SetFloat(std::string_view name, float value);
   void SetInt(std::string_view name, std::int32_t value);
@@ -127,6 +130,7 @@ class SpriteAnimator : public Component {
   float time_ = 0;
   std::shared_ptr<const AnimatorController> controller_;
   std::vector<Parameter> parameters_;
+  std::uint32_t parameterLayout_ = 0;
   bool anyChanged_ = false;
   float sinceSync_ = kSyncInterval;
   float sinceFullSync_ = 0;

@@ -22,16 +22,16 @@ void EnemyAnimationDriver::Update() {
 void EnemyAnimationDriver::SetIsMove(engine::anim::SpriteAnimator& animator, const engine::GameObject& root) {
   const auto* body = root.TryGet<engine::physics::Rigidbody2D>();
   const float vx = body ? body->velocity().x : 0;
-  animator.SetBool("Is Move", vx >= 0.1f || vx <= -0.1f);
+  isMove_.SetBool(animator, vx >= 0.1f || vx <= -0.1f);
 }
 
 void EnemyAnimationDriver::SetActionSpeed(engine::anim::SpriteAnimator& animator, const engine::GameObject& root) {
-  if (const EntityStats* s = FinalStatsOf(root)) animator.SetFloat("Action Speed", s->actionSpeed);
+  if (const EntityStats* s = FinalStatsOf(root)) actionSpeed_.SetFloat(animator, s->actionSpeed);
 }
 
 void EnemyAnimationDriver::SetIsJump(engine::anim::SpriteAnimator& animator, engine::Handle<engine::bt::BehaviorTree> tree) {
   const float* ground = lastOnGroundTime_.Get(tree);
-  animator.SetBool("Is Jump", ground && *ground < 0);
+  isJump_.SetBool(animator, ground && *ground < 0);
 }
 
 }  // namespace game

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/anim/parameter_ref.h"
 #include "engine/bt/tree_variable.h"
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
@@ -25,14 +26,17 @@ class EnemyAnimationDriver : public engine::Component {
   virtual void Drive(engine::anim::SpriteAnimator& animator, const engine::GameObject& root) = 0;
 
   /// "Is Move": the horizontal speed of the root's body is at least 0.1 either way.
-  static void SetIsMove(engine::anim::SpriteAnimator& animator, const engine::GameObject& root);
+  void SetIsMove(engine::anim::SpriteAnimator& animator, const engine::GameObject& root);
   /// "Action Speed": the final actionSpeed of the root's Entity.
-  static void SetActionSpeed(engine::anim::SpriteAnimator& animator, const engine::GameObject& root);
+  void SetActionSpeed(engine::anim::SpriteAnimator& animator, const engine::GameObject& root);
   /// "Is Jump": the tree's "LastOnGroundTime" exists as a float and is below 0.
   void SetIsJump(engine::anim::SpriteAnimator& animator, engine::Handle<engine::bt::BehaviorTree> tree);
 
  private:
   engine::bt::TreeVariable<float> lastOnGroundTime_{"LastOnGroundTime"};
+  engine::anim::ParameterRef isMove_{"Is Move"};
+  engine::anim::ParameterRef actionSpeed_{"Action Speed"};
+  engine::anim::ParameterRef isJump_{"Is Jump"};
 };
 
 }  // namespace game

@@ -26,8 +26,10 @@ template <class Keep>
 engine::Handle<engine::GameObject> Nearest(const engine::GameObject& from, Keep&& keep) {
   const engine::GameObject* best = nullptr;
   float bestDistance = std::numeric_limits<float>::infinity();
+  // Read once: the search never moves anything, and every shot is tagged too.
+  const engine::Vec3 at = from.Position();
   from.world().ForEachWithTag(kEntityTag, [&](const engine::GameObject& o) {
-    const float d = Distance(from, o);
+    const float d = (at - o.Position()).Length();
     if (d < bestDistance && keep(o, d)) {
       bestDistance = d;
       best = &o;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/anim/animator_controllers.h"
+#include "engine/anim/parameter_ref.h"
 #include "engine/anim/sprite_animator.h"
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
@@ -211,6 +212,38 @@ TEST_F(AnimatorControllerTest, SwappingControllersKeepsParametersOfTheSameNameAn
   EXPECT_EQ(State(), "Rest");
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_NE(warnings[0].find("Animation/Missing.json: file not found"), std::string::npos) << warnings[0];
+}
+
+// A name resolved once follows its animator through a controller that lays the parameters out
+// anew, and onto another animator; a name the controller lacks is still refused and logged.
+TEST_F(AnimatorControllerTest, AParameterRefFollowsControllerSwapsAndAnimators) {
+  assets.Write("Animation/Moved.json", R"({
+    "parameters": [{"name": "x", "type": "Bool"}, {"name": "y", "type": "Float"}, {"name": "f", "type": "Float"}],
+    "states": [{"name": "Rest", "frameRate": 10, "frames": [{}]}],
+    "defaultState": "Rest"
+  })");
+  anim::ParameterRef f{"f"}, hurt{"hurt"};
+  f.SetFloat(*animator, 0.75f);
+  hurt.SetBool(*animator, true);
+  EXPECT_EQ(animator->GetFloat("f"), 0.75f);
+  EXPECT_TRUE(animator->GetBool("hurt"));
+
+  ASSERT_TRUE(animator->SetController("Animation/Moved"));
+  f.SetFloat(*animator, 2);
+  EXPECT_EQ(animator->GetFloat("f"), 2);
+  EXPECT_EQ(animator->GetFloat("y"), 0) << "the old index names another parameter now";
+  hurt.SetBool(*animator, true);
+  EXPECT_EQ(warnings, (std::vector<std::string>{"[anim] Walker has no bool parameter \"hurt\""}));
+
+  GameObject& o = world->CreateObject("Second");
+  o.AddComponent<render::SpriteRenderer>();
+  auto& second = o.AddComponent<SpriteAnimator>();
+  ASSERT_TRUE(second.SetController("Animation/Machine"));
+  f.SetFloat(second, -1);
+  hurt.SetBool(second, true);
+  EXPECT_EQ(second.GetFloat("f"), -1);
+  EXPECT_TRUE(second.GetBool("hurt"));
+  EXPECT_EQ(animator->GetFloat("f"), 2);
 }
 
 // Stands in for a timeline track, which samples the animator before it updates.
