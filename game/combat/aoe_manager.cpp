@@ -114,8 +114,9 @@ engine::GameObject* AoeManager::CreateAoe(engine::GameObject* creator, std::shar
     engine::LogWarning("[Aoe] no area record: nothing spawned");
     return nullptr;
   }
-  const auto shot =
-      TakeShotObject<AoeHandler>(creator, aoeData->id, std::string(kTemplateFolder) + aoeData->prefab, "Aoe");
+  AoeManager* m = instance();
+  const auto shot = TakeShotObject<AoeHandler>(creator, aoeData->id, kTemplateFolder, aoeData->prefab,
+                                               m ? &m->templatePath_ : nullptr, "Aoe");
   if (!shot.object) return nullptr;
   AoeInfo info(std::move(aoeData), creator->handle());
   info.aoeMovement.direction = direction;

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -76,6 +77,7 @@ class AoeManager : public BoundManager<AoeManager> {
   std::vector<std::uint32_t> nearScratch_;
   std::uint64_t spotsFrame_ = 0;
   double spotsTime_ = -1;
+  std::string templatePath_;  // CreateAoe's kept path buffer
 };
 
 }  // namespace game

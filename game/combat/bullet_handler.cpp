@@ -109,8 +109,8 @@ void BulletHandler::Initialize() {
     engine::LogError("[Bullet] {} initialized without its record", gameObject().name());
     return;
   }
+  if (!live_) BulletManager::TrackLive(*this, true);
   live_ = true;
-  BulletManager::TrackLive(gameObject(), true);
   const BulletData& data = *bulletInfo->bulletData;
   RunHooks(data.OnCreate, gameObject().handle(), nullptr);
   if (!live_) return;
@@ -201,7 +201,7 @@ void BulletHandler::FixedUpdate() {
 void BulletHandler::OnRemove(bool isEffect) {
   if (!live_) return;
   live_ = false;
-  BulletManager::TrackLive(gameObject(), false);
+  BulletManager::TrackLive(*this, false);
   if (isEffect) ShowEffect(gameObject().Position());
   RunHooks(bulletInfo->bulletData->OnRemove, gameObject().handle(), nullptr);
   // Sent before the pool deactivates the view.

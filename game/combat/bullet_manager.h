@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,6 +23,7 @@ struct ReadContext;
 namespace game {
 
 class ActionModuleResolver;
+class BulletHandler;
 
 /// The registry of bullet records ("Data/Bullet", loaded when the manager starts) and the
 /// spawner of pooled bullets.
@@ -45,8 +47,9 @@ class BulletManager : public BoundManager<BulletManager> {
                                           engine::Vec3 position, engine::Vec2 direction, engine::GameObject* target,
                                           float accumulation);
 
-  /// Keeps the list of the bullets live on this client: from `Initialize` to `OnRemove`.
-  static void TrackLive(engine::GameObject& bullet, bool live);
+  /// Keeps the list of the bullets live on this client: from `Initialize` to `OnRemove`, one
+  /// call each way. O(1): the handler remembers its place.
+  static void TrackLive(BulletHandler& bullet, bool live);
   /// The bullets live on this client, in no set order, without those destroyed since (a pool
   /// clear destroys bullets without removing them). Null without a bound manager.
   static const std::vector<engine::Handle<engine::GameObject>>* LiveBullets();
@@ -62,6 +65,7 @@ class BulletManager : public BoundManager<BulletManager> {
 
  private:
   std::vector<engine::Handle<engine::GameObject>> liveBullets_;
+  std::string templatePath_;  // CreateBullet's kept path buffer
 };
 
 }  // namespace game
