@@ -116,6 +116,9 @@ bool AoeHandler::Scan() {
   // object is on a ground layer, whatever the collider's own layer, so it cannot be masked.)
   engine::physics::QueryFilter filter;
   filter.layers = data.removeOnGround ? engine::physics::kAllLayers : entities;
+  // Of what rides query-only bodies (bullets alone) only a bullet live here can count, so
+  // their tree is searched only while one of those may pass the faction filter.
+  filter.includeQueryOnly = own && AoeManager::LiveBulletMayPass(own->factionsType, data.hitAlly, data.hitFoe);
   engine::physics::Physics2D::OverlapCircleAll({at.x, at.y}, data.radius, filter, hits_);
   for (const auto& hit : hits_) {
     const engine::GameObject* o = hit.gameObject();

@@ -27,6 +27,8 @@ namespace {
 
 constexpr const char* kEntityTag = "Entity";
 
+std::uint32_t FactionBit(FactionsType faction) { return 1u << (static_cast<std::uint32_t>(faction) & 31u); }
+
 }  // namespace
 
 std::shared_ptr<const AoeData> AoeManager::GetAoeData(std::string_view id) {
@@ -40,10 +42,14 @@ const std::vector<AoeManager::BulletSpot>& AoeManager::OwnedBulletsThisStep() {
   spotsFrame_ = time.frameCount;
   spotsTime_ = time.fixedTime;
   bulletSpots_.clear();
+  bulletFactions_ = 0;
+  spotsLiveAdds_ = BulletManager::LiveAdds();
   if (const auto* live = BulletManager::LiveBullets())
     for (const auto bullet : *live) {
       const engine::GameObject* o = bullet.Get();
-      if (o->isDestroyPending() || !o->activeInHierarchy() || o->tag() != kEntityTag) continue;
+      if (o->isDestroyPending() || !o->activeInHierarchy()) continue;
+      if (const auto* entity = o->TryGet<Entity>()) bulletFactions_ |= FactionBit(entity->factionsType);
+      if (o->tag() != kEntityTag) continue;
       const engine::Vec3 p = o->Position();
       // A bullet nowhere is near no area (and would break the order below).
       if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
@@ -56,6 +62,15 @@ const std::vector<AoeManager::BulletSpot>& AoeManager::OwnedBulletsThisStep() {
     return xa != xb ? xa < xb : a < b;
   });
   return bulletSpots_;
+}
+
+bool AoeManager::LiveBulletMayPass(FactionsType own, bool hitAlly, bool hitFoe) {
+  AoeManager* m = instance();
+  if (!m) return true;
+  m->OwnedBulletsThisStep();
+  if (BulletManager::LiveAdds() != m->spotsLiveAdds_) return true;
+  const std::uint32_t ownBit = FactionBit(own);
+  return (hitAlly && (m->bulletFactions_ & ownBit) != 0) || (hitFoe && (m->bulletFactions_ & ~ownBit) != 0);
 }
 
 bool AoeManager::OwnedBulletsNear(engine::Vec2 at, float radius, std::vector<BulletSpot>& out) {

@@ -9,6 +9,7 @@
 
 #include "engine/core/math.h"
 #include "game/combat/aoe_data.h"
+#include "game/combat/factions_type.h"
 #include "game/core/manager_instances.h"
 
 namespace engine {
@@ -48,6 +49,11 @@ class AoeManager : public BoundManager<AoeManager> {
   /// the first call of a step); a call then costs O(log n + bullets within `radius` in x).
   /// False without a bound manager.
   static bool OwnedBulletsNear(engine::Vec2 at, float radius, std::vector<BulletSpot>& out);
+  /// Whether an active bullet live on this client may pass the faction filter of an area of
+  /// faction `own` (`hitAlly`, `hitFoe`) this physics step. The factions are gathered with the
+  /// spots; once a bullet has gone live since, or without a bound manager, the answer is yes,
+  /// so that it never leaves out a bullet that is there.
+  static bool LiveBulletMayPass(FactionsType own, bool hitAlly, bool hitFoe);
 
   /// The first record with that id, or null. Linear.
   static std::shared_ptr<const AoeData> GetAoeData(std::string_view id);
@@ -77,6 +83,8 @@ class AoeManager : public BoundManager<AoeManager> {
   std::vector<std::uint32_t> nearScratch_;
   std::uint64_t spotsFrame_ = 0;
   double spotsTime_ = -1;
+  std::uint32_t bulletFactions_ = 0;
+  std::uint64_t spotsLiveAdds_ = 0;  // BulletManager::LiveAdds when the spots were gathered
   std::string templatePath_;  // CreateAoe's kept path buffer
 };
 

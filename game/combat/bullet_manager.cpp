@@ -33,6 +33,7 @@ void BulletManager::TrackLive(BulletHandler& bullet, bool live) {
   auto& list = m->liveBullets_;
   const auto self = bullet.gameObject().handle();
   if (live) {
+    ++m->liveAdds_;
     bullet.liveSlot_ = list.size();
     list.push_back(self);
     return;
@@ -62,6 +63,11 @@ const std::vector<engine::Handle<engine::GameObject>>* BulletManager::LiveBullet
     }
   list.resize(kept);
   return &list;
+}
+
+std::uint64_t BulletManager::LiveAdds() {
+  const BulletManager* m = instance();
+  return m ? m->liveAdds_ : 0;
 }
 
 void BulletManager::ReadBulletData(const nlohmann::ordered_json& json, BulletData& record,

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -53,6 +54,9 @@ class BulletManager : public BoundManager<BulletManager> {
   /// The bullets live on this client, in no set order, without those destroyed since (a pool
   /// clear destroys bullets without removing them). Null without a bound manager.
   static const std::vector<engine::Handle<engine::GameObject>>* LiveBullets();
+  /// How many times a bullet has gone live here so far: a change tells that the list has
+  /// bullets it did not have when last looked at. 0 without a bound manager.
+  static std::uint64_t LiveAdds();
 
   void Start() override;
 
@@ -65,6 +69,7 @@ class BulletManager : public BoundManager<BulletManager> {
 
  private:
   std::vector<engine::Handle<engine::GameObject>> liveBullets_;
+  std::uint64_t liveAdds_ = 0;
   std::string templatePath_;  // CreateBullet's kept path buffer
 };
 
