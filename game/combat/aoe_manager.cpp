@@ -42,14 +42,10 @@ const std::vector<AoeManager::BulletSpot>& AoeManager::OwnedBulletsThisStep() {
   spotsFrame_ = time.frameCount;
   spotsTime_ = time.fixedTime;
   bulletSpots_.clear();
-  bulletFactions_ = 0;
-  spotsLiveAdds_ = BulletManager::LiveAdds();
   if (const auto* live = BulletManager::LiveBullets())
     for (const auto bullet : *live) {
       const engine::GameObject* o = bullet.Get();
-      if (o->isDestroyPending() || !o->activeInHierarchy()) continue;
-      if (const auto* entity = o->TryGet<Entity>()) bulletFactions_ |= FactionBit(entity->factionsType);
-      if (o->tag() != kEntityTag) continue;
+      if (o->isDestroyPending() || !o->activeInHierarchy() || o->tag() != kEntityTag) continue;
       const engine::Vec3 p = o->Position();
       // A bullet nowhere is near no area (and would break the order below).
       if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
@@ -64,13 +60,29 @@ const std::vector<AoeManager::BulletSpot>& AoeManager::OwnedBulletsThisStep() {
   return bulletSpots_;
 }
 
+std::uint32_t AoeManager::LiveFactionsThisStep() {
+  const engine::Time& time = world().time();
+  if (time.frameCount == factionsFrame_ && time.fixedTime == factionsTime_ && BulletManager::LiveAdds() == factionsLiveAdds_)
+    return bulletFactions_;
+  factionsFrame_ = time.frameCount;
+  factionsTime_ = time.fixedTime;
+  factionsLiveAdds_ = BulletManager::LiveAdds();
+  bulletFactions_ = 0;
+  if (const auto* live = BulletManager::LiveBullets())
+    for (const auto bullet : *live) {
+      const engine::GameObject* o = bullet.Get();
+      if (o->isDestroyPending() || !o->activeInHierarchy()) continue;
+      if (const auto* entity = o->TryGet<Entity>()) bulletFactions_ |= FactionBit(entity->factionsType);
+    }
+  return bulletFactions_;
+}
+
 bool AoeManager::LiveBulletMayPass(FactionsType own, bool hitAlly, bool hitFoe) {
   AoeManager* m = instance();
   if (!m) return true;
-  m->OwnedBulletsThisStep();
-  if (BulletManager::LiveAdds() != m->spotsLiveAdds_) return true;
+  const std::uint32_t factions = m->LiveFactionsThisStep();
   const std::uint32_t ownBit = FactionBit(own);
-  return (hitAlly && (m->bulletFactions_ & ownBit) != 0) || (hitFoe && (m->bulletFactions_ & ~ownBit) != 0);
+  return (hitAlly && (factions & ownBit) != 0) || (hitFoe && (factions & ~ownBit) != 0);
 }
 
 bool AoeManager::OwnedBulletsNear(engine::Vec2 at, float radius, std::vector<BulletSpot>& out) {

@@ -50,9 +50,8 @@ class AoeManager : public BoundManager<AoeManager> {
   /// False without a bound manager.
   static bool OwnedBulletsNear(engine::Vec2 at, float radius, std::vector<BulletSpot>& out);
   /// Whether an active bullet live on this client may pass the faction filter of an area of
-  /// faction `own` (`hitAlly`, `hitFoe`) this physics step. The factions are gathered with the
-  /// spots; once a bullet has gone live since, or without a bound manager, the answer is yes,
-  /// so that it never leaves out a bullet that is there.
+  /// faction `own` (`hitAlly`, `hitFoe`). The factions are gathered once a physics step, and
+  /// again once a bullet has gone live since; without a bound manager the answer is yes.
   static bool LiveBulletMayPass(FactionsType own, bool hitAlly, bool hitFoe);
 
   /// The first record with that id, or null. Linear.
@@ -77,6 +76,8 @@ class AoeManager : public BoundManager<AoeManager> {
  private:
   /// Gathers the step's spots once.
   const std::vector<BulletSpot>& OwnedBulletsThisStep();
+  /// The factions (bit 1 << value) of the active live bullets, gathered as LiveBulletMayPass says.
+  std::uint32_t LiveFactionsThisStep();
 
   std::vector<BulletSpot> bulletSpots_;
   std::vector<std::uint32_t> spotsByX_;  // indices of bulletSpots_, by x then index
@@ -84,7 +85,9 @@ class AoeManager : public BoundManager<AoeManager> {
   std::uint64_t spotsFrame_ = 0;
   double spotsTime_ = -1;
   std::uint32_t bulletFactions_ = 0;
-  std::uint64_t spotsLiveAdds_ = 0;  // BulletManager::LiveAdds when the spots were gathered
+  std::uint64_t factionsFrame_ = 0;
+  double factionsTime_ = -1;
+  std::uint64_t factionsLiveAdds_ = 0;  // BulletManager::LiveAdds when the factions were gathered
   std::string templatePath_;  // CreateAoe's kept path buffer
 };
 
