@@ -24,14 +24,20 @@ QueryFilter Mask(LayerMask layers) {
   return f;
 }
 
+// The hit's collider as a handle, or the null handle when no collider component is behind the
+// owner tag. ColliderOf has checked the type, so the handle is made from the tag without a
+// second cast.
+Handle<Collider2D> ColliderHandleOf(std::uint64_t owner) {
+  if (!PhysicsService::ColliderOf(owner)) return {};
+  return Handle<Collider2D>(static_cast<std::uint32_t>(owner & 0xffffffffu), static_cast<std::uint32_t>(owner >> 32));
+}
+
 void Convert(const std::vector<QueryHit>& hits, std::vector<RaycastHit2D>& out) {
   out.clear();
   out.reserve(hits.size());
-  for (const QueryHit& h : hits) {
-    Collider2D* c = PhysicsService::ColliderOf(h.owner);
-    if (!c) continue;
-    out.push_back({c->HandleAs<Collider2D>(), h.point, h.normal, h.distance});
-  }
+  for (const QueryHit& h : hits)
+    if (const Handle<Collider2D> c = ColliderHandleOf(h.owner); c != Handle<Collider2D>())
+      out.push_back({c, h.point, h.normal, h.distance});
 }
 
 std::vector<RaycastHit2D> Convert(const std::vector<QueryHit>& hits) {
@@ -51,8 +57,8 @@ std::optional<RaycastHit2D> Physics2D::FirstHit(Query&& query) {
   query(service.world(), hits);
   std::optional<RaycastHit2D> first;
   for (const QueryHit& h : hits)
-    if (Collider2D* c = PhysicsService::ColliderOf(h.owner)) {
-      first = RaycastHit2D{c->HandleAs<Collider2D>(), h.point, h.normal, h.distance};
+    if (const Handle<Collider2D> c = ColliderHandleOf(h.owner); c != Handle<Collider2D>()) {
+      first = RaycastHit2D{c, h.point, h.normal, h.distance};
       break;
     }
   service.hitScratch_ = std::move(hits);

@@ -116,6 +116,11 @@ bool AoeHandler::Scan() {
   // object is on a ground layer, whatever the collider's own layer, so it cannot be masked.)
   engine::physics::QueryFilter filter;
   filter.layers = data.removeOnGround ? engine::physics::kAllLayers : entities;
+  // Of what rides query-only bodies (bullets alone) only a bullet live here can count, so
+  // their tree, and the bullets by distance, are searched only while one of those may pass
+  // the faction filter.
+  const bool bulletsMayCount = own && AoeManager::LiveBulletMayPass(own->factionsType, data.hitAlly, data.hitFoe);
+  filter.includeQueryOnly = bulletsMayCount;
   engine::physics::Physics2D::OverlapCircleAll({at.x, at.y}, data.radius, filter, hits_);
   for (const auto& hit : hits_) {
     const engine::GameObject* o = hit.gameObject();
@@ -139,7 +144,7 @@ bool AoeHandler::Scan() {
     }
   }
   // Gathered once a step for all areas: where the bullets stood when the first area looked.
-  if (!AoeManager::OwnedBulletsNear({at.x, at.y}, data.radius, nearBullets_)) return true;
+  if (!bulletsMayCount || !AoeManager::OwnedBulletsNear({at.x, at.y}, data.radius, nearBullets_)) return true;
   for (const auto& spot : nearBullets_) {
     // Mostly found by its collider already: once is enough for the passes.
     if (scannedBullets_.Contains(spot.bullet)) continue;

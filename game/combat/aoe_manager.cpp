@@ -27,6 +27,8 @@ namespace {
 
 constexpr const char* kEntityTag = "Entity";
 
+std::uint32_t FactionBit(FactionsType faction) { return 1u << (static_cast<std::uint32_t>(faction) & 31u); }
+
 }  // namespace
 
 std::shared_ptr<const AoeData> AoeManager::GetAoeData(std::string_view id) {
@@ -56,6 +58,31 @@ const std::vector<AoeManager::BulletSpot>& AoeManager::OwnedBulletsThisStep() {
     return xa != xb ? xa < xb : a < b;
   });
   return bulletSpots_;
+}
+
+std::uint32_t AoeManager::LiveFactionsThisStep() {
+  const engine::Time& time = world().time();
+  if (time.frameCount == factionsFrame_ && time.fixedTime == factionsTime_ && BulletManager::LiveAdds() == factionsLiveAdds_)
+    return bulletFactions_;
+  factionsFrame_ = time.frameCount;
+  factionsTime_ = time.fixedTime;
+  factionsLiveAdds_ = BulletManager::LiveAdds();
+  bulletFactions_ = 0;
+  if (const auto* live = BulletManager::LiveBullets())
+    for (const auto bullet : *live) {
+      const engine::GameObject* o = bullet.Get();
+      if (o->isDestroyPending() || !o->activeInHierarchy()) continue;
+      if (const auto* entity = o->TryGet<Entity>()) bulletFactions_ |= FactionBit(entity->factionsType);
+    }
+  return bulletFactions_;
+}
+
+bool AoeManager::LiveBulletMayPass(FactionsType own, bool hitAlly, bool hitFoe) {
+  AoeManager* m = instance();
+  if (!m) return true;
+  const std::uint32_t factions = m->LiveFactionsThisStep();
+  const std::uint32_t ownBit = FactionBit(own);
+  return (hitAlly && (factions & ownBit) != 0) || (hitFoe && (factions & ~ownBit) != 0);
 }
 
 bool AoeManager::OwnedBulletsNear(engine::Vec2 at, float radius, std::vector<BulletSpot>& out) {
@@ -114,8 +141,9 @@ engine::GameObject* AoeManager::CreateAoe(engine::GameObject* creator, std::shar
     engine::LogWarning("[Aoe] no area record: nothing spawned");
     return nullptr;
   }
-  const auto shot =
-      TakeShotObject<AoeHandler>(creator, aoeData->id, std::string(kTemplateFolder) + aoeData->prefab, "Aoe");
+  AoeManager* m = instance();
+  const auto shot = TakeShotObject<AoeHandler>(creator, aoeData->id, kTemplateFolder, aoeData->prefab,
+                                               m ? &m->templatePath_ : nullptr, "Aoe");
   if (!shot.object) return nullptr;
   AoeInfo info(std::move(aoeData), creator->handle());
   info.aoeMovement.direction = direction;

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -8,6 +9,7 @@
 
 #include "engine/core/math.h"
 #include "game/combat/aoe_data.h"
+#include "game/combat/factions_type.h"
 #include "game/core/manager_instances.h"
 
 namespace engine {
@@ -47,6 +49,10 @@ class AoeManager : public BoundManager<AoeManager> {
   /// the first call of a step); a call then costs O(log n + bullets within `radius` in x).
   /// False without a bound manager.
   static bool OwnedBulletsNear(engine::Vec2 at, float radius, std::vector<BulletSpot>& out);
+  /// Whether an active bullet live on this client may pass the faction filter of an area of
+  /// faction `own` (`hitAlly`, `hitFoe`). The factions are gathered once a physics step, and
+  /// again once a bullet has gone live since; without a bound manager the answer is yes.
+  static bool LiveBulletMayPass(FactionsType own, bool hitAlly, bool hitFoe);
 
   /// The first record with that id, or null. Linear.
   static std::shared_ptr<const AoeData> GetAoeData(std::string_view id);
@@ -70,12 +76,19 @@ class AoeManager : public BoundManager<AoeManager> {
  private:
   /// Gathers the step's spots once.
   const std::vector<BulletSpot>& OwnedBulletsThisStep();
+  /// The factions (bit 1 << value) of the active live bullets, gathered as LiveBulletMayPass says.
+  std::uint32_t LiveFactionsThisStep();
 
   std::vector<BulletSpot> bulletSpots_;
   std::vector<std::uint32_t> spotsByX_;  // indices of bulletSpots_, by x then index
   std::vector<std::uint32_t> nearScratch_;
   std::uint64_t spotsFrame_ = 0;
   double spotsTime_ = -1;
+  std::uint32_t bulletFactions_ = 0;
+  std::uint64_t factionsFrame_ = 0;
+  double factionsTime_ = -1;
+  std::uint64_t factionsLiveAdds_ = 0;  // BulletManager::LiveAdds when the factions were gathered
+  std::string templatePath_;  // CreateAoe's kept path buffer
 };
 
 }  // namespace game

@@ -105,8 +105,8 @@ void BulletHandler::Initialize() {
     engine::LogError("[Bullet] {} initialized without its record", gameObject().name());
     return;
   }
+  if (!live_) BulletManager::TrackLive(*this, true);
   live_ = true;
-  BulletManager::TrackLive(gameObject(), true);
   const BulletData& data = *bulletInfo->bulletData;
   RunHooks(data.OnCreate, gameObject().handle(), nullptr);
   if (!live_) return;
@@ -196,7 +196,7 @@ void BulletHandler::FixedUpdate() {
 void BulletHandler::OnRemove(bool isEffect) {
   if (!live_) return;
   live_ = false;
-  BulletManager::TrackLive(gameObject(), false);
+  BulletManager::TrackLive(*this, false);
   if (isEffect) removalEffectAt_ = gameObject().Position();
   // The removal's effect plays here, and on the others with the hide, where it costs a few
   // bytes in place of an effect event of its own.

@@ -121,6 +121,9 @@ class BulletHandler : public engine::Component, public ShotEntityRole {
   // A copy flies while it holds a course.
   bool flying_ = false;
   bool live_ = false;
+  // Where the bullet stands in the manager's live list while live, so leaving it costs no search.
+  std::size_t liveSlot_ = 0;
+  friend class BulletManager;
   std::vector<Contact> contacts_;                      // reused every step
   std::vector<TakenShow> takenShows_;                  // reused by every show call taken here
   // The one-target list hooks get, reused; taken while in use, so a hook that runs this

@@ -22,36 +22,52 @@
 
 namespace game {
 
-namespace {
-
-std::string TemplatePath(const BulletData& data) { return std::string(BulletManager::kTemplateFolder) + data.prefab; }
-
-}  // namespace
-
 std::shared_ptr<const BulletData> BulletManager::GetBulletData(std::string_view id) {
   BulletManager* m = instance();
   return m ? FindRecordById(m->BulletDatasList, id) : nullptr;
 }
 
-void BulletManager::TrackLive(engine::GameObject& bullet, bool live) {
+void BulletManager::TrackLive(BulletHandler& bullet, bool live) {
   BulletManager* m = instance();
   if (!m) return;
   auto& list = m->liveBullets_;
-  const auto it = std::find(list.begin(), list.end(), bullet.handle());
-  if (live && it == list.end()) list.push_back(bullet.handle());
-  if (!live && it != list.end()) {
-    *it = list.back();
-    list.pop_back();
+  const auto self = bullet.gameObject().handle();
+  if (live) {
+    ++m->liveAdds_;
+    bullet.liveSlot_ = list.size();
+    list.push_back(self);
+    return;
   }
+  std::size_t at = bullet.liveSlot_;
+  if (at >= list.size() || list[at] != self) at = static_cast<std::size_t>(std::find(list.begin(), list.end(), self) - list.begin());
+  if (at == list.size()) return;
+  list[at] = list.back();
+  list.pop_back();
+  if (at < list.size())
+    if (engine::GameObject* moved = list[at].Get())
+      if (auto* handler = moved->TryGet<BulletHandler>()) handler->liveSlot_ = at;
 }
 
 const std::vector<engine::Handle<engine::GameObject>>* BulletManager::LiveBullets() {
   BulletManager* m = instance();
   if (!m) return nullptr;
   auto& list = m->liveBullets_;
-  list.erase(std::remove_if(list.begin(), list.end(), [](engine::Handle<engine::GameObject> b) { return !b.Get(); }),
-             list.end());
+  if (std::all_of(list.begin(), list.end(), [](engine::Handle<engine::GameObject> b) { return b.Get() != nullptr; }))
+    return &list;
+  // A pool clear destroyed some: the rest close up, in order, and learn their new places.
+  std::size_t kept = 0;
+  for (const auto b : list)
+    if (engine::GameObject* o = b.Get()) {
+      if (auto* handler = o->TryGet<BulletHandler>()) handler->liveSlot_ = kept;
+      list[kept++] = b;
+    }
+  list.resize(kept);
   return &list;
+}
+
+std::uint64_t BulletManager::LiveAdds() {
+  const BulletManager* m = instance();
+  return m ? m->liveAdds_ : 0;
 }
 
 void BulletManager::ReadBulletData(const nlohmann::ordered_json& json, BulletData& record,
@@ -92,7 +108,9 @@ engine::GameObject* BulletManager::CreateBullet(engine::GameObject* creator, std
     engine::LogWarning("[Bullet] no bullet record: nothing spawned");
     return nullptr;
   }
-  const auto shot = TakeShotObject<BulletHandler>(creator, bulletData->id, TemplatePath(*bulletData), "Bullet");
+  BulletManager* m = instance();
+  const auto shot = TakeShotObject<BulletHandler>(creator, bulletData->id, kTemplateFolder, bulletData->prefab,
+                                                  m ? &m->templatePath_ : nullptr, "Bullet");
   if (!shot.object) return nullptr;
   BulletInfo info(std::move(bulletData), creator->handle());
   info.bulletMovement.direction = direction;

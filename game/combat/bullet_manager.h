@@ -1,5 +1,7 @@
 #pragma once
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,6 +24,7 @@ struct ReadContext;
 namespace game {
 
 class ActionModuleResolver;
+class BulletHandler;
 
 /// The registry of bullet records ("Data/Bullet", loaded when the manager starts) and the
 /// spawner of pooled bullets.
@@ -45,11 +48,15 @@ class BulletManager : public BoundManager<BulletManager> {
                                           engine::Vec3 position, engine::Vec2 direction, engine::GameObject* target,
                                           float accumulation);
 
-  /// Keeps the list of the bullets live on this client: from `Initialize` to `OnRemove`.
-  static void TrackLive(engine::GameObject& bullet, bool live);
+  /// Keeps the list of the bullets live on this client: from `Initialize` to `OnRemove`, one
+  /// call each way. O(1): the handler remembers its place.
+  static void TrackLive(BulletHandler& bullet, bool live);
   /// The bullets live on this client, in no set order, without those destroyed since (a pool
   /// clear destroys bullets without removing them). Null without a bound manager.
   static const std::vector<engine::Handle<engine::GameObject>>* LiveBullets();
+  /// How many times a bullet has gone live here so far: a change tells that the list has
+  /// bullets it did not have when last looked at. 0 without a bound manager.
+  static std::uint64_t LiveAdds();
 
   void Start() override;
 
@@ -62,6 +69,8 @@ class BulletManager : public BoundManager<BulletManager> {
 
  private:
   std::vector<engine::Handle<engine::GameObject>> liveBullets_;
+  std::uint64_t liveAdds_ = 0;
+  std::string templatePath_;  // CreateBullet's kept path buffer
 };
 
 }  // namespace game

@@ -23,7 +23,7 @@ struct ShotObject {
 /// that `creator` makes. Nothing (one log line under `tag`) when the creator is gone, inactive
 /// or no entity, or the template is missing or lacks a Handler or an Entity.
 template <class Handler>
-ShotObject<Handler> TakeShotObject(engine::GameObject* creator, std::string_view id, const std::string& path,
+ShotObject<Handler> TakeShotObject(engine::GameObject* creator, std::string_view id, std::string_view path,
                                    std::string_view tag) {
   ShotObject<Handler> shot;
   shot.owner = creator && !creator->isDestroyPending() ? creator->TryGet<Entity>() : nullptr;
@@ -46,6 +46,19 @@ ShotObject<Handler> TakeShotObject(engine::GameObject* creator, std::string_view
     return {};
   }
   shot.object = object;
+  return shot;
+}
+
+/// TakeShotObject of the template `folder` + `prefab`, the path built in `kept`, a manager's
+/// buffer that keeps its capacity, so a spawn allocates no path once warm. The buffer is taken
+/// while in use: a spawn nested in this one (from a hook) starts with a fresh one.
+template <class Handler>
+ShotObject<Handler> TakeShotObject(engine::GameObject* creator, std::string_view id, std::string_view folder,
+                                   std::string_view prefab, std::string* kept, std::string_view tag) {
+  std::string path = kept ? std::move(*kept) : std::string();
+  path.assign(folder).append(prefab);
+  ShotObject<Handler> shot = TakeShotObject<Handler>(creator, id, path, tag);
+  if (kept) *kept = std::move(path);
   return shot;
 }
 

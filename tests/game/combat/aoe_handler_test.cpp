@@ -168,6 +168,42 @@ TEST_F(Areas, ABulletOwnedHereEntersAndLeavesAsItFliesThrough) {
   }
 }
 
+// A bullet is found by its collider alone when its circle touches the area but its centre
+// stands outside, and by distance alone when its centre is inside but its collider is off: for
+// each faction of bullet and each filter, either way it is inside when the filter takes its
+// faction.
+TEST_F(Areas, ABulletIsInsideWhenTheFilterTakesItsFaction) {
+  GameObject& shooter = Target("Shooter", {kAt.x + 30, kAt.y}).gameObject();
+  world->Tick();
+  auto bullet = std::make_shared<game::BulletData>(*game::BulletManager::GetBulletData("测试子弹"));
+  bullet->moveSpeed = 0;
+  bullet->hitFoe = bullet->hitAlly = false;
+  const struct {
+    bool hostileBullet, hitFoe, hitAlly, inside;
+  } cases[] = {{false, false, true, true}, {false, true, false, false}, {true, true, false, true},
+               {true, false, true, false}, {true, true, true, true},   {false, false, false, false}};
+  for (const bool byDistance : {false, true})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::to_string(byDistance) + std::to_string(c.hostileBullet) + std::to_string(c.hitFoe) +
+                   std::to_string(c.hitAlly));
+      GameObject* area = Make(Record([&](AoeData& d) {
+        d.hitFoe = c.hitFoe;
+        d.hitAlly = c.hitAlly;
+      }));
+      const float radius = Handler(area).aoeInfo->aoeData->radius;
+      const float dx = byDistance ? radius - 0.1f : radius + 0.1f;
+      GameObject* shot = game::BulletManager::CreateBullet(c.hostileBullet ? &shooter : hero, bullet,
+                                                           {kAt.x + dx, kAt.y, 0}, {1, 0}, nullptr, 1);
+      ASSERT_NE(shot, nullptr);
+      shot->Get<engine::physics::CircleCollider2D>().SetEnabled(!byDistance);
+      world->Tick(3);
+      EXPECT_EQ(Handler(area).aoeInfo->bulletsInRange.Contains(shot->handle()), c.inside);
+      shot->Get<game::BulletHandler>().OnRemove(false);
+      shot->Get<engine::physics::CircleCollider2D>().SetEnabled(true);
+      Handler(area).OnRemove();
+    }
+}
+
 // Bullets found by where they stand (their colliders off) come in the order they went live,
 // whatever their order in x; the radius is a strict bound.
 TEST_F(Areas, BulletsFoundByDistanceComeInTheOrderTheyWentLive) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -389,3 +390,41 @@ TEST_F(Bullets, HooksThatParkATargetOrRemoveTheBulletEndThatWork) {
 }
 
 }  // namespace
+
+// The live list follows removals from any place, reuse from the pool, and bullets destroyed
+// without a removal (as a pool clear destroys them), after which removals still find theirs.
+TEST_F(Bullets, TheLiveListHoldsExactlyTheLiveBullets) {
+  auto resting = Record([](BulletData& d) {
+    d.moveSpeed = 0;
+    d.hitFoe = false;
+  });
+  std::vector<GameObject*> bullets;
+  for (int i = 0; i < 6; ++i) bullets.push_back(Fire(resting, {110.0f + float(i), 1}));
+  const auto expectLive = [&](const char* when) {
+    std::vector<engine::Handle<GameObject>> expected, live;
+    for (GameObject* b : bullets)
+      if (b && Live(b)) expected.push_back(b->handle());
+    const auto* list = BulletManager::LiveBullets();
+    ASSERT_NE(list, nullptr);
+    live = *list;
+    const auto byIndex = [](auto a, auto b) { return a.index() < b.index(); };
+    std::sort(expected.begin(), expected.end(), byIndex);
+    std::sort(live.begin(), live.end(), byIndex);
+    EXPECT_EQ(live, expected) << when;
+  };
+  expectLive("after firing");
+  for (const int i : {0, 5, 2}) bullets[std::size_t(i)]->Get<BulletHandler>().OnRemove(false);
+  expectLive("after removing the first, the last and one between");
+  GameObject* reused = Fire(resting, {120, 1});
+  EXPECT_TRUE(reused == bullets[0] || reused == bullets[5] || reused == bullets[2]);
+  reused->Get<BulletHandler>().Initialize();  // a second start of the same life adds nothing
+  expectLive("after a reuse");
+  world->Destroy(*bullets[1]);
+  world->Tick();
+  bullets[1] = nullptr;
+  expectLive("after a destroy");
+  for (GameObject* b : bullets)
+    if (b && Live(b)) b->Get<BulletHandler>().OnRemove(false);
+  expectLive("after removing the rest");
+  EXPECT_TRUE(BulletManager::LiveBullets()->empty());
+}
