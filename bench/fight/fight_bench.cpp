@@ -303,6 +303,9 @@ void BM_ReferenceFightDraw(benchmark::State& state) {
     state.SkipWithError("no software renderer");
     return;
   }
+  // The game's settings turn vertical sync on, which SDL's software renderer imitates by
+  // sleeping in the present until the next 60 Hz tick: that wait is not drawing.
+  f.world->FindService<engine::render::RenderService>()->ApplyVSync(0);
   auto& timers = f.world->stepTimers();
   std::vector<double> drawUs, cpuUs;
   DrawCounts counts;
