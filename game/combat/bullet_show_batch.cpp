@@ -29,12 +29,12 @@ void BulletShowBatch::EndFrame() {
   for (std::size_t i = 1; i < queued_.size(); ++i)
     for (std::size_t j = i; j > 0 && queued_[j].viewId < queued_[j - 1].viewId; --j) std::swap(queued_[j], queued_[j - 1]);
   for (std::size_t begin = 0; begin < queued_.size(); begin += kMaxShowsPerCall)
-    Send(begin, std::min(queued_.size(), begin + kMaxShowsPerCall));
+    Send(*service, begin, std::min(queued_.size(), begin + kMaxShowsPerCall));
   queued_.clear();
 }
 
-void BulletShowBatch::Send(std::size_t begin, std::size_t end) {
-  auto* view = world_.FindService<engine::net::NetworkService>()->FindView(queued_[begin].viewId);
+void BulletShowBatch::Send(engine::net::NetworkService& service, std::size_t begin, std::size_t end) {
+  auto* view = service.FindView(queued_[begin].viewId);
   engine::net::ValueArray packed;
   packed.reserve((end - begin) * 4);
   std::int32_t last = queued_[begin].viewId;

@@ -8,6 +8,9 @@
 
 namespace engine {
 class World;
+namespace net {
+class NetworkService;
+}
 }
 
 namespace game {
@@ -36,7 +39,7 @@ class BulletShowBatch : public engine::Service {
     std::int32_t viewId = 0;
     BulletShow show;
   };
-  void Send(std::size_t begin, std::size_t end);
+  void Send(engine::net::NetworkService& service, std::size_t begin, std::size_t end);
 
   engine::World& world_;
   std::vector<Entry> queued_;  // reused every frame

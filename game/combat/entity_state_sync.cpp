@@ -113,9 +113,8 @@ void EntityStateSync::Build(const Entity& entity, engine::net::ValueMap& stats) 
   stats.clear();
   // The member check runs on every message, so that the list stays current.
   const bool joined = MemberJoined();
-  const bool full = count_ == 0 || joined || fullAsked_;
-  fullAsked_ = false;
-  ++count_;
+  const bool full = joined || fullOwed_;
+  fullOwed_ = false;
   lastFull_ = full;
   const std::vector<SyncField>& fields = Fields();
   last_.resize(fields.size(), std::nanf(""));

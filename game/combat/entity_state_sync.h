@@ -40,7 +40,7 @@ class EntityStateSync {
   void Build(const Entity& entity, engine::net::ValueMap& stats);
   bool full() const { return lastFull_; }
   /// On the owner: a copy asked for everything, so the next message is full.
-  void AskFull() { fullAsked_ = true; }
+  void AskFull() { fullOwed_ = true; }
   /// On a copy, for each received message at game time `now`: whether the copy should ask its
   /// owner for a full message, because it has had none yet and has not asked in the last
   /// `kAskInterval` seconds.
@@ -69,9 +69,9 @@ class EntityStateSync {
   // Whether a member is in the room now that was not at the last message.
   bool MemberJoined();
 
-  int count_ = 0;
   bool lastFull_ = false;
-  bool fullAsked_ = false;
+  // On the owner: the first message, and the first after a copy asked, are full.
+  bool fullOwed_ = true;
   // On a copy: whether a full message came, and when it last asked for one.
   bool complete_ = false;
   double askedAt_ = -kAskInterval;
