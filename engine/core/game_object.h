@@ -37,6 +37,8 @@ class GameObject {
   const std::string& name() const { return name_; }
   void SetName(std::string name) { name_ = std::move(name); }
   const std::string& tag() const { return tag_; }
+  /// Increases with each object the World makes: the order of the tag searches.
+  std::uint64_t creationOrder() const { return order_; }
   void SetTag(std::string tag);
   bool CompareTag(std::string_view tag) const { return tag_ == tag; }
   /// Engine layer 0..31.

@@ -19,6 +19,7 @@
 #include "game/combat/damage_message.h"
 #include "game/combat/effect_sprite_outline.h"
 #include "game/combat/entity_ref.h"
+#include "game/combat/entity_registry.h"
 #include "game/combat/entity_roles.h"
 #include "game/combat/item_handler.h"
 #include "game/combat/item_manager.h"
@@ -122,6 +123,17 @@ void Entity::RemoteCalls(engine::net::RemoteCallTable<Entity>& calls) {
 }
 
 bool Entity::IsMine() const { return ActsHere(gameObject()); }
+
+void Entity::OnEnable() { EntityRegistry::Of(world()).Add(*this); }
+
+void Entity::OnDisable() {
+  if (auto* registry = world().FindService<EntityRegistry>()) registry->Remove(*this);
+}
+
+void Entity::SetFactionsType(FactionsType faction) {
+  factionsType = faction;
+  if (auto* registry = world().FindService<EntityRegistry>()) registry->Refile(*this);
+}
 
 void Entity::Start() { Initialize({0, 0, 0}); }
 

@@ -66,8 +66,14 @@ class Entity : public engine::Component, public EntityLink {
   /// This entity's live summons by summon name (the summons' `entityName`); emptied by `Initialize`.
   std::map<std::string, SummonInfo> summonDictionary;
 
+  void OnEnable() override;
   void Start() override;
   void FixedUpdate() override;
+  void OnDisable() override;
+
+  /// Sets `factionsType` and files the entity under it for the target searches at once (a
+  /// direct write to the field is seen by them from the next fixed step or frame).
+  void SetFactionsType(FactionsType faction);
 
   /// (Re)initializes the entity at a spawn position: threat emptied, buffs reset through the buff
   /// component, modifier maps cleared, stats recomputed, level checked, and hp, shield and ammo

@@ -7,6 +7,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/box_collider_2d.h"
 #include "game/combat/entity.h"
+#include "game/combat/entity_registry.h"
 #include "game/core/network_manager.h"
 
 namespace game {
@@ -20,15 +21,15 @@ float Distance(const engine::GameObject& a, const engine::GameObject& b) {
   return (a.Position() - b.Position()).Length();
 }
 
-// The nearest active entity that `keep(object, distance)` accepts, in one pass over the tag
-// index. The first of the nearest wins, so ties keep the tag search's order.
-template <class Keep>
-engine::Handle<engine::GameObject> Nearest(const engine::GameObject& from, Keep&& keep) {
+// The nearest object that `walk` offers and `keep(object, distance)` accepts. The first of
+// the nearest wins, so ties keep the walk's order: creation order, as the tag search's.
+template <class Walk, class Keep>
+engine::Handle<engine::GameObject> Nearest(const engine::GameObject& from, Walk&& walk, Keep&& keep) {
   const engine::GameObject* best = nullptr;
   float bestDistance = std::numeric_limits<float>::infinity();
-  // Read once: the search never moves anything, and every shot is tagged too.
+  // Read once: the search never moves anything.
   const engine::Vec3 at = from.Position();
-  from.world().ForEachWithTag(kEntityTag, [&](const engine::GameObject& o) {
+  walk([&](const engine::GameObject& o) {
     const float d = (at - o.Position()).Length();
     if (d < bestDistance && keep(o, d)) {
       bestDistance = d;
@@ -36,6 +37,11 @@ engine::Handle<engine::GameObject> Nearest(const engine::GameObject& from, Keep&
     }
   });
   return best ? best->handle() : engine::Handle<engine::GameObject>{};
+}
+
+// Every active object tagged "Entity", shots included.
+auto TaggedEntities(const engine::GameObject& from) {
+  return [&from](auto&& visit) { from.world().ForEachWithTag(kEntityTag, visit); };
 }
 
 bool IsNamed(const engine::GameObject& o, const std::string& name) {
@@ -47,6 +53,10 @@ bool IsNamed(const engine::GameObject& o, const std::string& name) {
 bool HasBox(const engine::GameObject& o) { return o.TryGet<engine::physics::BoxCollider2D>() != nullptr; }
 
 }  // namespace
+
+bool EntityCommand::IsTaggedLive(const engine::GameObject& o) {
+  return o.activeInHierarchy() && !o.isDestroyPending() && o.CompareTag(kEntityTag);
+}
 
 engine::GameObject* EntityCommand::ResolveTarget(engine::Handle<engine::GameObject> target) {
   if (target) return target.Get();
@@ -73,7 +83,7 @@ engine::Handle<engine::GameObject> EntityCommand::GetNearEntity(std::string name
                                                                 engine::Handle<engine::GameObject> target) {
   const engine::GameObject* self = ResolveTarget(target);
   if (!self) return {};
-  return Nearest(*self, [&](const engine::GameObject& o, float) { return IsNamed(o, name); });
+  return Nearest(*self, TaggedEntities(*self), [&](const engine::GameObject& o, float) { return IsNamed(o, name); });
 }
 
 engine::Handle<engine::GameObject> EntityCommand::GetNearEnemy(std::string name,
@@ -81,7 +91,7 @@ engine::Handle<engine::GameObject> EntityCommand::GetNearEnemy(std::string name,
                                                                float distance) {
   const engine::GameObject* self = ResolveTarget(target);
   if (!self) return {};
-  return Nearest(*self, [&](const engine::GameObject& o, float d) {
+  return Nearest(*self, TaggedEntities(*self), [&](const engine::GameObject& o, float d) {
     const Entity* entity = o.TryGet<Entity>();
     // A NaN bound keeps nothing: every comparison with it fails.
     return IsNamed(o, name) && HasBox(o) && !(entity && entity->IsPlayerCharacter()) && d <= distance;
@@ -92,7 +102,15 @@ engine::Handle<engine::GameObject> EntityCommand::GetNearEnemyTarget(engine::Han
                                                                      FactionsType factionsType, float distance) {
   const engine::GameObject* self = ResolveTarget(target);
   if (!self) return {};
-  return Nearest(*self, [&](const engine::GameObject& o, float d) {
+  engine::World& world = self->world();
+  // The registry offers the faction's entities alone; what the tag search would skip is
+  // skipped here too.
+  const auto ofFaction = [&](auto&& visit) {
+    EntityRegistry::Of(world).ForEachOfFaction(world, factionsType, [&](const engine::GameObject& o) {
+      if (IsTaggedLive(o)) visit(o);
+    });
+  };
+  return Nearest(*self, ofFaction, [&](const engine::GameObject& o, float d) {
     // The distance first: it rules out most of the crowd without a component lookup.
     if (!(d <= distance) || &o == self) return false;
     const Entity* entity = o.TryGet<Entity>();

@@ -13,8 +13,9 @@ class GameObject;
 namespace game {
 
 /// Target queries over the active objects tagged "Entity", shared by skills, enemy behaviour,
-/// aiming and the console. A null target means the local player's character. Each call is
-/// O(n) over the tagged objects; callers limit the rate.
+/// aiming and the console. A null target means the local player's character. The name searches
+/// are O(n) over the tagged objects, shots included; the faction search walks the faction's
+/// entities in the `EntityRegistry`.
 class EntityCommand {
  public:
   /// The most threatening object in the target's threat table among those of another faction;
@@ -36,6 +37,9 @@ class EntityCommand {
   /// Sorts `list` by distance to `creator`, in place and stable; an inactive element counts as
   /// 999999 away. O(n²), for the short player list.
   static void EntityNearBubbleSort(const engine::GameObject& creator, std::span<engine::GameObject*> list);
+
+  /// Whether the tag search for "Entity" visits the object: tagged so, active, not being destroyed.
+  static bool IsTaggedLive(const engine::GameObject& o);
 
   /// The target, or the local player's character when the target is null.
   static engine::GameObject* ResolveTarget(engine::Handle<engine::GameObject> target);

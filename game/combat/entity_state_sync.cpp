@@ -73,7 +73,7 @@ bool Write(const SyncField& f, Entity& entity, EffectSpriteOutline* outline, flo
     case SyncField::Kind::Color:
       if (outline) outline->color.*f.color = v;
       return outline != nullptr;
-    case SyncField::Kind::Faction: entity.factionsType = FactionFromSync(v); return true;
+    case SyncField::Kind::Faction: entity.SetFactionsType(FactionFromSync(v)); return true;
     case SyncField::Kind::Stat: entity.groupStats.entityStats.*f.stat = v; return true;
   }
   return false;

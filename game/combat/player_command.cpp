@@ -6,9 +6,12 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/world.h"
 #include "game/combat/entity_command.h"
+#include "game/combat/entity_registry.h"
 #include "game/combat/item_handler.h"
 #include "game/combat/item_manager.h"
+#include "game/core/entity_link.h"
 #include "game/core/network_manager.h"
 
 namespace game {
@@ -40,8 +43,14 @@ engine::Handle<engine::GameObject> PlayerCommand::GetNearPlayer(engine::Handle<e
       crowd.push_back(&o);
     ++count;
   };
-  if (engine::GameObject* mine = NetworkManager::GetMinePlayer()) add(*mine);
-  NetworkManager::ForEachPlayer(add);
+  engine::GameObject* mine = NetworkManager::GetMinePlayer();
+  if (mine) add(*mine);
+  // The other characters as NetworkManager::ForEachPlayer lists them, from the registry's
+  // entities instead of every tagged object: a player character is an entity.
+  if (engine::World* world = engine::World::Current())
+    EntityRegistry::Of(*world).ForEachPlayer(*world, [&](engine::GameObject& o) {
+      if (&o != mine && EntityCommand::IsTaggedLive(o) && o.TryGet<PlayerMoveLink>()) add(o);
+    });
   const std::span<engine::GameObject*> list = count <= fixed.size() ? std::span(fixed.data(), count) : std::span(crowd);
   if (self) EntityCommand::EntityNearBubbleSort(*self, list);
   if (index < 0 || static_cast<std::size_t>(index) >= list.size()) return {};

@@ -1,0 +1,90 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/handle.h"
+#include "engine/core/service.h"
+#include "game/combat/factions_type.h"
+
+namespace engine {
+class World;
+class GameObject;
+}  // namespace engine
+
+namespace game {
+
+class Entity;
+
+/// The enabled entities of one World by faction, each list in the objects' creation order (the
+/// order of the "Entity" tag search), so that the nearest-target searches walk the candidates
+/// instead of every tagged object. Shots without a box collider, most of the tagged objects and
+/// never a target, are left out. A visit may see an entry that no longer fits (retagged,
+/// deactivated, destroyed): callers keep their full filters.
+///
+/// An entity files itself when it is enabled and leaves when disabled (parked in a pool,
+/// deactivated, destroyed); it is sorted into its faction's list at the next visit, so what is
+/// set up right after it wakes (faction, box collider, shot role) counts. `SetFactionsType`
+/// moves it at once; a faction written to the field directly later on (the console, a tool) is
+/// picked up at the first visit of the next fixed step or frame, as is a player role added later.
+/// Pooled shots are enabled anew
+/// each time they fly.
+class EntityRegistry : public engine::Service {
+ public:
+  static EntityRegistry& Of(engine::World& world);
+
+  void Add(Entity& entity);
+  void Remove(const Entity& entity);
+  /// Moves the entity to the list of its faction now, when it is filed.
+  void Refile(const Entity& entity);
+
+  /// Calls `visit(GameObject&)` once for each live object filed under `faction` in `world` (the
+  /// registry's own), in creation order.
+  /// O(entities of the faction). `visit` must not enable or disable entities.
+  template <class F>
+  void ForEachOfFaction(const engine::World& world, FactionsType faction, F&& visit) {
+    FilePending();
+    CatchUp(world);
+    const List& list = lists_[Index(faction)];
+    for (std::size_t i = 0; i < list.size(); ++i)
+      if (i == 0 || list[i].order != list[i - 1].order)
+        if (engine::GameObject* o = list[i].object.Get()) visit(*o);
+  }
+  /// Calls `visit(GameObject&)` once for each live object filed with a player-movement role
+  /// (a player character), in creation order. O(players) but once per fixed step or frame,
+  /// when the role is looked for again on every filed entity.
+  template <class F>
+  void ForEachPlayer(const engine::World& world, F&& visit) {
+    FilePending();
+    CatchUp(world);
+    for (std::size_t i = 0; i < players_.size(); ++i)
+      if (i == 0 || players_[i].order != players_[i - 1].order)
+        if (engine::GameObject* o = players_[i].object.Get()) visit(*o);
+  }
+
+ private:
+  struct Entry {
+    std::uint64_t order = 0;  // the object's creation order
+    engine::Handle<engine::GameObject> object;
+    engine::Handle<Entity> entity;
+  };
+  using List = std::vector<Entry>;
+
+  static std::size_t Index(FactionsType faction) { return faction == FactionsType::Friendly ? 0 : 1; }
+  static void Insert(List& list, const Entry& entry);
+  /// The entry of `entity` in `list`, or list.end().
+  static List::iterator Find(List& list, std::uint64_t order, engine::Handle<Entity> entity);
+  /// Sorts the entities enabled since the last visit into their lists.
+  void FilePending();
+  /// Moves the entries whose faction was written directly and lists the players again, once
+  /// per fixed step or frame.
+  void CatchUp(const engine::World& world);
+
+  std::array<List, 2> lists_;
+  List players_;                // of the filed entries, those with a player-movement role
+  std::vector<Entry> pending_;  // enabled, not yet sorted
+  std::uint64_t caughtUpFrame_ = ~std::uint64_t{0};
+  double caughtUpStep_ = -1;
+};
+
+}  // namespace game
