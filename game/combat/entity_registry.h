@@ -16,19 +16,19 @@ namespace game {
 
 class Entity;
 
-/// The enabled entities of one World by faction, each list in the objects' creation order (the
-/// order of the "Entity" tag search), so that the nearest-target searches walk the candidates
-/// instead of every tagged object. Shots without a box collider, most of the tagged objects and
-/// never a target, are left out. A visit may see an entry that no longer fits (retagged,
-/// deactivated, destroyed): callers keep their full filters.
+/// The enabled entities of one World by faction, and the player characters among them, each
+/// list in the objects' creation order (the order of the "Entity" tag search), so that the
+/// nearest-target and nearest-player searches walk the candidates instead of every tagged
+/// object. Shots without a box collider, most of the tagged objects and never a target, are
+/// left out. A visit may offer an object that no longer fits (retagged, deactivated, being
+/// destroyed): callers keep their full filters.
 ///
 /// An entity files itself when it is enabled and leaves when disabled (parked in a pool,
 /// deactivated, destroyed); it is sorted into its faction's list at the next visit, so what is
-/// set up right after it wakes (faction, box collider, shot role) counts. `SetFactionsType`
-/// moves it at once; a faction written to the field directly later on (the console, a tool) is
-/// picked up at the first visit of the next fixed step or frame, as is a player role added later.
-/// Pooled shots are enabled anew
-/// each time they fly.
+/// set up right after it wakes (faction, box collider, shot or player role) counts.
+/// `Entity::SetFactionsType` moves it at once; a faction written to the field directly later
+/// on (the console, a tool), and a player role added later, are picked up at the first visit
+/// of the next fixed step or frame. Pooled shots are enabled anew each time they fly.
 class EntityRegistry : public engine::Service {
  public:
   static EntityRegistry& Of(engine::World& world);
@@ -39,8 +39,8 @@ class EntityRegistry : public engine::Service {
   void Refile(const Entity& entity);
 
   /// Calls `visit(GameObject&)` once for each live object filed under `faction` in `world` (the
-  /// registry's own), in creation order.
-  /// O(entities of the faction). `visit` must not enable or disable entities.
+  /// registry's own), in creation order. O(entities of the faction); `visit` must not enable or
+  /// disable entities.
   template <class F>
   void ForEachOfFaction(const engine::World& world, FactionsType faction, F&& visit) {
     FilePending();
@@ -51,8 +51,8 @@ class EntityRegistry : public engine::Service {
         if (engine::GameObject* o = list[i].object.Get()) visit(*o);
   }
   /// Calls `visit(GameObject&)` once for each live object filed with a player-movement role
-  /// (a player character), in creation order. O(players) but once per fixed step or frame,
-  /// when the role is looked for again on every filed entity.
+  /// (a player character), in creation order. O(players), and once per fixed step or frame
+  /// O(filed entities) to look for the role again. Same rule for `visit`.
   template <class F>
   void ForEachPlayer(const engine::World& world, F&& visit) {
     FilePending();
