@@ -116,7 +116,7 @@ std::uint64_t PeerHost::Service(std::uint32_t timeoutMs) {
   const bool sample = (condition & ENET_SOCKET_WAIT_RECEIVE) != 0 && passesWithTraffic_++ % kSampleEveryPasses == 0;
   const std::uint64_t passStartNs = MonotonicNs();
   const std::uint64_t oldestNs = sample ? OldestWaitingDatagramNs() : 0;
-  std::optional<DatagramBatch::Pass> pass(batch_);
+  std::optional<engine::net::DatagramBatch::Pass> pass(batch_);
   ENetEvent event;
   int r = enet_host_service(host_, &event, 0);
   const auto start = std::chrono::steady_clock::now();
