@@ -116,7 +116,7 @@ std::uint64_t PeerHost::Service(std::uint32_t timeoutMs) {
   const bool sample = (condition & ENET_SOCKET_WAIT_RECEIVE) != 0 && passesWithTraffic_++ % kSampleEveryPasses == 0;
   const std::uint64_t passStartNs = MonotonicNs();
   const std::uint64_t oldestNs = sample ? OldestWaitingDatagramNs() : 0;
-  std::optional<DatagramBatch::Pass> pass(batch_);
+  std::optional<engine::net::DatagramBatch::Pass> pass(batch_);
   ENetEvent event;
   int r = enet_host_service(host_, &event, 0);
   const auto start = std::chrono::steady_clock::now();
@@ -232,6 +232,10 @@ void PeerHost::OnConnect(ENetPeer* peer) {
   peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
   const auto timeout = static_cast<enet_uint32>(settings_.peerTimeoutMs);
   enet_peer_timeout(peer, 0, timeout, timeout);
+  // Clients hold their acknowledgements for their next message, so the round trips measured
+  // here swing with how often they send, not with congestion; ENet's throttle would take the
+  // swings for congestion and drop relayed events. Clients throttle what they send themselves.
+  peer->packetThrottleDeceleration = 0;
   halfOpenSinceMs_[static_cast<std::size_t>(peer - host_->peers)] = 0;
   clients_.try_emplace(id, id, peer, NowMs(), settings_);
   log_.Write(LogLevel::Debug, "peer {} connected", id);

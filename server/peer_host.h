@@ -12,7 +12,7 @@
 
 #include "engine/net/byte_writer.h"
 #include "engine/net/message_codec.h"
-#include "server/datagram_batch.h"
+#include "engine/net/datagram_batch.h"
 #include "server/latency_histogram.h"
 #include "server/rate_limiter.h"
 #include "server/server_log.h"
@@ -194,7 +194,7 @@ class PeerHost {
   std::uint32_t passesWithTraffic_ = 0;
   std::uint64_t datagramsOut_ = 0;
   // What a pass sends leaves at its end, acknowledgements merged with what follows them.
-  DatagramBatch batch_;
+  engine::net::DatagramBatch batch_;
   engine::net::ByteWriter scratch_;
 };
 

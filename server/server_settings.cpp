@@ -39,7 +39,7 @@ std::string UsageText() {
          "  --capacity F        a shard's service time per second, 0.01 to 1, past which it takes no new rooms (default 0.8)\n"
          "  --fill F            a shard's service time per second, 0 to 1, up to which new rooms fill it before the\n"
          "                      next shard is used (default 0.4; 0 spreads rooms over every shard)\n"
-         "  --pass-interval US  while traffic flows, at most one service pass per US microseconds, 0 to 5000 (default 500)\n"
+         "  --pass-interval US  while traffic flows, at most one service pass per US microseconds, 0 to 5000 (default 250)\n"
          "  --log-level LEVEL   error, warn, info or debug (default info)\n"
          "  --help              this text\n";
 }

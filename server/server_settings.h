@@ -55,7 +55,7 @@ struct ServerSettings {
   /// While traffic flows, a host's passes start at most this often (microseconds; 0: a pass
   /// per wake-up): the datagrams of the interval are read, answered and relayed in one pass,
   /// for one wake-up. The first datagram after a quiet pass is served at once.
-  int passIntervalUs = 500;
+  int passIntervalUs = 250;
 };
 
 /// The --help text.

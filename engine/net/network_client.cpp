@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "engine/core/log.h"
+#include "engine/net/datagram_batch.h"
 #include "engine/net/message_codec.h"
 
 namespace engine::net {
@@ -64,7 +65,8 @@ _ENetHost* MakeClientHost() {
 
 }  // namespace
 
-NetworkClient::NetworkClient() = default;
+NetworkClient::NetworkClient()
+    : masterBatch_(std::make_unique<DatagramBatch>()), shardBatch_(std::make_unique<DatagramBatch>()) {}
 
 NetworkClient::~NetworkClient() {
   // Leave politely so the others see this client go now rather than at its time-out.
@@ -105,6 +107,7 @@ bool NetworkClient::Connect(const ConnectSettings& settings) {
     NetLog("connect failed: no local socket");
     return false;
   }
+  masterBatch_->Attach(host_->socket);
   peer_ = enet_host_connect(host_, &address, kChannelCount, 0);
   if (peer_ == nullptr) {
     CloseHost();
@@ -123,7 +126,13 @@ bool NetworkClient::Connect(const ConnectSettings& settings) {
   return true;
 }
 
+void NetworkClient::ReleaseBatch(DatagramBatch& batch) {
+  batch.Flush();
+  batch.Attach(ENET_SOCKET_NULL);
+}
+
 void NetworkClient::CloseShard() {
+  ReleaseBatch(*shardBatch_);
   if (shardPeer_ != nullptr && shardUp_) enet_peer_disconnect_now(shardPeer_, static_cast<std::uint32_t>(DisconnectCause::ClientDisconnect));
   // Back to the lobby's pace: the master connection is the one in use again.
   if (peer_ != nullptr) enet_peer_ping_interval(peer_, ENET_PEER_PING_INTERVAL);
@@ -137,6 +146,7 @@ void NetworkClient::CloseShard() {
 
 void NetworkClient::CloseHost() {
   CloseShard();
+  ReleaseBatch(*masterBatch_);
   TakeWireCounts(host_);
   if (host_ != nullptr) enet_host_destroy(host_);
   host_ = nullptr;
@@ -152,6 +162,8 @@ void NetworkClient::Disconnect() {
   }
   if (state_ == ClientState::Disconnected) return;
   CloseShard();
+  // The wait below services the host itself, perhaps inside a callback's pass: its sends go at once.
+  ReleaseBatch(*masterBatch_);
   if (peer_ != nullptr && transportUp_) {
     // Let the server hear it (and see the room left) before the socket goes.
     enet_peer_disconnect(peer_, static_cast<std::uint32_t>(DisconnectCause::ClientDisconnect));
@@ -203,16 +215,29 @@ void NetworkClient::Service() {
     disconnectNoticePending_ = false;
     if (callbacks_.onDisconnected) callbacks_.onDisconnected(DisconnectCause::ClientDisconnect);
   }
-  Pump(host_, false);
-  Pump(shardHost_, true);
-  Flush();
+  SendThroughBatch(host_, *masterBatch_, false, true);
+  SendThroughBatch(shardHost_, *shardBatch_, true, true);
+  TakeWireCounts(host_);
+  TakeWireCounts(shardHost_);
 }
 
 void NetworkClient::Flush() {
-  if (host_ != nullptr) enet_host_flush(host_);
-  if (shardHost_ != nullptr) enet_host_flush(shardHost_);
+  SendThroughBatch(host_, *masterBatch_, false, false);
+  SendThroughBatch(shardHost_, *shardBatch_, true, false);
   TakeWireCounts(host_);
   TakeWireCounts(shardHost_);
+}
+
+void NetworkClient::SendThroughBatch(_ENetHost*& host, DatagramBatch& batch, bool isShard, bool read) {
+  if (host == nullptr) return;
+  {
+    // ENet sends what was queued before it reads, and the acknowledgements of what it read
+    // after: held, they leave as one datagram, and lone acknowledgements wait for a message.
+    DatagramBatch::Pass pass(batch);
+    if (read) Pump(host, isShard);
+    if (host != nullptr) enet_host_flush(host);
+  }
+  batch.FlushKeepingAcks(std::chrono::microseconds(kAckHoldUs));
 }
 
 void NetworkClient::Pump(_ENetHost*& host, bool isShard) {
@@ -660,6 +685,7 @@ void NetworkClient::Handle(MoveToShard&& m) {
   }
   address.port = static_cast<enet_uint16>(m.port);
   shardHost_ = MakeClientHost();
+  if (shardHost_ != nullptr) shardBatch_->Attach(shardHost_->socket);
   shardPeer_ = shardHost_ == nullptr ? nullptr : enet_host_connect(shardHost_, &address, kChannelCount, 0);
   if (shardPeer_ == nullptr) {
     CloseShard();

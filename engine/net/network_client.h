@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@ struct _ENetHost;
 struct _ENetPeer;
 
 namespace engine::net {
+
+class DatagramBatch;
 
 /// Where and as whom to connect; the game fills it from its settings.
 struct ConnectSettings {
@@ -148,11 +151,17 @@ class NetworkClient {
   /// room, or when a view is not ours, out of order or twice (then nothing goes).
   bool SendTransforms(std::uint32_t sequence, const std::vector<ViewPose>& views);
 
-  /// Pumps the connection and dispatches what arrived. Call once per frame.
+  /// Pumps the connection and dispatches what arrived. Call once per frame. What it sends
+  /// leaves at its end, a datagram per server; acknowledgements with nothing else to carry
+  /// wait up to `kAckHoldUs` for the next message to that server, and go alone at the first
+  /// Service() or Flush() after.
   void Service();
   /// Sends what is queued now, without reading the sockets: for a program that has just made
   /// calls and will Service() again when its sockets have traffic.
   void Flush();
+  /// How long the acknowledgements of what a Service() read may wait to ride with a message,
+  /// in microseconds: a little over a frame, or a call period of 50 a second.
+  static constexpr std::int64_t kAckHoldUs = 25000;
 
   ClientState state() const { return state_; }
   bool InRoom() const { return state_ == ClientState::InRoom; }
@@ -207,6 +216,10 @@ class NetworkClient {
   void SendHello(_ENetPeer* peer);
   /// Pumps one host; false when a callback closed it.
   void Pump(_ENetHost*& host, bool isShard);
+  /// Sends what `host` has queued through its batch, after pumping it when `read`.
+  void SendThroughBatch(_ENetHost*& host, DatagramBatch& batch, bool isShard, bool read);
+  /// Sends what the batch holds and lets the host's sends go at once from now on: the host is closing.
+  static void ReleaseBatch(DatagramBatch& batch);
   void OnFrame(const std::uint8_t* data, std::size_t size);
   void OnTransportDisconnect(std::uint32_t data);
   void OnShardDisconnect(std::uint32_t data);
@@ -245,6 +258,9 @@ class NetworkClient {
   ConnectSettings settings_;
   _ENetHost* host_ = nullptr;
   _ENetPeer* peer_ = nullptr;
+  // What each host sends in a Service() or Flush(), merged per server.
+  std::unique_ptr<DatagramBatch> masterBatch_;
+  std::unique_ptr<DatagramBatch> shardBatch_;
   // The room's game server, from the master's answer to a create or join until the room is left.
   _ENetHost* shardHost_ = nullptr;
   _ENetPeer* shardPeer_ = nullptr;

@@ -1,9 +1,11 @@
-# Sourced by the end-to-end scripts: start_roomserver DIR SERVER [options...] starts the
-# server on a free loopback port with its output in DIR, and sets server_pid and port.
+# Sourced by the end-to-end scripts and scripts/bench: start_roomserver DIR COMMAND... starts
+# the server COMMAND names (the roomserver binary and its options, perhaps behind a launcher
+# such as setsid that execs it) on a free loopback port, with its output in DIR/server.out and
+# DIR/server.err, and sets server_pid and port.
 start_roomserver() {
-  local dir=$1 server=$2
-  shift 2
-  "$server" --port 0 --bind 127.0.0.1 "$@" >"$dir/server.out" 2>"$dir/server.err" &
+  local dir=$1
+  shift
+  "$@" --port 0 --bind 127.0.0.1 >"$dir/server.out" 2>"$dir/server.err" &
   server_pid=$!
   port=""
   for _ in $(seq 100); do

@@ -1,9 +1,14 @@
 #include "engine/net/network_client.h"
 
+#include <enet/enet.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "engine/net/message_codec.h"
 
 namespace engine::net {
 namespace {
@@ -88,6 +93,78 @@ TEST(NetworkClient, RefusesABadAddressAndRequestsOutsideARoom) {
   EXPECT_FALSE(client.Call(1, "SyncX", CallTarget::All, {}));
   EXPECT_FALSE(client.RaiseEvent(1, Value()));
   EXPECT_TRUE(client.Instantiate("Character/Tessaly", {}, 0).empty());
+}
+
+// A bare ENet host in the server's place, serviced by the test between the client's turns:
+// it sees each datagram the client sends.
+struct BareServer {
+  BareServer() {
+    enet_initialize();
+    ENetAddress address{};
+    enet_address_set_host_ip(&address, "127.0.0.1");
+    host = enet_host_create(&address, 2, kChannelCount, 0, 0);
+    ENetAddress bound{};
+    enet_socket_get_address(host->socket, &bound);
+    port = bound.port;
+  }
+  ~BareServer() { enet_host_destroy(host); }
+
+  template <class M>
+  void Send(const M& message) {
+    const std::vector<std::uint8_t> frame = EncodeMessage(message);
+    enet_peer_send(peer, kReliableChannel, enet_packet_create(frame.data(), frame.size(), ENET_PACKET_FLAG_RELIABLE));
+    enet_host_flush(host);
+  }
+  // Services both sides until `done` holds, for at most two seconds; the frames the server got go to `frames`.
+  bool Until(NetworkClient& client, const std::function<bool()>& done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < until) {
+      client.Service();
+      ENetEvent event;
+      while (enet_host_service(host, &event, 1) > 0) {
+        if (event.type == ENET_EVENT_TYPE_CONNECT) peer = event.peer;
+        if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+          frames.push_back(static_cast<MessageId>(event.packet->data[0]));
+          enet_packet_destroy(event.packet);
+        }
+      }
+      if (done()) return true;
+    }
+    return false;
+  }
+  bool Acknowledged() const { return peer != nullptr && enet_list_empty(&peer->sentReliableCommands); }
+  bool Got(MessageId id) const { return std::find(frames.begin(), frames.end(), id) != frames.end(); }
+
+  ENetHost* host = nullptr;
+  ENetPeer* peer = nullptr;
+  std::uint16_t port = 0;
+  std::vector<MessageId> frames;
+};
+
+TEST(NetworkClient, AcknowledgementsRideWithTheNextMessageOrGoAloneInTime) {
+  BareServer server;
+  NetworkClient client;
+  ASSERT_TRUE(client.Connect(ConnectSettings{.host = "127.0.0.1", .port = server.port, .appId = "wrenfield",
+                                             .appVersion = "0.1.0", .nickName = "n"}));
+  ASSERT_TRUE(server.Until(client, [&] { return server.Got(MessageId::Hello); }));
+
+  // Read the welcome, then ask for the lobby at once: one datagram carries the request and
+  // the acknowledgement of the welcome.
+  server.Send(Welcome{});
+  ASSERT_TRUE(server.Until(client, [&] { return client.state() == ClientState::Connected; }));
+  server.host->totalReceivedPackets = 0;
+  client.JoinLobby();
+  client.Flush();
+  ASSERT_TRUE(server.Until(client, [&] { return server.Got(MessageId::JoinLobby); }));
+  EXPECT_EQ(server.host->totalReceivedPackets, 1u);
+  EXPECT_TRUE(server.Acknowledged());
+
+  // With nothing to send, the acknowledgement still comes, well before a resend would.
+  server.Send(JoinedLobby{});
+  const auto sent = std::chrono::steady_clock::now();
+  ASSERT_TRUE(server.Until(client, [&] { return client.InLobby() && server.Acknowledged(); }));
+  EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(500));
+  EXPECT_GE(std::chrono::steady_clock::now() - sent, std::chrono::microseconds(NetworkClient::kAckHoldUs));
 }
 
 }  // namespace

@@ -1,13 +1,14 @@
-#include "server/datagram_batch.h"
+#include "engine/net/datagram_batch.h"
 
 #include <enet/enet.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <vector>
 
-namespace roomservice {
+namespace engine::net {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -125,5 +126,97 @@ TEST(DatagramBatch, DatagramsThatMustNotMergeGoAsTheyCameInOrder) {
   EXPECT_EQ(batch.TakeDatagramsSent(), 0u);
 }
 
+// An acknowledgement of reliable command `sequence`, as ENet writes it.
+Bytes Ack(std::uint8_t sequence) { return {ENET_PROTOCOL_COMMAND_ACKNOWLEDGE, 0, 0, sequence, 0, sequence, 0, 0}; }
+
+Bytes Joined(std::initializer_list<Bytes> parts) {
+  Bytes all;
+  for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+TEST(DatagramBatch, LoneAcknowledgementsWaitForTheNextDatagramToTheirPeerWithinTheHold) {
+  using std::chrono::hours;
+  using std::chrono::microseconds;
+  const Bytes call{ENET_PROTOCOL_COMMAND_SEND_RELIABLE | 0x80, 1, 0, 9};
+  const Bytes big(1395, ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE);
+  const struct {
+    const char* what;
+    microseconds hold;
+    std::vector<Bytes> first;
+    std::vector<Bytes> afterFirst;  // what the flush of the first pass sends
+    Bytes second;                   // what the next pass sends; it is flushed in full
+    std::vector<Bytes> afterSecond;
+  } cases[] = {
+      {"acknowledgements ride with the next call", hours(1), {Datagram(0, Ack(1)), Datagram(0, Ack(2))}, {},
+       Datagram(kTime, call, 0x4242), {Datagram(kTime, Joined({Ack(1), Ack(2), call}), 0x4242)}},
+      {"past the hold they go alone", microseconds(0), {Datagram(0, Ack(1))}, {Datagram(0, Ack(1))},
+       Datagram(kTime, call), {Datagram(kTime, call)}},
+      {"acknowledgements beside a call go with it", hours(1), {Datagram(0, Ack(1)), Datagram(kTime, call)},
+       {Datagram(kTime, Joined({Ack(1), call}))}, Datagram(0, Ack(2)), {Datagram(0, Ack(2))}},
+      {"what cannot join them goes after them", hours(1), {Datagram(0, Ack(1))}, {}, Datagram(0, big),
+       {Datagram(0, Ack(1)), Datagram(0, big)}},
+  };
+  for (const auto& c : cases) {
+    LoopbackPair pair;
+    DatagramBatch batch;
+    batch.Attach(pair.from);
+    {
+      DatagramBatch::Pass pass(batch);
+      for (const Bytes& d : c.first) pair.Send(d);
+    }
+    batch.FlushKeepingAcks(c.hold);
+    if (c.afterFirst.empty()) {
+      std::uint8_t peek = 0;
+      EXPECT_EQ(recv(pair.to, &peek, 1, MSG_DONTWAIT | MSG_PEEK), -1) << c.what;
+    } else {
+      EXPECT_EQ(pair.Received(), c.afterFirst) << c.what;
+    }
+    {
+      DatagramBatch::Pass pass(batch);
+      pair.Send(c.second);
+    }
+    batch.Flush();
+    EXPECT_EQ(pair.Received(), c.afterSecond) << c.what;
+    EXPECT_EQ(batch.held(), 0u) << c.what;
+  }
+}
+
+TEST(DatagramBatch, ManyPeersInAPassEachGetOneDatagramInOrder) {
+  // More peers than the first table holds: each one's two datagrams still merge, in order.
+  constexpr int kPeers = 200;
+  LoopbackPair pair;
+  DatagramBatch batch;
+  batch.Attach(pair.from);
+  std::vector<ENetSocket> receivers;
+  std::vector<ENetAddress> addresses;
+  for (int i = 0; i < kPeers; ++i) {
+    ENetAddress any{};
+    enet_address_set_host_ip(&any, "127.0.0.1");
+    receivers.push_back(enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM));
+    enet_socket_bind(receivers.back(), &any);
+    enet_socket_get_address(receivers.back(), &addresses.emplace_back());
+  }
+  {
+    DatagramBatch::Pass pass(batch);
+    for (int round = 0; round < 2; ++round) {
+      for (int i = 0; i < kPeers; ++i) {
+        const Bytes d = Datagram(0, {static_cast<std::uint8_t>(round), static_cast<std::uint8_t>(i)});
+        const ENetBuffer part{const_cast<std::uint8_t*>(d.data()), d.size()};
+        enet_socket_send(pair.from, &addresses[static_cast<std::size_t>(i)], &part, 1);
+      }
+    }
+  }
+  batch.Flush();
+  EXPECT_EQ(batch.TakeDatagramsSent(), static_cast<std::uint64_t>(kPeers));
+  for (int i = 0; i < kPeers; ++i) {
+    std::uint8_t buffer[64];
+    const ssize_t n = recv(receivers[static_cast<std::size_t>(i)], buffer, sizeof buffer, MSG_DONTWAIT);
+    const auto peer = static_cast<std::uint8_t>(i);
+    EXPECT_EQ(Bytes(buffer, buffer + std::max<ssize_t>(n, 0)), Datagram(0, {0, peer, 1, peer})) << "peer " << i;
+    enet_socket_destroy(receivers[static_cast<std::size_t>(i)]);
+  }
+}
+
 }  // namespace
-}  // namespace roomservice
+}  // namespace engine::net
