@@ -9,7 +9,9 @@
 
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
+#include "engine/physics/physics_2d.h"
 #include "game/combat/bullet_data.h"
+#include "game/combat/shot_layers.h"
 #include "game/core/manager_instances.h"
 
 namespace engine {
@@ -59,6 +61,9 @@ class BulletManager : public BoundManager<BulletManager> {
   static std::uint64_t LiveAdds();
 
   void Start() override;
+  /// Steps every bullet live here that its owner runs: all move, one query answers them all
+  /// (PhysicsWorld::CircleQueries), then each takes its hits, in the live list's order.
+  void FixedUpdate() override;
 
   /// Reads one bullet record: the hook lists through `modules`, the strategy inline, every other
   /// field through the registry; compiles both expressions and checks that the prefab names a
@@ -68,7 +73,23 @@ class BulletManager : public BoundManager<BulletManager> {
                              const engine::Assets& assets, engine::reflect::ReadContext& ctx);
 
  private:
+  /// LiveBullets without the destroyed ones, `liveHandlers_` alike.
+  const std::vector<engine::Handle<engine::GameObject>>& PrunedLiveBullets();
+
   std::vector<engine::Handle<engine::GameObject>> liveBullets_;
+  std::vector<engine::Handle<BulletHandler>> liveHandlers_;  // beside liveBullets_, each its bullet's
+  // The step's buffers, kept from step to step: the bullets it started with, the circles of
+  // those that moved and whose life each belongs to, and the answers.
+  struct Queried {
+    engine::Handle<BulletHandler> bullet;
+    std::uint32_t life = 0;
+  };
+  std::vector<engine::Handle<BulletHandler>> stepping_;
+  std::vector<engine::physics::CircleQuery> queries_;
+  std::vector<Queried> queried_;
+  std::vector<engine::physics::RaycastHit2D> hits_;
+  std::vector<engine::physics::CircleQueryRange> ranges_;
+  ShotLayers layers_;
   std::uint64_t liveAdds_ = 0;
   std::string templatePath_;  // CreateBullet's kept path buffer
 };
