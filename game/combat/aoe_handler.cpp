@@ -81,11 +81,16 @@ void AoeHandler::OnRemove() {
   if (!live_) return;
   live_ = false;
   const AoeData& data = *aoeInfo->aoeData;
-  // Copies: the hooks may change what the area holds.
-  const Targets entities = aoeInfo->entitysInRange.objects;
-  const Targets bullets = aoeInfo->bulletsInRange.objects;
+  // Copies: the hooks may change what the area holds. Into kept buffers, taken while in use,
+  // so that a removal allocates nothing once warm and one nested in a hook starts its own.
+  Targets entities = std::move(removedEntities_);
+  Targets bullets = std::move(removedBullets_);
+  entities.assign(aoeInfo->entitysInRange.objects.begin(), aoeInfo->entitysInRange.objects.end());
+  bullets.assign(aoeInfo->bulletsInRange.objects.begin(), aoeInfo->bulletsInRange.objects.end());
   for (const auto& module : data.OnRemove) module->Apply(entities, nullptr, &damageInfo);
   for (const auto& module : data.OnRemove) module->Apply(bullets, nullptr, &damageInfo);
+  removedEntities_ = std::move(entities);
+  removedBullets_ = std::move(bullets);
   // Sent before the pool deactivates the view.
   SendShow(false);
   if (NetworkManager::instance()) NetworkManager::PushObject(gameObject());

@@ -36,18 +36,28 @@ std::shared_ptr<const AoeData> AoeManager::GetAoeData(std::string_view id) {
   return m ? FindRecordById(m->AoeDatasList, id) : nullptr;
 }
 
+BulletManager* AoeManager::Bullets() {
+  if (BulletManager* kept = bullets_.Get()) return kept;
+  BulletManager* bound = BulletManager::instance();
+  // The manager's own handle, so a Handle of its type.
+  const engine::Handle<engine::Component> own = bound ? bound->handle() : engine::Handle<engine::Component>();
+  bullets_ = engine::Handle<BulletManager>(own.index(), own.generation());
+  return bound;
+}
+
 const std::vector<AoeManager::BulletSpot>& AoeManager::OwnedBulletsThisStep() {
   const engine::Time& time = world().time();
   // Gathered again once a bullet has gone live since: an area that scans later in the step
   // finds a bullet fired earlier in it.
-  if (time.frameCount == spotsFrame_ && time.fixedTime == spotsTime_ && BulletManager::LiveAdds() == spotsLiveAdds_)
-    return bulletSpots_;
+  BulletManager* bullets = Bullets();
+  const std::uint64_t adds = bullets ? bullets->LiveAddCount() : 0;
+  if (time.frameCount == spotsFrame_ && time.fixedTime == spotsTime_ && adds == spotsLiveAdds_) return bulletSpots_;
   spotsFrame_ = time.frameCount;
   spotsTime_ = time.fixedTime;
-  spotsLiveAdds_ = BulletManager::LiveAdds();
+  spotsLiveAdds_ = adds;
   bulletSpots_.clear();
-  if (const auto* live = BulletManager::LiveBullets())
-    for (const auto bullet : *live) {
+  if (bullets)
+    for (const auto bullet : bullets->PrunedLiveBullets()) {
       const engine::GameObject* o = bullet.Get();
       if (o->isDestroyPending() || !o->activeInHierarchy() || o->tag() != kEntityTag) continue;
       const engine::Vec3 p = o->Position();
@@ -66,14 +76,16 @@ const std::vector<AoeManager::BulletSpot>& AoeManager::OwnedBulletsThisStep() {
 
 std::uint32_t AoeManager::LiveFactionsThisStep() {
   const engine::Time& time = world().time();
-  if (time.frameCount == factionsFrame_ && time.fixedTime == factionsTime_ && BulletManager::LiveAdds() == factionsLiveAdds_)
+  BulletManager* bullets = Bullets();
+  const std::uint64_t adds = bullets ? bullets->LiveAddCount() : 0;
+  if (time.frameCount == factionsFrame_ && time.fixedTime == factionsTime_ && adds == factionsLiveAdds_)
     return bulletFactions_;
   factionsFrame_ = time.frameCount;
   factionsTime_ = time.fixedTime;
-  factionsLiveAdds_ = BulletManager::LiveAdds();
+  factionsLiveAdds_ = adds;
   bulletFactions_ = 0;
-  if (const auto* live = BulletManager::LiveBullets())
-    for (const auto bullet : *live) {
+  if (bullets)
+    for (const auto bullet : bullets->PrunedLiveBullets()) {
       const engine::GameObject* o = bullet.Get();
       if (o->isDestroyPending() || !o->activeInHierarchy()) continue;
       if (const auto* entity = o->TryGet<Entity>()) bulletFactions_ |= FactionBit(entity->factionsType);

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/handle.h"
 #include "engine/core/math.h"
 #include "game/combat/aoe_data.h"
 #include "game/combat/factions_type.h"
@@ -25,6 +26,7 @@ struct ReadContext;
 namespace game {
 
 class ActionModuleResolver;
+class BulletManager;
 
 /// The registry of area records ("Data/Aoe", loaded when the manager starts) and the spawner
 /// of pooled areas.
@@ -77,11 +79,14 @@ class AoeManager : public BoundManager<AoeManager> {
                           engine::reflect::ReadContext& ctx);
 
  private:
+  /// The bound bullet manager, or null; kept by handle, since finding it anew costs a lookup.
+  BulletManager* Bullets();
   /// Gathers the step's spots once.
   const std::vector<BulletSpot>& OwnedBulletsThisStep();
   /// The factions (bit 1 << value) of the active live bullets, gathered as LiveBulletMayPass says.
   std::uint32_t LiveFactionsThisStep();
 
+  engine::Handle<BulletManager> bullets_;
   std::vector<BulletSpot> bulletSpots_;
   std::vector<std::uint32_t> spotsByX_;  // indices of bulletSpots_, by x then index
   std::vector<std::uint32_t> nearScratch_;

@@ -59,6 +59,10 @@ class BulletManager : public BoundManager<BulletManager> {
   /// How many times a bullet has gone live here so far: a change tells that the list has
   /// bullets it did not have when last looked at. 0 without a bound manager.
   static std::uint64_t LiveAdds();
+  /// LiveAdds of this manager.
+  std::uint64_t LiveAddCount() const { return liveAdds_; }
+  /// LiveBullets of this manager.
+  const std::vector<engine::Handle<engine::GameObject>>& PrunedLiveBullets();
 
   void Start() override;
   /// Steps every bullet live here that its owner runs: all move, one query answers them all
@@ -73,9 +77,6 @@ class BulletManager : public BoundManager<BulletManager> {
                              const engine::Assets& assets, engine::reflect::ReadContext& ctx);
 
  private:
-  /// LiveBullets without the destroyed ones, `liveHandlers_` alike.
-  const std::vector<engine::Handle<engine::GameObject>>& PrunedLiveBullets();
-
   std::vector<engine::Handle<engine::GameObject>> liveBullets_;
   std::vector<engine::Handle<BulletHandler>> liveHandlers_;  // beside liveBullets_, each its bullet's
   // The step's buffers, kept from step to step: the bullets it started with, the circles of
