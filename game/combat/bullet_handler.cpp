@@ -185,8 +185,10 @@ void BulletHandler::TakeCourse(const BulletShow::Course& course) {
 }
 
 void BulletHandler::FixedUpdate() {
+  // The manager's step has run this one's already.
+  if (steppedByManager_) return;
   if (ActsHere(gameObject())) {
-    if (!steppedByManager_) BulletUpdate();
+    BulletUpdate();
     return;
   }
   // The copy is for show: it moves as the owner's does, and the owner alone decides its hits.
@@ -210,7 +212,12 @@ void BulletHandler::OnRemove(bool isEffect) {
 }
 
 std::optional<engine::physics::CircleQuery> BulletHandler::Advance(const ShotLayers& layers) {
-  if (!live_ || !bulletInfo || !ActsHere(gameObject())) return std::nullopt;
+  if (!live_ || !bulletInfo) return std::nullopt;
+  if (!ActsHere(gameObject())) {
+    // Its view went to another client: from now on this is a copy, which flies by itself.
+    steppedByManager_ = false;
+    return std::nullopt;
+  }
   BulletInfo& info = *bulletInfo;
   if (info.durationTimer < 0) {
     OnRemove(true);
