@@ -161,6 +161,29 @@ void Physics2D::CircleCastAndOverlap(Vec2 origin, float radius, Vec2 direction, 
   service.endHitScratch_ = std::move(endHits);
 }
 
+void Physics2D::CircleQueries(const std::vector<CircleQuery>& queries, std::vector<RaycastHit2D>& hits,
+                              std::vector<CircleQueryRange>& ranges) {
+  PhysicsService& service = CurrentService();
+  std::vector<QueryHit> raw = std::move(service.hitScratch_);
+  service.world().CircleQueries(queries, raw, ranges);
+  // The ranges close up over the hits whose collider has no component behind it any more.
+  hits.clear();
+  hits.reserve(raw.size());
+  const auto keep = [&](std::uint32_t from, std::uint32_t to) {
+    for (std::uint32_t i = from; i < to; ++i)
+      if (const Handle<Collider2D> c = ColliderHandleOf(raw[i].owner); c != Handle<Collider2D>())
+        hits.push_back({c, raw[i].point, raw[i].normal, raw[i].distance});
+    return static_cast<std::uint32_t>(hits.size());
+  };
+  for (CircleQueryRange& r : ranges) {
+    const CircleQueryRange from = r;
+    r.begin = static_cast<std::uint32_t>(hits.size());
+    r.split = keep(from.begin, from.split);
+    r.end = keep(from.split, from.end);
+  }
+  service.hitScratch_ = std::move(raw);
+}
+
 std::optional<RaycastHit2D> Physics2D::OverlapCircle(Vec2 center, float radius, LayerMask layers) {
   return FirstHit([&](const PhysicsWorld& w, std::vector<QueryHit>& hits) {
     w.OverlapCircleAll(center, radius, Mask(layers), hits);

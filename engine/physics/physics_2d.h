@@ -66,6 +66,11 @@ class Physics2D {
   static void CircleCastAndOverlap(Vec2 origin, float radius, Vec2 direction, float distance, Vec2 end,
                                    const QueryFilter& filter, std::vector<RaycastHit2D>& cast,
                                    std::vector<RaycastHit2D>& atEnd);
+  /// PhysicsWorld::CircleQueries: every circle of `queries` into one list `hits`, and where each
+  /// circle's answers lie in it into `ranges`. One call for the shots of a whole step; the
+  /// lists keep their capacity.
+  static void CircleQueries(const std::vector<CircleQuery>& queries, std::vector<RaycastHit2D>& hits,
+                            std::vector<CircleQueryRange>& ranges);
   static std::optional<RaycastHit2D> OverlapCircle(Vec2 center, float radius,
                                                    LayerMask layers = kAllLayers);
   /// A box of `size` centred on `center`, turned by `angle` degrees.

@@ -36,4 +36,23 @@ struct QueryHit {
   float distance = 0;
 };
 
+/// One circle of a batch of shot queries: with `sweep`, the circle swept from `origin` to `end`
+/// and the overlap at `end` (as CircleCastAndOverlap gives them); without, the overlap at `end`
+/// alone (as OverlapCircleAll gives it).
+struct CircleQuery {
+  Vec2 origin;
+  Vec2 end;
+  float radius = 0;
+  bool sweep = false;
+  QueryFilter filter;
+};
+
+/// Where one circle's answers lie in its batch's list of hits: the sweep's in [begin, split),
+/// the overlap at the end's in [split, end).
+struct CircleQueryRange {
+  std::uint32_t begin = 0;
+  std::uint32_t split = 0;
+  std::uint32_t end = 0;
+};
+
 }  // namespace engine::physics

@@ -1196,6 +1196,29 @@ void PhysicsWorld::CircleCastAndOverlap(Vec2 origin, float radius, Vec2 directio
   SweepCircle(origin, radius, direction, distance, &end, filter, cast, &atEnd);
 }
 
+void PhysicsWorld::CircleQueries(const std::vector<CircleQuery>& queries, std::vector<QueryHit>& hits,
+                                 std::vector<CircleQueryRange>& ranges) const {
+  hits.clear();
+  ranges.clear();
+  ranges.reserve(queries.size());
+  for (const CircleQuery& q : queries) {
+    batchCastScratch_.clear();
+    if (q.sweep) {
+      const Vec2 path = q.end - q.origin;
+      CircleCastAndOverlap(q.origin, q.radius, path, path.Length(), q.end, q.filter, batchCastScratch_, batchEndScratch_);
+    } else {
+      OverlapCircleAll(q.end, q.radius, q.filter, batchEndScratch_);
+    }
+    CircleQueryRange r;
+    r.begin = static_cast<std::uint32_t>(hits.size());
+    hits.insert(hits.end(), batchCastScratch_.begin(), batchCastScratch_.end());
+    r.split = static_cast<std::uint32_t>(hits.size());
+    hits.insert(hits.end(), batchEndScratch_.begin(), batchEndScratch_.end());
+    r.end = static_cast<std::uint32_t>(hits.size());
+    ranges.push_back(r);
+  }
+}
+
 void PhysicsWorld::Overlap(const void* shapePtr, Vec2 center, const QueryFilter& filter,
                            std::vector<QueryHit>& hits) const {
   hits.clear();

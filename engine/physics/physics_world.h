@@ -191,6 +191,11 @@ class PhysicsWorld {
   /// that sweeps its step and then looks where it landed.
   void CircleCastAndOverlap(Vec2 origin, float radius, Vec2 direction, float distance, Vec2 end,
                             const QueryFilter& filter, std::vector<QueryHit>& cast, std::vector<QueryHit>& atEnd) const;
+  /// Every circle of `queries`, in order, into one list `hits` (cleared first), and where each
+  /// circle's answers lie in it into `ranges` (one a circle): the lists the single queries give.
+  /// Both keep their capacity, so a batch of a steady size allocates nothing.
+  void CircleQueries(const std::vector<CircleQuery>& queries, std::vector<QueryHit>& hits,
+                     std::vector<CircleQueryRange>& ranges) const;
   /// A box of `size` centred on `center`, turned by `angle` degrees.
   std::vector<QueryHit> OverlapBoxAll(Vec2 center, Vec2 size, float angle,
                                       const QueryFilter& filter = {}) const;
@@ -341,6 +346,8 @@ class PhysicsWorld {
   mutable std::vector<RayHit> rayScratch_;
   // The hits of the queries that answer one: Raycast and the first-overlap forms.
   mutable std::vector<QueryHit> hitScratch_;
+  // One circle's two lists while a batch of circle queries is gathered.
+  mutable std::vector<QueryHit> batchCastScratch_, batchEndScratch_;
 };
 
 }  // namespace engine::physics

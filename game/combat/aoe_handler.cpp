@@ -14,8 +14,8 @@
 #include "game/combat/bullet_handler.h"
 #include "game/combat/entity.h"
 #include "game/combat/sending_view.h"
+#include "game/combat/shot_layers.h"
 #include "game/core/network_manager.h"
-#include "game/core/tag_layer_mask_manager.h"
 
 namespace game {
 
@@ -81,11 +81,16 @@ void AoeHandler::OnRemove() {
   if (!live_) return;
   live_ = false;
   const AoeData& data = *aoeInfo->aoeData;
-  // Copies: the hooks may change what the area holds.
-  const Targets entities = aoeInfo->entitysInRange.objects;
-  const Targets bullets = aoeInfo->bulletsInRange.objects;
+  // Copies: the hooks may change what the area holds. Into kept buffers, taken while in use,
+  // so that a removal allocates nothing once warm and one nested in a hook starts its own.
+  Targets entities = std::move(removedEntities_);
+  Targets bullets = std::move(removedBullets_);
+  entities.assign(aoeInfo->entitysInRange.objects.begin(), aoeInfo->entitysInRange.objects.end());
+  bullets.assign(aoeInfo->bulletsInRange.objects.begin(), aoeInfo->bulletsInRange.objects.end());
   for (const auto& module : data.OnRemove) module->Apply(entities, nullptr, &damageInfo);
   for (const auto& module : data.OnRemove) module->Apply(bullets, nullptr, &damageInfo);
+  removedEntities_ = std::move(entities);
+  removedBullets_ = std::move(bullets);
   // Sent before the pool deactivates the view.
   SendShow(false);
   if (NetworkManager::instance()) NetworkManager::PushObject(gameObject());
@@ -110,8 +115,11 @@ bool AoeHandler::Scan() {
   const AoeData& data = *aoeInfo->aoeData;
   const engine::Vec3 at = gameObject().Position();
   const Entity* own = gameObject().TryGet<Entity>();
-  const engine::physics::LayerMask ground = TagLayerMaskManager::GetLayerGround();
-  const engine::physics::LayerMask entities = TagLayerMaskManager::GetLayerEntity();
+  // What every area reads alike comes from the manager once a step.
+  AoeManager* manager = AoeManager::instance();
+  const ShotLayers fallback = manager ? ShotLayers() : ShotLayers::Current();
+  const ShotLayers& layers = manager ? manager->LayersThisStep() : fallback;
+  const engine::physics::LayerMask entities = layers.entity;
   // An area that ground does not end acts on entities only. (Ground is any collider whose
   // object is on a ground layer, whatever the collider's own layer, so it cannot be masked.)
   engine::physics::QueryFilter filter;
@@ -119,13 +127,13 @@ bool AoeHandler::Scan() {
   // Of what rides query-only bodies (bullets alone) only a bullet live here can count, so
   // their tree, and the bullets by distance, are searched only while one of those may pass
   // the faction filter.
-  const bool bulletsMayCount = own && AoeManager::LiveBulletMayPass(own->factionsType, data.hitAlly, data.hitFoe);
+  const bool bulletsMayCount = own && (!manager || manager->LiveBulletMayPass(own->factionsType, data.hitAlly, data.hitFoe));
   filter.includeQueryOnly = bulletsMayCount;
   engine::physics::Physics2D::OverlapCircleAll({at.x, at.y}, data.radius, filter, hits_);
   for (const auto& hit : hits_) {
     const engine::GameObject* o = hit.gameObject();
     if (!o || o->isDestroyPending() || !o->activeInHierarchy()) continue;
-    if (engine::physics::MaskHas(ground, o->layer()) && data.removeOnGround && o->tag() == TagLayerMaskManager::GetTagGround()) {
+    if (data.removeOnGround && layers.IsGround(*o)) {
       OnRemove();
       return false;
     }
@@ -144,7 +152,8 @@ bool AoeHandler::Scan() {
     }
   }
   // Gathered once a step for all areas: where the bullets stood when the first area looked.
-  if (!bulletsMayCount || !AoeManager::OwnedBulletsNear({at.x, at.y}, data.radius, nearBullets_)) return true;
+  if (!bulletsMayCount || !manager) return true;
+  manager->OwnedBulletsNear({at.x, at.y}, data.radius, nearBullets_);
   for (const auto& spot : nearBullets_) {
     // Mostly found by its collider already: once is enough for the passes.
     if (scannedBullets_.Contains(spot.bullet)) continue;

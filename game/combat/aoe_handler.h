@@ -78,6 +78,8 @@ class AoeHandler : public engine::Component, public ShotEntityRole {
   // The one-target list of enter and leave hooks, reused; taken while in use, so a hook that
   // runs this area's hooks again starts a list of its own.
   Targets hookTargets_;
+  // What the OnRemove hooks get, reused the same way.
+  Targets removedEntities_, removedBullets_;
   std::vector<engine::physics::RaycastHit2D> hits_;
 };
 

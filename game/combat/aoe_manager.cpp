@@ -36,14 +36,28 @@ std::shared_ptr<const AoeData> AoeManager::GetAoeData(std::string_view id) {
   return m ? FindRecordById(m->AoeDatasList, id) : nullptr;
 }
 
+BulletManager* AoeManager::Bullets() {
+  if (BulletManager* kept = bullets_.Get()) return kept;
+  BulletManager* bound = BulletManager::instance();
+  // The manager's own handle, so a Handle of its type.
+  const engine::Handle<engine::Component> own = bound ? bound->handle() : engine::Handle<engine::Component>();
+  bullets_ = engine::Handle<BulletManager>(own.index(), own.generation());
+  return bound;
+}
+
 const std::vector<AoeManager::BulletSpot>& AoeManager::OwnedBulletsThisStep() {
   const engine::Time& time = world().time();
-  if (time.frameCount == spotsFrame_ && time.fixedTime == spotsTime_) return bulletSpots_;
+  // Gathered again once a bullet has gone live since: an area that scans later in the step
+  // finds a bullet fired earlier in it.
+  BulletManager* bullets = Bullets();
+  const std::uint64_t adds = bullets ? bullets->LiveAddCount() : 0;
+  if (time.frameCount == spotsFrame_ && time.fixedTime == spotsTime_ && adds == spotsLiveAdds_) return bulletSpots_;
   spotsFrame_ = time.frameCount;
   spotsTime_ = time.fixedTime;
+  spotsLiveAdds_ = adds;
   bulletSpots_.clear();
-  if (const auto* live = BulletManager::LiveBullets())
-    for (const auto bullet : *live) {
+  if (bullets)
+    for (const auto bullet : bullets->PrunedLiveBullets()) {
       const engine::GameObject* o = bullet.Get();
       if (o->isDestroyPending() || !o->activeInHierarchy() || o->tag() != kEntityTag) continue;
       const engine::Vec3 p = o->Position();
@@ -62,14 +76,16 @@ const std::vector<AoeManager::BulletSpot>& AoeManager::OwnedBulletsThisStep() {
 
 std::uint32_t AoeManager::LiveFactionsThisStep() {
   const engine::Time& time = world().time();
-  if (time.frameCount == factionsFrame_ && time.fixedTime == factionsTime_ && BulletManager::LiveAdds() == factionsLiveAdds_)
+  BulletManager* bullets = Bullets();
+  const std::uint64_t adds = bullets ? bullets->LiveAddCount() : 0;
+  if (time.frameCount == factionsFrame_ && time.fixedTime == factionsTime_ && adds == factionsLiveAdds_)
     return bulletFactions_;
   factionsFrame_ = time.frameCount;
   factionsTime_ = time.fixedTime;
-  factionsLiveAdds_ = BulletManager::LiveAdds();
+  factionsLiveAdds_ = adds;
   bulletFactions_ = 0;
-  if (const auto* live = BulletManager::LiveBullets())
-    for (const auto bullet : *live) {
+  if (bullets)
+    for (const auto bullet : bullets->PrunedLiveBullets()) {
       const engine::GameObject* o = bullet.Get();
       if (o->isDestroyPending() || !o->activeInHierarchy()) continue;
       if (const auto* entity = o->TryGet<Entity>()) bulletFactions_ |= FactionBit(entity->factionsType);
@@ -77,33 +93,38 @@ std::uint32_t AoeManager::LiveFactionsThisStep() {
   return bulletFactions_;
 }
 
+const ShotLayers& AoeManager::LayersThisStep() {
+  const engine::Time& time = world().time();
+  if (time.frameCount != layersFrame_ || time.fixedTime != layersTime_) {
+    layersFrame_ = time.frameCount;
+    layersTime_ = time.fixedTime;
+    layers_.Refresh();
+  }
+  return layers_;
+}
+
 bool AoeManager::LiveBulletMayPass(FactionsType own, bool hitAlly, bool hitFoe) {
-  AoeManager* m = instance();
-  if (!m) return true;
-  const std::uint32_t factions = m->LiveFactionsThisStep();
+  const std::uint32_t factions = LiveFactionsThisStep();
   const std::uint32_t ownBit = FactionBit(own);
   return (hitAlly && (factions & ownBit) != 0) || (hitFoe && (factions & ~ownBit) != 0);
 }
 
-bool AoeManager::OwnedBulletsNear(engine::Vec2 at, float radius, std::vector<BulletSpot>& out) {
+void AoeManager::OwnedBulletsNear(engine::Vec2 at, float radius, std::vector<BulletSpot>& out) {
   out.clear();
-  AoeManager* m = instance();
-  if (!m) return false;
-  const std::vector<BulletSpot>& spots = m->OwnedBulletsThisStep();
+  const std::vector<BulletSpot>& spots = OwnedBulletsThisStep();
   const float r2 = radius * radius;
   // Only the band of x that can be within the radius, then back in the live list's order.
-  std::vector<std::uint32_t>& near = m->nearScratch_;
+  std::vector<std::uint32_t>& near = nearScratch_;
   near.clear();
-  auto i = std::lower_bound(m->spotsByX_.begin(), m->spotsByX_.end(), at.x - std::fabs(radius),
+  auto i = std::lower_bound(spotsByX_.begin(), spotsByX_.end(), at.x - std::fabs(radius),
                             [&spots](std::uint32_t s, float x) { return spots[s].position.x < x; });
-  for (; i != m->spotsByX_.end() && spots[*i].position.x <= at.x + std::fabs(radius); ++i) {
+  for (; i != spotsByX_.end() && spots[*i].position.x <= at.x + std::fabs(radius); ++i) {
     const BulletSpot& spot = spots[*i];
     const float dx = spot.position.x - at.x, dy = spot.position.y - at.y;
     if (dx * dx + dy * dy < r2) near.push_back(*i);
   }
   std::sort(near.begin(), near.end());
   for (std::uint32_t s : near) out.push_back(spots[s]);
-  return true;
 }
 
 void AoeManager::ReadAoeData(const nlohmann::ordered_json& json, AoeData& record, const engine::reflect::Registry& registry,
@@ -149,6 +170,11 @@ engine::GameObject* AoeManager::CreateAoe(engine::GameObject* creator, std::shar
   info.aoeMovement.direction = direction;
   info.aoeMovement.curSpeed = info.aoeData->moveSpeed;
 
+  // The last life's in-range lists lend their storage to this one (Initialize empties them).
+  if (shot.handler->aoeInfo) {
+    info.entitysInRange = std::move(shot.handler->aoeInfo->entitysInRange);
+    info.bulletsInRange = std::move(shot.handler->aoeInfo->bulletsInRange);
+  }
   shot.object->SetPosition(position);
   shot.handler->aoeInfo = std::move(info);
   shot.entity->factionsType = shot.owner->factionsType;

@@ -7,9 +7,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/handle.h"
 #include "engine/core/math.h"
 #include "game/combat/aoe_data.h"
 #include "game/combat/factions_type.h"
+#include "game/combat/shot_layers.h"
 #include "game/core/manager_instances.h"
 
 namespace engine {
@@ -24,6 +26,7 @@ struct ReadContext;
 namespace game {
 
 class ActionModuleResolver;
+class BulletManager;
 
 /// The registry of area records ("Data/Aoe", loaded when the manager starts) and the spawner
 /// of pooled areas.
@@ -45,14 +48,16 @@ class AoeManager : public BoundManager<AoeManager> {
   };
   /// Of the active "Entity"-tagged bullets live on this client (so run here), those that stood
   /// less than `radius` from `at`, in the order the live list holds them, into `out` (cleared
-  /// first). Where they stand is gathered once a physics step for every area (O(n log n) at
-  /// the first call of a step); a call then costs O(log n + bullets within `radius` in x).
-  /// False without a bound manager.
-  static bool OwnedBulletsNear(engine::Vec2 at, float radius, std::vector<BulletSpot>& out);
+  /// first). Where they stand is gathered once a physics step for every area, and again once a
+  /// bullet has gone live since (O(n log n) at such a call); a call then costs O(log n +
+  /// bullets within `radius` in x).
+  void OwnedBulletsNear(engine::Vec2 at, float radius, std::vector<BulletSpot>& out);
   /// Whether an active bullet live on this client may pass the faction filter of an area of
   /// faction `own` (`hitAlly`, `hitFoe`). The factions are gathered once a physics step, and
-  /// again once a bullet has gone live since; without a bound manager the answer is yes.
-  static bool LiveBulletMayPass(FactionsType own, bool hitAlly, bool hitFoe);
+  /// again once a bullet has gone live since.
+  bool LiveBulletMayPass(FactionsType own, bool hitAlly, bool hitFoe);
+  /// The layer masks and the ground tag, read once a physics step for every area.
+  const ShotLayers& LayersThisStep();
 
   /// The first record with that id, or null. Linear.
   static std::shared_ptr<const AoeData> GetAoeData(std::string_view id);
@@ -74,20 +79,27 @@ class AoeManager : public BoundManager<AoeManager> {
                           engine::reflect::ReadContext& ctx);
 
  private:
+  /// The bound bullet manager, or null; kept by handle, since finding it anew costs a lookup.
+  BulletManager* Bullets();
   /// Gathers the step's spots once.
   const std::vector<BulletSpot>& OwnedBulletsThisStep();
   /// The factions (bit 1 << value) of the active live bullets, gathered as LiveBulletMayPass says.
   std::uint32_t LiveFactionsThisStep();
 
+  engine::Handle<BulletManager> bullets_;
   std::vector<BulletSpot> bulletSpots_;
   std::vector<std::uint32_t> spotsByX_;  // indices of bulletSpots_, by x then index
   std::vector<std::uint32_t> nearScratch_;
   std::uint64_t spotsFrame_ = 0;
   double spotsTime_ = -1;
+  std::uint64_t spotsLiveAdds_ = 0;  // BulletManager::LiveAdds when the spots were gathered
   std::uint32_t bulletFactions_ = 0;
   std::uint64_t factionsFrame_ = 0;
   double factionsTime_ = -1;
   std::uint64_t factionsLiveAdds_ = 0;  // BulletManager::LiveAdds when the factions were gathered
+  ShotLayers layers_;
+  std::uint64_t layersFrame_ = 0;
+  double layersTime_ = -1;
   std::string templatePath_;  // CreateAoe's kept path buffer
 };
 

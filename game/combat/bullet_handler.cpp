@@ -107,6 +107,7 @@ void BulletHandler::Initialize() {
   }
   if (!live_) BulletManager::TrackLive(*this, true);
   live_ = true;
+  ++life_;
   const BulletData& data = *bulletInfo->bulletData;
   RunHooks(data.OnCreate, gameObject().handle(), nullptr);
   if (!live_) return;
@@ -184,6 +185,8 @@ void BulletHandler::TakeCourse(const BulletShow::Course& course) {
 }
 
 void BulletHandler::FixedUpdate() {
+  // The manager's step has run this one's already.
+  if (steppedByManager_) return;
   if (ActsHere(gameObject())) {
     BulletUpdate();
     return;
@@ -208,11 +211,48 @@ void BulletHandler::OnRemove(bool isEffect) {
   gameObject().SetActive(false);
 }
 
-void BulletHandler::FindContacts(engine::Vec2 from, engine::Vec2 to) {
+std::optional<engine::physics::CircleQuery> BulletHandler::Advance(const ShotLayers& layers) {
+  if (!live_ || !bulletInfo) return std::nullopt;
+  if (!ActsHere(gameObject())) {
+    // Its view went to another client: from now on this is a copy, which flies by itself.
+    steppedByManager_ = false;
+    return std::nullopt;
+  }
+  BulletInfo& info = *bulletInfo;
+  if (info.durationTimer < 0) {
+    OnRemove(true);
+    return std::nullopt;
+  }
+  info.durationTimer -= world().time().fixedDeltaTime;
+  engine::GameObject& self = gameObject();
+  const engine::Vec3 before = self.Position();
+  const engine::Handle<engine::GameObject> followed = info.bulletMovement.followingTarget;
+  if (info.bulletData->bulletTween) info.bulletData->bulletTween->Move(self, info.bulletMovement);
+  if (!live_) return std::nullopt;
+  // A new target turns the copy's bullet another way than it would go by itself.
+  if (info.bulletMovement.followingTarget != followed) SendShow(true);
+  const engine::Vec3 after = self.Position();
+  engine::physics::CircleQuery query;
+  query.origin = {before.x, before.y};
+  query.end = {after.x, after.y};
+  query.radius = info.bulletData->radius;
+  // A bullet that moved farther than its radius sweeps its circle along the way, so that thin
+  // targets and walls between two steps are not passed through. What it overlapped where it
+  // started was the last step's to hit.
+  query.sweep = (query.end - query.origin).Length() > query.radius;
+  // A bullet that ground does not end acts on entities only (ground is any collider whose
+  // object is on a ground layer, whatever the collider's own layer, so it cannot be masked);
+  // shots ride query-only bodies and never hit one another, so those are left out.
+  if (!info.bulletData->removeOnGround) query.filter.layers = layers.entity;
+  query.filter.includeQueryOnly = false;
+  return query;
+}
+
+void BulletHandler::HitAlong(const engine::physics::CircleQuery& query,
+                             std::span<const engine::physics::RaycastHit2D> cast,
+                             std::span<const engine::physics::RaycastHit2D> atEnd, const ShotLayers& layers) {
   contacts_.clear();
-  const float radius = bulletInfo->bulletData->radius;
-  const engine::Vec2 path{to.x - from.x, to.y - from.y};
-  const float travelled = std::sqrt(path.x * path.x + path.y * path.y);
+  const float travelled = (query.end - query.origin).Length();
   const auto add = [this](const engine::physics::RaycastHit2D& hit, float distance) {
     const engine::GameObject* o = hit.gameObject();
     if (!o) return;
@@ -222,43 +262,29 @@ void BulletHandler::FindContacts(engine::Vec2 from, engine::Vec2 to) {
       if (c.object == h) return;
     contacts_.push_back({h, hit.point, distance});
   };
-  // A bullet that moved farther than its radius sweeps its circle along the way, so that thin
-  // targets and walls between two steps are not passed through. What it overlapped where it
-  // started was the last step's to hit. A bullet that ground does not end acts on entities
-  // only (ground is any collider whose object is on a ground layer, whatever the collider's
-  // own layer, so it cannot be masked); shots ride query-only bodies and never hit one
-  // another, so those are left out.
-  engine::physics::QueryFilter targets;
-  if (!bulletInfo->bulletData->removeOnGround) targets.layers = TagLayerMaskManager::GetLayerEntity();
-  targets.includeQueryOnly = false;
-  if (travelled > radius) {
-    engine::physics::Physics2D::CircleCastAndOverlap(from, radius, path, travelled, to, targets, hits_, endHits_);
-    for (const auto& hit : hits_)
-      if (hit.distance > 0) add(hit, hit.distance);
-  } else {
-    engine::physics::Physics2D::OverlapCircleAll(to, radius, targets, endHits_);
-  }
-  for (const auto& hit : endHits_) add(hit, travelled);
+  for (const auto& hit : cast)
+    if (hit.distance > 0) add(hit, hit.distance);
+  for (const auto& hit : atEnd) add(hit, travelled);
   // A stable insertion sort: the list is short, and std::stable_sort would take a buffer.
   for (std::size_t i = 1; i < contacts_.size(); ++i)
     for (std::size_t j = i; j > 0 && contacts_[j].distance < contacts_[j - 1].distance; --j)
       std::swap(contacts_[j], contacts_[j - 1]);
+  for (const Contact& contact : contacts_)
+    if (!HitContact(contact, layers)) return;
 }
 
-bool BulletHandler::HitContact(const Contact& contact) {
+bool BulletHandler::HitContact(const Contact& contact, const ShotLayers& layers) {
   engine::GameObject* target = contact.object.Get();
   // Hooks of an earlier contact may have parked or destroyed this one.
   if (!target || target->isDestroyPending() || !target->activeInHierarchy()) return true;
   BulletInfo& info = *bulletInfo;
   const BulletData& data = *info.bulletData;
-  const engine::physics::LayerMask ground = TagLayerMaskManager::GetLayerGround();
-  if (engine::physics::MaskHas(ground, target->layer()) && data.removeOnGround &&
-      target->tag() == TagLayerMaskManager::GetTagGround()) {
+  if (data.removeOnGround && layers.IsGround(*target)) {
     removalEffectAt_ = engine::Vec3{contact.point.x, contact.point.y, 0};
     OnRemove(false);
     return false;
   }
-  if (!engine::physics::MaskHas(TagLayerMaskManager::GetLayerEntity(), target->layer()) ||
+  if (!engine::physics::MaskHas(layers.entity, target->layer()) ||
       target->TryGet<ShotEntityRole>())
     return true;
   const auto* victim = target->TryGet<Entity>();
@@ -312,23 +338,15 @@ bool BulletHandler::HitContact(const Contact& contact) {
 }
 
 void BulletHandler::BulletUpdate() {
-  if (!live_ || !bulletInfo || !ActsHere(gameObject())) return;
-  BulletInfo& info = *bulletInfo;
-  if (info.durationTimer < 0) {
-    OnRemove(true);
-    return;
-  }
-  info.durationTimer -= world().time().fixedDeltaTime;
-  const engine::Vec3 before = gameObject().Position();
-  const engine::Handle<engine::GameObject> followed = info.bulletMovement.followingTarget;
-  if (info.bulletData->bulletTween) info.bulletData->bulletTween->Move(gameObject(), info.bulletMovement);
   if (!live_) return;
-  // A new target turns the copy's bullet another way than it would go by itself.
-  if (info.bulletMovement.followingTarget != followed) SendShow(true);
-  const engine::Vec3 after = gameObject().Position();
-  FindContacts({before.x, before.y}, {after.x, after.y});
-  for (const Contact& contact : contacts_)
-    if (!HitContact(contact)) return;
+  const ShotLayers layers = ShotLayers::Current();
+  const auto query = Advance(layers);
+  if (!query) return;
+  ownQuery_.assign(1, *query);
+  engine::physics::Physics2D::CircleQueries(ownQuery_, ownHits_, ownRanges_);
+  const engine::physics::CircleQueryRange r = ownRanges_.front();
+  const std::span<const engine::physics::RaycastHit2D> hits(ownHits_);
+  HitAlong(*query, hits.subspan(r.begin, r.split - r.begin), hits.subspan(r.split, r.end - r.split), layers);
 }
 
 void BulletHandler::Update() {

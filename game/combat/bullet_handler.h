@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "game/combat/bullet_show.h"
 #include "game/combat/entity_roles.h"
 #include "game/combat/factions_type.h"
+#include "game/combat/shot_layers.h"
 
 namespace engine::net {
 struct RemoteCallInfo;
@@ -51,8 +53,20 @@ class BulletHandler : public engine::Component, public ShotEntityRole {
   /// Runs the OnCreate hooks, takes the faction's controller, removes a player's shot fired from
   /// behind a wall, then shows the bullet with its course, and its outline when due, to the others.
   void Initialize();
-  /// One physics step on the owning client: lifetime, movement, hits.
+  /// One physics step on the owning client: lifetime, movement, hits. The manager steps its
+  /// live bullets itself, all at once (see BulletManager::FixedUpdate).
   void BulletUpdate();
+  /// The first part of the owner's step: lifetime, then movement. The circle to look for hits
+  /// with (swept along the step when it moved farther than its radius), or none when the
+  /// bullet is not live here or is gone.
+  std::optional<engine::physics::CircleQuery> Advance(const ShotLayers& layers);
+  /// The rest of the step: the hits among what `query` answered, `cast` along the way and
+  /// `atEnd` where it ended, each object once and nearest along the path first, until the
+  /// bullet is removed.
+  void HitAlong(const engine::physics::CircleQuery& query, std::span<const engine::physics::RaycastHit2D> cast,
+                std::span<const engine::physics::RaycastHit2D> atEnd, const ShotLayers& layers);
+  /// Counts the bullet's lives, so that a step can tell a bullet fired again while it ran.
+  std::uint32_t life() const { return life_; }
   /// Removes the bullet once a life: the effect when `isEffect`, the OnRemove hooks, back to
   /// its pool, hidden on the others.
   void OnRemove(bool isEffect);
@@ -107,10 +121,8 @@ class BulletHandler : public engine::Component, public ShotEntityRole {
                         std::vector<TakenShow>& taken) const;
   /// Shows or hides this copy as the owner said.
   void TakeShow(const BulletShow& show);
-  /// Every object the bullet's circle touches this step, each once, nearest along the path first.
-  void FindContacts(engine::Vec2 from, engine::Vec2 to);
   /// One contact; false when the step ends (the bullet is gone).
-  bool HitContact(const Contact& contact);
+  bool HitContact(const Contact& contact, const ShotLayers& layers);
 
   // What the last outline call carried, and when (realtime seconds).
   std::optional<BulletShow::Outline> sentOutline_;
@@ -121,6 +133,9 @@ class BulletHandler : public engine::Component, public ShotEntityRole {
   // A copy flies while it holds a course.
   bool flying_ = false;
   bool live_ = false;
+  std::uint32_t life_ = 0;
+  // Whether the manager's step runs this live bullet's, in place of its own FixedUpdate.
+  bool steppedByManager_ = false;
   // Where the bullet stands in the manager's live list while live, so leaving it costs no search.
   std::size_t liveSlot_ = 0;
   friend class BulletManager;
@@ -129,8 +144,10 @@ class BulletHandler : public engine::Component, public ShotEntityRole {
   // The one-target list hooks get, reused; taken while in use, so a hook that runs this
   // bullet's hooks again starts a list of its own.
   std::vector<engine::Handle<engine::GameObject>> hookTargets_;
-  // Reused every step: what the sweep met, and what the circle overlaps where it ended.
-  std::vector<engine::physics::RaycastHit2D> hits_, endHits_;
+  // Reused by a step the bullet takes alone: its query, and the hits and where they lie.
+  std::vector<engine::physics::CircleQuery> ownQuery_;
+  std::vector<engine::physics::RaycastHit2D> ownHits_;
+  std::vector<engine::physics::CircleQueryRange> ownRanges_;
 };
 
 }  // namespace game

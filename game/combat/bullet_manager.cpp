@@ -1,6 +1,7 @@
 #include "game/combat/bullet_manager.h"
 
 #include <algorithm>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -8,6 +9,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/physics/physics_2d.h"
 #include "engine/reflect/registry.h"
 #include "game/combat/action_module_resolver.h"
 #include "game/combat/bullet_handler.h"
@@ -29,13 +31,18 @@ std::shared_ptr<const BulletData> BulletManager::GetBulletData(std::string_view 
 
 void BulletManager::TrackLive(BulletHandler& bullet, bool live) {
   BulletManager* m = instance();
+  bullet.steppedByManager_ = live && m;
   if (!m) return;
   auto& list = m->liveBullets_;
+  auto& handlers = m->liveHandlers_;
   const auto self = bullet.gameObject().handle();
   if (live) {
     ++m->liveAdds_;
     bullet.liveSlot_ = list.size();
     list.push_back(self);
+    // The handler's own handle, so a Handle of its type.
+    const engine::Handle<engine::Component> own = bullet.handle();
+    handlers.push_back(engine::Handle<BulletHandler>(own.index(), own.generation()));
     return;
   }
   std::size_t at = bullet.liveSlot_;
@@ -43,26 +50,61 @@ void BulletManager::TrackLive(BulletHandler& bullet, bool live) {
   if (at == list.size()) return;
   list[at] = list.back();
   list.pop_back();
+  handlers[at] = handlers.back();
+  handlers.pop_back();
   if (at < list.size())
-    if (engine::GameObject* moved = list[at].Get())
-      if (auto* handler = moved->TryGet<BulletHandler>()) handler->liveSlot_ = at;
+    if (BulletHandler* moved = handlers[at].Get()) moved->liveSlot_ = at;
 }
 
 const std::vector<engine::Handle<engine::GameObject>>* BulletManager::LiveBullets() {
   BulletManager* m = instance();
-  if (!m) return nullptr;
-  auto& list = m->liveBullets_;
-  if (std::all_of(list.begin(), list.end(), [](engine::Handle<engine::GameObject> b) { return b.Get() != nullptr; }))
-    return &list;
+  return m ? &m->PrunedLiveBullets() : nullptr;
+}
+
+const std::vector<engine::Handle<engine::GameObject>>& BulletManager::PrunedLiveBullets() {
+  if (std::all_of(liveBullets_.begin(), liveBullets_.end(), [](engine::Handle<engine::GameObject> b) { return b.Get() != nullptr; }))
+    return liveBullets_;
   // A pool clear destroyed some: the rest close up, in order, and learn their new places.
   std::size_t kept = 0;
-  for (const auto b : list)
-    if (engine::GameObject* o = b.Get()) {
-      if (auto* handler = o->TryGet<BulletHandler>()) handler->liveSlot_ = kept;
-      list[kept++] = b;
+  for (std::size_t i = 0; i < liveBullets_.size(); ++i)
+    if (liveBullets_[i].Get()) {
+      if (BulletHandler* handler = liveHandlers_[i].Get()) handler->liveSlot_ = kept;
+      liveHandlers_[kept] = liveHandlers_[i];
+      liveBullets_[kept++] = liveBullets_[i];
     }
-  list.resize(kept);
-  return &list;
+  liveBullets_.resize(kept);
+  liveHandlers_.resize(kept);
+  return liveBullets_;
+}
+
+void BulletManager::FixedUpdate() {
+  // Every live bullet moves first, then one query answers them all, then each takes its hits
+  // in the same order. A hook may remove, fire or fire again any bullet meanwhile: one fired
+  // in this step waits for the next, and one fired again takes no hits meant for its last life.
+  PrunedLiveBullets();
+  stepping_.assign(liveHandlers_.begin(), liveHandlers_.end());
+  layers_.Refresh();
+  queries_.clear();
+  queried_.clear();
+  for (const auto h : stepping_) {
+    BulletHandler* handler = h.Get();
+    if (!handler || !handler->isActiveAndEnabled() || !handler->steppedByManager_ || handler->gameObject().isDestroyPending())
+      continue;
+    if (const auto query = handler->Advance(layers_)) {
+      queries_.push_back(*query);
+      queried_.push_back({h, handler->life()});
+    }
+  }
+  if (queries_.empty()) return;
+  engine::physics::Physics2D::CircleQueries(queries_, hits_, ranges_);
+  const std::span<const engine::physics::RaycastHit2D> hits(hits_);
+  for (std::size_t i = 0; i < queried_.size(); ++i) {
+    BulletHandler* handler = queried_[i].bullet.Get();
+    if (!handler || !handler->IsLive() || handler->life() != queried_[i].life || handler->gameObject().isDestroyPending())
+      continue;
+    const engine::physics::CircleQueryRange r = ranges_[i];
+    handler->HitAlong(queries_[i], hits.subspan(r.begin, r.split - r.begin), hits.subspan(r.split, r.end - r.split), layers_);
+  }
 }
 
 std::uint64_t BulletManager::LiveAdds() {

@@ -9,7 +9,9 @@
 
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
+#include "engine/physics/physics_2d.h"
 #include "game/combat/bullet_data.h"
+#include "game/combat/shot_layers.h"
 #include "game/core/manager_instances.h"
 
 namespace engine {
@@ -57,8 +59,15 @@ class BulletManager : public BoundManager<BulletManager> {
   /// How many times a bullet has gone live here so far: a change tells that the list has
   /// bullets it did not have when last looked at. 0 without a bound manager.
   static std::uint64_t LiveAdds();
+  /// LiveAdds of this manager.
+  std::uint64_t LiveAddCount() const { return liveAdds_; }
+  /// LiveBullets of this manager.
+  const std::vector<engine::Handle<engine::GameObject>>& PrunedLiveBullets();
 
   void Start() override;
+  /// Steps every bullet live here that its owner runs: all move, one query answers them all
+  /// (PhysicsWorld::CircleQueries), then each takes its hits, in the live list's order.
+  void FixedUpdate() override;
 
   /// Reads one bullet record: the hook lists through `modules`, the strategy inline, every other
   /// field through the registry; compiles both expressions and checks that the prefab names a
@@ -69,6 +78,19 @@ class BulletManager : public BoundManager<BulletManager> {
 
  private:
   std::vector<engine::Handle<engine::GameObject>> liveBullets_;
+  std::vector<engine::Handle<BulletHandler>> liveHandlers_;  // beside liveBullets_, each its bullet's
+  // The step's buffers, kept from step to step: the bullets it started with, the circles of
+  // those that moved and whose life each belongs to, and the answers.
+  struct Queried {
+    engine::Handle<BulletHandler> bullet;
+    std::uint32_t life = 0;
+  };
+  std::vector<engine::Handle<BulletHandler>> stepping_;
+  std::vector<engine::physics::CircleQuery> queries_;
+  std::vector<Queried> queried_;
+  std::vector<engine::physics::RaycastHit2D> hits_;
+  std::vector<engine::physics::CircleQueryRange> ranges_;
+  ShotLayers layers_;
   std::uint64_t liveAdds_ = 0;
   std::string templatePath_;  // CreateBullet's kept path buffer
 };

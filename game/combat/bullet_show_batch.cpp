@@ -14,7 +14,9 @@ BulletShowBatch& BulletShowBatch::Of(engine::World& world) {
   return world.AddService<BulletShowBatch>(world);
 }
 
-void BulletShowBatch::Queue(std::int32_t viewId, const BulletShow& show) { queued_.push_back({viewId, show}); }
+void BulletShowBatch::Queue(std::int32_t viewId, const BulletShow& show) {
+  queued_.push_back({viewId, static_cast<std::uint32_t>(queued_.size()), show});
+}
 
 void BulletShowBatch::EndFrame() {
   if (queued_.empty()) return;
@@ -24,10 +26,10 @@ void BulletShowBatch::EndFrame() {
     const auto* view = service ? service->FindView(e.viewId) : nullptr;
     return !view || !view->isMine();
   });
-  // Rising views make the differences small; a stable insertion sort keeps each view's shows
-  // in order and takes no buffer, and a frame's list is short.
-  for (std::size_t i = 1; i < queued_.size(); ++i)
-    for (std::size_t j = i; j > 0 && queued_[j].viewId < queued_[j - 1].viewId; --j) std::swap(queued_[j], queued_[j - 1]);
+  // Rising views make the differences small. The queue order breaks ties, so each view's shows
+  // keep theirs without a stable sort's buffer, in O(n log n) for a burst of hundreds.
+  std::sort(queued_.begin(), queued_.end(),
+            [](const Entry& a, const Entry& b) { return a.viewId != b.viewId ? a.viewId < b.viewId : a.order < b.order; });
   for (std::size_t begin = 0; begin < queued_.size(); begin += kMaxShowsPerCall)
     Send(*service, begin, std::min(queued_.size(), begin + kMaxShowsPerCall));
   queued_.clear();

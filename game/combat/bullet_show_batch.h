@@ -37,6 +37,7 @@ class BulletShowBatch : public engine::Service {
  private:
   struct Entry {
     std::int32_t viewId = 0;
+    std::uint32_t order = 0;  // place in the frame's queue: keeps a view's shows in order
     BulletShow show;
   };
   void Send(engine::net::NetworkService& service, std::size_t begin, std::size_t end);

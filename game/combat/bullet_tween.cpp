@@ -73,9 +73,11 @@ void BulletTween::FlyStraight(engine::GameObject& bullet, const BulletMovement& 
 }
 
 void BulletTween::MoveAlongHeading(engine::GameObject& bullet, const BulletMovement& movement) {
-  const float radians = bullet.Rotation() * kDegToRad;
+  // One walk up the parents for both the heading and the place.
+  const engine::WorldPose pose = bullet.Pose();
+  const float radians = pose.rotation * kDegToRad;
   const float step = movement.curSpeed * StepTime();
-  engine::Vec3 p = bullet.Position();
+  engine::Vec3 p = pose.position;
   p.x += std::cos(radians) * step;
   p.y += std::sin(radians) * step;
   bullet.SetPosition(p);

@@ -220,6 +220,29 @@ TEST_P(QueryScene, CastAndEndOverlapInOnePassMatchTheTwoQueries) {
     EXPECT_TRUE(same(atEnd, wantEnd)) << s.from.x << "," << s.from.y << ": " << ::testing::PrintToString(Names(atEnd));
     EXPECT_EQ(Names(atEnd), s.endsIn) << s.from.x << "," << s.from.y;
   }
+
+  // The whole table as one batch, each circle swept and then only looked at where it ends:
+  // every range holds what the single queries answer.
+  std::vector<CircleQuery> batch;
+  for (const bool sweep : {true, false})
+    for (const Sweep& s : sweeps) batch.push_back({s.from, s.to, s.radius, sweep, s.filter});
+  std::vector<QueryHit> hits{QueryHit{}};
+  std::vector<CircleQueryRange> ranges{CircleQueryRange{}};
+  world.CircleQueries(batch, hits, ranges);
+  ASSERT_EQ(ranges.size(), batch.size());
+  std::uint32_t next = 0;
+  for (std::size_t i = 0; i < batch.size(); ++i) {
+    const CircleQuery& q = batch[i];
+    const CircleQueryRange r = ranges[i];
+    EXPECT_EQ(r.begin, next) << i;
+    ASSERT_TRUE(r.begin <= r.split && r.split <= r.end && r.end <= hits.size()) << i;
+    next = r.end;
+    const Vec2 path = q.end - q.origin;
+    const auto wantCast = q.sweep ? world.CircleCastAll(q.origin, q.radius, path, path.Length(), q.filter) : std::vector<QueryHit>{};
+    EXPECT_TRUE(same({hits.begin() + r.begin, hits.begin() + r.split}, wantCast)) << i;
+    EXPECT_TRUE(same({hits.begin() + r.split, hits.begin() + r.end}, world.OverlapCircleAll(q.end, q.radius, q.filter))) << i;
+  }
+  EXPECT_EQ(next, hits.size());
 }
 
 TEST_P(QueryScene, HitsCarryPointNormalAndDistance) {

@@ -231,6 +231,31 @@ TEST_F(Areas, BulletsFoundByDistanceComeInTheOrderTheyWentLive) {
   EXPECT_EQ(Handler(area).aoeInfo->bulletsInRange.objects, expected);
 }
 
+// A bullet fired in a step, here by an earlier area's hook, is found by distance by an area
+// that scans later in that step: the spots gathered before it went live do not hide it.
+TEST_F(Areas, ABulletFiredEarlierInTheStepIsFoundByDistanceThatStep) {
+  world->Tick();
+  auto bullet = std::make_shared<game::BulletData>(*game::BulletManager::GetBulletData("测试子弹"));
+  bullet->moveSpeed = 0;
+  bullet->hitFoe = bullet->hitAlly = false;
+  // Live far from both areas, so that the first area's scan gathers the bullets' spots.
+  ASSERT_NE(game::BulletManager::CreateBullet(hero, bullet, {kAt.x + 30, kAt.y, 0}, {1, 0}, nullptr, 1), nullptr);
+  engine::Handle<GameObject> fired;
+  const auto fire = [&](const Targets&) {
+    if (fired) return;
+    GameObject* shot = game::BulletManager::CreateBullet(hero, bullet, {kAt.x, kAt.y, 0}, {1, 0}, nullptr, 1);
+    ASSERT_NE(shot, nullptr);
+    shot->Get<engine::physics::CircleCollider2D>().SetEnabled(false);
+    fired = shot->handle();
+  };
+  const engine::Vec3 heroAt = hero->Position();
+  Make(Record([](AoeData& d) { d.hitAlly = true; }, "OnEntityEnter", fire), {heroAt.x, heroAt.y});
+  GameObject* later = Make(Record([](AoeData& d) { d.hitAlly = true; }));
+  world->Tick();
+  ASSERT_TRUE(fired);
+  EXPECT_TRUE(Handler(later).aoeInfo->bulletsInRange.Contains(fired));
+}
+
 TEST_F(Areas, TheFactionFilterPicksWhoIsInside) {
   const struct {
     bool hitFoe, hitAlly;

@@ -150,7 +150,8 @@ TEST_F(ShotCoop, TheHostsBulletShowsOnTheGuestMirrorsItsOutlineHidesAndShowsAgai
   }
 }
 
-// Bullets fired in one frame are shown by one call, each where it was made.
+// Bullets fired in one frame are shown by one call, each where it was made; a bullet removed
+// and fired again in that frame ends where its last show put it.
 TEST_F(ShotCoop, TheShowsOfOneFrameGoInOneCall) {
   std::vector<std::int32_t> views;
   std::vector<Vec3> spots;
@@ -162,6 +163,11 @@ TEST_F(ShotCoop, TheShowsOfOneFrameGoInOneCall) {
       views.push_back(ViewOf(game::BulletManager::CreateBullet(NetworkManager::GetMinePlayer(), RestingBullet(), spots.back(),
                                                                {1, 0}, nullptr, 1)));
     }
+    Copy(views[0])->Get<game::BulletHandler>().OnRemove(false);
+    spots[0] = AheadOfMe(4);
+    EXPECT_EQ(ViewOf(game::BulletManager::CreateBullet(NetworkManager::GetMinePlayer(), RestingBullet(), spots[0], {1, 0},
+                                                       nullptr, 1)),
+              views[0]);
     w.Tick();
     EXPECT_EQ(game::NetworkServiceOf(w).client().sentTraffic().Call("SyncShowBullet").messages, before + 1);
   });
