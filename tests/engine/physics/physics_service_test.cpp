@@ -274,6 +274,50 @@ TEST_F(PhysicsServiceTest, TileCollidersFollowEditsInOneBatch) {
   EXPECT_EQ(ray->gameObject(), &level);
 }
 
+// A scene change destroys the level's tile map and builds the next one in its place: ground
+// queries, which walk the static colliders alone, see only the new map, as a query that also
+// asks for a moving body does.
+TEST_F(PhysicsServiceTest, GroundQueriesSeeATileMapRebuiltInThePlaceOfTheLast) {
+  Player({500, 500});
+  const auto level = [&](int floorTop, int wallX) -> GameObject& {
+    GameObject& o = world.CreateObject("Level");
+    o.SetLayer(kGround);
+    auto& tiles = o.AddComponent<tilemap::Tilemap>();
+    tiles.map.AddLayer("Middle");
+    tiles.map.BoxFill("Middle", {-10, floorTop - 2}, {10, floorTop}, 1);
+    tiles.map.BoxFill("Middle", {wallX, floorTop}, {wallX, floorTop + 4}, 1);
+    o.AddComponent<tilemap::TilemapCollider2D>();
+    return o;
+  };
+  struct Probe {
+    Vec2 at, dir;
+    float distance;  // to the first hit; 0: nothing within 20
+  };
+  const auto check = [&](const char* map, const std::vector<Probe>& probes) {
+    for (const Probe& p : probes) {
+      for (const LayerMask layers : {LayerBit(kGround), LayerBit(kGround) | LayerBit(kPlayer)}) {
+        const auto hit = Physics2D::Raycast(p.at, p.dir, 20, layers);
+        EXPECT_EQ(hit.has_value(), p.distance > 0) << map << " from " << p.at.x << "," << p.at.y;
+        if (hit) {
+          EXPECT_NEAR(hit->distance, p.distance, 0.02f) << map << " from " << p.at.x << "," << p.at.y;
+        }
+      }
+      const bool standing = Physics2D::AnyOverlapBox(p.at, {0.5f, 0.2f}, 0, {.layers = LayerBit(kGround)},
+                                                     [](const Collider2D&) { return true; });
+      EXPECT_EQ(standing, p.distance == 0.1f) << map << " box at " << p.at.x << "," << p.at.y;
+    }
+  };
+  GameObject& first = level(-1, 4);
+  world.Tick();
+  check("first", {{{0.5f, 5}, {0, -1}, 5}, {{0, 2}, {1, 0}, 4}, {{0.5f, 0.1f}, {0, -1}, 0.1f}, {{0.5f, -4}, {0, 1}, 1}});
+  world.Destroy(first);
+  world.Tick();
+  check("none", {{{0.5f, 5}, {0, -1}, 0}, {{0, 2}, {1, 0}, 0}});
+  level(-5, -3);
+  world.Tick();
+  check("second", {{{0.5f, 5}, {0, -1}, 9}, {{0, 2}, {1, 0}, 0}, {{0, -2}, {-1, 0}, 2}, {{0.5f, -3.9f}, {0, -1}, 0.1f}});
+}
+
 TEST_F(PhysicsServiceTest, ExcludedLayersAndLayerChangesApplyWithoutReattaching) {
   Floor();
   GameObject& p = Player({0, 0.5f});
