@@ -7,6 +7,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/type_ids.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider_2d.h"
 #include "engine/physics/collision_2d.h"
@@ -55,6 +56,13 @@ std::uint8_t HookOf(const ContactEvent& e) {
   return 0;
 }
 
+// The handle of a component whose type is known here, without the checked cast of HandleAs.
+template <class T>
+Handle<T> TypedHandle(const T& c) {
+  const Handle<Component> h = c.handle();
+  return Handle<T>(h.index(), h.generation());
+}
+
 void ReportRefused(const Collider2D& c) {
   LogError("[physics] {} on {}: shape refused (a polygon needs 3 to 8 points, an edge 2 or more)", c.TypeName(),
            c.gameObject().Path());
@@ -93,7 +101,10 @@ std::uint64_t PhysicsService::OwnerTag(const Component& c) {
 Collider2D* PhysicsService::ColliderOf(std::uint64_t owner) {
   const Handle<Component> h(static_cast<std::uint32_t>(owner & 0xffffffffu),
                             static_cast<std::uint32_t>(owner >> 32));
-  return h.As<Collider2D>().Get();
+  // An owner tag may name any component (a body's tag names its Rigidbody2D), so the type is
+  // checked, once per concrete type through TypeIds.
+  Component* c = h.Get();
+  return c ? TypeIds::Cast<Collider2D>(*c, c->typeId()) : nullptr;
 }
 
 void PhysicsService::Register(Rigidbody2D& body) {
@@ -380,7 +391,7 @@ void PhysicsService::Deliver(const ContactEvent& e, int side) {
   Collider2D* self = ColliderOf(side == 0 ? e.ownerA : e.ownerB);
   Collider2D* other = ColliderOf(side == 0 ? e.ownerB : e.ownerA);
   if (!self || !other || !self->gameObject().activeInHierarchy()) return;
-  const Handle<Collider2D> otherHandle = other->HandleAs<Collider2D>();
+  const Handle<Collider2D> otherHandle = TypedHandle(*other);
   const std::uint8_t hook = HookOf(e);
 
   Handle<GameObject> targets[2] = {self->objectHandle(), {}};
@@ -402,9 +413,9 @@ void PhysicsService::Deliver(const ContactEvent& e, int side) {
     if (!built && !e.trigger) {
       collision.contacts.clear();
       collision.collider = otherHandle;
-      collision.otherCollider = self->HandleAs<Collider2D>();
+      collision.otherCollider = TypedHandle(*self);
       Rigidbody2D* rb = other->attachedRigidbody();
-      collision.rigidbody = rb ? rb->HandleAs<Rigidbody2D>() : Handle<Rigidbody2D>();
+      collision.rigidbody = rb ? TypedHandle(*rb) : Handle<Rigidbody2D>();
       // Event normals point from a to b; the receiver wants them from the other toward it.
       const Vec2 n = side == 0 ? -e.normal : e.normal;
       for (const Vec2& p : e.points) collision.contacts.push_back({p, n});

@@ -318,6 +318,19 @@ TEST_F(PhysicsServiceTest, GroundQueriesSeeATileMapRebuiltInThePlaceOfTheLast) {
   check("second", {{{0.5f, 5}, {0, -1}, 9}, {{0, 2}, {1, 0}, 0}, {{0, -2}, {-1, 0}, 2}, {{0.5f, -3.9f}, {0, -1}, 0.1f}});
 }
 
+// Hits and contacts carry owner tags, which may name a body or a component gone since.
+TEST_F(PhysicsServiceTest, AnOwnerTagGivesBackOnlyALiveCollider) {
+  GameObject& p = Player({0, 5});
+  Collider2D& capsule = p.Get<CapsuleCollider2D>();
+  const std::uint64_t tag = PhysicsService::OwnerTag(capsule);
+  EXPECT_EQ(PhysicsService::ColliderOf(tag), &capsule);
+  EXPECT_EQ(PhysicsService::ColliderOf(PhysicsService::OwnerTag(p.Get<Rigidbody2D>())), nullptr) << "a body";
+  EXPECT_EQ(PhysicsService::ColliderOf(0), nullptr);
+  world.Destroy(p);
+  world.Tick();
+  EXPECT_EQ(PhysicsService::ColliderOf(tag), nullptr) << "destroyed";
+}
+
 TEST_F(PhysicsServiceTest, ExcludedLayersAndLayerChangesApplyWithoutReattaching) {
   Floor();
   GameObject& p = Player({0, 0.5f});
