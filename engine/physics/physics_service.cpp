@@ -321,9 +321,13 @@ void PhysicsService::Place(Collider2D& c) {
 }
 
 void PhysicsService::SyncTransforms() {
-  std::erase_if(bodies_, [](const Handle<Rigidbody2D>& h) { return !h.Get(); });
-  for (const auto& h : bodies_) {
-    Rigidbody2D* rb = h.Get();
+  // Gone bodies are dropped in the same pass that moves the rest; nothing here registers or
+  // unregisters a body.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < bodies_.size(); ++i) {
+    Rigidbody2D* rb = bodies_[i].Get();
+    if (!rb) continue;
+    bodies_[kept++] = bodies_[i];
     if (!rb->isActiveAndEnabled() || !physics_.IsValid(rb->body_)) continue;
     rb->ApplyAuthored(physics_);
     const GameObject& o = rb->gameObject();
@@ -335,10 +339,18 @@ void PhysicsService::SyncTransforms() {
       rb->syncedRotation_ = r;
     }
   }
-  std::erase_if(colliders_, [](const Handle<Collider2D>& h) { return !h.Get(); });
-  // A copy, as Place may re-attach (which never registers anew).
+  bodies_.resize(kept);
+  // A copy of the live ones, as Place may re-attach, whose leaving callbacks may enable or
+  // disable colliders (and so register or unregister them).
   std::vector<Handle<Collider2D>> colliders = std::move(placeScratch_);
-  colliders.assign(colliders_.begin(), colliders_.end());
+  colliders.clear();
+  kept = 0;
+  for (std::size_t i = 0; i < colliders_.size(); ++i) {
+    if (!colliders_[i].Get()) continue;
+    colliders_[kept++] = colliders_[i];
+    colliders.push_back(colliders_[i]);
+  }
+  colliders_.resize(kept);
   for (const auto& h : colliders) {
     if (Collider2D* c = h.Get(); c && c->isActiveAndEnabled()) Place(*c);
   }
@@ -356,13 +368,16 @@ void PhysicsService::FixedStep() {
 void PhysicsService::PullPoses() {
   for (const auto& h : bodies_) {
     Rigidbody2D* rb = h.Get();
-    if (!rb || !rb->isActiveAndEnabled() || !physics_.IsValid(rb->body_)) continue;
-    // Nothing in the step moves a static or a query-only body.
-    if (physics_.GetType(rb->body_) == BodyType::Static || physics_.IsQueryOnly(rb->body_)) continue;
+    if (!rb || !rb->isActiveAndEnabled()) continue;
+    Vec2 p;
+    float r = 0;
+    if (!physics_.GetSteppedPose(rb->body_, p, r)) continue;
+    // The transform holds the synced pose (SyncTransforms pushed any code move before the step):
+    // a body the step left where it was (a walker at rest, a sleeper) needs no write.
+    if (p == rb->syncedPosition_ && (rb->fixedRotation || r == rb->syncedRotation_)) continue;
     GameObject& o = rb->gameObject();
-    const Vec2 p = physics_.GetPosition(rb->body_);
     o.SetPosition(Vec3(p.x, p.y, o.Position().z));
-    if (!rb->fixedRotation) o.SetRotation(physics_.GetRotation(rb->body_));
+    if (!rb->fixedRotation) o.SetRotation(r);
     // Read back what the transform holds, so rounding through parents is not taken for a move.
     rb->syncedPosition_ = o.Position().xy();
     rb->syncedRotation_ = o.Rotation();

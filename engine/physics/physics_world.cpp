@@ -26,6 +26,9 @@ namespace {
 constexpr float kMinScale = 1e-4f;
 // How far below a platform's top a body's bottom may be and still stand on it.
 constexpr float kPlatformTolerance = 0.05f;
+// Steps of travel a moving query-only body's bounds reach ahead of it. Longer bounds are moved
+// less often but meet more queries that then test the shot for nothing.
+constexpr float kShotLead = 8.0f;
 
 b2Vec2 ToB2(Vec2 v) { return {v.x, v.y}; }
 Vec2 FromB2(const b2Vec2& v) { return {v.x, v.y}; }
@@ -439,6 +442,14 @@ float PhysicsWorld::GetRotation(BodyId id) const {
   return b->queryOnly ? b->rotation : b->body->GetAngle() * kRadToDeg;
 }
 
+bool PhysicsWorld::GetSteppedPose(BodyId id, Vec2& position, float& rotation) const {
+  const BodyRecord* b = Body(id);
+  if (!b || b->queryOnly || b->body->GetType() == b2_staticBody) return false;
+  position = FromB2(b->body->GetPosition());
+  rotation = b->body->GetAngle() * kRadToDeg;
+  return true;
+}
+
 void PhysicsWorld::SetPose(BodyId id, Vec2 position, float rotation) {
   assert(!world_->IsLocked());
   if (Refuse(position, "position") || !std::isfinite(rotation)) return;
@@ -459,9 +470,10 @@ void PhysicsWorld::SetPose(BodyId id, Vec2 position, float rotation) {
     }
     return;
   }
-  // The step's travel fattens the proxies ahead of the body, so that a body moving at a steady
-  // speed is re-inserted only now and then. A jump (a pooled shot fired again elsewhere) is no
-  // travel: its bounds stay tight, instead of four times the jump long until the next move.
+  // A proxy stays put while its bounds hold the body: a shot's bounds reach `kShotLead` steps
+  // of its travel ahead, so one flying at a steady speed is re-inserted every few steps rather
+  // than whenever it leaves Box2D's fixed margin behind. A jump (a pooled shot fired again
+  // elsewhere) is no travel: its bounds stay tight, instead of a jump long until the next move.
   const b2Vec2 travel = ToB2(position - b->position);
   b->position = position;
   b->rotation = rotation;
@@ -469,8 +481,11 @@ void PhysicsWorld::SetPose(BodyId id, Vec2 position, float rotation) {
   const b2Rot turn(rotation * kDegToRad);
   for (const BodyRecord::Proxy& p : b->proxies) {
     const b2AABB box = ProxyBox(p.center, p.radius, position, turn);
-    const bool jumped = !b2TestOverlap(box, queryTree_->GetFatAABB(p.proxy));
-    queryTree_->MoveProxy(p.proxy, box, jumped ? b2Vec2_zero : travel);
+    const b2AABB& fat = queryTree_->GetFatAABB(p.proxy);
+    if (fat.Contains(box)) continue;
+    const bool jumped = !b2TestOverlap(box, fat);
+    // Box2D leads the bounds by four times the displacement it is given.
+    queryTree_->MoveProxy(p.proxy, box, jumped ? b2Vec2_zero : (kShotLead / 4.0f) * travel);
   }
 }
 

@@ -98,6 +98,9 @@ class PhysicsWorld {
 
   Vec2 GetPosition(BodyId id) const;
   float GetRotation(BodyId id) const;
+  /// The pose of a body the simulation moves, in one look-up: false (and nothing written) for
+  /// an invalid, static or query-only body, which no step moves.
+  bool GetSteppedPose(BodyId id, Vec2& position, float& rotation) const;
   /// Moves the body at once (a teleport): queries see the new pose right away.
   void SetPose(BodyId id, Vec2 position, float rotation);
   Vec2 GetVelocity(BodyId id) const;

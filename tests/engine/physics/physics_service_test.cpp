@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -97,6 +98,31 @@ TEST_F(PhysicsServiceTest, BodiesMoveTheirObjectsAndCodeMovesReachTheBodies) {
   const auto hit = Physics2D::OverlapPoint({-7, 9});
   ASSERT_TRUE(hit) << "a teleport is seen by queries at once";
   EXPECT_EQ(hit->gameObject(), &p);
+}
+
+// Poses come back from every step that moves a body, turning included, and a body at rest
+// keeps the pose its object has.
+TEST_F(PhysicsServiceTest, ABodyThatTipsOverTurnsItsObjectAndAtRestKeepsItsPose) {
+  Floor();
+  GameObject& box = world.CreateObject("Box");
+  box.SetPosition({0, 3, 0});
+  box.SetRotation(30);
+  auto& rb = box.AddComponent<Rigidbody2D>();
+  box.AddComponent<BoxCollider2D>().SetSize({1, 1});
+  const PhysicsWorld& physics = PhysicsService::Of(world).world();
+  float turned = 0;
+  for (int i = 0; i < 150; ++i) {
+    world.Tick();
+    ASSERT_EQ(box.Position().xy(), physics.GetPosition(rb.bodyId())) << "tick " << i;
+    ASSERT_EQ(box.Rotation(), physics.GetRotation(rb.bodyId())) << "tick " << i;
+    turned = std::max(turned, std::abs(box.Rotation() - 30));
+  }
+  EXPECT_GT(turned, 20) << "it tipped onto a side";
+  EXPECT_NEAR(box.Position().y, 0.5f, 0.05f);
+  box.SetPosition({6, 0.5f, 0});
+  world.Tick();
+  EXPECT_NEAR(physics.GetPosition(rb.bodyId()).x, 6, 1e-3f);
+  EXPECT_NEAR(box.Position().x, 6, 1e-3f);
 }
 
 TEST_F(PhysicsServiceTest, ColliderAddedBeforeItsBodyMovesWithIt) {
