@@ -104,6 +104,9 @@ class Component {
   World& world() const;
   /// The component's type name for messages ("Rigidbody2D").
   std::string TypeName() const;
+  /// The concrete type's id in TypeIds (-1 until the component is attached), for casts that
+  /// skip the dynamic_cast: `TypeIds::Cast<T>(c, c.typeId())`.
+  int typeId() const { return typeId_; }
 
  private:
   friend class World;

@@ -7,6 +7,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/type_ids.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider_2d.h"
 #include "engine/physics/collision_2d.h"
@@ -55,6 +56,13 @@ std::uint8_t HookOf(const ContactEvent& e) {
   return 0;
 }
 
+// The handle of a component whose type is known here, without the checked cast of HandleAs.
+template <class T>
+Handle<T> TypedHandle(const T& c) {
+  const Handle<Component> h = c.handle();
+  return Handle<T>(h.index(), h.generation());
+}
+
 void ReportRefused(const Collider2D& c) {
   LogError("[physics] {} on {}: shape refused (a polygon needs 3 to 8 points, an edge 2 or more)", c.TypeName(),
            c.gameObject().Path());
@@ -93,7 +101,10 @@ std::uint64_t PhysicsService::OwnerTag(const Component& c) {
 Collider2D* PhysicsService::ColliderOf(std::uint64_t owner) {
   const Handle<Component> h(static_cast<std::uint32_t>(owner & 0xffffffffu),
                             static_cast<std::uint32_t>(owner >> 32));
-  return h.As<Collider2D>().Get();
+  // An owner tag may name any component (a body's tag names its Rigidbody2D), so the type is
+  // checked, once per concrete type through TypeIds.
+  Component* c = h.Get();
+  return c ? TypeIds::Cast<Collider2D>(*c, c->typeId()) : nullptr;
 }
 
 void PhysicsService::Register(Rigidbody2D& body) {
@@ -310,9 +321,13 @@ void PhysicsService::Place(Collider2D& c) {
 }
 
 void PhysicsService::SyncTransforms() {
-  std::erase_if(bodies_, [](const Handle<Rigidbody2D>& h) { return !h.Get(); });
-  for (const auto& h : bodies_) {
-    Rigidbody2D* rb = h.Get();
+  // Gone bodies are dropped in the same pass that moves the rest; nothing here registers or
+  // unregisters a body.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < bodies_.size(); ++i) {
+    Rigidbody2D* rb = bodies_[i].Get();
+    if (!rb) continue;
+    bodies_[kept++] = bodies_[i];
     if (!rb->isActiveAndEnabled() || !physics_.IsValid(rb->body_)) continue;
     rb->ApplyAuthored(physics_);
     const GameObject& o = rb->gameObject();
@@ -324,10 +339,18 @@ void PhysicsService::SyncTransforms() {
       rb->syncedRotation_ = r;
     }
   }
-  std::erase_if(colliders_, [](const Handle<Collider2D>& h) { return !h.Get(); });
-  // A copy, as Place may re-attach (which never registers anew).
+  bodies_.resize(kept);
+  // A copy of the live ones, as Place may re-attach, whose leaving callbacks may enable or
+  // disable colliders (and so register or unregister them).
   std::vector<Handle<Collider2D>> colliders = std::move(placeScratch_);
-  colliders.assign(colliders_.begin(), colliders_.end());
+  colliders.clear();
+  kept = 0;
+  for (std::size_t i = 0; i < colliders_.size(); ++i) {
+    if (!colliders_[i].Get()) continue;
+    colliders_[kept++] = colliders_[i];
+    colliders.push_back(colliders_[i]);
+  }
+  colliders_.resize(kept);
   for (const auto& h : colliders) {
     if (Collider2D* c = h.Get(); c && c->isActiveAndEnabled()) Place(*c);
   }
@@ -345,13 +368,16 @@ void PhysicsService::FixedStep() {
 void PhysicsService::PullPoses() {
   for (const auto& h : bodies_) {
     Rigidbody2D* rb = h.Get();
-    if (!rb || !rb->isActiveAndEnabled() || !physics_.IsValid(rb->body_)) continue;
-    // Nothing in the step moves a static or a query-only body.
-    if (physics_.GetType(rb->body_) == BodyType::Static || physics_.IsQueryOnly(rb->body_)) continue;
+    if (!rb || !rb->isActiveAndEnabled()) continue;
+    Vec2 p;
+    float r = 0;
+    if (!physics_.GetSteppedPose(rb->body_, p, r)) continue;
+    // The transform holds the synced pose (SyncTransforms pushed any code move before the step):
+    // a body the step left where it was (a walker at rest, a sleeper) needs no write.
+    if (p == rb->syncedPosition_ && (rb->fixedRotation || r == rb->syncedRotation_)) continue;
     GameObject& o = rb->gameObject();
-    const Vec2 p = physics_.GetPosition(rb->body_);
     o.SetPosition(Vec3(p.x, p.y, o.Position().z));
-    if (!rb->fixedRotation) o.SetRotation(physics_.GetRotation(rb->body_));
+    if (!rb->fixedRotation) o.SetRotation(r);
     // Read back what the transform holds, so rounding through parents is not taken for a move.
     rb->syncedPosition_ = o.Position().xy();
     rb->syncedRotation_ = o.Rotation();
@@ -380,7 +406,7 @@ void PhysicsService::Deliver(const ContactEvent& e, int side) {
   Collider2D* self = ColliderOf(side == 0 ? e.ownerA : e.ownerB);
   Collider2D* other = ColliderOf(side == 0 ? e.ownerB : e.ownerA);
   if (!self || !other || !self->gameObject().activeInHierarchy()) return;
-  const Handle<Collider2D> otherHandle = other->HandleAs<Collider2D>();
+  const Handle<Collider2D> otherHandle = TypedHandle(*other);
   const std::uint8_t hook = HookOf(e);
 
   Handle<GameObject> targets[2] = {self->objectHandle(), {}};
@@ -402,9 +428,9 @@ void PhysicsService::Deliver(const ContactEvent& e, int side) {
     if (!built && !e.trigger) {
       collision.contacts.clear();
       collision.collider = otherHandle;
-      collision.otherCollider = self->HandleAs<Collider2D>();
+      collision.otherCollider = TypedHandle(*self);
       Rigidbody2D* rb = other->attachedRigidbody();
-      collision.rigidbody = rb ? rb->HandleAs<Rigidbody2D>() : Handle<Rigidbody2D>();
+      collision.rigidbody = rb ? TypedHandle(*rb) : Handle<Rigidbody2D>();
       // Event normals point from a to b; the receiver wants them from the other toward it.
       const Vec2 n = side == 0 ? -e.normal : e.normal;
       for (const Vec2& p : e.points) collision.contacts.push_back({p, n});

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <tuple>
 
 #include <box2d/b2_circle_shape.h>
 #include <box2d/b2_collision.h>
@@ -25,6 +26,9 @@ namespace {
 constexpr float kMinScale = 1e-4f;
 // How far below a platform's top a body's bottom may be and still stand on it.
 constexpr float kPlatformTolerance = 0.05f;
+// Steps of travel a moving query-only body's bounds reach ahead of it. Longer bounds are moved
+// less often but meet more queries that then test the shot for nothing.
+constexpr float kShotLead = 8.0f;
 
 b2Vec2 ToB2(Vec2 v) { return {v.x, v.y}; }
 Vec2 FromB2(const b2Vec2& v) { return {v.x, v.y}; }
@@ -233,10 +237,18 @@ b2Filter FilterOf(const CollisionMatrix& collisions, int layer) {
   return filter;
 }
 
+// Whether `a` is kept over `b`, a hit of the same collider: the nearer, and at equal distances
+// (a ray meeting two pieces at a seam or a corner) the same piece whichever tree gave it first.
+bool Nearer(const QueryHit& a, const QueryHit& b) {
+  if (a.distance != b.distance) return a.distance < b.distance;
+  return std::tie(a.point.x, a.point.y, a.normal.x, a.normal.y) <
+         std::tie(b.point.x, b.point.y, b.normal.x, b.normal.y);
+}
+
 void KeepNearest(std::vector<QueryHit>& hits, QueryHit hit) {
   for (QueryHit& h : hits) {
     if (h.collider == hit.collider) {
-      if (hit.distance < h.distance) h = hit;
+      if (Nearer(hit, h)) h = hit;
       return;
     }
   }
@@ -304,7 +316,8 @@ PhysicsWorld::PhysicsWorld(PhysicsSettings settings)
     : settings_(settings),
       world_(std::make_unique<b2World>(ToB2(settings.gravity))),
       callbacks_(std::make_unique<Callbacks>(*this)),
-      queryTree_(std::make_unique<b2DynamicTree>()) {
+      queryTree_(std::make_unique<b2DynamicTree>()),
+      staticTree_(std::make_unique<b2DynamicTree>()) {
   world_->SetContactFilter(callbacks_.get());
   world_->SetContactListener(callbacks_.get());
   // Slot 0 is never used, so a zero id is always invalid.
@@ -403,7 +416,9 @@ void PhysicsWorld::DestroyBody(BodyId id) {
   if (!rec) return;
   for (ColliderId c : rec->colliders) {
     if (ColliderRecord* cr = Collider(c)) {
+      CountCollider(*cr, -1);
       RemoveProxies(*cr);
+      RemoveStaticProxies(*cr);
       cr->fixtures.clear();  // destroyed with the body below
       cr->serial = 0;
       freeColliders_.push_back(c.index);
@@ -427,6 +442,14 @@ float PhysicsWorld::GetRotation(BodyId id) const {
   return b->queryOnly ? b->rotation : b->body->GetAngle() * kRadToDeg;
 }
 
+bool PhysicsWorld::GetSteppedPose(BodyId id, Vec2& position, float& rotation) const {
+  const BodyRecord* b = Body(id);
+  if (!b || b->queryOnly || b->body->GetType() == b2_staticBody) return false;
+  position = FromB2(b->body->GetPosition());
+  rotation = b->body->GetAngle() * kRadToDeg;
+  return true;
+}
+
 void PhysicsWorld::SetPose(BodyId id, Vec2 position, float rotation) {
   assert(!world_->IsLocked());
   if (Refuse(position, "position") || !std::isfinite(rotation)) return;
@@ -435,11 +458,22 @@ void PhysicsWorld::SetPose(BodyId id, Vec2 position, float rotation) {
   if (!b->queryOnly) {
     b->body->SetTransform(ToB2(position), rotation * kDegToRad);
     b->body->SetAwake(true);
+    for (ColliderId id : b->colliders) {
+      const ColliderRecord* c = Collider(id);
+      if (!c) continue;
+      for (std::size_t i = 0; i < c->staticProxies.size(); ++i) {
+        const b2Fixture* f = c->fixtures[i];
+        b2AABB box;
+        f->GetShape()->ComputeAABB(&box, f->GetBody()->GetTransform(), 0);
+        staticTree_->MoveProxy(c->staticProxies[i], box, b2Vec2_zero);
+      }
+    }
     return;
   }
-  // The step's travel fattens the proxies ahead of the body, so that a body moving at a steady
-  // speed is re-inserted only now and then. A jump (a pooled shot fired again elsewhere) is no
-  // travel: its bounds stay tight, instead of four times the jump long until the next move.
+  // A proxy stays put while its bounds hold the body: a shot's bounds reach `kShotLead` steps
+  // of its travel ahead, so one flying at a steady speed is re-inserted every few steps rather
+  // than whenever it leaves Box2D's fixed margin behind. A jump (a pooled shot fired again
+  // elsewhere) is no travel: its bounds stay tight, instead of a jump long until the next move.
   const b2Vec2 travel = ToB2(position - b->position);
   b->position = position;
   b->rotation = rotation;
@@ -447,8 +481,11 @@ void PhysicsWorld::SetPose(BodyId id, Vec2 position, float rotation) {
   const b2Rot turn(rotation * kDegToRad);
   for (const BodyRecord::Proxy& p : b->proxies) {
     const b2AABB box = ProxyBox(p.center, p.radius, position, turn);
-    const bool jumped = !b2TestOverlap(box, queryTree_->GetFatAABB(p.proxy));
-    queryTree_->MoveProxy(p.proxy, box, jumped ? b2Vec2_zero : travel);
+    const b2AABB& fat = queryTree_->GetFatAABB(p.proxy);
+    if (fat.Contains(box)) continue;
+    const bool jumped = !b2TestOverlap(box, fat);
+    // Box2D leads the bounds by four times the displacement it is given.
+    queryTree_->MoveProxy(p.proxy, box, jumped ? b2Vec2_zero : (kShotLead / 4.0f) * travel);
   }
 }
 
@@ -492,7 +529,12 @@ BodyType PhysicsWorld::GetType(BodyId id) const {
 void PhysicsWorld::SetType(BodyId id, BodyType type) {
   assert(!world_->IsLocked());
   if (BodyRecord* b = Body(id)) {
+    for (ColliderId c : b->colliders)
+      if (const ColliderRecord* r = Collider(c)) CountCollider(*r, -1);
     b->body->SetType(ToB2(type));
+    for (ColliderId c : b->colliders)
+      if (const ColliderRecord* r = Collider(c)) CountCollider(*r, 1);
+    RefreshStaticProxies(*b);
     ApplyMass(*b);
   }
 }
@@ -552,6 +594,7 @@ void PhysicsWorld::SetEnabled(BodyId id, bool enabled) {
   if (!b) return;
   if (!b->queryOnly) {
     b->body->SetEnabled(enabled);
+    RefreshStaticProxies(*b);
     return;
   }
   if (b->queryEnabled == enabled) return;
@@ -632,6 +675,7 @@ ColliderId PhysicsWorld::AddCollider(BodyId body, const ColliderDef& def) {
   c.def = def;
   c.serial = nextSerial_++;
   c.fixtures.clear();
+  CountCollider(c, 1);
   const ColliderId id{index, c.generation};
   b->colliders.push_back(id);
   BuildFixtures(id);
@@ -642,7 +686,9 @@ bool PhysicsWorld::RenewCollider(ColliderId id, const ColliderDef& def) {
   assert(!world_->IsLocked());
   ColliderRecord* c = Collider(id);
   if (!c || !BuildShapes(def, [](const b2Shape&) {})) return false;
+  CountCollider(*c, -1);
   c->def = def;
+  CountCollider(*c, 1);
   c->serial = nextSerial_++;
   BuildFixtures(id);
   return true;
@@ -652,6 +698,7 @@ void PhysicsWorld::RemoveCollider(ColliderId id) {
   assert(!world_->IsLocked());
   ColliderRecord* c = Collider(id);
   if (!c) return;
+  CountCollider(*c, -1);
   DestroyFixtures(*c);
   if (BodyRecord* b = Body(c->body)) {
     std::erase(b->colliders, id);
@@ -663,6 +710,7 @@ void PhysicsWorld::RemoveCollider(ColliderId id) {
 
 void PhysicsWorld::DestroyFixtures(ColliderRecord& c) {
   RemoveProxies(c);
+  RemoveStaticProxies(c);
   BodyRecord* b = Body(c.body);
   for (b2Fixture* f : c.fixtures) {
     if (b) b->body->DestroyFixture(f);
@@ -688,6 +736,7 @@ void PhysicsWorld::BuildFixtures(ColliderId id) {
       c->fixtures.push_back(b->body->CreateFixture(&fd));
     });
     if (HasProxies(*b)) AddProxies(*c);
+    if (InStaticTree(*b)) AddStaticProxies(*c);
   }
   ApplyMass(*b);
 }
@@ -712,6 +761,50 @@ void PhysicsWorld::RemoveProxies(ColliderRecord& c) {
     if (b) std::erase_if(b->proxies, [proxy](const BodyRecord::Proxy& p) { return p.proxy == proxy; });
   }
   c.proxies.clear();
+}
+
+bool PhysicsWorld::InStaticTree(const BodyRecord& b) const {
+  return !b.queryOnly && b.body->GetType() == b2_staticBody && b.body->IsEnabled();
+}
+
+void PhysicsWorld::AddStaticProxies(ColliderRecord& c) {
+  if (!c.staticProxies.empty()) return;
+  for (b2Fixture* f : c.fixtures) {
+    // The bounds Box2D's broad phase gives the fixture (every shape we build has one child).
+    b2AABB box;
+    f->GetShape()->ComputeAABB(&box, f->GetBody()->GetTransform(), 0);
+    c.staticProxies.push_back(staticTree_->CreateProxy(box, f));
+  }
+}
+
+void PhysicsWorld::RemoveStaticProxies(ColliderRecord& c) {
+  for (std::int32_t proxy : c.staticProxies) staticTree_->DestroyProxy(proxy);
+  c.staticProxies.clear();
+}
+
+void PhysicsWorld::RefreshStaticProxies(BodyRecord& b) {
+  const bool in = InStaticTree(b);
+  for (ColliderId id : b.colliders) {
+    ColliderRecord* c = Collider(id);
+    if (!c) continue;
+    if (in)
+      AddStaticProxies(*c);
+    else
+      RemoveStaticProxies(*c);
+  }
+}
+
+void PhysicsWorld::CountCollider(const ColliderRecord& c, int delta) {
+  const BodyRecord* b = Body(c.body);
+  const LayerMask bit = LayerBit(c.def.layer);
+  if (!b || bit == 0) return;  // a collider on no layer is never hit
+  std::array<std::uint32_t, kLayerCount>* counts =
+      b->queryOnly ? &queryOnlyCount_ : b->body->GetType() != b2_staticBody ? &movingCount_ : nullptr;
+  if (!counts) return;
+  LayerMask& layers = b->queryOnly ? queryOnlyLayers_ : movingLayers_;
+  std::uint32_t& n = (*counts)[static_cast<std::size_t>(c.def.layer)];
+  n = static_cast<std::uint32_t>(static_cast<int>(n) + delta);
+  layers = n > 0 ? layers | bit : layers & ~bit;
 }
 
 const ColliderDef* PhysicsWorld::GetColliderDef(ColliderId id) const {
@@ -792,7 +885,9 @@ void PhysicsWorld::SetTrigger(ColliderId id, bool isTrigger) {
 void PhysicsWorld::SetLayer(ColliderId id, int layer) {
   ColliderRecord* c = Collider(id);
   if (!c || c->def.layer == layer) return;
+  CountCollider(*c, -1);
   c->def.layer = layer;
+  CountCollider(*c, 1);
   if (BodyRecord* b = Body(c->body)) Refilter(*b);
 }
 
@@ -986,21 +1081,30 @@ bool PhysicsWorld::Passes(const ColliderRecord& c, const QueryFilter& filter) co
   return MaskHas(filter.layers, c.def.layer) && (filter.includeTriggers || !c.def.isTrigger);
 }
 
-void PhysicsWorld::CollectFixtures(const b2AABB& box, bool queryOnly) const {
-  AabbCollector simulated(fixtureScratch_);
-  world_->QueryAABB(&simulated, box);
-  if (!queryOnly) return;
+void PhysicsWorld::CollectFixtures(const b2AABB& box, const QueryFilter& filter) const {
+  // Reports a tree's fixtures as b2World::QueryAABB reports its own; `world` settles query-only
+  // bodies first.
   struct TreeCollector {
     const b2DynamicTree& tree;
     std::vector<b2Fixture*>& into;
-    const PhysicsWorld& world;
+    const PhysicsWorld* world;
     bool QueryCallback(int32 proxy) {
       auto* f = static_cast<b2Fixture*>(tree.GetUserData(proxy));
-      world.Settle(f);
+      if (world) world->Settle(f);
       into.push_back(f);
       return true;
     }
-  } queried{*queryTree_, fixtureScratch_, *this};
+  };
+  if (MeetsMoving(filter.layers)) {
+    AabbCollector simulated(fixtureScratch_);
+    world_->QueryAABB(&simulated, box);
+  } else {
+    fixtureScratch_.clear();
+    TreeCollector ground{*staticTree_, fixtureScratch_, nullptr};
+    staticTree_->Query(&ground, box);
+  }
+  if (!MeetsQueryOnly(filter)) return;
+  TreeCollector queried{*queryTree_, fixtureScratch_, this};
   queryTree_->Query(&queried, box);
 }
 
@@ -1023,7 +1127,7 @@ void PhysicsWorld::RaycastAll(Vec2 origin, Vec2 direction, float distance, const
     b2AABB box;
     box.lowerBound = ToB2(origin - Vec2{1e-4f, 1e-4f});
     box.upperBound = ToB2(origin + Vec2{1e-4f, 1e-4f});
-    CollectFixtures(box, filter.includeQueryOnly);
+    CollectFixtures(box, filter);
     for (b2Fixture* f : fixtureScratch_) {
       const ColliderId id = ColliderOf(f);
       const ColliderRecord* c = Collider(id);
@@ -1037,26 +1141,35 @@ void PhysicsWorld::RaycastAll(Vec2 origin, Vec2 direction, float distance, const
   }
   if (distance > 0 && dir.Length() > 0) {
     RayCollector<RayHit> rays(rayScratch_);
-    world_->RayCast(&rays, ToB2(origin), ToB2(origin + dir * distance));
-    // The query-only fixtures, reported as b2World::RayCast reports its own.
+    // A tree's fixtures, reported as b2World::RayCast reports its own; `world` settles
+    // query-only bodies first.
     struct TreeRays {
       const b2DynamicTree& tree;
       RayCollector<RayHit>& rays;
-      const PhysicsWorld& world;
+      const PhysicsWorld* world;
       float RayCastCallback(const b2RayCastInput& input, int32 proxy) {
         auto* f = static_cast<b2Fixture*>(tree.GetUserData(proxy));
-        world.Settle(f);
+        if (world) world->Settle(f);
         b2RayCastOutput out;
         if (f->RayCast(&out, input, 0))
           rays.ReportFixture(f, (1.0f - out.fraction) * input.p1 + out.fraction * input.p2, out.normal, out.fraction);
         return input.maxFraction;
       }
-    } treeRays{*queryTree_, rays, *this};
+    };
     b2RayCastInput input;
     input.p1 = ToB2(origin);
     input.p2 = ToB2(origin + dir * distance);
     input.maxFraction = 1.0f;
-    if (filter.includeQueryOnly) queryTree_->RayCast(&treeRays, input);
+    if (MeetsMoving(filter.layers)) {
+      world_->RayCast(&rays, input.p1, input.p2);
+    } else {
+      TreeRays ground{*staticTree_, rays, nullptr};
+      staticTree_->RayCast(&ground, input);
+    }
+    if (MeetsQueryOnly(filter)) {
+      TreeRays queried{*queryTree_, rays, this};
+      queryTree_->RayCast(&queried, input);
+    }
     for (const RayHit& r : rays.hits) {
       const ColliderId id = ColliderOf(r.fixture);
       const ColliderRecord* c = Collider(id);
@@ -1123,7 +1236,7 @@ void PhysicsWorld::SweepCircle(Vec2 origin, float radius, Vec2 direction, float 
   b2AABB box;
   box.lowerBound = ToB2(Vec2{low.x - radius, low.y - radius});
   box.upperBound = ToB2(Vec2{high.x + radius, high.y + radius});
-  CollectFixtures(box, filter.includeQueryOnly);
+  CollectFixtures(box, filter);
   if (atEnd) atEnd->reserve(fixtureScratch_.size());
   for (b2Fixture* f : fixtureScratch_) {
     const ColliderId id = ColliderOf(f);
@@ -1228,7 +1341,7 @@ void PhysicsWorld::Overlap(const void* shapePtr, Vec2 center, const QueryFilter&
   xf.SetIdentity();
   b2AABB box;
   shape->ComputeAABB(&box, xf, 0);
-  CollectFixtures(box, filter.includeQueryOnly);
+  CollectFixtures(box, filter);
   hits.reserve(fixtureScratch_.size());  // at most one hit per fixture's collider: one allocation
   const bool circle = shape->GetType() == b2Shape::e_circle && static_cast<const b2CircleShape*>(shape)->m_p == ToB2(center);
   for (b2Fixture* f : fixtureScratch_) {
@@ -1309,7 +1422,7 @@ bool PhysicsWorld::AnyOverlapBoxImpl(Vec2 center, Vec2 size, float angle, const 
   xf.SetIdentity();
   b2AABB box;
   s.ComputeAABB(&box, xf, 0);
-  CollectFixtures(box, filter.includeQueryOnly);
+  CollectFixtures(box, filter);
   for (b2Fixture* f : fixtureScratch_) {
     const ColliderId id = ColliderOf(f);
     const ColliderRecord* c = Collider(id);

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -97,6 +98,9 @@ class PhysicsWorld {
 
   Vec2 GetPosition(BodyId id) const;
   float GetRotation(BodyId id) const;
+  /// The pose of a body the simulation moves, in one look-up: false (and nothing written) for
+  /// an invalid, static or query-only body, which no step moves.
+  bool GetSteppedPose(BodyId id, Vec2& position, float& rotation) const;
   /// Moves the body at once (a teleport): queries see the new pose right away.
   void SetPose(BodyId id, Vec2 position, float rotation);
   Vec2 GetVelocity(BodyId id) const;
@@ -164,7 +168,10 @@ class PhysicsWorld {
   /// The events of the last step, sorted by the pair's serials.
   std::span<const ContactEvent> contactEvents() const { return {events_.data(), eventCount_}; }
 
-  // Queries. All O(candidates in the query's bounds) through Box2D's broad phase. ---------------
+  // Queries. All O(candidates in the query's bounds) through the broad phase: a query whose
+  // layers hold nothing but static colliders walks the static colliders' tree alone, one that
+  // can meet moving ones Box2D's whole tree; query-only bodies are searched when their layers
+  // are asked for. Which trees are walked never changes the answer. -------------------------------
   /// The nearest hit of a ray from `origin` along `direction` (any length) over `distance`.
   std::optional<QueryHit> Raycast(Vec2 origin, Vec2 direction, float distance,
                                   const QueryFilter& filter = {}) const;
@@ -263,6 +270,8 @@ class PhysicsWorld {
     // On a query-only body: the fixtures' proxies in `queryTree_`, one each (every shape we
     // build has one child); empty while its body is disabled.
     std::vector<std::int32_t> proxies;
+    // On an enabled static body: the fixtures' proxies in `staticTree_`, one each.
+    std::vector<std::int32_t> staticProxies;
   };
   struct Touch {
     bool trigger = false;
@@ -299,12 +308,25 @@ class PhysicsWorld {
   void OverlapCircleOn(const b2Fixture* f, int child, ColliderId id, const ColliderRecord& c, Vec2 center, float radius,
                        std::vector<QueryHit>& hits) const;
   QueryHit MakeHit(ColliderId id, const ColliderRecord& c) const;
-  /// Fills `fixtureScratch_` with the fixtures whose bounds meet `box`: the simulated ones, and
-  /// with `queryOnly` those of query-only bodies.
-  void CollectFixtures(const b2AABB& box, bool queryOnly) const;
+  /// Fills `fixtureScratch_` with the fixtures whose bounds meet `box` that `filter` may hit:
+  /// the simulated ones and, as it asks, those of query-only bodies.
+  void CollectFixtures(const b2AABB& box, const QueryFilter& filter) const;
+  /// Whether a query on `layers` can meet a collider of a body that moves in the simulation;
+  /// when not, the static tree holds every simulated collider it can hit.
+  bool MeetsMoving(LayerMask layers) const { return (layers & movingLayers_) != 0; }
+  bool MeetsQueryOnly(const QueryFilter& filter) const {
+    return filter.includeQueryOnly && (filter.layers & queryOnlyLayers_) != 0;
+  }
   void AddProxies(ColliderRecord& c);
   void RemoveProxies(ColliderRecord& c);
   bool HasProxies(const BodyRecord& b) const { return b.queryOnly && b.queryEnabled; }
+  bool InStaticTree(const BodyRecord& b) const;
+  void AddStaticProxies(ColliderRecord& c);
+  void RemoveStaticProxies(ColliderRecord& c);
+  /// Puts the body's colliders in the static tree, or takes them out, as its type and state ask.
+  void RefreshStaticProxies(BodyRecord& b);
+  /// Adds `delta` to the count of colliders on the collider's layer of its body's kind.
+  void CountCollider(const ColliderRecord& c, int delta);
   /// Gives Box2D a query-only body's pose, for a query about to look at its fixtures.
   void Settle(const b2Fixture* fixture) const;
 
@@ -314,6 +336,15 @@ class PhysicsWorld {
   std::unique_ptr<Callbacks> callbacks_;
   // The query-only bodies' fixtures, which Box2D's own broad phase never holds.
   std::unique_ptr<b2DynamicTree> queryTree_;
+  // The enabled static bodies' fixtures, which Box2D's broad phase holds too among everything
+  // that moves: the ground under a crowd, found without walking the crowd.
+  std::unique_ptr<b2DynamicTree> staticTree_;
+  // Per layer, how many colliders sit on bodies that move in the simulation (kinematic or
+  // dynamic, enabled or not) and on query-only bodies; the masks of the layers with any.
+  std::array<std::uint32_t, kLayerCount> movingCount_{};
+  std::array<std::uint32_t, kLayerCount> queryOnlyCount_{};
+  LayerMask movingLayers_ = 0;
+  LayerMask queryOnlyLayers_ = 0;
   std::vector<BodyRecord> bodies_;
   std::vector<std::uint32_t> freeBodies_;
   std::vector<ColliderRecord> colliders_;

@@ -280,6 +280,152 @@ TEST_P(QueryScene, ClosestPointOfACollider) {
 INSTANTIATE_TEST_SUITE_P(Bodies, QueryScene,
                          ::testing::Values(Placement::Simulated, Placement::QueryOnly, Placement::Mixed));
 
+// Static ground has a tree of its own, walked alone by a query whose layers hold nothing that
+// moves. Asking the same with one more layer, whose only body moves far away, walks Box2D's
+// whole tree: both must give the same hits, field for field, however the scene changes.
+TEST(PhysicsQueries, GroundOnlyQueriesAnswerAsTheWholeTreeDoes) {
+  constexpr int kPlatformLayer = 4, kFar = 20;
+  PhysicsWorld world;
+  // Steps of tiles, one collider of several boxes with seams and inner corners.
+  const BodyId tiles = world.CreateBody(StaticAt({0, 0}));
+  world.AddCollider(tiles, Def(BoxListShape{{{{1, 0.5f}, {2, 1}}, {{3, 1}, {2, 2}}, {{5, 1.5f}, {2, 3}}, {{7, 0.5f}, {2, 1}}}},
+                               kGround));
+  const BodyId ledge = world.CreateBody(StaticAt({3, 5}));
+  world.AddCollider(ledge, Def(BoxShape{{2, 0.5f}}, kPlatformLayer));
+  world.AddCollider(world.CreateBody(StaticAt({9, 3})), Def(EdgeShape{{{-1, 0}, {1, 1}}}, kGround));
+  world.AddCollider(world.CreateBody(StaticAt({-2, 1})), Def(CircleShape{1}, kGround, true));
+  // What moves: walkers on the ground, a shot, and the far body of the reference layer.
+  for (const Vec2 at : {Vec2{1.5f, 1.5f}, Vec2{4.5f, 3.5f}}) {
+    BodyDef walker;
+    walker.position = at;
+    world.AddCollider(world.CreateBody(walker), Def(BoxShape{{0.5f, 1}}, kEntity));
+  }
+  BodyDef shot;
+  shot.queryOnly = true;
+  shot.position = {6, 3.5f};
+  world.AddCollider(world.CreateBody(shot), Def(CircleShape{0.3f}, kGround, true));
+  BodyDef far;
+  far.position = {1000, 1000};
+  world.AddCollider(world.CreateBody(far), Def(CircleShape{1}, kFar));
+
+  const LayerMask ground = LayerBit(kGround), statics = ground | LayerBit(kPlatformLayer);
+  const LayerMask entity = LayerBit(kEntity);
+  enum class Q { Ray, RayAll, Cast, Circle, Box, Point, CastAndEnd };
+  struct Case {
+    const char* what;
+    Q kind;
+    Vec2 at, dir;
+    float length;
+  };
+  const Case cases[] = {
+      {"down onto a seam", Q::RayAll, {2, 6}, {0, -1}, 8},
+      {"down onto an inner corner", Q::RayAll, {4, 6}, {0, -1}, 8},
+      {"diagonal into a corner", Q::RayAll, {0, 3}, {1, -1}, 6},
+      {"diagonal into the next corner", Q::RayAll, {2, 4}, {1, -1}, 6},
+      {"diagonal into a corner from the right", Q::RayAll, {8, 3}, {-1, -1}, 6},
+      {"circle swept into a corner", Q::Cast, {0, 3.25f}, {1, -1}, 4},
+      {"along a top, into a riser", Q::RayAll, {0, 1}, {1, 0}, 10},
+      {"starting inside a tile", Q::RayAll, {2.5f, 0.5f}, {1, 0}, 6},
+      {"first hit, up through the ledge", Q::Ray, {3, 2.5f}, {0, 1}, 6},
+      {"first hit, from inside the trigger", Q::Ray, {-2, 1}, {1, 0}, 5},
+      {"left across everything", Q::RayAll, {11, 2.5f}, {-1, 0}, 16},
+      {"circle swept down the steps", Q::Cast, {0, 4}, {1, -0.4f}, 9},
+      {"circle over a corner", Q::Circle, {4, 2}, {}, 0.6f},
+      {"box across seams", Q::Box, {4, 1.5f}, {3, 1}, 0},
+      {"small box over the walker's feet", Q::Box, {1.5f, 1.05f}, {0.4f, 0.2f}, 0},
+      {"point on a seam", Q::Point, {2, 0.5f}, {}, 0},
+      {"sweep and look where it lands", Q::CastAndEnd, {-1, 3}, {1, -0.2f}, 6},
+  };
+  const auto run = [&](const Case& c, const QueryFilter& f) {
+    std::vector<QueryHit> hits, end;
+    switch (c.kind) {
+      case Q::Ray:
+        if (auto h = world.Raycast(c.at, c.dir, c.length, f)) hits.push_back(*h);
+        break;
+      case Q::RayAll: hits = world.RaycastAll(c.at, c.dir, c.length, f); break;
+      case Q::Cast: hits = world.CircleCastAll(c.at, 0.25f, c.dir, c.length, f); break;
+      case Q::Circle: hits = world.OverlapCircleAll(c.at, c.length, f); break;
+      case Q::Box:
+        hits = world.OverlapBoxAll(c.at, c.dir, 0, f);
+        EXPECT_EQ(world.AnyOverlapBox(c.at, c.dir, 0, f, [](std::uint64_t) { return true; }), !hits.empty()) << c.what;
+        break;
+      case Q::Point: hits = world.OverlapPointAll(c.at, f); break;
+      case Q::CastAndEnd:
+        world.CircleCastAndOverlap(c.at, 0.25f, c.dir, c.length, c.at + c.dir.Normalized() * c.length, f, hits, end);
+        hits.insert(hits.end(), end.begin(), end.end());
+        break;
+    }
+    return hits;
+  };
+  const auto describe = [](const std::vector<QueryHit>& hits) {
+    std::string out;
+    for (const QueryHit& h : hits)
+      out += "#" + std::to_string(h.serial) + " at " + std::to_string(h.point.x) + "," + std::to_string(h.point.y) +
+             " n " + std::to_string(h.normal.x) + "," + std::to_string(h.normal.y) + " d " +
+             std::to_string(h.distance) + "; ";
+    return out;
+  };
+  int hitting = 0;
+  const auto checkAll = [&](const char* scene) {
+    for (const Case& c : cases) {
+      for (const bool inside : {false, true}) {
+        for (const bool queryOnly : {true, false}) {
+          const auto filter = [&](LayerMask layers) {
+            QueryFilter f = Filter(layers, true, inside);
+            f.includeQueryOnly = queryOnly;
+            return f;
+          };
+          for (const LayerMask layers : {ground, statics}) {
+            const auto split = run(c, filter(layers));
+            const auto whole = run(c, filter(layers | LayerBit(kFar)));
+            EXPECT_EQ(describe(split), describe(whole)) << scene << ": " << c.what;
+            hitting += !split.empty();
+          }
+          // A mask that meets ground and walkers gives the two lists merged in distance, then
+          // creation order.
+          auto merged = run(c, filter(ground));
+          const auto walkers = run(c, filter(entity));
+          merged.insert(merged.end(), walkers.begin(), walkers.end());
+          std::stable_sort(merged.begin(), merged.end(), [](const QueryHit& a, const QueryHit& b) {
+            return a.distance != b.distance ? a.distance < b.distance : a.serial < b.serial;
+          });
+          if (c.kind == Q::Ray && merged.size() > 1) merged.resize(1);
+          if (c.kind != Q::CastAndEnd) {
+            EXPECT_EQ(describe(run(c, filter(ground | entity))), describe(merged)) << scene << ": " << c.what;
+          }
+        }
+      }
+    }
+  };
+  const auto groundAt = [&](Vec2 p) { return world.OverlapPoint(p, Filter(ground)).has_value(); };
+
+  checkAll("as built");
+  // A static body added at run time, moved, disabled, turned dynamic and back, then removed.
+  const BodyId added = world.CreateBody(StaticAt({6, 4.5f}));
+  world.AddCollider(added, Def(BoxShape{{1, 1}}, kGround));
+  EXPECT_TRUE(groundAt({6, 4.5f}));
+  checkAll("a block added");
+  world.SetPose(added, {3, 3.4f}, 30);
+  EXPECT_FALSE(groundAt({6, 4.5f}));
+  EXPECT_TRUE(groundAt({3, 3.4f}));
+  checkAll("the block moved and turned");
+  world.SetEnabled(added, false);
+  EXPECT_FALSE(groundAt({3, 3.4f}));
+  checkAll("the block disabled");
+  world.SetEnabled(added, true);
+  world.SetType(added, BodyType::Dynamic);
+  EXPECT_TRUE(groundAt({3, 3.4f}));
+  checkAll("the block moving");
+  world.SetType(added, BodyType::Static);
+  world.SetLayer(world.OverlapPoint({3, 3.4f}, Filter(ground))->collider, kPlatformLayer);
+  EXPECT_FALSE(groundAt({3, 3.4f}));
+  checkAll("the block a platform");
+  world.DestroyBody(added);
+  EXPECT_FALSE(world.OverlapPoint({3, 3.4f}, Filter(statics)));
+  checkAll("the block removed");
+  EXPECT_GT(hitting, 200) << "the cases meet the scene";
+}
+
 TEST(PhysicsQueries, ATeleportIsSeenByQueriesAtOnce) {
   PhysicsWorld world;
   const BodyId b = world.CreateBody(BodyDef{});

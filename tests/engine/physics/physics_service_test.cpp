@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -97,6 +98,31 @@ TEST_F(PhysicsServiceTest, BodiesMoveTheirObjectsAndCodeMovesReachTheBodies) {
   const auto hit = Physics2D::OverlapPoint({-7, 9});
   ASSERT_TRUE(hit) << "a teleport is seen by queries at once";
   EXPECT_EQ(hit->gameObject(), &p);
+}
+
+// Poses come back from every step that moves a body, turning included, and a body at rest
+// keeps the pose its object has.
+TEST_F(PhysicsServiceTest, ABodyThatTipsOverTurnsItsObjectAndAtRestKeepsItsPose) {
+  Floor();
+  GameObject& box = world.CreateObject("Box");
+  box.SetPosition({0, 3, 0});
+  box.SetRotation(30);
+  auto& rb = box.AddComponent<Rigidbody2D>();
+  box.AddComponent<BoxCollider2D>().SetSize({1, 1});
+  const PhysicsWorld& physics = PhysicsService::Of(world).world();
+  float turned = 0;
+  for (int i = 0; i < 150; ++i) {
+    world.Tick();
+    ASSERT_EQ(box.Position().xy(), physics.GetPosition(rb.bodyId())) << "tick " << i;
+    ASSERT_EQ(box.Rotation(), physics.GetRotation(rb.bodyId())) << "tick " << i;
+    turned = std::max(turned, std::abs(box.Rotation() - 30));
+  }
+  EXPECT_GT(turned, 20) << "it tipped onto a side";
+  EXPECT_NEAR(box.Position().y, 0.5f, 0.05f);
+  box.SetPosition({6, 0.5f, 0});
+  world.Tick();
+  EXPECT_NEAR(physics.GetPosition(rb.bodyId()).x, 6, 1e-3f);
+  EXPECT_NEAR(box.Position().x, 6, 1e-3f);
 }
 
 TEST_F(PhysicsServiceTest, ColliderAddedBeforeItsBodyMovesWithIt) {
@@ -272,6 +298,63 @@ TEST_F(PhysicsServiceTest, TileCollidersFollowEditsInOneBatch) {
   ASSERT_TRUE(ray);
   EXPECT_NEAR(ray->distance, 5.0f, 0.02f);
   EXPECT_EQ(ray->gameObject(), &level);
+}
+
+// A scene change destroys the level's tile map and builds the next one in its place: ground
+// queries, which walk the static colliders alone, see only the new map, as a query that also
+// asks for a moving body does.
+TEST_F(PhysicsServiceTest, GroundQueriesSeeATileMapRebuiltInThePlaceOfTheLast) {
+  Player({500, 500});
+  const auto level = [&](int floorTop, int wallX) -> GameObject& {
+    GameObject& o = world.CreateObject("Level");
+    o.SetLayer(kGround);
+    auto& tiles = o.AddComponent<tilemap::Tilemap>();
+    tiles.map.AddLayer("Middle");
+    tiles.map.BoxFill("Middle", {-10, floorTop - 2}, {10, floorTop}, 1);
+    tiles.map.BoxFill("Middle", {wallX, floorTop}, {wallX, floorTop + 4}, 1);
+    o.AddComponent<tilemap::TilemapCollider2D>();
+    return o;
+  };
+  struct Probe {
+    Vec2 at, dir;
+    float distance;  // to the first hit; 0: nothing within 20
+  };
+  const auto check = [&](const char* map, const std::vector<Probe>& probes) {
+    for (const Probe& p : probes) {
+      for (const LayerMask layers : {LayerBit(kGround), LayerBit(kGround) | LayerBit(kPlayer)}) {
+        const auto hit = Physics2D::Raycast(p.at, p.dir, 20, layers);
+        EXPECT_EQ(hit.has_value(), p.distance > 0) << map << " from " << p.at.x << "," << p.at.y;
+        if (hit) {
+          EXPECT_NEAR(hit->distance, p.distance, 0.02f) << map << " from " << p.at.x << "," << p.at.y;
+        }
+      }
+      const bool standing = Physics2D::AnyOverlapBox(p.at, {0.5f, 0.2f}, 0, {.layers = LayerBit(kGround)},
+                                                     [](const Collider2D&) { return true; });
+      EXPECT_EQ(standing, p.distance == 0.1f) << map << " box at " << p.at.x << "," << p.at.y;
+    }
+  };
+  GameObject& first = level(-1, 4);
+  world.Tick();
+  check("first", {{{0.5f, 5}, {0, -1}, 5}, {{0, 2}, {1, 0}, 4}, {{0.5f, 0.1f}, {0, -1}, 0.1f}, {{0.5f, -4}, {0, 1}, 1}});
+  world.Destroy(first);
+  world.Tick();
+  check("none", {{{0.5f, 5}, {0, -1}, 0}, {{0, 2}, {1, 0}, 0}});
+  level(-5, -3);
+  world.Tick();
+  check("second", {{{0.5f, 5}, {0, -1}, 9}, {{0, 2}, {1, 0}, 0}, {{0, -2}, {-1, 0}, 2}, {{0.5f, -3.9f}, {0, -1}, 0.1f}});
+}
+
+// Hits and contacts carry owner tags, which may name a body or a component gone since.
+TEST_F(PhysicsServiceTest, AnOwnerTagGivesBackOnlyALiveCollider) {
+  GameObject& p = Player({0, 5});
+  Collider2D& capsule = p.Get<CapsuleCollider2D>();
+  const std::uint64_t tag = PhysicsService::OwnerTag(capsule);
+  EXPECT_EQ(PhysicsService::ColliderOf(tag), &capsule);
+  EXPECT_EQ(PhysicsService::ColliderOf(PhysicsService::OwnerTag(p.Get<Rigidbody2D>())), nullptr) << "a body";
+  EXPECT_EQ(PhysicsService::ColliderOf(0), nullptr);
+  world.Destroy(p);
+  world.Tick();
+  EXPECT_EQ(PhysicsService::ColliderOf(tag), nullptr) << "destroyed";
 }
 
 TEST_F(PhysicsServiceTest, ExcludedLayersAndLayerChangesApplyWithoutReattaching) {
