@@ -209,11 +209,12 @@ bool NetworkTransform::CopyFollows(double now, float interval, bool onTick) cons
   const Vec3 off = is.position - predicted;
   const float error = std::hypot(off.x, off.y, off.z);
   const Vec2 turn = is.velocity - was.velocity;
-  // Off the tick only a sharp stop counts, after which the coasting copy shows the object
-  // where it never was (in the floor it landed on). A copy behind a sudden start (a knock-back)
-  // still shows a place the object held, and a body pressed against a wall or a crowd reports
-  // a speed it does not make: those wait for the tick.
-  if (!onTick) return error <= kUrgentError || Length(is.velocity) > Length(was.velocity) - kUrgentStop;
+  // Off the tick only a sharp check of the sent motion counts (a landing, a stop, a turn back),
+  // after which the coasting copy shows the object where it never was. A copy behind a sudden
+  // start (a knock-back from rest) still shows a place the object held, and a body pressed
+  // against a wall or a crowd reports a speed it does not make: those wait for the tick.
+  if (!onTick)
+    return error <= kUrgentError || Length(turn) < kUrgentStop || turn.x * was.velocity.x + turn.y * was.velocity.y >= 0;
   // At the next tick the copy is off by the difference of the velocities too, while it coasts.
   const float drift = std::hypot(turn.x, turn.y) * (coasted < kCoastSeconds ? interval : 0.0f);
   return error <= kTickError && drift <= kTickError;

@@ -21,9 +21,9 @@ class NetworkView;
 /// listed children, at most `sendRate` times a second on ticks every object of that rate
 /// shares, so that they go in one batch, and only when the copy would show it wrong: a copy
 /// carries on along the sent velocity for `kCoastSeconds`, so an object that keeps its course
-/// is sent again only at the last tick before that runs out. An object that stops sharply and
-/// leaves the course its copy follows by more than `kUrgentError` (a landing) goes in that
-/// frame's batch, off the tick. A pose that comes to rest goes twice, and a still object once a
+/// is sent again only at the last tick before that runs out. An object that stops or turns
+/// back sharply and leaves the course its copy follows by more than `kUrgentError` (a landing)
+/// goes in that frame's batch, off the tick. A pose that comes to rest goes twice, and a still object once a
 /// second, so that a lost last state is made good and a late joiner is told. A copy eases from
 /// where it shows the object toward each new state over one interval (a hidden copy, or one
 /// the state puts `snapDistance` away, takes it at once), and ignores states older than the
@@ -39,7 +39,8 @@ class NetworkTransform : public Component {
   /// World units a copy may stray from the owner's object before a tick sends it again.
   static constexpr float kTickError = 0.1f;
   /// World units past which the owner sends at once rather than wait for its tick, when the
-  /// object lost `kUrgentStop` units a second of speed or more (a landing, a stop).
+  /// object's velocity changed by `kUrgentStop` units a second or more against its sent
+  /// motion (a landing, a stop, a turn back).
   static constexpr float kUrgentError = 1.0f;
   static constexpr float kUrgentStop = 5.0f;
 
@@ -94,7 +95,7 @@ class NetworkTransform : public Component {
 
   /// Whether the copy, following what was last sent, shows `collected_` closely enough:
   /// children and scale as they went; on a tick within `kTickError` now and at the next tick,
-  /// `interval` on; off it, not past `kUrgentError` after a sharp stop.
+  /// `interval` on; off it, not past `kUrgentError` after a sharp stop or turn back.
   bool CopyFollows(double now, float interval, bool onTick) const;
   /// Queues `collected_` for the frame's batch and keeps it as the sent pose.
   void SendCollected(NetworkService& service, std::int32_t viewId, double now);
