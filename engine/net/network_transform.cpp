@@ -221,8 +221,10 @@ bool NetworkTransform::CopyFollows(double now, float interval, bool onTick) cons
 }
 
 void NetworkTransform::SendCollected(NetworkService& service, std::int32_t viewId, double now) {
-  const bool cameToRest = collected_[0].velocity == Vec2{} && !sent_.empty() && sent_[0].velocity != Vec2{};
-  resendRest_ = cameToRest && !resendRest_;
+  const bool atRest = collected_[0].velocity == Vec2{};
+  if (!atRest) restRepeats_ = 0;
+  else if (!sent_.empty() && sent_[0].velocity != Vec2{}) restRepeats_ = kRestRepeats;
+  else if (restRepeats_ > 0) --restRepeats_;
   service.QueuePose(viewId, collected_);
   std::swap(sent_, collected_);
   lastSent_ = now;
@@ -247,7 +249,7 @@ void NetworkTransform::LateUpdate() {
   Collect(collected_);
   // A moving copy gets its next pose before its coast would run out at the next tick.
   const bool coastEnds = !sent_.empty() && sent_[0].velocity != Vec2{} && now - lastSent_ + interval > kCoastSeconds;
-  const bool due = onTick && (resendRest_ || coastEnds || now - lastSent_ >= kRefreshSeconds);
+  const bool due = onTick && (restRepeats_ > 0 || coastEnds || now - lastSent_ >= kRefreshSeconds);
   if (!due && CopyFollows(now, interval, onTick)) return;
   SendCollected(*service, view->viewId(), now);
 }

@@ -23,12 +23,12 @@ class NetworkView;
 /// carries on along the sent velocity for `kCoastSeconds`, so an object that keeps its course
 /// is sent again only at the last tick before that runs out. An object that stops or turns
 /// back sharply and leaves the course its copy follows by more than `kUrgentError` (a landing)
-/// goes in that frame's batch, off the tick. A pose that comes to rest goes twice, and a still object once a
-/// second, so that a lost last state is made good and a late joiner is told. A copy eases from
-/// where it shows the object toward each new state over one interval (a hidden copy, or one
-/// the state puts `snapDistance` away, takes it at once), and ignores states older than the
-/// newest it took. The body of a copy is kinematic: the owner's simulation moves it, not this
-/// client's. Needs the object's NetworkView on the same object.
+/// goes in that frame's batch, off the tick. A pose that comes to rest goes three times, and
+/// a still object once a second, so that a lost last state is made good and a late joiner is
+/// told. A copy eases from where it shows the object toward each new state over one interval
+/// (a hidden copy, or one the state puts `snapDistance` away, takes it at once), and ignores
+/// states older than the newest it took. The body of a copy is kinematic: the owner's
+/// simulation moves it, not this client's. Needs the object's NetworkView on the same object.
 class NetworkTransform : public Component {
  public:
   /// Registers the component type and its fields for templates and scenes.
@@ -36,6 +36,9 @@ class NetworkTransform : public Component {
 
   /// Seconds a copy carries on along the last sent velocity; what the owner's sends assume.
   static constexpr float kCoastSeconds = 0.5f;
+  /// Ticks after the one that sent a pose that came to rest which send it again: a copy that
+  /// lost it would coast on for `kCoastSeconds`.
+  static constexpr int kRestRepeats = 2;
   /// World units a copy may stray from the owner's object before a tick sends it again.
   static constexpr float kTickError = 0.1f;
   /// World units past which the owner sends at once rather than wait for its tick, when the
@@ -101,7 +104,7 @@ class NetworkTransform : public Component {
   void SendCollected(NetworkService& service, std::int32_t viewId, double now);
 
   double lastSent_ = -1e9;
-  bool resendRest_ = false;  // a pose that came to rest goes once more
+  int restRepeats_ = 0;  // ticks that send a pose that came to rest again
   std::int64_t lastTick_ = -1;
   std::vector<TransformSample> sent_;
   std::vector<TransformSample> collected_;  // reused by every send

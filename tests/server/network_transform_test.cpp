@@ -278,8 +278,8 @@ TEST_F(TransformStream, AnObjectFarFromEveryWatcherGoesAtItsFarRateOnBothSides) 
 }
 
 // A mover on a steady course is sent again only before its copy's coast runs out; when it
-// stops, its copy hears it at the next tick, and the pose at rest goes twice, so that one lost
-// on the way is made good at once. All in one task: between tasks the owner ticks on by itself.
+// stops, its copy hears it at the next tick, and the pose at rest goes three times, so that one
+// lost on the way is made good at once. All in one task: between tasks the owner ticks on by itself.
 TEST_F(TransformStream, AMoverOnItsCourseIsSentBeforeItsCopyWouldStrayAndItsStopAtOnce) {
   std::vector<TransformSample> poses;  // on Bob's thread
   bob->DoWorld([&](World&, NetworkService& n) {
@@ -307,7 +307,7 @@ TEST_F(TransformStream, AMoverOnItsCourseIsSentBeforeItsCopyWouldStrayAndItsStop
     EXPECT_GE(onCourse, 3);
     EXPECT_LE(onCourse, 6) << "one each half second, not forty";
     const auto away = std::find_if(resting, poses.end(), [&](const TransformSample& p) { return Near(p.position, moved); });
-    ASSERT_EQ(away - resting, 2) << "the pose at rest, twice";
+    ASSERT_EQ(away - resting, 1 + NetworkTransform::kRestRepeats) << "the pose at rest, and its repeats";
     for (auto p = resting; p != away; ++p) EXPECT_TRUE(Near(p->position, stop));
   });
 }
