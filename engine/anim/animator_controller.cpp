@@ -50,6 +50,16 @@ void AnimatorController::Resolve(const std::string& file) {
     if (!std::isfinite(p.defaultFloat)) fail(Indexed("parameters", i) + ".defaultFloat", "not a finite number");
   }
 
+  // FNV-1a over each name and type, folded to 13 bits.
+  std::uint32_t hash = 2166136261u;
+  const auto mix = [&](unsigned char byte) { hash = (hash ^ byte) * 16777619u; };
+  for (const AnimatorParameter& p : parameters) {
+    for (const char c : p.name) mix(static_cast<unsigned char>(c));
+    mix(0);
+    mix(static_cast<unsigned char>(p.type));
+  }
+  parameterListId_ = static_cast<std::int32_t>((hash ^ (hash >> 13) ^ (hash >> 26)) & 0x1FFF);
+
   speedParameter_.assign(states.size(), -1);
   for (std::size_t i = 0; i < states.size(); ++i) {
     const SpriteAnimation& s = states[i];

@@ -80,9 +80,14 @@ struct AnimatorController {
   const std::vector<int>& TransitionsFrom(int state) const { return byState_[static_cast<std::size_t>(state)]; }
   /// Index of each state's speed parameter, -1 for none.
   int SpeedParameterOf(int state) const { return speedParameter_[static_cast<std::size_t>(state)]; }
+  /// A number from the parameters' names and types, alike on every client for one asset, 0 to
+  /// 8191 (two bytes on the wire): peers name parameters by their place in the list, which
+  /// holds only between animators whose lists give the same number.
+  std::int32_t parameterListId() const { return parameterListId_; }
 
  private:
   int defaultStateIndex_ = -1;
+  std::int32_t parameterListId_ = 0;
   std::vector<ResolvedTransition> resolved_;
   std::vector<std::vector<int>> byState_;
   std::vector<int> speedParameter_;

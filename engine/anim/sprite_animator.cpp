@@ -325,15 +325,17 @@ void SpriteAnimator::SendParameters(float realSeconds) {
   const bool full = sinceFullSync_ + kSlack >= kFullSyncInterval;
   if (!full && !(anyChanged_ && sinceSync_ + kSlack >= kSyncInterval)) return;
 
-  net::ValueMap values;
-  for (Parameter& p : parameters_) {
+  net::ValueArray values;
+  for (std::size_t i = 0; i < parameters_.size(); ++i) {
+    Parameter& p = parameters_[i];
     // A trigger goes only when it was set: resending it would fire it again on the copy.
     if (p.changed || (full && p.type != Type::Trigger)) {
+      values.emplace_back(static_cast<std::int32_t>(i));
       switch (p.type) {
-        case Type::Bool: values.emplace(p.name, net::Value(p.boolValue)); break;
-        case Type::Float: values.emplace(p.name, net::Value(p.floatValue)); break;
-        case Type::Int: values.emplace(p.name, net::Value(p.intValue)); break;
-        case Type::Trigger: values.emplace(p.name, net::Value(true)); break;
+        case Type::Bool: values.emplace_back(p.boolValue); break;
+        case Type::Float: values.emplace_back(p.floatValue); break;
+        case Type::Int: values.emplace_back(p.intValue); break;
+        case Type::Trigger: values.emplace_back(true); break;
       }
     }
     p.changed = false;
@@ -341,43 +343,50 @@ void SpriteAnimator::SendParameters(float realSeconds) {
   anyChanged_ = false;
   sinceSync_ = 0;
   if (full) sinceFullSync_ = 0;
-  if (!values.empty()) view->RPC("SyncAnimatorParameters", net::CallTarget::Others, values);
+  if (!values.empty())
+    view->RPC("SyncAnimatorParameters", net::CallTarget::Others, controller_->parameterListId(), values);
 }
 
-std::string SpriteAnimator::CheckReceived(const net::ValueMap& values) const {
-  if (values.size() > parameters_.size())
-    return std::to_string(values.size()) + " entries for " + std::to_string(parameters_.size()) + " parameters";
-  for (const auto& [name, value] : values) {
-    const int index = ParameterIndex(name);
-    if (index < 0) return "no parameter \"" + name + "\"";
-    const Parameter& p = parameters_[static_cast<std::size_t>(index)];
+std::string SpriteAnimator::CheckReceived(std::int32_t parameterList, const net::ValueArray& values) const {
+  if (!controller_ || parameterList != controller_->parameterListId())
+    return "parameter list " + std::to_string(parameterList) + " is not this controller's";
+  if (values.size() % 2 != 0 || values.size() > 2 * parameters_.size())
+    return std::to_string(values.size()) + " values for " + std::to_string(parameters_.size()) + " parameters";
+  for (std::size_t i = 0; i < values.size(); i += 2) {
+    const std::int32_t* index = values[i].TryGet<std::int32_t>();
+    if (!index || *index < 0 || static_cast<std::size_t>(*index) >= parameters_.size())
+      return "entry " + std::to_string(i / 2) + " names no parameter";
+    const Parameter& p = parameters_[static_cast<std::size_t>(*index)];
+    const net::Value& value = values[i + 1];
     bool fits = false;
     switch (p.type) {
       case Type::Bool: fits = value.Is<bool>(); break;
       case Type::Trigger: fits = value.Is<bool>() && *value.TryGet<bool>(); break;
       case Type::Int: fits = value.Is<std::int32_t>(); break;
       case Type::Float:
-        if (value.Is<float>() && !std::isfinite(*value.TryGet<float>())) return "\"" + name + "\" is not a finite number";
+        if (value.Is<float>() && !std::isfinite(*value.TryGet<float>())) return "\"" + p.name + "\" is not a finite number";
         fits = value.Is<float>();
         break;
     }
-    if (!fits) return "\"" + name + "\" should be a " + KindName(p.type) + ", got " + value.TypeName();
+    if (!fits) return "\"" + p.name + "\" should be a " + KindName(p.type) + ", got " + value.TypeName();
   }
   return {};
 }
 
-void SpriteAnimator::SyncAnimatorParameters(const net::RemoteCallInfo& info, net::ValueMap values) {
+void SpriteAnimator::SyncAnimatorParameters(const net::RemoteCallInfo& info, std::int32_t parameterList,
+                                            net::ValueArray values) {
   if (!info.senderControlsView) {
     LogWarning("[anim] parameters of {} from actor {}, who does not own it: dropped", gameObject().Path(), info.sender);
     return;
   }
-  // Checked whole before any is applied: a bad map changes nothing.
-  if (const std::string fault = CheckReceived(values); !fault.empty()) {
+  // Checked whole before any is applied: a bad list changes nothing.
+  if (const std::string fault = CheckReceived(parameterList, values); !fault.empty()) {
     LogWarning("[anim] dropped parameters of {} from actor {}: {}", gameObject().Path(), info.sender, fault);
     return;
   }
-  for (const auto& [name, value] : values) {
-    Parameter& p = parameters_[static_cast<std::size_t>(ParameterIndex(name))];
+  for (std::size_t i = 0; i < values.size(); i += 2) {
+    Parameter& p = parameters_[static_cast<std::size_t>(*values[i].TryGet<std::int32_t>())];
+    const net::Value& value = values[i + 1];
     switch (p.type) {
       case Type::Bool:
       case Type::Trigger: p.boolValue = *value.TryGet<bool>(); break;

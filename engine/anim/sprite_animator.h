@@ -33,8 +33,9 @@ namespace engine::anim {
 ///
 /// With `syncParameters`, on an object with a NetworkView, the view's owner sends the
 /// parameters that changed at most 10 times a second, and all of them every 5 s, to the other
-/// clients as "SyncAnimatorParameters" (a map from name to value); a copy applies such a map
-/// only from the view's owner.
+/// clients as "SyncAnimatorParameters": its controller's `parameterListId` and a list of
+/// parameter places in the controller's list, each followed by its value. A copy applies one
+/// only from the view's owner, only for a controller with the same list, and only whole.
 class SpriteAnimator : public Component {
  public:
   /// Seconds of real time between two sends of changed parameters, at least.
@@ -97,7 +98,7 @@ class SpriteAnimator : public Component {
   std::int32_t GetInt(std::string_view name) const;
 
   /// Receiver of the owner's parameters; see the class comment.
-  void SyncAnimatorParameters(const net::RemoteCallInfo& info, net::ValueMap values);
+  void SyncAnimatorParameters(const net::RemoteCallInfo& info, std::int32_t parameterList, net::ValueArray values);
 
  private:
   struct Parameter {
@@ -123,8 +124,8 @@ class SpriteAnimator : public Component {
   const Parameter* Readable(std::string_view name, AnimatorParameterType type) const;
   void WarnOnce(std::string_view name, AnimatorParameterType type) const;
   void SendParameters(float realSeconds);
-  /// The reason a received map cannot be applied, or empty when it can.
-  std::string CheckReceived(const net::ValueMap& values) const;
+  /// The reason a received list cannot be applied, or empty when it can.
+  std::string CheckReceived(std::int32_t parameterList, const net::ValueArray& values) const;
 
   int current_ = -1;
   float time_ = 0;

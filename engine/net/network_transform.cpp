@@ -24,6 +24,8 @@ constexpr float kMaxRotation = 100000;
 // A still object repeats its state this often, so that the copy heals a lost last state.
 constexpr double kRefreshSeconds = 1.0;
 
+float Length(Vec2 v) { return std::hypot(v.x, v.y); }
+
 bool Within(float v, float limit) { return std::isfinite(v) && std::abs(v) <= limit; }
 
 bool Within(Vec3 v, float limit) { return Within(v.x, limit) && Within(v.y, limit) && Within(v.z, limit); }
@@ -109,7 +111,8 @@ void NetworkTransform::Collect(std::vector<TransformSample>& samples) const {
     const Transform& t = part->transform();
     samples[i] = {t.localPosition, {}, t.localRotation, t.localScale};
   }
-  if (auto* body = gameObject().TryGet<physics::Rigidbody2D>()) samples[0].velocity = body->velocity();
+  // The copy coasts in real time: a slowed or stopped clock slows the object's way as much.
+  if (auto* body = gameObject().TryGet<physics::Rigidbody2D>()) samples[0].velocity = body->velocity() * world().time().timeScale;
 }
 
 void NetworkTransform::Awake() {
@@ -176,7 +179,7 @@ void NetworkTransform::Update() {
   const float age = static_cast<float>(world().time().realtimeSinceStartup - receivedAt_);
   const float span = CurrentInterval();
   const float t = std::clamp(age / span, 0.0f, 1.0f);
-  Place(from_, to_, t, std::clamp(age, 0.0f, span));
+  Place(from_, to_, t, std::clamp(age, 0.0f, std::max(span, kCoastSeconds)));
 }
 
 void NetworkTransform::Place(const std::vector<TransformSample>& from, const std::vector<TransformSample>& to, float t,
@@ -194,6 +197,39 @@ void NetworkTransform::Place(const std::vector<TransformSample>& from, const std
   }
 }
 
+bool NetworkTransform::CopyFollows(double now, float interval, bool onTick) const {
+  if (collected_.size() != sent_.size()) return false;
+  for (std::size_t i = 1; i < collected_.size(); ++i)
+    if (!pose_codec::SameOnWire(collected_[i], sent_[i])) return false;
+  const TransformSample& is = collected_[0];
+  const TransformSample& was = sent_[0];
+  if (is.scale != was.scale || std::abs(std::remainder(is.rotation - was.rotation, 360.0f)) > 1.0f) return false;
+  const float coasted = static_cast<float>(std::min(now - lastSent_, static_cast<double>(kCoastSeconds)));
+  const Vec3 predicted = was.position + Vec3(was.velocity * coasted);
+  const Vec3 off = is.position - predicted;
+  const float error = std::hypot(off.x, off.y, off.z);
+  const Vec2 turn = is.velocity - was.velocity;
+  // Off the tick only a sharp check of the sent motion counts (a landing, a stop, a turn back),
+  // after which the coasting copy shows the object where it never was. A copy behind a sudden
+  // start (a knock-back from rest) still shows a place the object held, and a body pressed
+  // against a wall or a crowd reports a speed it does not make: those wait for the tick.
+  if (!onTick)
+    return error <= kUrgentError || Length(turn) < kUrgentStop || turn.x * was.velocity.x + turn.y * was.velocity.y >= 0;
+  // At the next tick the copy is off by the difference of the velocities too, while it coasts.
+  const float drift = std::hypot(turn.x, turn.y) * (coasted < kCoastSeconds ? interval : 0.0f);
+  return error <= kTickError && drift <= kTickError;
+}
+
+void NetworkTransform::SendCollected(NetworkService& service, std::int32_t viewId, double now) {
+  const bool atRest = collected_[0].velocity == Vec2{};
+  if (!atRest) restRepeats_ = 0;
+  else if (!sent_.empty() && sent_[0].velocity != Vec2{}) restRepeats_ = kRestRepeats;
+  else if (restRepeats_ > 0) --restRepeats_;
+  service.QueuePose(viewId, collected_);
+  std::swap(sent_, collected_);
+  lastSent_ = now;
+}
+
 void NetworkTransform::LateUpdate() {
   // Offline a state would go nowhere: nothing is collected.
   if (Alone()) return;
@@ -203,16 +239,19 @@ void NetworkTransform::LateUpdate() {
   if (service == nullptr || view == nullptr || !service->client().InRoom()) return;
   const double now = world().time().realtimeSinceStartup;
   // Ticks counted from time zero are the same for every object of one rate.
-  const auto tick = static_cast<std::int64_t>(std::floor(now / CurrentInterval()));
-  if (tick == lastTick_) return;
+  const float interval = CurrentInterval();
+  const auto tick = static_cast<std::int64_t>(std::floor(now / interval));
+  const bool onTick = tick != lastTick_;
   lastTick_ = tick;
+  // Off the tick, no closer than half an interval to the last send: a jostled object sends
+  // no faster than twice its rate.
+  if (!onTick && now - lastSent_ < 0.5 * interval) return;
   Collect(collected_);
-  const bool same = collected_.size() == sent_.size() &&
-                    std::equal(collected_.begin(), collected_.end(), sent_.begin(), pose_codec::SameOnWire);
-  if (same && now - lastSent_ < kRefreshSeconds) return;
-  service->QueuePose(view->viewId(), collected_);
-  std::swap(sent_, collected_);
-  lastSent_ = now;
+  // A moving copy gets its next pose before its coast would run out at the next tick.
+  const bool coastEnds = !sent_.empty() && sent_[0].velocity != Vec2{} && now - lastSent_ + interval > kCoastSeconds;
+  const bool due = onTick && (restRepeats_ > 0 || coastEnds || now - lastSent_ >= kRefreshSeconds);
+  if (!due && CopyFollows(now, interval, onTick)) return;
+  SendCollected(*service, view->viewId(), now);
 }
 
 }  // namespace engine::net

@@ -13,22 +13,39 @@ class Registry;
 
 namespace engine::net {
 
+class NetworkService;
 class NetworkView;
 
 /// Streams the pose of a networked object from its owner to the other clients. The owner
 /// sends its local position, its body's velocity, its z rotation and scale, and those of the
-/// listed children, whenever they changed on the wire, at most `sendRate` times a second on
-/// ticks every object of that rate shares, so that they go in one batch (and once a second
-/// while still, so that a lost last state is made good and a late joiner is told). A copy eases from where it
-/// shows the object toward each new state over one interval (a hidden copy, or one the state
-/// puts `snapDistance` away, takes it at once),
-/// carries on along the sent velocity for at most one interval, and ignores states older than
-/// the newest it took. The body of a copy is kinematic: the owner's simulation moves it, not
-/// this client's. Needs the object's NetworkView on the same object.
+/// listed children, at most `sendRate` times a second on ticks every object of that rate
+/// shares, so that they go in one batch, and only when the copy would show it wrong: a copy
+/// carries on along the sent velocity for `kCoastSeconds`, so an object that keeps its course
+/// is sent again only at the last tick before that runs out. An object that stops or turns
+/// back sharply and leaves the course its copy follows by more than `kUrgentError` (a landing)
+/// goes in that frame's batch, off the tick. A pose that comes to rest goes three times, and
+/// a still object once a second, so that a lost last state is made good and a late joiner is
+/// told. A copy eases from where it shows the object toward each new state over one interval
+/// (a hidden copy, or one the state puts `snapDistance` away, takes it at once), and ignores
+/// states older than the newest it took. The body of a copy is kinematic: the owner's
+/// simulation moves it, not this client's. Needs the object's NetworkView on the same object.
 class NetworkTransform : public Component {
  public:
   /// Registers the component type and its fields for templates and scenes.
   static void RegisterType(reflect::Registry& registry);
+
+  /// Seconds a copy carries on along the last sent velocity; what the owner's sends assume.
+  static constexpr float kCoastSeconds = 0.5f;
+  /// Ticks after the one that sent a pose that came to rest which send it again: a copy that
+  /// lost it would coast on for `kCoastSeconds`.
+  static constexpr int kRestRepeats = 2;
+  /// World units a copy may stray from the owner's object before a tick sends it again.
+  static constexpr float kTickError = 0.1f;
+  /// World units past which the owner sends at once rather than wait for its tick, when the
+  /// object's velocity changed by `kUrgentStop` units a second or more against its sent
+  /// motion (a landing, a stop, a turn back).
+  static constexpr float kUrgentError = 1.0f;
+  static constexpr float kUrgentStop = 5.0f;
 
   /// States per second at most, 1 to 60.
   float sendRate = 20;
@@ -79,7 +96,15 @@ class NetworkTransform : public Component {
   /// Sets the poses `t` of the way from `from` to `to` carried `ahead` seconds along its velocity.
   void Place(const std::vector<TransformSample>& from, const std::vector<TransformSample>& to, float t, float ahead);
 
+  /// Whether the copy, following what was last sent, shows `collected_` closely enough:
+  /// children and scale as they went; on a tick within `kTickError` now and at the next tick,
+  /// `interval` on; off it, not past `kUrgentError` after a sharp stop or turn back.
+  bool CopyFollows(double now, float interval, bool onTick) const;
+  /// Queues `collected_` for the frame's batch and keeps it as the sent pose.
+  void SendCollected(NetworkService& service, std::int32_t viewId, double now);
+
   double lastSent_ = -1e9;
+  int restRepeats_ = 0;  // ticks that send a pose that came to rest again
   std::int64_t lastTick_ = -1;
   std::vector<TransformSample> sent_;
   std::vector<TransformSample> collected_;  // reused by every send

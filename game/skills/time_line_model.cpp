@@ -154,10 +154,12 @@ void TimeLineModel::SendShow(bool isShow) {
     view->RPC("SyncShowTimeLine", engine::net::CallTarget::All, isShow);
 }
 
-void TimeLineModel::StopAndPool() {
+void TimeLineModel::StopAndPool() { Pool(true); }
+
+void TimeLineModel::Pool(bool hideCopies) {
   if (!ActsHere(gameObject())) return;
   if (engine::timeline::TimelinePlayer* player = Player()) player->Stop();
-  SendShow(false);
+  if (hideCopies) SendShow(false);
   if (NetworkManager::instance()) NetworkManager::PushObject(gameObject());
   else gameObject().SetActive(false);
 }
@@ -176,7 +178,14 @@ void TimeLineModel::FixedUpdate() {
         view->RPC("SyncUpdateTimeLine", engine::net::CallTarget::All);
     }
   }
-  if (mine && !player->isPlaying()) StopAndPool();
+  if (player->isPlaying()) return;
+  // A replay that ran to its end hides itself as its cast ends on the owner, who tells the
+  // copies only of a cast it cut short.
+  if (mine) Pool(false);
+  else if (replaying_) {
+    replaying_ = false;
+    gameObject().SetActive(false);
+  }
 }
 
 void TimeLineModel::SyncInitializeTimeLine(const engine::net::RemoteCallInfo& info, engine::net::Value creatorRef,
@@ -218,6 +227,7 @@ void TimeLineModel::SyncInitializeTimeLine(const engine::net::RemoteCallInfo& in
   updateTimer = kUpdateInterval;
   player->SetAsset(skill->timeLine);
   if (skill->timeLine) PlayFromStart(*player);
+  replaying_ = player->isPlaying();
 }
 
 void TimeLineModel::SyncUpdateTimeLine(const engine::net::RemoteCallInfo& info) {
@@ -237,6 +247,7 @@ void TimeLineModel::SyncShowTimeLine(const engine::net::RemoteCallInfo& info, bo
     return;
   }
   if (ActsHere(gameObject())) return;
+  if (!isShow) replaying_ = false;
   gameObject().SetActive(isShow);
 }
 

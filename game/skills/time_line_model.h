@@ -74,7 +74,8 @@ class TimeLineModel : public engine::Component {
   /// Cancels the running cast: the caster's slot is given back, the player paused, the copies
   /// hidden at once; the next physics step pools the object.
   void CancelSkillCast(engine::Handle<engine::GameObject> target);
-  /// On the owner: stops the player, hides the copies and returns the object to its pool.
+  /// On the owner, for a cast cut short: stops the player, hides the copies and returns the
+  /// object to its pool.
   void StopAndPool();
 
   void FixedUpdate() override;
@@ -90,6 +91,11 @@ class TimeLineModel : public engine::Component {
   /// Time 0, skill tracks bound to this object, play, and time 0 evaluated now.
   void PlayFromStart(engine::timeline::TimelinePlayer& player);
   void SendShow(bool isShow);
+  /// On the owner: stops the player and returns the object to its pool, hiding the copies
+  /// first when `hideCopies` (their replays end by themselves when the timeline does).
+  void Pool(bool hideCopies);
+
+  bool replaying_ = false;  ///< on a copy: showing a replay that has not ended
   void RefreshActionSpeed();
 };
 

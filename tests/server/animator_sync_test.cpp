@@ -9,6 +9,7 @@
 #include <future>
 #include <sstream>
 
+#include "engine/anim/animator_controllers.h"
 #include "engine/anim/sprite_animator.h"
 #include "engine/core/world.h"
 #include "engine/net/network_view.h"
@@ -24,7 +25,7 @@ using engine::net::CallTarget;
 using engine::net::NetworkService;
 using engine::net::NetworkView;
 using engine::net::Value;
-using engine::net::ValueMap;
+using engine::net::ValueArray;
 using net::NetworkClient;
 
 std::string AuthoredFile(const std::string& relative) {
@@ -82,6 +83,14 @@ struct AnimatorSync : ::testing::Test {
     });
   }
   SpriteAnimator& Animator(NetworkService& n) const { return n.FindView(id)->gameObject().Get<SpriteAnimator>(); }
+  // The number peers give the walker's controller's list: "Is Move", "Is Jump", "Action Speed".
+  std::int32_t ListId() {
+    std::int32_t list = 0;
+    alice->DoWorld([&](World& w, NetworkService&) {
+      list = engine::anim::AnimatorControllers::Of(w).Load("Animation/Enemy")->parameterListId();
+    });
+    return list;
+  }
   // The arguments of each call Bob received, with their sender.
   std::vector<std::string> Received() {
     std::vector<std::string> calls;
@@ -124,7 +133,9 @@ TEST_F(AnimatorSync, TheOwnerSendsChangesTenTimesASecondAtMostAndEverythingEvery
   });
   ASSERT_TRUE(bob->WaitWorld([&](World&, NetworkService& n) { return Animator(n).GetBool("Is Jump"); }));
   int changes = 0;
-  for (const std::string& call : Received()) changes += call.find("Is Jump") == std::string::npos;
+  const std::int32_t list = ListId();
+  for (const std::string& call : Received())
+    changes += call == fmt::format("[{},[0,true]]:from1", list) || call == fmt::format("[{},[0,false]]:from1", list);
   EXPECT_GE(changes, 10);
   EXPECT_LE(changes, 11) << "ten in the second of changes, and the last one after it";
   bob->DoWorld([&](World&, NetworkService& n) { EXPECT_EQ(Animator(n).GetBool("Is Move"), last); });
@@ -136,7 +147,7 @@ TEST_F(AnimatorSync, TheOwnerSendsChangesTenTimesASecondAtMostAndEverythingEvery
     return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
   }));
   for (const std::string& call : Received())
-    EXPECT_EQ(call, fmt::format("[{{Action Speed=1f,Is Jump=true,Is Move={}}}]:from1", last));
+    EXPECT_EQ(call, fmt::format("[{},[0,{},1,true,2,1f]]:from1", list, last));
   EXPECT_LE(Received().size(), 2u);
 }
 
@@ -168,8 +179,9 @@ TEST_F(AnimatorSync, ATriggerReachesTheCopyOnlyWhenTheOwnerSetsIt) {
 }
 
 TEST_F(AnimatorSync, TheOwnerIgnoresACallFromTheOtherClient) {
+  const std::int32_t list = ListId();
   bob->DoWorld([&](World&, NetworkService& n) {
-    n.FindView(id)->RPC("SyncAnimatorParameters", CallTarget::Others, ValueMap{{"Is Move", Value(true)}});
+    n.FindView(id)->RPC("SyncAnimatorParameters", CallTarget::Others, list, ValueArray{0, true});
   });
   ASSERT_TRUE(alice->WaitWorld([&](World&, NetworkService&) { return !aliceLog.empty(); }));
   alice->DoWorld([&](World&, NetworkService& n) {
@@ -179,32 +191,42 @@ TEST_F(AnimatorSync, TheOwnerIgnoresACallFromTheOtherClient) {
   });
 }
 
-TEST_F(AnimatorSync, AMalformedMapChangesNothingOnTheCopy) {
+TEST_F(AnimatorSync, AMalformedListChangesNothingOnTheCopy) {
   const float nan = std::nanf("");
-  const std::vector<Value> payloads = {
-      ValueMap{{"Is Move", Value(1)}},
-      ValueMap{{"Is Move", Value(true)}, {"Nobody", Value(true)}},
-      ValueMap{{"Is Move", Value(true)}, {"Action Speed", Value(nan)}},
-      ValueMap{{"Action Speed", Value(0.5)}},
-      Value("Is Move"),
+  const std::int32_t list = ListId();
+  const std::int32_t other = (list + 1) & 0x1FFF;
+  const std::vector<ValueArray> calls = {
+      {list, ValueArray{0, 1}},
+      {list, ValueArray{0, true, 7, true}},
+      {list, ValueArray{0, true, -1, true}},
+      {list, ValueArray{0, true, 2, nan}},
+      {list, ValueArray{2, 0.5}},
+      {list, ValueArray{0}},
+      {list, ValueArray{0, true, 0, true, 0, true, 0, true}},
+      {other, ValueArray{0, true}},
+      {Value("Is Move"), ValueArray{0, true}},
   };
   alice->DoWorld([&](World&, NetworkService& n) {
-    for (const Value& payload : payloads) n.FindView(id)->Send("SyncAnimatorParameters", CallTarget::Others, {payload});
-    n.FindView(id)->RPC("SyncAnimatorParameters", CallTarget::Others, ValueMap{{"Is Jump", Value(true)}});
+    for (const ValueArray& args : calls) n.FindView(id)->Send("SyncAnimatorParameters", CallTarget::Others, args);
+    n.FindView(id)->RPC("SyncAnimatorParameters", CallTarget::Others, list, ValueArray{1, true});
   });
   ASSERT_TRUE(bob->WaitWorld([&](World&, NetworkService& n) { return Animator(n).GetBool("Is Jump"); }));
   bob->DoWorld([&](World&, NetworkService& n) {
     EXPECT_FALSE(Animator(n).GetBool("Is Move"));
     EXPECT_EQ(Animator(n).GetFloat("Action Speed"), 1);
-    EXPECT_EQ(bobLog,
-              (std::vector<std::string>{
-                  "[anim] dropped parameters of Walker(Clone) from actor 1: \"Is Move\" should be a bool, got int",
-                  "[anim] dropped parameters of Walker(Clone) from actor 1: no parameter \"Nobody\"",
-                  "[anim] dropped parameters of Walker(Clone) from actor 1: \"Action Speed\" is not a finite number",
-                  "[anim] dropped parameters of Walker(Clone) from actor 1: \"Action Speed\" should be a float, got double",
-                  "[net] dropped remote call SyncAnimatorParameters from actor 1 on Walker(Clone): argument 0 should "
-                  "be map, got text",
-              }));
+    const std::string dropped = "[anim] dropped parameters of Walker(Clone) from actor 1: ";
+    EXPECT_EQ(bobLog, (std::vector<std::string>{
+                          dropped + "\"Is Move\" should be a bool, got int",
+                          dropped + "entry 1 names no parameter",
+                          dropped + "entry 1 names no parameter",
+                          dropped + "\"Action Speed\" is not a finite number",
+                          dropped + "\"Action Speed\" should be a float, got double",
+                          dropped + "1 values for 3 parameters",
+                          dropped + "8 values for 3 parameters",
+                          dropped + fmt::format("parameter list {} is not this controller's", other),
+                          "[net] dropped remote call SyncAnimatorParameters from actor 1 on Walker(Clone): argument 0 "
+                          "should be int, got text",
+                      }));
   });
 }
 

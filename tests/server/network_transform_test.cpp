@@ -118,7 +118,7 @@ TEST_F(TransformStream, TheCopyTakesTheOwnersPoseAndItsKinematicBodyDoesNotFall)
   EXPECT_TRUE(Drops().empty());
 }
 
-TEST_F(TransformStream, TheCopyEasesOverOneIntervalExtrapolatesNoFurtherAndDropsStaleStates) {
+TEST_F(TransformStream, TheCopyEasesOverOneIntervalCoastsHalfASecondAndDropsStaleStates) {
   // Numbers far above the owner's own, so that its states are the stale ones meanwhile.
   constexpr std::uint32_t kAhead = 1u << 30;
   bob->DoWorld([&](World& w, NetworkService& n) {
@@ -130,12 +130,12 @@ TEST_F(TransformStream, TheCopyEasesOverOneIntervalExtrapolatesNoFurtherAndDrops
     const Vec3 partway = start + (Vec3{10.08f, 0, 0} - start) * 0.4f;
     EXPECT_TRUE(Near(Copy(n).Position(), partway)) << Copy(n).Position().x;
     w.Tick(20);
-    EXPECT_TRUE(Near(Copy(n).Position(), {10.2f, 0, 0})) << "one interval along the velocity, and no more";
+    EXPECT_TRUE(Near(Copy(n).Position(), {11.68f, 0, 0})) << "0.42 s along the velocity: " << Copy(n).Position().x;
     EXPECT_FLOAT_EQ(Copy(n).FindChild("Arm")->transform().localRotation, 90);
     EXPECT_FALSE(stream.Receive(1, kAhead - 1, {{{-5, 0, 0}, {}, 0, {1, 1, 1}}, arm}));
     EXPECT_FALSE(stream.Receive(1, kAhead, {{{-5, 0, 0}, {}, 0, {1, 1, 1}}, arm}));
-    w.Tick(5);
-    EXPECT_TRUE(Near(Copy(n).Position(), {10.2f, 0, 0}));
+    w.Tick(10);
+    EXPECT_TRUE(Near(Copy(n).Position(), {12, 0, 0})) << "half a second along it, and no further";
   });
 }
 
@@ -275,6 +275,41 @@ TEST_F(TransformStream, AnObjectFarFromEveryWatcherGoesAtItsFarRateOnBothSides) 
       EXPECT_FLOAT_EQ(Copy(n).Get<NetworkTransform>().CurrentInterval(), c.interval) << c.at.x;
     });
   }
+}
+
+// A mover on a steady course is sent again only before its copy's coast runs out; when it
+// stops, its copy hears it at the next tick, and the pose at rest goes three times, so that one
+// lost on the way is made good at once. All in one task: between tasks the owner ticks on by itself.
+TEST_F(TransformStream, AMoverOnItsCourseIsSentBeforeItsCopyWouldStrayAndItsStopAtOnce) {
+  std::vector<TransformSample> poses;  // on Bob's thread
+  bob->DoWorld([&](World&, NetworkService& n) {
+    n.callbacks().onTransform = [&](std::int32_t view, std::uint32_t, const std::vector<TransformSample>& s, std::int32_t) {
+      if (view == id && (!poses.empty() || s.at(0).velocity != Vec2{})) poses.push_back(s.at(0));
+    };
+  });
+  const Vec3 moved{-4, 6, 0};
+  Vec3 stop;
+  alice->DoWorld([&](World& w, NetworkService& n) {
+    auto& body = n.FindView(id)->gameObject().Get<Rigidbody2D>();
+    body.SetVelocity({2, 0});
+    w.Tick(100);  // 2 s at 20 states a second
+    body.SetVelocity({});
+    w.Tick(3);
+    stop = n.FindView(id)->gameObject().Position();
+    w.Tick(40);  // 0.8 s at rest, short of the refresh
+    body.Teleport(moved.xy());
+    w.Tick(3);
+  });
+  ASSERT_TRUE(bob->WaitWorld([&](World&, NetworkService& n) { return Near(Copy(n).Position(), moved); }));
+  bob->DoWorld([&](World&, NetworkService&) {
+    const auto resting = std::find_if(poses.begin(), poses.end(), [](const TransformSample& p) { return p.velocity == Vec2{}; });
+    const auto onCourse = resting - poses.begin();
+    EXPECT_GE(onCourse, 3);
+    EXPECT_LE(onCourse, 6) << "one each half second, not forty";
+    const auto away = std::find_if(resting, poses.end(), [&](const TransformSample& p) { return Near(p.position, moved); });
+    ASSERT_EQ(away - resting, 1 + NetworkTransform::kRestRepeats) << "the pose at rest, and its repeats";
+    for (auto p = resting; p != away; ++p) EXPECT_TRUE(Near(p->position, stop));
+  });
 }
 
 // The owner's changed poses of a frame go as one message: three movers moved at once reach their

@@ -119,6 +119,8 @@ class CoopFight {
 
   /// Runs `steps` frames of the fight on both Worlds in lockstep; `everySecond` runs on the
   /// caller's thread after each second of game time, with the seconds so far, while both wait.
+  /// The guest's copies are read at the last frame, beside the master's last sample: once this
+  /// returns, both Worlds tick on by themselves, apart from each other and from the script.
   void Run(int steps, const std::function<void(int seconds)>& everySecond = {}) {
     std::barrier sync(2);
     const auto play = [&](game_testing::WorldThread& w, fight::FightScene& scene, bool isHost) {
@@ -128,6 +130,8 @@ class CoopFight {
           world.Tick();
           if (isHost) RecordMaster();
           sync.arrive_and_wait();
+          // The master only reads here, so its enemies may be read from the guest's thread.
+          if (!isHost && i == steps - 1) RecordCopies(world);
           if (isHost && everySecond && (step_ + i + 1) % kStepsPerSecond == 0) everySecond((step_ + i + 1) / kStepsPerSecond);
           sync.arrive_and_wait();
         }
@@ -139,33 +143,20 @@ class CoopFight {
     step_ += steps;
   }
 
-  /// The guest's copies against the master's enemies, now.
-  CoopGap Gap() {
-    struct Seen {
-      bool active = false;
-      float hp = 0;
-      engine::Vec2 position;
-    };
-    std::map<std::int32_t, Seen> copies;
-    guest_->Do([&](engine::World& w) {
-      for (const Enemy& e : enemies_) {
-        engine::net::NetworkView* view = game::NetworkServiceOf(w).FindView(e.viewId);
-        if (!view) continue;
-        engine::GameObject& o = view->gameObject();
-        copies[e.viewId] = {o.activeInHierarchy(), o.Get<game::Entity>().groupStats.currentStats.hp, o.Position().xy()};
-      }
-    });
+  /// The guest's copies against the master's enemies, at the last frame `Run` ran.
+  CoopGap Gap() const {
     CoopGap gap;
     for (const Enemy& e : enemies_) {
-      const std::deque<Sample>& history = histories_[e.viewId];
-      if (history.empty()) continue;
+      const auto kept = histories_.find(e.viewId);
+      if (kept == histories_.end() || kept->second.empty()) continue;
+      const std::deque<Sample>& history = kept->second;
       ++gap.enemies;
-      auto found = copies.find(e.viewId);
-      if (found == copies.end()) {
+      auto found = copies_.find(e.viewId);
+      if (found == copies_.end()) {
         gap.lagSeconds = std::max(gap.lagSeconds, 1.0);
         continue;
       }
-      const Seen& copy = found->second;
+      const Sample& copy = found->second;
       const Sample& now = history.front();
       if (now.active && copy.active) {
         gap.hpNow = std::max(gap.hpNow, std::abs(now.hp - copy.hp));
@@ -222,6 +213,17 @@ class CoopFight {
     return w;
   }
 
+  // On the guest's thread, after its last frame of a run.
+  void RecordCopies(engine::World& world) {
+    copies_.clear();
+    for (const Enemy& e : enemies_) {
+      engine::net::NetworkView* view = game::NetworkServiceOf(world).FindView(e.viewId);
+      if (!view) continue;
+      const engine::GameObject& o = view->gameObject();
+      copies_[e.viewId] = {o.activeInHierarchy(), o.Get<game::Entity>().groupStats.currentStats.hp, o.Position().xy()};
+    }
+  }
+
   // On the master's thread, after each of its frames: the state of every enemy object that ever
   // held a slot, parked ones too (a respawn may take another object from the pool, whose copy
   // is hidden until the next state sync shows it).
@@ -253,6 +255,8 @@ class CoopFight {
   /// The master's state of each enemy object by view, newest first, one sample a step for the
   /// last second.
   std::map<std::int32_t, std::deque<Sample>> histories_;
+  /// The guest's copies by view at the end of the last run.
+  std::map<std::int32_t, Sample> copies_;
   int step_ = 0;
 };
 

@@ -162,8 +162,8 @@ TEST(MessageCodec, PosesTravelInFixedPointWithinHalfAStep) {
     TransformSample sample;
     std::size_t mostBytes;
   } cases[] = {
-      {"still, facing right", {{1069.37f, 2.01f, 0}, {}, 0, {1, 1, 1}}, 8},
-      {"running left", {{-1140.45f, 32.6f, 0}, {-6.3f, -0.25f}, 0, {-1, 1, 1}}, 12},
+      {"still, facing right", {{1069.37f, 2.01f, 0}, {}, 0, {1, 1, 1}}, 6},
+      {"running left", {{-1140.45f, 32.6f, 0}, {-6.3f, -0.25f}, 0, {-1, 1, 1}}, 10},
       {"every part", {{3.3f, -7.1f, 0.5f}, {1e3f, -2}, 359.9f, {0.5f, 2, 1}}, 32},
   };
   for (const auto& c : cases) {
@@ -172,12 +172,12 @@ TEST(MessageCodec, PosesTravelInFixedPointWithinHalfAStep) {
     const auto header = EncodeMessage(TransformState{9, {{100074, {}}}}).size();
     EXPECT_LE(bytes.size() - header, c.mostBytes) << c.what;
     const TransformSample got = RoundTrip<ClientMessages>(TransformState{9, {{100074, one}}}).views.at(0).samples.at(0);
-    EXPECT_NEAR(got.position.x, c.sample.position.x, 0.5f / 1024) << c.what;
-    EXPECT_NEAR(got.position.y, c.sample.position.y, 0.5f / 1024) << c.what;
-    EXPECT_NEAR(got.position.z, c.sample.position.z, 0.5f / 1024) << c.what;
-    EXPECT_NEAR(got.velocity.x, c.sample.velocity.x, 0.5f / 256) << c.what;
-    EXPECT_NEAR(got.velocity.y, c.sample.velocity.y, 0.5f / 256) << c.what;
-    EXPECT_NEAR(got.rotation, c.sample.rotation, 0.5f / 256) << c.what;
+    EXPECT_NEAR(got.position.x, c.sample.position.x, 0.5f / pose_codec::kPositionSteps) << c.what;
+    EXPECT_NEAR(got.position.y, c.sample.position.y, 0.5f / pose_codec::kPositionSteps) << c.what;
+    EXPECT_NEAR(got.position.z, c.sample.position.z, 0.5f / pose_codec::kPositionSteps) << c.what;
+    EXPECT_NEAR(got.velocity.x, c.sample.velocity.x, 0.5f / pose_codec::kVelocitySteps) << c.what;
+    EXPECT_NEAR(got.velocity.y, c.sample.velocity.y, 0.5f / pose_codec::kVelocitySteps) << c.what;
+    EXPECT_NEAR(got.rotation, c.sample.rotation, 0.5f / pose_codec::kRotationSteps) << c.what;
     EXPECT_EQ(got.scale, c.sample.scale) << c.what;
   }
   const TransformSample bad{{nan, 0, 0}, {0, std::numeric_limits<float>::infinity()}, 0, {1, 1, 1}};

@@ -411,8 +411,8 @@ TEST(PlayerMoveCoop, TheHostsRunAndJumpReachTheGuestAndTheCopyDoesNotFall) {
     w.Tick(8);
     // The host stands still in mid-jump from here: its time stops, so its body holds where it
     // is while its frames go on between tasks and its last state, and the repeat of it a still
-    // object sends, reach the guest. What the guest shows then is that state, eased in,
-    // carried on one interval at most.
+    // object sends, reach the guest. What the guest shows then is that state, eased in, and
+    // not carried on: a stopped clock sends no speed.
     w.time().timeScale = 0;
     hostAt = mine->Position();
     EXPECT_GT(hostAt.x, from.x + 1) << "ran right";

@@ -9,6 +9,7 @@
 #include "game/combat/entity.h"
 #include "game/core/broadcast_sinks.h"
 #include "game/core/network_manager.h"
+#include "game/core/network_service_access.h"
 #include "game/core/scene_load_manager.h"
 #include "game/core/uuid.h"
 #include "game/skills/skill_model_handler.h"
@@ -67,6 +68,9 @@ struct SkillCoop : combat_test::TwoGames {
       if (auto* m = o->TryGet<TimeLineModel>(); m && m->creator == HostsCharacter(w)->handle()) out.push_back(m);
     return out;
   }
+  static std::uint64_t ShowsSent(World& w) {
+    return game::NetworkServiceOf(w).client().sentTraffic().Call("SyncShowTimeLine").messages;
+  }
   static void HostFires(World&, const std::string& id) {
     GameObject* hero = NetworkManager::GetMinePlayer();
     game::DamageInfo hit(hero->handle(), {});
@@ -84,6 +88,7 @@ TEST_F(SkillCoop, ACastReplaysItsSyncedClipsOnceAndHidesAtItsEnd) {
   EXPECT_EQ(guest->Get<Strings>([](World& w) { return Lines(w); }), (Strings{"sync TestHero(Clone)"}));
   EXPECT_EQ(host->Get<Strings>([](World& w) { return Lines(w); }),
             (Strings{"sync TestHero(Clone)", "owner TestHero(Clone)"}));
+  EXPECT_EQ(host->Get<std::uint64_t>(ShowsSent), 0u) << "a replay hides itself at its end";
 }
 
 TEST_F(SkillCoop, AShakeOfASyncedSkillIsFeltOncePerClient) {
@@ -144,6 +149,8 @@ TEST_F(SkillCoop, CancelAndInterruptionHideTheCopy) {
     Shown(w)[0]->CancelSkillCast(NetworkManager::GetMinePlayer()->handle());
   });
   EXPECT_TRUE(guest->TickUntil([](World& w) { return Shown(w).empty(); }, "the cancelled copy hidden"));
+  host->TickFor(10);
+  EXPECT_EQ(host->Get<std::uint64_t>(ShowsSent), 2u) << "one for the interruption, one for the cancel";
 }
 
 TEST_F(SkillCoop, TheCopyTakesItsCreatorsActionSpeedFromTheOwnersMessage) {
