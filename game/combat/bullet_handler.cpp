@@ -119,7 +119,26 @@ void BulletHandler::Initialize() {
   SendShow(true);
 }
 
-void BulletHandler::ShowEffect(engine::Vec3 at) const { EffectManager::CreateEffect(at, bulletInfo->bulletData->effectType); }
+void BulletHandler::ShowEffect(engine::Vec3 at) {
+  auto* view = SendingViewToOthers(gameObject());
+  if (!view) {
+    EffectManager::CreateEffect(at, bulletInfo->bulletData->effectType);
+    return;
+  }
+  // Here at once; to the others with the shows, a few bytes in place of an effect event.
+  ShowEffectHere(at, bulletInfo->bulletData->effectType);
+  BulletShow spark;
+  spark.isSpark = true;
+  spark.position = at;
+  SetEffect(spark);
+  BulletShowBatch::Of(world()).Queue(view->viewId(), spark);
+}
+
+void BulletHandler::SetEffect(BulletShow& show) const {
+  // A copy that took a course knows the record, and so its effect.
+  show.ownEffect = copyFliesCourse_;
+  show.effect = bulletInfo->bulletData->effectType;
+}
 
 void BulletHandler::ShowEffectHere(engine::Vec3 at, EffectType effect) {
   if (auto* effects = EffectManager::instance()) effects->ShowLocalEffect(EffectManager::FindEffect(effect), at, 0, false);
@@ -142,7 +161,7 @@ void BulletHandler::SendShow(bool isShow) {
     }
   } else if (removalEffectAt_ && bulletInfo && bulletInfo->bulletData) {
     show.position = *removalEffectAt_;
-    show.removalEffect = bulletInfo->bulletData->effectType;
+    SetEffect(show);
   }
   BulletShowBatch::Of(world()).Queue(view->viewId(), show);
   if (isShow) courseSentAt_ = world().time().realtimeSinceStartup;
@@ -443,9 +462,16 @@ const char* BulletHandler::ReadShows(const engine::net::RemoteCallInfo& info, co
 }
 
 void BulletHandler::TakeShow(const BulletShow& show) {
+  engine::GameObject& o = gameObject();
+  if (!show.isShow) {
+    const EffectType effect =
+        !show.ownEffect ? show.effect : bulletInfo && bulletInfo->bulletData ? bulletInfo->bulletData->effectType : EffectType::None;
+    if (effect != EffectType::None) ShowEffectHere(show.position, effect);
+    // A spark leaves the copy flying on.
+    if (show.isSpark) return;
+  }
   if (show.course) TakeCourse(*show.course);
   flying_ = show.course.has_value();
-  engine::GameObject& o = gameObject();
   if (show.isShow) {
     if (auto* outline = o.TryGet<EffectSpriteOutline>(); outline && show.outline) {
       outline->outline = show.outline->outline;
@@ -455,7 +481,6 @@ void BulletHandler::TakeShow(const BulletShow& show) {
     o.SetPosition(show.position);
     o.transform().localScale = {1, 1, 1};
   } else {
-    if (show.removalEffect != EffectType::None) ShowEffectHere(show.position, show.removalEffect);
     o.transform().localScale = {0, 0, 0};
   }
   o.SetActive(show.isShow);

@@ -90,7 +90,9 @@ class BulletHandler : public engine::Component, public ShotEntityRole {
   void SetAnimatorFor(FactionsType faction);
   bool FiredThroughWall() const;
   /// The record's effect on every client.
-  void ShowEffect(engine::Vec3 at) const;
+  void ShowEffect(engine::Vec3 at);
+  /// Names the record's effect on a hide or spark, by the record when the copy knows it.
+  void SetEffect(BulletShow& show) const;
   /// An effect on this client only.
   static void ShowEffectHere(engine::Vec3 at, EffectType effect);
   /// Shows or hides the copy on the others; a show takes the outline along when it is due.

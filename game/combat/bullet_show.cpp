@@ -9,25 +9,28 @@ namespace game {
 
 namespace {
 
-// The common shows (a new life, a hide with or without its effect) fit the low six bits, one
-// byte on the wire.
+// The common entries (a new life with its target, a hide with its effect) fit the low six
+// bits, one byte on the wire. A hide or spark (no kShow) uses bits 2, 8 and 16 for itself.
 enum Flags : std::int32_t {
   kShow = 1,
   kHasCourse = 2,
   kHostile = 4,
   kHasCreator = 8,
   kHeadingFree = 16,
-  kHasEffect = 32,
+  kHasTarget = 32,
   kHasOutline = 64,
-  kHasTarget = 128,
-  kHasSpeed = 256,
-  kHasCharge = 512,
-  kHasFlown = 1024,
-  kHasZ = 2048,
-  kOutlineOn = 4096,
-  kHasLength = 8192,
-  kAllFlags = 16383,
+  kHasSpeed = 128,
+  kHasCharge = 256,
+  kHasFlown = 512,
+  kHasZ = 1024,
+  kOutlineOn = 2048,
+  kHasLength = 4096,
+  kAllFlags = 8191,
   kCourseParts = kHasCreator | kHeadingFree | kHasTarget | kHasSpeed | kHasCharge | kHasFlown | kHasLength,
+  // Without kShow:
+  kHasEffect = 2,
+  kEffectIndex = 8,  ///< the effect is not the record's own: its index follows
+  kSpark = 16,
 };
 
 constexpr float kPositionSteps = 64;
@@ -111,10 +114,9 @@ bool AlongRotation(engine::Vec2 direction, float rotation) {
 
 bool FormIsValid(std::int32_t flags) {
   if ((flags & ~kAllFlags) != 0) return false;
-  if (flags & kShow) {
-    if (flags & kHasEffect) return false;
-  } else if (flags & (kHasCourse | kHasOutline | ((flags & kHasEffect) ? 0 : kHasZ))) {
-    return false;
+  if (!(flags & kShow)) {
+    if (flags & ~(kHasEffect | kHostile | kEffectIndex | kSpark | kHasZ)) return false;
+    return (flags & kHasEffect) || !(flags & (kEffectIndex | kHasZ));
   }
   if (!(flags & kHasCourse) && (flags & kCourseParts)) return false;
   if ((flags & kHasLength) && !(flags & kHeadingFree)) return false;
@@ -124,13 +126,14 @@ bool FormIsValid(std::int32_t flags) {
 }  // namespace
 
 void BulletShow::Write(engine::net::ValueArray& out, Chain& chain) const {
-  const bool hasEffect = !isShow && removalEffect != EffectType::None;
+  const bool hasEffect = !isShow && (ownEffect || effect != EffectType::None);
   const bool hasPlace = isShow || hasEffect;
   std::int32_t flags = 0;
   if (isShow) flags |= kShow;
   if (factionsType == FactionsType::Hostile) flags |= kHostile;
   if (hasPlace && Quantized(position.z, kPositionSteps) != 0) flags |= kHasZ;
-  if (hasEffect) flags |= kHasEffect;
+  if (hasEffect) flags |= kHasEffect | (ownEffect ? 0 : kEffectIndex);
+  if (!isShow && isSpark) flags |= kSpark;
   if (isShow && outline) flags |= kHasOutline | (outline->outline ? kOutlineOn : 0);
   const Course* c = isShow && course ? &*course : nullptr;
   const float heading = c ? std::atan2(c->direction.y, c->direction.x) * kRadToDeg : 0.0f;
@@ -167,7 +170,7 @@ void BulletShow::Write(engine::net::ValueArray& out, Chain& chain) const {
     chain.creator = c->creator;
   }
   if (flags & kHasOutline) out.emplace_back(PackedColor(outline->color));
-  if (hasEffect) out.emplace_back(EffectIndex(removalEffect));
+  if (hasEffect && (flags & kEffectIndex)) out.emplace_back(EffectIndex(effect));
 }
 
 bool BulletShow::Read(const engine::net::ValueArray& in, std::size_t& at, Chain& chain, const char*& error) {
@@ -177,9 +180,11 @@ bool BulletShow::Read(const engine::net::ValueArray& in, std::size_t& at, Chain&
     return false;
   }
   isShow = (flags & kShow) != 0;
+  isSpark = !isShow && (flags & kSpark) != 0;
+  const bool hasEffect = !isShow && (flags & kHasEffect) != 0;
   factionsType = (flags & kHostile) ? FactionsType::Hostile : FactionsType::Friendly;
   position = {};
-  if (isShow || (flags & kHasEffect)) {
+  if (isShow || hasEffect) {
     if (!Stepped(in, at, chain.x, position.x) || !Stepped(in, at, chain.y, position.y) ||
         ((flags & kHasZ) && !Fixed(in, at, kPositionSteps, position.z))) {
       error = "a show has a bad position";
@@ -187,7 +192,7 @@ bool BulletShow::Read(const engine::net::ValueArray& in, std::size_t& at, Chain&
     }
   }
   course.reset();
-  if (flags & kHasCourse) {
+  if (isShow && (flags & kHasCourse)) {
     Course& c = course.emplace();
     float heading = 0, length = 1, speed = 0;
     const bool read =
@@ -208,7 +213,7 @@ bool BulletShow::Read(const engine::net::ValueArray& in, std::size_t& at, Chain&
     c.creator = chain.creator;
   }
   outline.reset();
-  if (flags & kHasOutline) {
+  if (isShow && (flags & kHasOutline)) {
     std::int32_t color = 0;
     if (!Whole(in, at, color)) {
       error = "a show has a bad outline";
@@ -216,14 +221,15 @@ bool BulletShow::Read(const engine::net::ValueArray& in, std::size_t& at, Chain&
     }
     outline = Outline{(flags & kOutlineOn) != 0, UnpackedColor(color)};
   }
-  removalEffect = EffectType::None;
-  if (flags & kHasEffect) {
+  effect = EffectType::None;
+  ownEffect = hasEffect && !(flags & kEffectIndex);
+  if (hasEffect && (flags & kEffectIndex)) {
     std::int32_t index = 0;
     if (!Whole(in, at, index) || index < 0 || index > 30) {
       error = "a show has a bad effect";
       return false;
     }
-    removalEffect = static_cast<EffectType>(std::int32_t{1} << index);
+    effect = static_cast<EffectType>(std::int32_t{1} << index);
   }
   return true;
 }

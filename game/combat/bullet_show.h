@@ -11,13 +11,14 @@
 namespace game {
 
 /// What a bullet's owner tells the other clients about its copy: shown or hidden, its faction,
-/// where it is, the course the copy flies by itself, the outline a new life starts with, and the
-/// effect the removal shows there. It travels as whole numbers in fixed point (positions in
-/// 1/64 unit, a third of a pixel at the game's camera, angles in 1/32 degree, speeds, charge
-/// and lengths in 1/256, seconds in 1/256), each a tagged varint of one to four bytes, behind
-/// a flags number that says which parts follow. Whatever the receiver can tell by itself stays
-/// home: a heading along the rotation, the record's own speed, a zero charge, target or time
-/// flown, the creator of the entry before, and the place as a step from the entry before's.
+/// where it is, the course the copy flies by itself, the outline a new life starts with, the
+/// effect the removal shows there, or an effect alone (a hit the bullet flies on through). It
+/// travels as whole numbers in fixed point (positions in 1/64 unit, a third of a pixel at the
+/// game's camera, angles in 1/32 degree, speeds, charge and lengths in 1/256, seconds in 1/256),
+/// each a tagged varint of one to four bytes, behind a flags number that says which parts
+/// follow. Whatever the receiver can tell by itself stays home: a heading along the rotation,
+/// the record's own speed and effect, a zero charge, target or time flown, the creator of the
+/// entry before, and the place as a step from the entry before's.
 struct BulletShow {
   /// How the copy flies: the record's index in the load order (the same on every client), the
   /// rotation in degrees, the heading, the speed in units a second (none: the record's own),
@@ -50,15 +51,20 @@ struct BulletShow {
   };
 
   bool isShow = false;
+  /// Not shown: the copy stays as it is, and only the effect plays (a hit it flies on through).
+  bool isSpark = false;
   FactionsType factionsType = FactionsType::Friendly;
-  /// Where a show puts the copy; where a hide's effect plays.
+  /// Where a show puts the copy; where a hide's or spark's effect plays.
   engine::Vec3 position;
   /// A show without one leaves the copy where it is put.
   std::optional<Course> course;
   /// A show's outline, when it changed since the copy last took one.
   std::optional<Outline> outline;
-  /// A hide's effect; `None` shows nothing.
-  EffectType removalEffect = EffectType::None;
+  /// A hide's or spark's effect; `None` shows nothing.
+  EffectType effect = EffectType::None;
+  /// With a hide or spark: the effect is the record's own, which the copy knows from the course
+  /// it took; `effect` is not sent.
+  bool ownEffect = false;
 
   /// Appends the packed form to `out`, after the entries that left `chain`.
   void Write(engine::net::ValueArray& out, Chain& chain) const;

@@ -41,9 +41,16 @@ TEST(BulletShow, EachFormReadsBackAsItWentInACallOfMany) {
   BulletShow hide;
   BulletShow hideWithEffect;
   hideWithEffect.position = {40.5f, 3.25f, 0};
-  hideWithEffect.removalEffect = EffectType::EntityChestEffect2;
+  hideWithEffect.effect = EffectType::EntityChestEffect2;
+  BulletShow hideWithOwnEffect;
+  hideWithOwnEffect.position = {41, 3.5f, 2};
+  hideWithOwnEffect.ownEffect = true;
+  BulletShow spark = hideWithEffect;
+  spark.isSpark = true;
+  spark.factionsType = FactionsType::Hostile;
 
-  const std::vector<BulletShow> sent{withCourse, alongRotation, noCreator, lifted, hide, hideWithEffect, withCourse};
+  const std::vector<BulletShow> sent{withCourse, alongRotation, noCreator,         lifted, hide,
+                                     hideWithEffect, hideWithOwnEffect, spark, withCourse};
   engine::net::ValueArray packed;
   BulletShow::Chain writing;
   for (const BulletShow& s : sent) s.Write(packed, writing);
@@ -55,7 +62,9 @@ TEST(BulletShow, EachFormReadsBackAsItWentInACallOfMany) {
     ASSERT_TRUE(got.Read(packed, at, reading, error)) << error;
     EXPECT_EQ(got.isShow, s.isShow);
     EXPECT_EQ(got.factionsType, s.factionsType);
-    EXPECT_EQ(got.removalEffect, s.removalEffect);
+    EXPECT_EQ(got.isSpark, s.isSpark);
+    EXPECT_EQ(got.effect, s.ownEffect ? EffectType::None : s.effect);
+    EXPECT_EQ(got.ownEffect, s.ownEffect);
     ASSERT_EQ(got.outline.has_value(), s.outline.has_value());
     if (s.outline) {
       EXPECT_EQ(got.outline->outline, s.outline->outline);

@@ -156,9 +156,9 @@ TEST_F(BulletSync, MalformedCallsAreDroppedWithOneLineAndChangeNothing) {
        [](NetworkView& v) { v.RPC("SyncShowBullet", CallTarget::Others, std::string(), true, engine::Vec3{1, 1, 0}); }},
       {"SyncShowBullet dropped: a show has flags that name no form",
        [](NetworkView& v) { v.RPC("SyncShowBullet", CallTarget::Others, engine::net::ValueArray{Value(0), Value(64)}); }},
-      // A shown bullet with an effect, which only a removal has.
+      // A height without the effect's place it belongs to.
       {"SyncShowBullet dropped: a show has flags that name no form",
-       [](NetworkView& v) { v.RPC("SyncShowBullet", CallTarget::Others, engine::net::ValueArray{Value(0), Value(1 | 32), Value(0), Value(0), Value(0)}); }},
+       [](NetworkView& v) { v.RPC("SyncShowBullet", CallTarget::Others, engine::net::ValueArray{Value(0), Value(16 | 1024), Value(0)}); }},
       // A heading without the course it belongs to.
       {"SyncShowBullet dropped: a show has flags that name no form",
        [](NetworkView& v) { v.RPC("SyncShowBullet", CallTarget::Others, engine::net::ValueArray{Value(0), Value(1 | 16), Value(0), Value(0)}); }},
@@ -174,7 +174,7 @@ TEST_F(BulletSync, MalformedCallsAreDroppedWithOneLineAndChangeNothing) {
                engine::net::ValueArray{Value(0), Value(1 | 64), Value(0), Value(0), Value(0.5f)});
        }},
       {"SyncShowBullet dropped: a show has a bad effect",
-       [](NetworkView& v) { v.RPC("SyncShowBullet", CallTarget::Others, engine::net::ValueArray{Value(0), Value(32), Value(0), Value(0), Value(40)}); }},
+       [](NetworkView& v) { v.RPC("SyncShowBullet", CallTarget::Others, engine::net::ValueArray{Value(0), Value(2 | 8), Value(0), Value(0), Value(40)}); }},
       // A good show, then one cut short: neither is taken.
       {"SyncShowBullet dropped: a show has flags that name no form",
        [](NetworkView& v) {

@@ -307,6 +307,46 @@ TEST_F(ShotCoop, ABulletsRemovalEffectPlaysOnBothWithoutAnEffectEvent) {
   }
 }
 
+// A hit the bullet flies on through shows the record's effect at the hit on both clients; the
+// other takes it with the shows, and its copy stays shown: no effect event goes for it.
+TEST_F(ShotCoop, AHitThroughShowsItsEffectOnBothWithoutAnEffectEvent) {
+  std::int32_t view = 0;
+  std::uint64_t effectEvents = 0;
+  host->Do([&](World& w) {
+    effectEvents = game::NetworkServiceOf(w).client().sentTraffic().Event(NetworkManager::Event_CreateEffect).messages;
+    GameObject* enemy = NetworkManager::GetNetworkObject("Entity/Enemy/TestDummy");
+    const Vec3 at = AheadOfMe(4);
+    enemy->SetPosition({at.x, at.y - 0.5f, 0});
+    physics::Physics2D::SyncTransforms();
+    auto data = RestingBullet();
+    data->maxHitCount = 100;
+    data->hitTargetDelay = 100;
+    view = ViewOf(game::BulletManager::CreateBullet(NetworkManager::GetMinePlayer(), data, at, {1, 0}, nullptr, 1));
+  });
+  ASSERT_NE(view, 0);
+  ASSERT_TRUE(host->TickUntil([&](World&) { return Copy(view)->Get<game::BulletHandler>().bulletInfo->curHitCount == 1; },
+                              "the hit on the enemy"));
+  // The record's "EntityHit" near the bullet, which hit where it rests.
+  const auto effectNear = [&](World& world) {
+    const Vec3 at = Copy(view)->Position();
+    for (const auto* effect : world.FindObjectsOfType<game::EffectAutoDestroy>()) {
+      const GameObject& o = effect->gameObject();
+      const auto* state = effect->animator.Get() ? effect->animator.Get()->currentState() : nullptr;
+      if (o.activeInHierarchy() && state && state->name == "Effect_Entity Hit" &&
+          std::hypot(o.Position().x - at.x, o.Position().y - at.y) <= 1)
+        return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(host->Get<bool>(effectNear)) << "the effect on the owner";
+  ASSERT_TRUE(guest->TickUntil([&](World& w) { return effectNear(w); }, "the effect on the guest"));
+  guest->Do([&](World&) { EXPECT_TRUE(Copy(view)->activeSelf()) << "the copy flies on"; });
+  host->Do([&](World& w) {
+    EXPECT_TRUE(Copy(view)->Get<game::BulletHandler>().IsLive());
+    EXPECT_EQ(game::NetworkServiceOf(w).client().sentTraffic().Event(NetworkManager::Event_CreateEffect).messages, effectEvents);
+  });
+}
+
 // The host's area counts the host's own bullet, not its copy of the guest's, shows and hides
 // on the guest, and shows again where it is made next.
 TEST_F(ShotCoop, AnAreaShowsHidesAndCountsOnlyTheBulletsOwnedHere) {
