@@ -15,9 +15,9 @@ enum Flags : std::int32_t {
   kShow = 1,
   kHasCourse = 2,
   kHostile = 4,
-  kHasCreator = 8,
+  kNewCreator = 8,
   kHeadingFree = 16,
-  kHasTarget = 32,
+  kNewTarget = 32,
   kHasOutline = 64,
   kHasSpeed = 128,
   kHasCharge = 256,
@@ -26,7 +26,7 @@ enum Flags : std::int32_t {
   kOutlineOn = 2048,
   kHasLength = 4096,
   kAllFlags = 8191,
-  kCourseParts = kHasCreator | kHeadingFree | kHasTarget | kHasSpeed | kHasCharge | kHasFlown | kHasLength,
+  kCourseParts = kNewCreator | kHeadingFree | kNewTarget | kHasSpeed | kHasCharge | kHasFlown | kHasLength,
   // Without kShow:
   kHasEffect = 2,
   kEffectIndex = 8,  ///< the effect is not the record's own: its index follows
@@ -140,12 +140,12 @@ void BulletShow::Write(engine::net::ValueArray& out, Chain& chain) const {
   const float length = c ? std::hypot(c->direction.x, c->direction.y) : 1.0f;
   if (c) {
     flags |= kHasCourse;
-    if (c->creator != chain.creator) flags |= kHasCreator;
+    if (c->creator != chain.creator) flags |= kNewCreator;
     if (!AlongRotation(c->direction, c->rotation)) {
       flags |= kHeadingFree;
       if (Quantized(length, kRatioSteps) != Quantized(1, kRatioSteps)) flags |= kHasLength;
     }
-    if (c->target != 0) flags |= kHasTarget;
+    if (c->target != chain.target) flags |= kNewTarget;
     if (c->speed) flags |= kHasSpeed;
     if (Quantized(c->charge, kRatioSteps) != 0) flags |= kHasCharge;
     if (Quantized(c->flown, kSecondSteps) != 0) flags |= kHasFlown;
@@ -165,8 +165,9 @@ void BulletShow::Write(engine::net::ValueArray& out, Chain& chain) const {
     if (flags & kHasCharge) Fixed(out, c->charge, kRatioSteps);
     if (flags & kHasFlown) Fixed(out, c->flown, kSecondSteps);
     Fixed(out, c->life, kSecondSteps);
-    if (flags & kHasTarget) out.emplace_back(c->target);
-    if (flags & kHasCreator) out.emplace_back(c->creator);
+    if (flags & kNewTarget) out.emplace_back(c->target);
+    if (flags & kNewCreator) out.emplace_back(c->creator);
+    chain.target = c->target;
     chain.creator = c->creator;
   }
   if (flags & kHasOutline) out.emplace_back(PackedColor(outline->color));
@@ -202,7 +203,7 @@ bool BulletShow::Read(const engine::net::ValueArray& in, std::size_t& at, Chain&
         (!(flags & kHasSpeed) || Fixed(in, at, kRatioSteps, speed)) &&
         (!(flags & kHasCharge) || Fixed(in, at, kRatioSteps, c.charge)) &&
         (!(flags & kHasFlown) || Fixed(in, at, kSecondSteps, c.flown)) && Fixed(in, at, kSecondSteps, c.life) &&
-        (!(flags & kHasTarget) || Whole(in, at, c.target)) && (!(flags & kHasCreator) || Whole(in, at, chain.creator));
+        (!(flags & kNewTarget) || Whole(in, at, chain.target)) && (!(flags & kNewCreator) || Whole(in, at, chain.creator));
     if (!read) {
       error = "a show has a bad course";
       return false;
@@ -210,6 +211,7 @@ bool BulletShow::Read(const engine::net::ValueArray& in, std::size_t& at, Chain&
     const float radians = ((flags & kHeadingFree) ? heading : c.rotation) * kDegToRad;
     c.direction = {std::cos(radians) * length, std::sin(radians) * length};
     if (flags & kHasSpeed) c.speed = speed;
+    c.target = chain.target;
     c.creator = chain.creator;
   }
   outline.reset();

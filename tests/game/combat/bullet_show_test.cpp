@@ -15,7 +15,7 @@ bool Near(float a, float b, float step) { return std::abs(a - b) <= step / 2 + 1
 
 // Every form a show takes comes back as it went, to within its fixed-point step, packed one
 // after the other in one call as the batch sends them: what an entry leaves out because the
-// one before said it (the place it steps from, the creator) reads back too.
+// one before said it (the place it steps from, the target, the creator) reads back too.
 TEST(BulletShow, EachFormReadsBackAsItWentInACallOfMany) {
   BulletShow withCourse;
   withCourse.isShow = true;
@@ -50,7 +50,7 @@ TEST(BulletShow, EachFormReadsBackAsItWentInACallOfMany) {
   spark.factionsType = FactionsType::Hostile;
 
   const std::vector<BulletShow> sent{withCourse, alongRotation, noCreator,         lifted, hide,
-                                     hideWithEffect, hideWithOwnEffect, spark, withCourse};
+                                     hideWithEffect, hideWithOwnEffect, spark, withCourse, withCourse};
   engine::net::ValueArray packed;
   BulletShow::Chain writing;
   for (const BulletShow& s : sent) s.Write(packed, writing);
