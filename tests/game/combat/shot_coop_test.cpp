@@ -87,6 +87,17 @@ struct ShotCoop : combat_test::TwoGames {
     return o && o->activeSelf() && near(o->Position().x, at.x) && near(o->Position().y, at.y) &&
            near(o->Position().z, at.z) && o->transform().localScale == Vec3{1, 1, 1};
   }
+  // Whether the test record's "EntityHit" plays within `within` of `at`, from the local pool.
+  static bool EntityHitNear(World& world, Vec3 at, float within) {
+    for (const auto* effect : world.FindObjectsOfType<game::EffectAutoDestroy>()) {
+      const GameObject& o = effect->gameObject();
+      const auto* state = effect->animator.Get() ? effect->animator.Get()->currentState() : nullptr;
+      if (o.activeInHierarchy() && state && state->name == "Effect_Entity Hit" &&
+          std::hypot(o.Position().x - at.x, o.Position().y - at.y) <= within)
+        return true;
+    }
+    return false;
+  }
   static bool Hidden(std::int32_t view) {
     const GameObject* o = Copy(view);
     return o && !o->activeSelf() && o->transform().localScale == Vec3{0, 0, 0};
@@ -287,16 +298,7 @@ TEST_F(ShotCoop, ABulletsRemovalEffectPlaysOnBothWithoutAnEffectEvent) {
     ASSERT_TRUE(host->TickUntil([&](World&) { return !Copy(view)->Get<game::BulletHandler>().IsLive(); }, "the bullet's end"));
     const Vec3 at = host->Get<Vec3>([&](World&) { return Copy(view)->Position(); });
     // The record's "EntityHit", playing from the local pool where the bullet ended.
-    const auto effectAt = [&](World& world) {
-      for (const auto* effect : world.FindObjectsOfType<game::EffectAutoDestroy>()) {
-        const GameObject& o = effect->gameObject();
-        const auto* state = effect->animator.Get() ? effect->animator.Get()->currentState() : nullptr;
-        if (o.activeInHierarchy() && state && state->name == "Effect_Entity Hit" &&
-            std::hypot(o.Position().x - at.x, o.Position().y - at.y) <= 0.02f)
-          return true;
-      }
-      return false;
-    };
+    const auto effectAt = [&](World& world) { return EntityHitNear(world, at, 0.02f); };
     EXPECT_TRUE(host->Get<bool>(effectAt)) << "the effect on the owner";
     ASSERT_TRUE(guest->TickUntil([&](World& w) { return Hidden(view) && effectAt(w); }, "the bullet hidden and its effect on the guest"));
     host->Do([&](World& w) {
@@ -327,17 +329,7 @@ TEST_F(ShotCoop, AHitThroughShowsItsEffectOnBothWithoutAnEffectEvent) {
   ASSERT_TRUE(host->TickUntil([&](World&) { return Copy(view)->Get<game::BulletHandler>().bulletInfo->curHitCount == 1; },
                               "the hit on the enemy"));
   // The record's "EntityHit" near the bullet, which hit where it rests.
-  const auto effectNear = [&](World& world) {
-    const Vec3 at = Copy(view)->Position();
-    for (const auto* effect : world.FindObjectsOfType<game::EffectAutoDestroy>()) {
-      const GameObject& o = effect->gameObject();
-      const auto* state = effect->animator.Get() ? effect->animator.Get()->currentState() : nullptr;
-      if (o.activeInHierarchy() && state && state->name == "Effect_Entity Hit" &&
-          std::hypot(o.Position().x - at.x, o.Position().y - at.y) <= 1)
-        return true;
-    }
-    return false;
-  };
+  const auto effectNear = [&](World& world) { return EntityHitNear(world, Copy(view)->Position(), 1); };
   EXPECT_TRUE(host->Get<bool>(effectNear)) << "the effect on the owner";
   ASSERT_TRUE(guest->TickUntil([&](World& w) { return effectNear(w); }, "the effect on the guest"));
   guest->Do([&](World&) { EXPECT_TRUE(Copy(view)->activeSelf()) << "the copy flies on"; });
