@@ -116,17 +116,36 @@ void BulletHandler::Initialize() {
     OnRemove(false);
     return;
   }
-  // A new life's outline goes with its show.
-  SendShow(true, true);
+  // A new life's outline goes with its show when it differs from the last life's.
+  SendShow(true);
 }
 
-void BulletHandler::ShowEffect(engine::Vec3 at) const { EffectManager::CreateEffect(at, bulletInfo->bulletData->effectType); }
+void BulletHandler::ShowEffect(engine::Vec3 at) {
+  auto* view = SendingViewToOthers(gameObject());
+  if (!view) {
+    EffectManager::CreateEffect(at, bulletInfo->bulletData->effectType);
+    return;
+  }
+  // Here at once; to the others with the shows, a few bytes in place of an effect event.
+  ShowEffectHere(at, bulletInfo->bulletData->effectType);
+  BulletShow spark;
+  spark.isSpark = true;
+  spark.position = at;
+  SetEffect(spark);
+  BulletShowBatch::Of(world()).Queue(view->viewId(), spark);
+}
+
+void BulletHandler::SetEffect(BulletShow& show) const {
+  // A copy that took a course knows the record, and so its effect.
+  show.ownEffect = copyFliesCourse_;
+  show.effect = bulletInfo->bulletData->effectType;
+}
 
 void BulletHandler::ShowEffectHere(engine::Vec3 at, EffectType effect) {
   if (auto* effects = EffectManager::instance()) effects->ShowLocalEffect(EffectManager::FindEffect(effect), at, 0, false);
 }
 
-void BulletHandler::SendShow(bool isShow, bool withOutline) {
+void BulletHandler::SendShow(bool isShow) {
   auto* view = SendingViewToOthers(gameObject());
   if (!view) return;
   const auto* entity = gameObject().TryGet<Entity>();
@@ -136,13 +155,14 @@ void BulletHandler::SendShow(bool isShow, bool withOutline) {
   if (isShow) {
     show.position = gameObject().Position();
     show.course = Course();
-    if (const auto outline = CurrentOutline(); withOutline && OutlineDue(outline)) {
+    copyFliesCourse_ = show.course.has_value();
+    if (const auto outline = CurrentOutline(); OutlineDue(outline)) {
       show.outline = outline;
       MarkOutlineSent(outline);
     }
   } else if (removalEffectAt_ && bulletInfo && bulletInfo->bulletData) {
     show.position = *removalEffectAt_;
-    show.removalEffect = bulletInfo->bulletData->effectType;
+    SetEffect(show);
   }
   BulletShowBatch::Of(world()).Queue(view->viewId(), show);
   if (isShow) courseSentAt_ = world().time().realtimeSinceStartup;
@@ -161,12 +181,28 @@ std::optional<BulletShow::Course> BulletHandler::Course() const {
   course.record = static_cast<std::int32_t>(record - records.begin());
   course.rotation = gameObject().Rotation();
   course.direction = m.direction;
-  course.speed = m.curSpeed;
+  // The copy takes the listed record's speed when none comes.
+  if (m.curSpeed != (*record)->moveSpeed) course.speed = m.curSpeed;
   course.charge = m.accumulation;
   course.flown = m.elapsedTime;
+  course.life = LifeForCopy();
   course.target = ViewIdOf(m.followingTarget);
   course.creator = ViewIdOf(bulletInfo->creator);
   return course;
+}
+
+float BulletHandler::LifeForCopy() const {
+  const float dt = world().time().fixedDeltaTime;
+  float left = bulletInfo->durationTimer;
+  if (dt <= 0) return left;
+  // The steps the owner's lifetime still passes its check, counted as the owner counts them
+  // (so float rounding cannot move the end); the copy starts half a step into the last, where
+  // rounding on the wire cannot move it either.
+  constexpr int kMostCounted = 4096;
+  int steps = 0;
+  for (; left >= 0 && steps < kMostCounted; ++steps) left -= dt;
+  if (left >= 0) steps += static_cast<int>(left / dt) + 1;
+  return (static_cast<float>(steps) - 0.5f) * dt;
 }
 
 void BulletHandler::TakeCourse(const BulletShow::Course& course) {
@@ -177,10 +213,11 @@ void BulletHandler::TakeCourse(const BulletShow::Course& course) {
   bulletInfo->creator = ObjectOfView(world(), course.creator);
   BulletMovement& m = bulletInfo->bulletMovement;
   m.direction = course.direction;
-  m.curSpeed = course.speed;
+  m.curSpeed = course.speed.value_or(bulletInfo->bulletData->moveSpeed);
   m.accumulation = course.charge;
   m.elapsedTime = course.flown;
   m.followingTarget = ObjectOfView(world(), course.target);
+  bulletInfo->durationTimer = course.life;
   gameObject().SetRotation(course.rotation);
 }
 
@@ -192,11 +229,28 @@ void BulletHandler::FixedUpdate() {
     return;
   }
   // The copy is for show: it moves as the owner's does, and the owner alone decides its hits.
-  if (flying_ && bulletInfo && bulletInfo->bulletData && bulletInfo->bulletData->bulletTween)
-    bulletInfo->bulletData->bulletTween->Move(gameObject(), bulletInfo->bulletMovement);
+  // Its lifetime runs out on the same step as the owner's, which sends no hide for that.
+  if (!flying_ || !bulletInfo || !bulletInfo->bulletData) return;
+  if (bulletInfo->durationTimer < 0) {
+    EndCopy();
+    return;
+  }
+  bulletInfo->durationTimer -= world().time().fixedDeltaTime;
+  if (bulletInfo->bulletData->bulletTween) bulletInfo->bulletData->bulletTween->Move(gameObject(), bulletInfo->bulletMovement);
 }
 
-void BulletHandler::OnRemove(bool isEffect) {
+void BulletHandler::EndCopy() {
+  flying_ = false;
+  engine::GameObject& o = gameObject();
+  if (const EffectType effect = bulletInfo->bulletData->effectType; effect != EffectType::None)
+    ShowEffectHere(o.Position(), effect);
+  o.transform().localScale = {0, 0, 0};
+  o.SetActive(false);
+}
+
+void BulletHandler::OnRemove(bool isEffect) { Remove(isEffect, false); }
+
+void BulletHandler::Remove(bool isEffect, bool copyEndsItself) {
   if (!live_) return;
   live_ = false;
   BulletManager::TrackLive(*this, false);
@@ -205,7 +259,7 @@ void BulletHandler::OnRemove(bool isEffect) {
   // bytes in place of an effect event of its own.
   if (removalEffectAt_) ShowEffectHere(*removalEffectAt_, bulletInfo->bulletData->effectType);
   RunHooks(bulletInfo->bulletData->OnRemove, gameObject().handle(), nullptr);
-  SendShow(false);
+  if (!copyEndsItself) SendShow(false);
   removalEffectAt_.reset();
   if (NetworkManager::instance()) NetworkManager::PushObject(gameObject());
   gameObject().SetActive(false);
@@ -220,7 +274,7 @@ std::optional<engine::physics::CircleQuery> BulletHandler::Advance(const ShotLay
   }
   BulletInfo& info = *bulletInfo;
   if (info.durationTimer < 0) {
-    OnRemove(true);
+    Remove(true, copyFliesCourse_);
     return std::nullopt;
   }
   info.durationTimer -= world().time().fixedDeltaTime;
@@ -376,20 +430,8 @@ void BulletHandler::MarkOutlineSent(const std::optional<BulletShow::Outline>& ou
 }
 
 void BulletHandler::OutlineSync() {
-  auto* view = SendingViewToOthers(gameObject());
-  if (!view) return;
-  const auto outline = CurrentOutline();
-  if (!OutlineDue(outline)) return;
-  engine::net::ValueMap stats;
-  if (outline) {
-    stats["outline"] = outline->outline ? 1.0f : 0.0f;
-    stats["colorR"] = outline->color.r;
-    stats["colorG"] = outline->color.g;
-    stats["colorB"] = outline->color.b;
-    stats["colorA"] = outline->color.a;
-  }
-  view->RPC("SyncBulletOutline", engine::net::CallTarget::Others, kOwnViewIdentity, stats);
-  MarkOutlineSent(outline);
+  // The outline rides on a show, which sets the copy's course right on the way.
+  if (OutlineDue(CurrentOutline())) SendShow(true);
 }
 
 void BulletHandler::SyncShowBullet(const engine::net::RemoteCallInfo& info, engine::net::ValueArray shows) {
@@ -412,6 +454,7 @@ const char* BulletHandler::ReadShows(const engine::net::RemoteCallInfo& info, co
   auto* service = world().FindService<engine::net::NetworkService>();
   const std::int32_t master = info.senderIsMaster ? info.sender : -1;
   std::int64_t viewId = info.viewId;
+  BulletShow::Chain chain;
   std::size_t at = 0;
   while (at < shows.size()) {
     const auto* delta = shows[at++].TryGet<std::int32_t>();
@@ -419,7 +462,7 @@ const char* BulletHandler::ReadShows(const engine::net::RemoteCallInfo& info, co
       return "an entry names no view id";
     BulletShow show;
     const char* error = "";
-    if (!show.Read(shows, at, error)) return error;
+    if (!show.Read(shows, at, chain, error)) return error;
     if (show.course && (!bullets || show.course->record < 0 ||
                         static_cast<std::size_t>(show.course->record) >= bullets->BulletDatasList.size()))
       return "a course names no bullet record";
@@ -437,9 +480,16 @@ const char* BulletHandler::ReadShows(const engine::net::RemoteCallInfo& info, co
 }
 
 void BulletHandler::TakeShow(const BulletShow& show) {
+  engine::GameObject& o = gameObject();
+  if (!show.isShow) {
+    const EffectType effect =
+        !show.ownEffect ? show.effect : bulletInfo && bulletInfo->bulletData ? bulletInfo->bulletData->effectType : EffectType::None;
+    if (effect != EffectType::None) ShowEffectHere(show.position, effect);
+    // A spark leaves the copy flying on.
+    if (show.isSpark) return;
+  }
   if (show.course) TakeCourse(*show.course);
   flying_ = show.course.has_value();
-  engine::GameObject& o = gameObject();
   if (show.isShow) {
     if (auto* outline = o.TryGet<EffectSpriteOutline>(); outline && show.outline) {
       outline->outline = show.outline->outline;
@@ -449,7 +499,6 @@ void BulletHandler::TakeShow(const BulletShow& show) {
     o.SetPosition(show.position);
     o.transform().localScale = {1, 1, 1};
   } else {
-    if (show.removalEffect != EffectType::None) ShowEffectHere(show.position, show.removalEffect);
     o.transform().localScale = {0, 0, 0};
   }
   o.SetActive(show.isShow);

@@ -27,18 +27,20 @@ namespace game {
 /// step; the other client shows or hides its copy, mirrors its outline, and flies the copy
 /// itself from the course the show carries (record, heading, speed, target): no pose streams.
 /// The owner sends the course again when its bullet takes a new target, and now and then, so
-/// that a copy that went astray or was made for a late joiner is set right.
+/// that a copy that went astray or was made for a late joiner is set right. A copy that holds
+/// a course counts its lifetime down as the owner does and ends by itself, effect and all.
 class BulletHandler : public engine::Component, public ShotEntityRole {
  public:
-  /// Seconds between outline checks; the outline goes only when it changed since it last
-  /// went, or when it last went `kOutlineRefreshSeconds` ago, so that a copy made for a late
-  /// joiner (with the template's outline) is complete within that time.
+  /// Seconds between outline checks; the outline goes, with a show, only when it changed since
+  /// it last went, or when it last went `kOutlineRefreshSeconds` ago, so that a copy made for a
+  /// late joiner (with the template's outline) is complete within that time.
   static constexpr float kOutlineSyncInterval = 0.5f;
-  static constexpr double kOutlineRefreshSeconds = 5;
+  static constexpr double kOutlineRefreshSeconds = 4;
   /// Most entries an outline map may have.
   static constexpr std::size_t kMaxOutlineEntries = 8;
-  /// Seconds between two courses of a live bullet that kept to its own.
-  static constexpr double kCourseRefreshSeconds = 2;
+  /// Seconds between two courses of a live bullet that kept to its own; with the outline's,
+  /// so that both go in one show, and within the 5 s a late joiner waits at most.
+  static constexpr double kCourseRefreshSeconds = kOutlineRefreshSeconds;
 
   /// "SyncShowBullet" and "SyncBulletOutline".
   static void RemoteCalls(engine::net::RemoteCallTable<BulletHandler>& calls);
@@ -70,7 +72,7 @@ class BulletHandler : public engine::Component, public ShotEntityRole {
   /// Removes the bullet once a life: the effect when `isEffect`, the OnRemove hooks, back to
   /// its pool, hidden on the others.
   void OnRemove(bool isEffect);
-  /// Sends the outline state to the others when it changed or is due again.
+  /// Sends the outline state to the others, with a show, when it changed or is due again.
   void OutlineSync();
   /// Whether the bullet is between `Initialize` and `OnRemove`.
   bool IsLive() const { return live_; }
@@ -84,6 +86,7 @@ class BulletHandler : public engine::Component, public ShotEntityRole {
   /// named view must be the sender's and a bullet; one that is gone here is passed over. A bad
   /// entry drops the whole call with one log line.
   void SyncShowBullet(const engine::net::RemoteCallInfo& info, engine::net::ValueArray shows);
+  /// The outline alone, by name; this game's own outlines ride on the shows.
   void SyncBulletOutline(const engine::net::RemoteCallInfo& info, std::string uuid, engine::net::ValueMap statsList);
 
  private:
@@ -93,16 +96,21 @@ class BulletHandler : public engine::Component, public ShotEntityRole {
     float distance = 0;
   };
 
+  /// `OnRemove`; the others are told unless `copyEndsItself`.
+  void Remove(bool isEffect, bool copyEndsItself);
+  /// Ends the copy whose lifetime ran out, with the record's effect, as the owner ended its own.
+  void EndCopy();
   void RunHooks(const ActionModuleList& hooks, engine::Handle<engine::GameObject> target, DamageInfo* damage);
   void SetAnimatorFor(FactionsType faction);
   bool FiredThroughWall() const;
   /// The record's effect on every client.
-  void ShowEffect(engine::Vec3 at) const;
+  void ShowEffect(engine::Vec3 at);
+  /// Names the record's effect on a hide or spark, by the record when the copy knows it.
+  void SetEffect(BulletShow& show) const;
   /// An effect on this client only.
   static void ShowEffectHere(engine::Vec3 at, EffectType effect);
-  /// Shows or hides the copy on the others; a show takes the outline along when `withOutline`
-  /// and the outline is due.
-  void SendShow(bool isShow, bool withOutline = false);
+  /// Shows or hides the copy on the others; a show takes the outline along when it is due.
+  void SendShow(bool isShow);
   /// The outline as it is drawn here; none without an EffectSpriteOutline.
   std::optional<BulletShow::Outline> CurrentOutline() const;
   /// Whether `outline` is to go: it changed since it last went, or went long enough ago.
@@ -110,6 +118,8 @@ class BulletHandler : public engine::Component, public ShotEntityRole {
   void MarkOutlineSent(const std::optional<BulletShow::Outline>& outline);
   /// The course of the owner's bullet as it travels; none when the copy could not fly it.
   std::optional<BulletShow::Course> Course() const;
+  /// The lifetime a copy counts down to end on the step the owner's ends.
+  float LifeForCopy() const;
   /// Takes a course sent by the owner, its record checked.
   void TakeCourse(const BulletShow::Course& course);
   struct TakenShow {
@@ -132,6 +142,8 @@ class BulletHandler : public engine::Component, public ShotEntityRole {
   std::optional<engine::Vec3> removalEffectAt_;
   // A copy flies while it holds a course.
   bool flying_ = false;
+  // The owner's last show carried a course: the copy counts its lifetime down itself.
+  bool copyFliesCourse_ = false;
   bool live_ = false;
   std::uint32_t life_ = 0;
   // Whether the manager's step runs this live bullet's, in place of its own FixedUpdate.

@@ -9,29 +9,45 @@ namespace game {
 
 namespace {
 
+// The common entries (a new life with its target, a hide with its effect) fit the low six
+// bits, one byte on the wire. A hide or spark (no kShow) uses bits 2, 8 and 16 for itself.
 enum Flags : std::int32_t {
   kShow = 1,
-  kHostile = 2,
-  kHasCourse = 4,
-  kHasZ = 8,
-  kHasEffect = 16,
-  kHasOutline = 32,
-  kAllFlags = 63,
+  kHasCourse = 2,
+  kHostile = 4,
+  kNewCreator = 8,
+  kHeadingFree = 16,
+  kNewTarget = 32,
+  kHasOutline = 64,
+  kHasSpeed = 128,
+  kHasCharge = 256,
+  kHasFlown = 512,
+  kHasZ = 1024,
+  kOutlineOn = 2048,
+  kHasLength = 4096,
+  kAllFlags = 8191,
+  kCourseParts = kNewCreator | kHeadingFree | kNewTarget | kHasSpeed | kHasCharge | kHasFlown | kHasLength,
+  // Without kShow:
+  kHasEffect = 2,
+  kEffectIndex = 8,  ///< the effect is not the record's own: its index follows
+  kSpark = 16,
 };
 
-constexpr float kPositionSteps = 1024;
-constexpr float kRotationSteps = 256;
-constexpr float kDirectionSteps = 4096;
-constexpr float kSpeedSteps = 256;
-constexpr float kChargeSteps = 256;
-constexpr float kSecondSteps = 1024;
+constexpr float kPositionSteps = 64;
+constexpr float kAngleSteps = 32;
+constexpr float kRatioSteps = 256;
+constexpr float kSecondSteps = 256;
 // Bounds of what a peer may claim: far past any place, heading, speed or lifetime the game has.
 constexpr float kMaxValue = 100000;
+constexpr float kRadToDeg = 57.29577951308232f;
+constexpr float kDegToRad = 0.017453292519943295f;
 
-void Fixed(engine::net::ValueArray& out, float v, float steps) {
+std::int32_t Quantized(float v, float steps) {
   const float bounded = std::isfinite(v) ? std::clamp(v, -kMaxValue, kMaxValue) : 0.0f;
-  out.emplace_back(static_cast<std::int32_t>(std::lround(bounded * steps)));
+  return static_cast<std::int32_t>(std::lround(bounded * steps));
 }
+
+void Fixed(engine::net::ValueArray& out, float v, float steps) { out.emplace_back(Quantized(v, steps)); }
 
 // Takes the next whole number; false at the end or on any other value.
 bool Whole(const engine::net::ValueArray& in, std::size_t& at, std::int32_t& v) {
@@ -50,106 +66,172 @@ bool Fixed(const engine::net::ValueArray& in, std::size_t& at, float steps, floa
   return true;
 }
 
-// A colour channel: a finite float, clamped into 0 to 1 as the outline takes it.
-bool Channel(const engine::net::ValueArray& in, std::size_t& at, float& v) {
-  if (at >= in.size()) return false;
-  const auto* held = in[at].TryGet<float>();
-  if (!held || !std::isfinite(*held)) return false;
-  v = std::clamp(*held, 0.0f, 1.0f);
-  ++at;
+// One coordinate as the step from the chain's; the chain moves to it.
+void Stepped(engine::net::ValueArray& out, float v, std::int64_t& chain) {
+  const std::int32_t q = Quantized(v, kPositionSteps);
+  out.emplace_back(static_cast<std::int32_t>(q - chain));
+  chain = q;
+}
+
+bool Stepped(const engine::net::ValueArray& in, std::size_t& at, std::int64_t& chain, float& v) {
+  std::int32_t step = 0;
+  if (!Whole(in, at, step)) return false;
+  const std::int64_t q = chain + step;
+  if (std::abs(static_cast<double>(q)) > kMaxValue * kPositionSteps) return false;
+  chain = q;
+  v = static_cast<float>(q / static_cast<double>(kPositionSteps));
   return true;
+}
+
+// The colour in 8 bits a channel, red lowest, as one number.
+std::int32_t PackedColor(const engine::Color& c) {
+  std::uint32_t packed = 0;
+  int shift = 0;
+  for (const float channel : {c.r, c.g, c.b, c.a}) {
+    const float bounded = std::isfinite(channel) ? std::clamp(channel, 0.0f, 1.0f) : 0.0f;
+    packed |= static_cast<std::uint32_t>(std::lround(bounded * 255)) << shift;
+    shift += 8;
+  }
+  return std::bit_cast<std::int32_t>(packed);
+}
+
+engine::Color UnpackedColor(std::int32_t number) {
+  const auto packed = std::bit_cast<std::uint32_t>(number);
+  const auto channel = [packed](int shift) { return static_cast<float>((packed >> shift) & 0xFF) / 255; };
+  return {channel(0), channel(8), channel(16), channel(24)};
 }
 
 // An effect travels as the place of its one bit: a byte, where the value would take five.
 std::int32_t EffectIndex(EffectType effect) { return std::countr_zero(static_cast<std::uint32_t>(effect)); }
 
+// Whether `direction` is the unit heading of `rotation` to within half an angle step.
+bool AlongRotation(engine::Vec2 direction, float rotation) {
+  const float length = std::hypot(direction.x, direction.y);
+  if (!std::isfinite(rotation) || std::abs(length - 1) > 0.5f / kRatioSteps) return false;
+  const float apart = std::remainder(std::atan2(direction.y, direction.x) * kRadToDeg - rotation, 360.0f);
+  return std::abs(apart) <= 0.5f / kAngleSteps;
+}
+
+bool FormIsValid(std::int32_t flags) {
+  if ((flags & ~kAllFlags) != 0) return false;
+  if (!(flags & kShow)) {
+    if (flags & ~(kHasEffect | kHostile | kEffectIndex | kSpark | kHasZ)) return false;
+    return (flags & kHasEffect) || !(flags & (kEffectIndex | kHasZ));
+  }
+  if (!(flags & kHasCourse) && (flags & kCourseParts)) return false;
+  if ((flags & kHasLength) && !(flags & kHeadingFree)) return false;
+  return (flags & kOutlineOn) == 0 || (flags & kHasOutline) != 0;
+}
+
 }  // namespace
 
-void BulletShow::Write(engine::net::ValueArray& out) const {
-  const bool hasEffect = !isShow && removalEffect != EffectType::None;
+void BulletShow::Write(engine::net::ValueArray& out, Chain& chain) const {
+  const bool hasEffect = !isShow && (ownEffect || effect != EffectType::None);
   const bool hasPlace = isShow || hasEffect;
   std::int32_t flags = 0;
   if (isShow) flags |= kShow;
   if (factionsType == FactionsType::Hostile) flags |= kHostile;
-  if (isShow && course) flags |= kHasCourse;
-  if (hasPlace && position.z != 0) flags |= kHasZ;
-  if (hasEffect) flags |= kHasEffect;
-  if (isShow && outline) flags |= kHasOutline;
+  if (hasPlace && Quantized(position.z, kPositionSteps) != 0) flags |= kHasZ;
+  if (hasEffect) flags |= kHasEffect | (ownEffect ? 0 : kEffectIndex);
+  if (!isShow && isSpark) flags |= kSpark;
+  if (isShow && outline) flags |= kHasOutline | (outline->outline ? kOutlineOn : 0);
+  const Course* c = isShow && course ? &*course : nullptr;
+  const float heading = c ? std::atan2(c->direction.y, c->direction.x) * kRadToDeg : 0.0f;
+  const float length = c ? std::hypot(c->direction.x, c->direction.y) : 1.0f;
+  if (c) {
+    flags |= kHasCourse;
+    if (c->creator != chain.creator) flags |= kNewCreator;
+    if (!AlongRotation(c->direction, c->rotation)) {
+      flags |= kHeadingFree;
+      if (Quantized(length, kRatioSteps) != Quantized(1, kRatioSteps)) flags |= kHasLength;
+    }
+    if (c->target != chain.target) flags |= kNewTarget;
+    if (c->speed) flags |= kHasSpeed;
+    if (Quantized(c->charge, kRatioSteps) != 0) flags |= kHasCharge;
+    if (Quantized(c->flown, kSecondSteps) != 0) flags |= kHasFlown;
+  }
   out.emplace_back(flags);
   if (hasPlace) {
-    Fixed(out, position.x, kPositionSteps);
-    Fixed(out, position.y, kPositionSteps);
+    Stepped(out, position.x, chain.x);
+    Stepped(out, position.y, chain.y);
     if (flags & kHasZ) Fixed(out, position.z, kPositionSteps);
   }
-  if (flags & kHasCourse) {
-    out.emplace_back(course->record);
-    Fixed(out, course->rotation, kRotationSteps);
-    Fixed(out, course->direction.x, kDirectionSteps);
-    Fixed(out, course->direction.y, kDirectionSteps);
-    Fixed(out, course->speed, kSpeedSteps);
-    Fixed(out, course->charge, kChargeSteps);
-    Fixed(out, course->flown, kSecondSteps);
-    out.emplace_back(course->target);
-    out.emplace_back(course->creator);
+  if (c) {
+    out.emplace_back(c->record);
+    Fixed(out, c->rotation, kAngleSteps);
+    if (flags & kHeadingFree) Fixed(out, heading, kAngleSteps);
+    if (flags & kHasLength) Fixed(out, length, kRatioSteps);
+    if (flags & kHasSpeed) Fixed(out, *c->speed, kRatioSteps);
+    if (flags & kHasCharge) Fixed(out, c->charge, kRatioSteps);
+    if (flags & kHasFlown) Fixed(out, c->flown, kSecondSteps);
+    Fixed(out, c->life, kSecondSteps);
+    if (flags & kNewTarget) out.emplace_back(c->target);
+    if (flags & kNewCreator) out.emplace_back(c->creator);
+    chain.target = c->target;
+    chain.creator = c->creator;
   }
-  if (flags & kHasOutline) {
-    out.emplace_back(outline->outline ? 1 : 0);
-    for (const float channel : {outline->color.r, outline->color.g, outline->color.b, outline->color.a}) out.emplace_back(channel);
-  }
-  if (hasEffect) out.emplace_back(EffectIndex(removalEffect));
+  if (flags & kHasOutline) out.emplace_back(PackedColor(outline->color));
+  if (hasEffect && (flags & kEffectIndex)) out.emplace_back(EffectIndex(effect));
 }
 
-bool BulletShow::Read(const engine::net::ValueArray& in, std::size_t& at, const char*& error) {
+bool BulletShow::Read(const engine::net::ValueArray& in, std::size_t& at, Chain& chain, const char*& error) {
   std::int32_t flags = 0;
-  if (!Whole(in, at, flags) || (flags & ~kAllFlags) != 0 ||
-      ((flags & kShow) ? (flags & kHasEffect) != 0 : (flags & (kHasCourse | kHasOutline)) != 0)) {
+  if (!Whole(in, at, flags) || !FormIsValid(flags)) {
     error = "a show has flags that name no form";
     return false;
   }
   isShow = (flags & kShow) != 0;
+  isSpark = !isShow && (flags & kSpark) != 0;
+  const bool hasEffect = !isShow && (flags & kHasEffect) != 0;
   factionsType = (flags & kHostile) ? FactionsType::Hostile : FactionsType::Friendly;
   position = {};
-  if (isShow || (flags & kHasEffect)) {
-    if (!Fixed(in, at, kPositionSteps, position.x) || !Fixed(in, at, kPositionSteps, position.y) ||
+  if (isShow || hasEffect) {
+    if (!Stepped(in, at, chain.x, position.x) || !Stepped(in, at, chain.y, position.y) ||
         ((flags & kHasZ) && !Fixed(in, at, kPositionSteps, position.z))) {
       error = "a show has a bad position";
       return false;
     }
-  } else if (flags & kHasZ) {
-    error = "a show has flags that name no form";
-    return false;
   }
   course.reset();
-  if (flags & kHasCourse) {
+  if (isShow && (flags & kHasCourse)) {
     Course& c = course.emplace();
-    if (!Whole(in, at, c.record) || !Fixed(in, at, kRotationSteps, c.rotation) ||
-        !Fixed(in, at, kDirectionSteps, c.direction.x) || !Fixed(in, at, kDirectionSteps, c.direction.y) ||
-        !Fixed(in, at, kSpeedSteps, c.speed) || !Fixed(in, at, kChargeSteps, c.charge) ||
-        !Fixed(in, at, kSecondSteps, c.flown) || !Whole(in, at, c.target) || !Whole(in, at, c.creator)) {
+    float heading = 0, length = 1, speed = 0;
+    const bool read =
+        Whole(in, at, c.record) && Fixed(in, at, kAngleSteps, c.rotation) &&
+        (!(flags & kHeadingFree) || Fixed(in, at, kAngleSteps, heading)) &&
+        (!(flags & kHasLength) || Fixed(in, at, kRatioSteps, length)) &&
+        (!(flags & kHasSpeed) || Fixed(in, at, kRatioSteps, speed)) &&
+        (!(flags & kHasCharge) || Fixed(in, at, kRatioSteps, c.charge)) &&
+        (!(flags & kHasFlown) || Fixed(in, at, kSecondSteps, c.flown)) && Fixed(in, at, kSecondSteps, c.life) &&
+        (!(flags & kNewTarget) || Whole(in, at, chain.target)) && (!(flags & kNewCreator) || Whole(in, at, chain.creator));
+    if (!read) {
       error = "a show has a bad course";
       return false;
     }
+    const float radians = ((flags & kHeadingFree) ? heading : c.rotation) * kDegToRad;
+    c.direction = {std::cos(radians) * length, std::sin(radians) * length};
+    if (flags & kHasSpeed) c.speed = speed;
+    c.target = chain.target;
+    c.creator = chain.creator;
   }
   outline.reset();
-  if (flags & kHasOutline) {
-    Outline& o = outline.emplace();
-    std::int32_t on = 0;
-    const bool read = Whole(in, at, on) && (on == 0 || on == 1) && Channel(in, at, o.color.r) &&
-                      Channel(in, at, o.color.g) && Channel(in, at, o.color.b) && Channel(in, at, o.color.a);
-    if (!read) {
+  if (isShow && (flags & kHasOutline)) {
+    std::int32_t color = 0;
+    if (!Whole(in, at, color)) {
       error = "a show has a bad outline";
       return false;
     }
-    o.outline = on == 1;
+    outline = Outline{(flags & kOutlineOn) != 0, UnpackedColor(color)};
   }
-  removalEffect = EffectType::None;
-  if (flags & kHasEffect) {
+  effect = EffectType::None;
+  ownEffect = hasEffect && !(flags & kEffectIndex);
+  if (hasEffect && (flags & kEffectIndex)) {
     std::int32_t index = 0;
     if (!Whole(in, at, index) || index < 0 || index > 30) {
       error = "a show has a bad effect";
       return false;
     }
-    removalEffect = static_cast<EffectType>(std::int32_t{1} << index);
+    effect = static_cast<EffectType>(std::int32_t{1} << index);
   }
   return true;
 }

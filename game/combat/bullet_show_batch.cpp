@@ -40,10 +40,11 @@ void BulletShowBatch::Send(engine::net::NetworkService& service, std::size_t beg
   engine::net::ValueArray packed;
   packed.reserve((end - begin) * 4);
   std::int32_t last = queued_[begin].viewId;
+  BulletShow::Chain chain;
   for (std::size_t i = begin; i < end; ++i) {
     packed.emplace_back(queued_[i].viewId - last);
     last = queued_[i].viewId;
-    queued_[i].show.Write(packed);
+    queued_[i].show.Write(packed, chain);
   }
   engine::net::ValueArray args;
   args.emplace_back(std::move(packed));

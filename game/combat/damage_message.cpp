@@ -1,5 +1,6 @@
 #include "game/combat/damage_message.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/core/tool_manager.h"
@@ -15,15 +16,30 @@ constexpr std::size_t kNumberCount = 2 + std::size(kNumberFields);
 constexpr std::int32_t kKnownFlags = kDamageFlagCauseBits | kDamageFlagHasDamageInfo | kDamageFlagComputeInfo |
                                      kDamageFlagOnDamage | kDamageFlagCrit | kDamageFlagQueue;
 const std::string kDefaultColor = DamageComputeInfo{}.color;
+// The hit point in 1/64 unit, a third of a pixel at the game's camera; bounded far past any place.
+constexpr float kPlaceSteps = 64;
+constexpr float kMaxPlace = 100000;
+// Whole numbers this small go as integers, which take fewer bytes than floats.
+constexpr float kWholeLimit = 1 << 20;
+
+engine::net::Value Place(float v) {
+  const float bounded = std::isfinite(v) ? std::clamp(v, -kMaxPlace, kMaxPlace) : 0.0f;
+  return engine::net::Value(static_cast<std::int32_t>(std::lround(bounded * kPlaceSteps)));
+}
+
+engine::net::Value Number(float v) {
+  return std::fabs(v) < kWholeLimit && v == std::trunc(v) ? engine::net::Value(static_cast<std::int32_t>(v))
+                                                          : engine::net::Value(v);
+}
 
 }  // namespace
 
 DamageMessage WriteDamageMessage(const DamageInfo& info, bool isQueue) {
   DamageMessage m;
   m.numbers.reserve(kNumberCount);
-  m.numbers.emplace_back(info.position.x);
-  m.numbers.emplace_back(info.position.y);
-  for (float DamageInfo::*f : kNumberFields) m.numbers.emplace_back(info.*f);
+  m.numbers.push_back(Place(info.position.x));
+  m.numbers.push_back(Place(info.position.y));
+  for (float DamageInfo::*f : kNumberFields) m.numbers.push_back(Number(info.*f));
   m.flags = (static_cast<std::int32_t>(info.damageCause) & kDamageFlagCauseBits) |
             (info.hasDamageInfo ? kDamageFlagHasDamageInfo : 0) | (isQueue ? kDamageFlagQueue : 0);
   if (const auto& c = info.damageComputeInfo) {
@@ -55,13 +71,22 @@ bool ReadDamageMessage(const engine::net::ValueArray& numbers, std::int32_t flag
     return false;
   }
   float read[kNumberCount];
-  for (std::size_t i = 0; i < kNumberCount; ++i) {
-    const float* f = numbers[i].TryGet<float>();
-    if (!f || !std::isfinite(*f)) {
-      error = "hit message: number " + std::to_string(i) + " is not a finite float";
+  for (std::size_t i = 0; i < 2; ++i) {
+    const std::int32_t* q = numbers[i].TryGet<std::int32_t>();
+    if (!q || std::abs(static_cast<double>(*q)) > kMaxPlace * kPlaceSteps) {
+      error = "hit message: number " + std::to_string(i) + " is not a place in fixed point";
       return false;
     }
-    read[i] = *f;
+    read[i] = static_cast<float>(*q / static_cast<double>(kPlaceSteps));
+  }
+  for (std::size_t i = 2; i < kNumberCount; ++i) {
+    const float* f = numbers[i].TryGet<float>();
+    const std::int32_t* whole = numbers[i].TryGet<std::int32_t>();
+    if ((!f || !std::isfinite(*f)) && !whole) {
+      error = "hit message: number " + std::to_string(i) + " is not a finite number";
+      return false;
+    }
+    read[i] = f ? *f : static_cast<float>(*whole);
   }
   if (!color.empty() && !ToolManager::IsRgbHex(color)) {
     error = "hit message: the colour is not \"#RRGGBB\"";

@@ -7,8 +7,9 @@
 
 namespace game {
 
-/// A hit as remote calls carry it, in three arguments: `numbers`, the floats hit point x and y,
-/// damage, critical rate, critical damage and proc coefficient; `flags`, the cause's bits with
+/// A hit as remote calls carry it, in three arguments: `numbers`, the hit point's x and y (whole
+/// numbers in 1/64 unit), then damage, critical rate, critical damage and proc coefficient (each
+/// an integer when whole, else a float); `flags`, the cause's bits with
 /// the number flag, the compute info's presence, its on-damage and crit flags and the queue
 /// flag (kDamageFlag...); and `color`, the compute info's number colour, "" for the default.
 struct DamageMessage {
@@ -34,7 +35,7 @@ DamageInfo DamageMessageCopy(const DamageInfo& info, engine::Handle<engine::Game
 
 /// Rebuilds a received hit's numbers, cause, number flag and compute info into `info` (whose
 /// creator and target the caller sets), and the queue flag into `isQueue`. A list of another
-/// length, a number that is not a finite float, an unknown flag bit or a colour that is not
+/// length, a place out of bounds or not in fixed point, a number that is not finite, an unknown flag bit or a colour that is not
 /// "#RRGGBB" fail with `error` set, and the caller drops the hit.
 bool ReadDamageMessage(const engine::net::ValueArray& numbers, std::int32_t flags, const std::string& color,
                        DamageInfo& info, bool& isQueue, std::string& error);

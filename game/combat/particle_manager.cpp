@@ -142,6 +142,12 @@ void ParticleManager::Start() {
         ReadParticleData(json, record, w.registry(), w.assets(), w.layers(), ctx);
       });
   ParticleDatasList.insert(ParticleDatasList.end(), loaded.begin(), loaded.end());
+  std::vector<std::string> ids;
+  ids.reserve(ParticleDatasList.size());
+  for (const auto& record : ParticleDatasList)
+    if (record) ids.push_back(record->id);
+  // A record added later goes by its text.
+  BroadcastSinks::Of(w).particleIds.Assign(ids);
   BroadcastSinks::Of(w).showParticle = [self = HandleAs<ParticleManager>()](
                                            const std::string& id, engine::Handle<engine::GameObject> follow,
                                            engine::Vec3 position) {
@@ -151,7 +157,10 @@ void ParticleManager::Start() {
 }
 
 void ParticleManager::OnDestroy() {
-  if (auto* sinks = world().FindService<BroadcastSinks>()) sinks->showParticle = {};
+  if (auto* sinks = world().FindService<BroadcastSinks>()) {
+    sinks->showParticle = {};
+    sinks->particleIds = {};
+  }
   BoundManager::OnDestroy();
 }
 

@@ -36,6 +36,8 @@ class BroadcastSinks : public engine::Service {
   /// id (`ParticleManager`).
   std::function<bool(const std::string& particleID, engine::Handle<engine::GameObject> follow, engine::Vec3 position)>
       showParticle;
+  /// The numbers the particle event names its records by (`ParticleManager`).
+  IdNumbers particleIds;
   /// A camera impulse felt by the local character (`CameraManager.CreateImpulse`).
   std::function<void(std::int32_t shape, float time, float force, engine::Vec3 velocity)> cameraImpulse;
 };

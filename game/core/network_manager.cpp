@@ -550,14 +550,20 @@ void NetworkManager::SyncCreateEffect(const std::string& effectID, engine::Vec3 
     return m->ShowEffect(effectID, position, angle, isFlip);
   engine::World* world = engine::World::Current();
   if (!world) return;
-  Raise(Event_CreateEffect, {BroadcastSinks::Of(*world).effectStates.Ref(effectID), ShortVector(position),
-                             ShortNumber(angle), net::Value(isFlip)});
+  const net::Value state = BroadcastSinks::Of(*world).effectStates.Ref(effectID);
+  // Most effects are neither turned nor mirrored: those go without the two.
+  if (angle == 0 && !isFlip) return Raise(Event_CreateEffect, {state, ShortVector(position)});
+  Raise(Event_CreateEffect, {state, ShortVector(position), ShortNumber(angle), net::Value(isFlip)});
 }
 
 void NetworkManager::SyncCreateParticle(const std::string& particleID, const std::string& targetUUID,
                                         engine::Vec3 position) {
   if (NetworkManager* m = LocalEventReceiver(); m && Finite(position)) return m->ShowParticle(particleID, targetUUID, position);
-  Raise(Event_CreateParticle, {net::Value(particleID), net::Value(targetUUID), net::Value(Wire(position))});
+  engine::World* world = engine::World::Current();
+  if (!world) return;
+  Raise(Event_CreateParticle, {BroadcastSinks::Of(*world).particleIds.Ref(particleID),
+                               targetUUID.empty() ? net::Value(targetUUID) : IdentityRef(*world, targetUUID),
+                               ShortVector(position)});
 }
 
 void NetworkManager::SyncCreateCameraImpulse(engine::Vec3 location, float radius, std::int32_t shape, float time,
@@ -613,11 +619,13 @@ void NetworkManager::PlaySound(engine::Vec3 position, const std::string& soundID
 void NetworkManager::EventCreateEffect(std::uint8_t code, const net::Value& payload) {
   // Nothing here draws effects, and the names are numbered by what does.
   if (code != Event_CreateEffect || !BroadcastSinks::Of(world()).showEffect) return;
-  EventPayload p(payload, 4);
+  const auto* items = payload.TryGet<net::ValueArray>();
+  const bool plain = items && items->size() == 2;
+  EventPayload p(payload, plain ? 2 : 4);
   const std::string effectID = p.Name(BroadcastSinks::Of(world()).effectStates);
   const engine::Vec3 position = p.Vector3();
-  const float angle = p.Number();
-  const bool isFlip = p.Flag();
+  const float angle = plain ? 0.0f : p.Number();
+  const bool isFlip = !plain && p.Flag();
   if (!p.ok()) return Dropped(code, p.error());
   ShowEffect(effectID, position, angle, isFlip);
 }
@@ -630,8 +638,8 @@ void NetworkManager::ShowEffect(const std::string& effectID, engine::Vec3 positi
 void NetworkManager::EventCreateParticle(std::uint8_t code, const net::Value& payload) {
   if (code != Event_CreateParticle) return;
   EventPayload p(payload, 3);
-  const std::string particleID = p.Text();
-  const std::string follow = p.Text();
+  const std::string particleID = p.Name(BroadcastSinks::Of(world()).particleIds);
+  const std::string follow = p.Identity();
   const engine::Vec3 position = p.Vector3();
   if (!p.ok()) return Dropped(code, p.error());
   ShowParticle(particleID, follow, position);

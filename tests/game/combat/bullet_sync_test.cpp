@@ -31,7 +31,8 @@ using roomservice::testing::ServerThread;
 // One show of the view the call goes on, in the form it travels.
 engine::net::ValueArray Packed(const game::BulletShow& show) {
   engine::net::ValueArray packed{Value(0)};
-  show.Write(packed);
+  game::BulletShow::Chain chain;
+  show.Write(packed, chain);
   return packed;
 }
 // A show without a course.
@@ -155,22 +156,25 @@ TEST_F(BulletSync, MalformedCallsAreDroppedWithOneLineAndChangeNothing) {
        [](NetworkView& v) { v.RPC("SyncShowBullet", CallTarget::Others, std::string(), true, engine::Vec3{1, 1, 0}); }},
       {"SyncShowBullet dropped: a show has flags that name no form",
        [](NetworkView& v) { v.RPC("SyncShowBullet", CallTarget::Others, engine::net::ValueArray{Value(0), Value(64)}); }},
-      // A shown bullet with an effect, which only a removal has.
+      // A height without the effect's place it belongs to.
       {"SyncShowBullet dropped: a show has flags that name no form",
-       [](NetworkView& v) { v.RPC("SyncShowBullet", CallTarget::Others, engine::net::ValueArray{Value(0), Value(1 | 16), Value(0), Value(0), Value(0)}); }},
+       [](NetworkView& v) { v.RPC("SyncShowBullet", CallTarget::Others, engine::net::ValueArray{Value(0), Value(16 | 1024), Value(0)}); }},
+      // A heading without the course it belongs to.
+      {"SyncShowBullet dropped: a show has flags that name no form",
+       [](NetworkView& v) { v.RPC("SyncShowBullet", CallTarget::Others, engine::net::ValueArray{Value(0), Value(1 | 16), Value(0), Value(0)}); }},
       {"SyncShowBullet dropped: a show has a bad position",
        [](NetworkView& v) { v.RPC("SyncShowBullet", CallTarget::Others, engine::net::ValueArray{Value(0), Value(1), Value(0), Value(1.5f)}); }},
       {"SyncShowBullet dropped: a show has a bad position",
        [](NetworkView& v) { v.RPC("SyncShowBullet", CallTarget::Others, engine::net::ValueArray{Value(0), Value(1), Value(2000000000), Value(0)}); }},
       {"SyncShowBullet dropped: a show has a bad course",
-       [](NetworkView& v) { v.RPC("SyncShowBullet", CallTarget::Others, engine::net::ValueArray{Value(0), Value(1 | 4), Value(0), Value(0), Value(0)}); }},
+       [](NetworkView& v) { v.RPC("SyncShowBullet", CallTarget::Others, engine::net::ValueArray{Value(0), Value(1 | 2), Value(0), Value(0), Value(0), Value(0)}); }},
       {"SyncShowBullet dropped: a show has a bad outline",
        [](NetworkView& v) {
          v.RPC("SyncShowBullet", CallTarget::Others,
-               engine::net::ValueArray{Value(0), Value(1 | 32), Value(0), Value(0), Value(2), Value(0.0f), Value(0.0f), Value(0.0f), Value(0.0f)});
+               engine::net::ValueArray{Value(0), Value(1 | 64), Value(0), Value(0), Value(0.5f)});
        }},
       {"SyncShowBullet dropped: a show has a bad effect",
-       [](NetworkView& v) { v.RPC("SyncShowBullet", CallTarget::Others, engine::net::ValueArray{Value(0), Value(16), Value(0), Value(0), Value(40)}); }},
+       [](NetworkView& v) { v.RPC("SyncShowBullet", CallTarget::Others, engine::net::ValueArray{Value(0), Value(2 | 8), Value(0), Value(0), Value(40)}); }},
       // A good show, then one cut short: neither is taken.
       {"SyncShowBullet dropped: a show has flags that name no form",
        [](NetworkView& v) {

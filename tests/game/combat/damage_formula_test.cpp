@@ -153,18 +153,25 @@ TEST(DamageMessage, RoundTripAndPeerRecordsAreChecked) {
     EXPECT_TRUE(isQueue);
   }
 
-  const ValueArray six(6, Value(1.0f));
-  ValueArray withText = six, withNan = six, withInt = six;
+  // The place goes in fixed point, the other numbers as integers when whole.
+  sent.damage = 12.25f;
+  m = game::WriteDamageMessage(sent);
+  ASSERT_TRUE(game::ReadDamageMessage(m.numbers, m.flags, m.color, got, isQueue, error)) << error;
+  EXPECT_EQ(got.damage, 12.25f);
+  EXPECT_EQ(got.criticalDamage, 150);
+  const ValueArray six = m.numbers;
+  ValueArray withText = six, withNan = six, withFloatPlace = six, farOff = six;
   withText[2] = Value(std::string("9"));
   withNan[2] = Value(std::nanf(""));
-  withInt[0] = Value(std::int32_t(1));
+  withFloatPlace[0] = Value(1.5f);
+  farOff[1] = Value(std::int32_t(2000000000));
   const struct {
     ValueArray numbers;
     std::int32_t flags;
     const char* color;
   } bad[] = {
-      {withText, 2, ""}, {withNan, 2, ""}, {withInt, 2, ""}, {ValueArray(5, Value(1.0f)), 2, ""},
-      {ValueArray(7, Value(1.0f)), 2, ""}, {six, 0x100, ""}, {six, -1, ""}, {six, 1, ""},
+      {withText, 2, ""}, {withNan, 2, ""}, {withFloatPlace, 2, ""}, {farOff, 2, ""}, {ValueArray(5, Value(1)), 2, ""},
+      {ValueArray(7, Value(1)), 2, ""}, {six, 0x100, ""}, {six, -1, ""}, {six, 1, ""},
       {six, 0x10, "red"}, {six, 0x10, "#12345G"},
   };
   for (const auto& b : bad) {

@@ -94,8 +94,9 @@ TEST_F(ParticleCoop, MalformedEventsAreDroppedWithOneLineAndShowNothing) {
   } cases[] = {
       {"broadcast event 4 dropped", Value(std::string(kAuthored))},
       {"broadcast event 4 dropped", Value(ValueArray{Value(std::string(kAuthored)), Value(std::string())})},
-      {"broadcast event 4 dropped", Value(ValueArray{Value(5), Value(std::string()), Value(net::Vec3{})})},
-      {"broadcast event 4 dropped", Value(ValueArray{Value(std::string(kAuthored)), Value(7), Value(net::Vec3{})})},
+      // A record number no record has, and a follower that is neither an identity nor a view id.
+      {"broadcast event 4 dropped", Value(ValueArray{Value(100000), Value(std::string()), Value(net::Vec3{})})},
+      {"broadcast event 4 dropped", Value(ValueArray{Value(std::string(kAuthored)), Value(7.5f), Value(net::Vec3{})})},
       {"broadcast event 4 dropped",
        Value(ValueArray{Value(std::string(kAuthored)), Value(std::string()), Value(std::string("here"))})},
       {"broadcast event 4 dropped",

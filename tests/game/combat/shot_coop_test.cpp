@@ -82,10 +82,21 @@ struct ShotCoop : combat_test::TwoGames {
   }
   static bool ShownAt(std::int32_t view, Vec3 at) {
     const GameObject* o = Copy(view);
-    // Poses travel in fixed point of 1/1024 unit.
-    const auto near = [](float a, float b) { return std::abs(a - b) <= 1.0f / 1024; };
+    // A bullet's place travels in fixed point of 1/64 unit.
+    const auto near = [](float a, float b) { return std::abs(a - b) <= 1.0f / 128; };
     return o && o->activeSelf() && near(o->Position().x, at.x) && near(o->Position().y, at.y) &&
            near(o->Position().z, at.z) && o->transform().localScale == Vec3{1, 1, 1};
+  }
+  // Whether the test record's "EntityHit" plays within `within` of `at`, from the local pool.
+  static bool EntityHitNear(World& world, Vec3 at, float within) {
+    for (const auto* effect : world.FindObjectsOfType<game::EffectAutoDestroy>()) {
+      const GameObject& o = effect->gameObject();
+      const auto* state = effect->animator.Get() ? effect->animator.Get()->currentState() : nullptr;
+      if (o.activeInHierarchy() && state && state->name == "Effect_Entity Hit" &&
+          std::hypot(o.Position().x - at.x, o.Position().y - at.y) <= within)
+        return true;
+    }
+    return false;
   }
   static bool Hidden(std::int32_t view) {
     const GameObject* o = Copy(view);
@@ -107,8 +118,11 @@ TEST_F(ShotCoop, TheHostsBulletShowsOnTheGuestMirrorsItsOutlineHidesAndShowsAgai
   ASSERT_NE(view, 0);
   ASSERT_TRUE(guest->TickUntil(
       [&](World&) {
-        const GameObject* copy = Copy(view);
-        return ShownAt(view, at) && copy->Get<game::EffectSpriteOutline>().color == Color{0.25f, 0.5f, 0.75f, 1};
+        if (!ShownAt(view, at)) return false;
+        const Color c = Copy(view)->Get<game::EffectSpriteOutline>().color;
+        // In 8 bits a channel.
+        const auto near = [](float a, float b) { return std::abs(a - b) <= 1.0f / 255; };
+        return near(c.r, 0.25f) && near(c.g, 0.5f) && near(c.b, 0.75f) && c.a == 1;
       },
       "the bullet and its outline on the guest"));
   guest->Do([&](World&) {
@@ -177,9 +191,9 @@ TEST_F(ShotCoop, TheShowsOfOneFrameGoInOneCall) {
       "the three bullets on the guest"));
 }
 
-// The outline goes with a new life's show, then when it changed, and again only when the last
-// one is a few seconds old.
-TEST_F(ShotCoop, ABulletsOutlineGoesWhenItChangesAndNowAndThenForALateJoiner) {
+// The outline goes with a new life's show, then with a show when it changed, and again only
+// when the last one is a few seconds old; never in a call of its own.
+TEST_F(ShotCoop, ABulletsOutlineGoesWithAShowWhenItChangesAndNowAndThenForALateJoiner) {
   std::int32_t view = 0;
   host->Do([&](World&) {
     view = ViewOf(game::BulletManager::CreateBullet(NetworkManager::GetMinePlayer(), RestingBullet(), AheadOfMe(), {1, 0},
@@ -187,9 +201,9 @@ TEST_F(ShotCoop, ABulletsOutlineGoesWhenItChangesAndNowAndThenForALateJoiner) {
   });
   ASSERT_NE(view, 0);
   ASSERT_TRUE(guest->TickUntil([&](World&) { return Copy(view) && Copy(view)->activeSelf(); }, "the bullet on the guest"));
-  const auto outlinesSent = [&] {
+  const auto sent = [&](const char* call) {
     std::uint64_t n = 0;
-    host->Do([&](World& w) { n = game::NetworkServiceOf(w).client().sentTraffic().Call("SyncBulletOutline").messages; });
+    host->Do([&](World& w) { n = game::NetworkServiceOf(w).client().sentTraffic().Call(call).messages; });
     return n;
   };
   const auto playSeconds = [&](double seconds) {
@@ -198,10 +212,9 @@ TEST_F(ShotCoop, ABulletsOutlineGoesWhenItChangesAndNowAndThenForALateJoiner) {
       while (w.time().realtimeSinceStartup < until) w.Tick();
     });
   };
-  const std::uint64_t first = outlinesSent();
-  EXPECT_EQ(first, 0u) << "the first outline goes with the show";
+  const std::uint64_t first = sent("SyncShowBullet");
   playSeconds(2);  // four checks, nothing changed
-  EXPECT_EQ(outlinesSent(), first);
+  EXPECT_EQ(sent("SyncShowBullet"), first);
   const Color red{1, 0, 0, 1};
   host->Do([&](World&) {
     auto& outline = Copy(view)->Get<game::EffectSpriteOutline>();
@@ -214,9 +227,10 @@ TEST_F(ShotCoop, ABulletsOutlineGoesWhenItChangesAndNowAndThenForALateJoiner) {
         return outline.outline && outline.color == red;
       },
       "the changed outline on the guest"));
-  EXPECT_EQ(outlinesSent(), first + 1);
-  playSeconds(5.5);  // past 5 s since it went
-  EXPECT_EQ(outlinesSent(), first + 2);
+  EXPECT_EQ(sent("SyncShowBullet"), first + 1);
+  playSeconds(game::BulletHandler::kOutlineRefreshSeconds + 0.5);
+  EXPECT_EQ(sent("SyncShowBullet"), first + 2);
+  EXPECT_EQ(sent("SyncBulletOutline"), 0u);
 }
 
 // The copy flies the bullet itself from the course its show carried: while the host stands
@@ -261,34 +275,72 @@ TEST_F(ShotCoop, TheCopyFliesTheBulletAlongItsOwnersPathWithoutPoses) {
 }
 
 // A bullet's removal shows its record's effect where the bullet ended, on the owner and on the
-// other client, which takes it with the hide: no effect event goes for it.
+// other client, which takes it with the hide: no effect event goes for it. A lifetime that runs
+// out ends the copy on the other client by itself, where the owner's ended: no hide goes.
 TEST_F(ShotCoop, ABulletsRemovalEffectPlaysOnBothWithoutAnEffectEvent) {
+  const struct {
+    const char* name;
+    float speed;
+    bool byLifetime;
+  } cases[] = {{"resting, lifetime over", 0, true}, {"flying, lifetime over", 2, true}, {"removed", 0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::int32_t view = 0;
+    std::uint64_t effectEvents = 0, shows = 0;
+    host->Do([&](World& w) {
+      effectEvents = game::NetworkServiceOf(w).client().sentTraffic().Event(NetworkManager::Event_CreateEffect).messages;
+      shows = game::NetworkServiceOf(w).client().sentTraffic().Call("SyncShowBullet").messages;
+      auto data = RestingBullet();
+      data->duration = "0.3";
+      data->moveSpeed = c.speed;
+      view = ViewOf(game::BulletManager::CreateBullet(NetworkManager::GetMinePlayer(), data, AheadOfMe(), {0.6f, 0.8f}, nullptr, 1));
+      if (!c.byLifetime) {
+        w.Tick();
+        Copy(view)->Get<game::BulletHandler>().OnRemove(true);
+        w.Tick();
+      }
+    });
+    ASSERT_NE(view, 0);
+    ASSERT_TRUE(host->TickUntil([&](World&) { return !Copy(view)->Get<game::BulletHandler>().IsLive(); }, "the bullet's end"));
+    const Vec3 at = host->Get<Vec3>([&](World&) { return Copy(view)->Position(); });
+    // The record's "EntityHit", playing from the local pool where the bullet ended.
+    const auto effectAt = [&](World& world) { return EntityHitNear(world, at, 0.02f); };
+    EXPECT_TRUE(host->Get<bool>(effectAt)) << "the effect on the owner";
+    ASSERT_TRUE(guest->TickUntil([&](World& w) { return Hidden(view) && effectAt(w); }, "the bullet hidden and its effect on the guest"));
+    host->Do([&](World& w) {
+      const auto& sent = game::NetworkServiceOf(w).client().sentTraffic();
+      EXPECT_EQ(sent.Event(NetworkManager::Event_CreateEffect).messages, effectEvents);
+      EXPECT_EQ(sent.Call("SyncShowBullet").messages, shows + (c.byLifetime ? 1 : 2));
+    });
+  }
+}
+
+// A hit the bullet flies on through shows the record's effect at the hit on both clients; the
+// other takes it with the shows, and its copy stays shown: no effect event goes for it.
+TEST_F(ShotCoop, AHitThroughShowsItsEffectOnBothWithoutAnEffectEvent) {
   std::int32_t view = 0;
-  Vec3 at;
   std::uint64_t effectEvents = 0;
   host->Do([&](World& w) {
     effectEvents = game::NetworkServiceOf(w).client().sentTraffic().Event(NetworkManager::Event_CreateEffect).messages;
+    GameObject* enemy = NetworkManager::GetNetworkObject("Entity/Enemy/TestDummy");
+    const Vec3 at = AheadOfMe(4);
+    enemy->SetPosition({at.x, at.y - 0.5f, 0});
+    physics::Physics2D::SyncTransforms();
     auto data = RestingBullet();
-    data->duration = "0.2";
-    at = AheadOfMe();
+    data->maxHitCount = 100;
+    data->hitTargetDelay = 100;
     view = ViewOf(game::BulletManager::CreateBullet(NetworkManager::GetMinePlayer(), data, at, {1, 0}, nullptr, 1));
   });
   ASSERT_NE(view, 0);
-  ASSERT_TRUE(host->TickUntil([&](World&) { return !Copy(view)->Get<game::BulletHandler>().IsLive(); }, "the bullet's end"));
-  // The record's "EntityHit", playing from the local pool where the bullet rested.
-  const auto effectAt = [&](World& world) {
-    for (const auto* effect : world.FindObjectsOfType<game::EffectAutoDestroy>()) {
-      const GameObject& o = effect->gameObject();
-      const auto* state = effect->animator.Get() ? effect->animator.Get()->currentState() : nullptr;
-      if (o.activeInHierarchy() && state && state->name == "Effect_Entity Hit" && std::abs(o.Position().x - at.x) <= 1.0f / 1024 &&
-          std::abs(o.Position().y - at.y) <= 1.0f / 1024)
-        return true;
-    }
-    return false;
-  };
-  EXPECT_TRUE(host->Get<bool>(effectAt)) << "the effect on the owner";
-  ASSERT_TRUE(guest->TickUntil([&](World& w) { return Hidden(view) && effectAt(w); }, "the bullet hidden and its effect on the guest"));
+  ASSERT_TRUE(host->TickUntil([&](World&) { return Copy(view)->Get<game::BulletHandler>().bulletInfo->curHitCount == 1; },
+                              "the hit on the enemy"));
+  // The record's "EntityHit" near the bullet, which hit where it rests.
+  const auto effectNear = [&](World& world) { return EntityHitNear(world, Copy(view)->Position(), 1); };
+  EXPECT_TRUE(host->Get<bool>(effectNear)) << "the effect on the owner";
+  ASSERT_TRUE(guest->TickUntil([&](World& w) { return effectNear(w); }, "the effect on the guest"));
+  guest->Do([&](World&) { EXPECT_TRUE(Copy(view)->activeSelf()) << "the copy flies on"; });
   host->Do([&](World& w) {
+    EXPECT_TRUE(Copy(view)->Get<game::BulletHandler>().IsLive());
     EXPECT_EQ(game::NetworkServiceOf(w).client().sentTraffic().Event(NetworkManager::Event_CreateEffect).messages, effectEvents);
   });
 }
@@ -356,7 +408,8 @@ TEST_F(ShotCoop, ForgedAndMalformedCallsAreRefused) {
   ASSERT_NE(colour.r, 0);
   guest->Do([&](World&) {
     net::ValueArray hide{net::Value(0)};
-    game::BulletShow{}.Write(hide);
+    game::BulletShow::Chain chain;
+    game::BulletShow{}.Write(hide, chain);
     Copy(bullet)->Get<net::NetworkView>().RPC("SyncShowBullet", net::CallTarget::Others, hide);
     Copy(bullet)->Get<net::NetworkView>().RPC("SyncBulletOutline", net::CallTarget::Others, std::string(),
                                               net::ValueMap{{"outline", net::Value(1.0f)}, {"colorR", net::Value(0.0f)}});
@@ -385,7 +438,8 @@ TEST_F(ShotCoop, ForgedAndMalformedCallsAreRefused) {
     show.position = {5, 5, 0};
     show.course = game::BulletShow::Course{.record = record, .direction = {1, 0}, .speed = 2};
     net::ValueArray packed{net::Value(0)};
-    show.Write(packed);
+    game::BulletShow::Chain chain;
+    show.Write(packed, chain);
     return packed;
   };
   const struct {
@@ -419,11 +473,12 @@ TEST_F(ShotCoop, ForgedAndMalformedCallsAreRefused) {
   };
   // Each case, then a good outline that says when it has arrived. The host's bullet takes the marker's
   // outline too, so that its own periodic outline, landing in the same guest step, does not undo it.
-  float marker = 0;
+  int marker = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     const int before = guest->log().CountContaining(c.line);
-    const float m = marker += 0.0625f;  // within the clamped channel for every case
+    // Within the clamped channel for every case, and exact in the 8 bits a show carries.
+    const float m = static_cast<float>(17 * ++marker) / 255;
     host->Do([&](World&) {
       auto& own = Copy(bullet)->Get<game::EffectSpriteOutline>();
       own.color.a = m;

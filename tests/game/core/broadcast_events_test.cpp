@@ -83,6 +83,7 @@ TEST_F(EventsTest, SoundEffectParticleAndImpulseReachTheirReceivers) {
   NetworkManager::SyncCreateSound({1, 0, 0}, "Hit");
   NetworkManager::SyncCreateEffect("Boom", {2, 0, 0}, 45, true);
   NetworkManager::SyncCreateEffect("", {2, 0, 0}, 45, true);
+  NetworkManager::SyncCreateEffect("Boom", {3, 0, 0}, 0, false);  // the short form, without angle and mirror
   NetworkManager::SyncCreateParticle("Smoke", id, {});
   NetworkManager::SyncCreateParticle("Smoke", "nobody", {});
   NetworkManager::SyncCreateParticle("", id, {});
@@ -90,7 +91,8 @@ TEST_F(EventsTest, SoundEffectParticleAndImpulseReachTheirReceivers) {
   mine.SetPosition({0, 0, 0});
   NetworkManager::SyncCreateCameraImpulse({3, 4, 0}, 5, 2, 0.5f, 1.5f, {});   // exactly at the radius
   NetworkManager::SyncCreateCameraImpulse({3, 4, 0}, 4.9f, 2, 0.5f, 1.5f, {});
-  EXPECT_EQ(sinks.lines, (std::vector<std::string>{"sound Hit 1", "effect Boom 2 45 true", "particle Smoke " + id,
+  EXPECT_EQ(sinks.lines, (std::vector<std::string>{"sound Hit 1", "effect Boom 2 45 true", "effect Boom 3 0 false",
+                                                   "particle Smoke " + id,
                                                    "particle Smoke -", "impulse 2 0.5 1.5"}));
 }
 
@@ -155,7 +157,9 @@ TEST_F(EventsTest, MalformedPayloadsAreDroppedWithOneLine) {
       {3, Value(ValueArray{Value("Boom"), Value(1.0f), Value(1.0f), Value(true)})},
       {3, Value(ValueArray{Value(true), Value(net::Vec2{}), Value(1.0f), Value(true)})},
       {3, Value(ValueArray{Value(999), Value(net::Vec2{}), Value(1.0f), Value(true)})},
-      {4, Value(ValueArray{Value("Smoke"), Value(3), Value(net::Vec3{})})},
+      {3, Value(ValueArray{Value("Boom"), Value(1.0f)})},
+      {4, Value(ValueArray{Value("Smoke"), Value(3.5f), Value(net::Vec3{})})},
+      {4, Value(ValueArray{Value(999), Value(""), Value(net::Vec3{})})},
       {5, Value(ValueArray{Value(net::Vec3{}), Value(NAN), Value(1), Value(1.0f), Value(1.0f), Value(net::Vec3{})})},
   };
   for (const auto& [code, payload] : bad) {
