@@ -266,7 +266,8 @@ void InputActionAsset::Update(const InputDevices& devices) {
   };
   if (std::none_of(maps_.begin(), maps_.end(), starts)) return;
   // A listener may add or remove listeners; notify the ones present now.
-  const auto listeners = listeners_;
+  auto listeners = std::move(notifyScratch_);
+  listeners.assign(listeners_.begin(), listeners_.end());
   for (auto& m : maps_) {
     for (const auto& a : m.actions()) {
       if (!a.startedThisFrame()) continue;
@@ -281,6 +282,9 @@ void InputActionAsset::Update(const InputDevices& devices) {
       }
     }
   }
+  // Emptied, so that a removed listener's captures are not kept alive here.
+  listeners.clear();
+  notifyScratch_ = std::move(listeners);
 }
 
 }  // namespace engine::input

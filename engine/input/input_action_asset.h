@@ -78,6 +78,9 @@ class InputActionAsset {
   std::vector<InputActionMap> maps_;
   std::string bindingMask_;
   std::vector<std::pair<int, StartedListener>> listeners_;
+  // The listeners a frame's notices go to, kept between frames; taken while in use, so an
+  // Update from inside a listener starts with a fresh one.
+  std::vector<std::pair<int, StartedListener>> notifyScratch_;
   int nextListenerId_ = 1;
 };
 

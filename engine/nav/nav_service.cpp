@@ -1,5 +1,6 @@
 #include "engine/nav/nav_service.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <iterator>
@@ -37,6 +38,24 @@ std::optional<Cell> Snap(const GridGraph& graph, Vec3 p) {
       }
     }
   return best;
+}
+
+// Room for the usual error texts, which are longer than a string holds in place.
+constexpr std::size_t kErrorRoom = 64;
+
+// The kept buffers never shrink and the requesters swap them with their users' buffers, so
+// each is sized at its first answer for a path as long as the grid is wide and high, and
+// doubled when a longer one comes: it stops growing after a few answers, where an exact fit
+// would grow at every new longest path.
+void CopyAnswer(const Path& from, Path& to, const GridGraph* graph) {
+  std::vector<Vec3>& w = to.waypoints;
+  if (w.capacity() < from.waypoints.size()) {
+    const std::size_t across = graph ? static_cast<std::size_t>(graph->scannedWidth() + graph->scannedHeight()) : 0;
+    w.reserve(std::max({from.waypoints.size(), 2 * w.capacity(), across}));
+  }
+  w.assign(from.waypoints.begin(), from.waypoints.end());
+  if (to.error.capacity() < from.error.size()) to.error.reserve(std::max(from.error.size(), kErrorRoom));
+  to.error.assign(from.error);
 }
 
 }  // namespace
@@ -115,8 +134,7 @@ void NavService::Finish(Request& r, Path& path) {
     requester->answered_ = r.id;
     // Copied, not swapped: each requester keeps a buffer as long as its longest path, where a
     // swap would hand this service whichever buffer the last requester had.
-    requester->answer_.waypoints.assign(path.waypoints.begin(), path.waypoints.end());
-    requester->answer_.error.assign(path.error);
+    CopyAnswer(path, requester->answer_, r.graph.Get());
     return;
   }
   try {

@@ -432,6 +432,18 @@ void NetworkManager::PushObject(GameObject& object) {
   if (NetworkManager* m = instance()) m->objectPool.PushObject(object);
 }
 
+std::size_t NetworkManager::ReservePool(std::string_view templatePath, std::size_t count) {
+  NetworkManager* m = instance();
+  const auto* service = m ? m->world().FindService<net::NetworkService>() : nullptr;
+  if (!service || !service->client().InRoom() || count == 0) return 0;
+  m->objectPool.Reserve(m->world(), *m, templatePath, count);
+  return count;
+}
+
+void NetworkManager::ReleasePool(std::string_view templatePath, std::size_t count) {
+  if (NetworkManager* m = instance()) m->objectPool.Release(templatePath, count);
+}
+
 void NetworkManager::ClearPool() {
   if (NetworkManager* m = instance()) m->objectPool.ClearPool(m->world(), m);
 }

@@ -111,6 +111,10 @@ class NetworkManager : public BoundManager<NetworkManager>, public NetworkObject
   static engine::GameObject* GetNetworkObject(std::string_view templatePath);
   static engine::GameObject* GetObject(std::string_view templatePath);
   static void PushObject(engine::GameObject& object);
+  /// Reserves `count` of the template's network pool (see ObjectPool::Reserve) while in a room,
+  /// where networked objects can be made: how many were reserved (0 outside a room).
+  static std::size_t ReservePool(std::string_view templatePath, std::size_t count);
+  static void ReleasePool(std::string_view templatePath, std::size_t count);
   static void ClearPool();
   /// A pool-clearing call from actor `sender` ("SyncClearPool", received on the sender's
   /// character): carried out only when the sender is the room's master, dropped with a log line

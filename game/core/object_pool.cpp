@@ -1,5 +1,6 @@
 #include "game/core/object_pool.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "engine/core/log.h"
@@ -110,7 +111,23 @@ GameObject* ObjectPool::MakeNetworked(engine::World& world, NetworkObjectMaker& 
   PushObject(*object);
   object->SetParent(&Parent(world, mark.key + "NetworkPool", true));
   made_.push_back(object->handle());
+  ++QueueFor(key).made;
   return object;
+}
+
+void ObjectPool::Reserve(engine::World& world, NetworkObjectMaker& net, std::string_view templatePath, std::size_t count) {
+  const std::string_view key = PoolKeyOfPath(templatePath);
+  auto it = reserved_.find(key);
+  if (it == reserved_.end()) it = reserved_.emplace(std::string(key), 0).first;
+  it->second += count;
+  // By key each time: making an object may wake users that reserve in turn.
+  while (QueueFor(key).made < reserved_.find(key)->second)
+    if (!MakeNetworked(world, net, templatePath, key)) return;
+}
+
+void ObjectPool::Release(std::string_view templatePath, std::size_t count) {
+  if (auto it = reserved_.find(PoolKeyOfPath(templatePath)); it != reserved_.end())
+    it->second -= std::min(count, it->second);
 }
 
 GameObject* ObjectPool::GetPoolMine(engine::World& world, NetworkObjectMaker& net, std::string_view templatePath,

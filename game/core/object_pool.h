@@ -49,6 +49,13 @@ class ObjectPool {
   /// Parks the object in its key's queue, inactive; its parent and position stay. A second
   /// return while parked is refused with a log line.
   void PushObject(engine::GameObject& object);
+  /// Sizes a networked pool from what the scene holds: adds `count` to what the key of the
+  /// template is reserved for, and makes objects owned here (parked) until the pool has made as
+  /// many as all its reservations, so that the takes they stand for find one ready. Objects are
+  /// made only when the reservations pass what the pool made before.
+  void Reserve(engine::World& world, NetworkObjectMaker& net, std::string_view templatePath, std::size_t count);
+  /// Gives back `count` of the template's reservations; its objects stay in the pool.
+  void Release(std::string_view templatePath, std::size_t count);
   /// Destroys on the network the networked objects the pool made that this client owns,
   /// destroys the parked local copies, and empties the table. Copies in use stay and join a
   /// fresh queue when they come back.
@@ -66,6 +73,7 @@ class ObjectPool {
     std::vector<engine::Handle<engine::GameObject>> slots;
     std::size_t head = 0;
     std::size_t count = 0;
+    std::size_t made = 0;  ///< objects made for the key since the last clear, parked or not
     void Push(engine::Handle<engine::GameObject> h);
     engine::Handle<engine::GameObject> Pop();
   };
@@ -81,6 +89,8 @@ class ObjectPool {
                                     std::string_view key);
 
   Table queues_;
+  // What live users hold of each key's pool (see Reserve); it outlives a clear, as they do.
+  std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>> reserved_;
   engine::Handle<engine::GameObject> root_;
   std::unordered_map<std::string, engine::Handle<engine::GameObject>> parents_;
   // Everything made since the last clear, so the clear reaches objects moved out of the root.

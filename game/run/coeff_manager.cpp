@@ -158,6 +158,10 @@ engine::net::ValueMap CoeffManager::CoeffMessage() {
 
 void CoeffManager::CoeffSyncStats() {
   if (!NetworkManager::IsMasterClient()) return;
+  // A call to the others reaches nobody while this client is alone in its room (offline, or
+  // before anyone joins; a late joiner hears the next one): the message is not even built.
+  const engine::net::NetworkService* service = engine::net::NetworkService::Current();
+  if (!service || service->client().players().size() < 2) return;
   if (engine::net::NetworkView* view = RunView())
     view->RPC("SyncCoeff", engine::net::CallTarget::Others, CoeffMessage());
 }

@@ -2,6 +2,7 @@
 #include <concepts>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/game_object.h"
@@ -28,8 +29,10 @@ using SkillTargets = std::vector<engine::Handle<engine::GameObject>>;
 ///   Condition `static bool Test(const Settings&, TimeLineModel&, const SkillTargets&)` and
 ///   optionally `static void Commit(...)` with the same parameters (and, where the clip combines
 ///   its targets otherwise than the module, `static bool ClipTest(...)`: the clip's whole test
-///   with its own effects, in place of `Test` and `Commit`); Target `static SkillTargets
-///   Select(...)`; Action `static void Act(...)`. The caster is the context's `creator`.
+///   with its own effects, in place of `Test` and `Commit`); Target `static void Select(...)`,
+///   which replaces the context's `trackTarget` in the storage it has (or leaves it as it is),
+///   or `static SkillTargets Select(...)`, whose fresh list becomes the `trackTarget`; Action
+///   `static void Act(...)`. The caster is the context's `creator`.
 template <class K>
 concept HasTargetType = requires(typename K::Settings s) { s.skillTargetType; };
 template <class K>
@@ -88,7 +91,8 @@ void RunKindAction(const typename K::Settings& settings, TimeLineModel& context,
     }
     if constexpr (HasCommit<K>) K::Commit(settings, context, targets);
   } else if constexpr (K::kFamily == SkillFamily::Target) {
-    context.trackTarget = K::Select(settings, context, targets);
+    if constexpr (std::is_void_v<decltype(K::Select(settings, context, targets))>) K::Select(settings, context, targets);
+    else context.trackTarget = K::Select(settings, context, targets);
   } else {
     K::Act(settings, context, targets);
   }

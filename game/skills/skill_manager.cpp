@@ -106,6 +106,16 @@ void SkillManager::FillSkillTarget(SkillTargetType type, const TimeLineModel& ti
   targets.clear();
 }
 
+std::vector<engine::physics::RaycastHit2D> SkillManager::TakeHits() {
+  SkillManager* m = instance();
+  return m ? std::move(m->hits_) : std::vector<engine::physics::RaycastHit2D>{};
+}
+
+void SkillManager::ReturnHits(std::vector<engine::physics::RaycastHit2D> hits) {
+  // The larger of two buffers is the one worth keeping.
+  if (SkillManager* m = instance(); m && hits.capacity() >= m->hits_.capacity()) m->hits_ = std::move(hits);
+}
+
 std::string_view SkillManager::GetMainAnimator() {
   SkillManager* m = instance();
   return m ? std::string_view(m->mainAnimator) : kMainAnimator;

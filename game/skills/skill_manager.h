@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/handle.h"
+#include "engine/physics/physics_2d.h"
 #include "game/core/id_numbers.h"
 #include "game/core/manager_instances.h"
 #include "game/skills/skill_model_data.h"
@@ -66,6 +67,11 @@ class SkillManager : public BoundManager<SkillManager> {
   /// The same list written into `targets` (replacing what it held), in the storage it has.
   static void FillSkillTarget(SkillTargetType type, const TimeLineModel& timeLine,
                               std::vector<engine::Handle<engine::GameObject>>& targets);
+  /// A buffer for a target selection's query, kept between selections so that a steady fight
+  /// selects without heap allocation: the kept one, or an empty one while it is out (a selection
+  /// inside another) or without a manager. Give it back with `ReturnHits`.
+  static std::vector<engine::physics::RaycastHit2D> TakeHits();
+  static void ReturnHits(std::vector<engine::physics::RaycastHit2D> hits);
   /// The child paths of the live instance; the defaults without one. Views of the instance's
   /// own fields, good until those change.
   static std::string_view GetMainAnimator();
@@ -103,6 +109,7 @@ class SkillManager : public BoundManager<SkillManager> {
   // The plain contexts of the casts in progress, the first `castContextsLent_` of them lent.
   std::vector<std::shared_ptr<TimeLineModel>> castContexts_;
   std::size_t castContextsLent_ = 0;
+  std::vector<engine::physics::RaycastHit2D> hits_;
   IdNumbers skillNumbers_;
   bool idsChecked_ = false;
   /// The file of each record loaded.

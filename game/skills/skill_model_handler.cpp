@@ -13,6 +13,7 @@
 #include "game/skills/cast_context.h"
 #include "game/combat/entity_command.h"
 #include "game/core/input_control_manager.h"
+#include "game/core/network_manager.h"
 #include "game/core/player_input_control.h"
 #include "game/skills/skill_cast.h"
 #include "game/skills/skill_manager.h"
@@ -54,6 +55,33 @@ void SkillModelHandler::Start() {
     info.cooldownTimer = info.skillModelData->cooldown;
     if (info.skillModelData->cooldown > 0) info.curStack = 0;
   }
+}
+
+std::size_t SkillModelHandler::TimeLinesAtOnce() const {
+  std::size_t timed = 0;
+  double longest = 0, shortestLock = 0;
+  for (const auto& id : skillList) {
+    const auto skill = SkillManager::GetSkillModelData(id);
+    if (!skill || !skill->timeLine || skill->skillModelType == SkillModelType::None) continue;
+    ++timed;
+    longest = std::max(longest, skill->timeLine->duration);
+    if (skill->continuous > 0 && (shortestLock == 0 || skill->continuous < shortestLock)) shortestLock = skill->continuous;
+  }
+  if (timed == 0) return 0;
+  if (shortestLock == 0) return timed;
+  return std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(longest / shortestLock - 1e-6)));
+}
+
+void SkillModelHandler::OnEnable() {
+  // The crowd of computer-controlled casters is what a fight's timelines scale with; a
+  // client's own character takes its few from the pool as it goes.
+  if (ActsHere(gameObject()) && !IsPlayer())
+    reservedTimeLines_ = NetworkManager::ReservePool(TimeLineModel::kTemplatePath, TimeLinesAtOnce());
+}
+
+void SkillModelHandler::OnDisable() {
+  NetworkManager::ReleasePool(TimeLineModel::kTemplatePath, reservedTimeLines_);
+  reservedTimeLines_ = 0;
 }
 
 void SkillModelHandler::Update() {

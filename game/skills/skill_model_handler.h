@@ -45,6 +45,11 @@ class SkillModelHandler : public engine::Component, public SkillHandlerStacks {
   /// Builds the infos from `skillList` (ids the registry lacks are left out); a skill with a
   /// recharge time starts empty.
   void Start() override;
+  /// A computer-controlled caster, on its owner, reserves the skill timelines its slot casts can
+  /// play at once in the timeline pool (made now, where it grows), and gives them back when
+  /// disabled.
+  void OnEnable() override;
+  void OnDisable() override;
   /// The poll, on the owner.
   void Update() override;
   /// The recharge, on the owner.
@@ -69,12 +74,18 @@ class SkillModelHandler : public engine::Component, public SkillHandlerStacks {
   static float RechargeRate(SkillModelType slot, const EntityStats* stats);
   /// The stacks a stack stat gives: its whole part after adding 0.9.
   static int MaxStackOf(float stackStat);
+  /// How many timelines the slot skills of `skillList` can play at once: a slot cast locks
+  /// every slot for its `continuous` seconds, so the longest timeline over the shortest lock,
+  /// rounded up; one per skill when none locks; 0 without a timeline.
+  std::size_t TimeLinesAtOnce() const;
 
  private:
   const EntityStats* Stats() const;
   bool IsPlayer() const;
   void Poll(float dt);
   void Recharge(float dt);
+
+  std::size_t reservedTimeLines_ = 0;
 };
 
 }  // namespace game

@@ -18,9 +18,10 @@ namespace game {
 
 namespace {
 
-SkillTargets One(const engine::GameObject* object) {
-  if (!object) return {};
-  return {object->handle()};
+// The selection of one object, or of none.
+void SelectOne(TimeLineModel& context, const engine::GameObject* object) {
+  if (object) context.trackTarget.assign(1, object->handle());
+  else context.trackTarget.clear();
 }
 
 const Entity* EntityOf(const engine::GameObject* object) { return object ? object->TryGet<Entity>() : nullptr; }
@@ -46,9 +47,9 @@ void EntitiesNearOriginTarget::Settings::Bind(engine::reflect::TypeBuilder<Setti
       .Field("hitAlly", &Settings::hitAlly);
 }
 
-SkillTargets EntitiesNearOriginTarget::Select(const Settings& s, TimeLineModel& context, const SkillTargets&) {
+void EntitiesNearOriginTarget::Select(const Settings& s, TimeLineModel& context, const SkillTargets&) {
   const engine::GameObject* origin = SkillOrigin(s.skillTargetType, context);
-  if (!origin) return context.trackTarget;
+  if (!origin) return;
   engine::Vec2 offset = s.offset;
   if (origin->LossyScale().x < 0) offset.x = -offset.x;
   const engine::Vec2 centre = origin->Position().xy() + offset;
@@ -56,8 +57,12 @@ SkillTargets EntitiesNearOriginTarget::Select(const Settings& s, TimeLineModel& 
 
   const engine::GameObject* caster = context.creator.Get();
   const Entity* casterEntity = EntityOf(caster);
-  SkillTargets taken;
-  for (const auto& hit : engine::physics::Physics2D::OverlapCircleAll(centre, s.radius, TagLayerMaskManager::GetLayerEntity())) {
+  // The origin may be the head of this list: it is read above, before the list is replaced.
+  SkillTargets& taken = context.trackTarget;
+  taken.clear();
+  std::vector<engine::physics::RaycastHit2D> hits = SkillManager::TakeHits();
+  engine::physics::Physics2D::OverlapCircleAll(centre, s.radius, {.layers = TagLayerMaskManager::GetLayerEntity()}, hits);
+  for (const auto& hit : hits) {
     const engine::GameObject* x = hit.gameObject();
     if (!x) continue;
     const Entity* entity = EntityOf(x);
@@ -67,82 +72,76 @@ SkillTargets EntitiesNearOriginTarget::Select(const Settings& s, TimeLineModel& 
     // An object with several colliders in the circle (a boss's hitboxes) is one target.
     if (take && std::find(taken.begin(), taken.end(), x->handle()) == taken.end()) taken.push_back(x->handle());
   }
-  return taken;
+  SkillManager::ReturnHits(std::move(hits));
 }
 
 void SelectBulletAoeCreatorTarget::Settings::Bind(engine::reflect::TypeBuilder<Settings>& b) {
   b.Field("damageOrBuff", &Settings::damageOrBuff).Field("bullletOrAoe", &Settings::damageOrBuff);
 }
 
-SkillTargets SelectBulletAoeCreatorTarget::Select(const Settings& s, TimeLineModel& context, const SkillTargets&) {
-  const engine::GameObject* caster = context.creator.Get();
-  if (!caster) return {};
-  if (s.damageOrBuff == BulletOrAoe::Bullet) {
-    if (const auto* bullet = caster->TryGet<BulletHandler>(); bullet && bullet->bulletInfo)
-      return One(bullet->bulletInfo->creator.Get());
-  } else if (const auto* aoe = caster->TryGet<AoeHandler>(); aoe && aoe->aoeInfo) {
-    return One(aoe->aoeInfo->creator.Get());
-  }
-  return {};
+void SelectBulletAoeCreatorTarget::Select(const Settings& s, TimeLineModel& context, const SkillTargets&) {
+  const auto creatorOf = [&s](const engine::GameObject* caster) -> const engine::GameObject* {
+    if (!caster) return nullptr;
+    if (s.damageOrBuff == BulletOrAoe::Bullet) {
+      const auto* bullet = caster->TryGet<BulletHandler>();
+      return bullet && bullet->bulletInfo ? bullet->bulletInfo->creator.Get() : nullptr;
+    }
+    const auto* aoe = caster->TryGet<AoeHandler>();
+    return aoe && aoe->aoeInfo ? aoe->aoeInfo->creator.Get() : nullptr;
+  };
+  SelectOne(context, creatorOf(context.creator.Get()));
 }
 
 void SelectDamageBuffTarget::Settings::Bind(engine::reflect::TypeBuilder<Settings>& b) {
   b.Field("damageOrBuff", &Settings::damageOrBuff).Field("isTarget", &Settings::isTarget);
 }
 
-SkillTargets SelectDamageBuffTarget::Select(const Settings& s, TimeLineModel& context, const SkillTargets&) {
+void SelectDamageBuffTarget::Select(const Settings& s, TimeLineModel& context, const SkillTargets&) {
+  const engine::GameObject* picked = nullptr;
   if (s.damageOrBuff == DamageOrBuff::DamageInfo) {
-    if (context.damageInfo) return One((s.isTarget ? context.damageInfo->target : context.damageInfo->creator).Get());
+    if (context.damageInfo) picked = (s.isTarget ? context.damageInfo->target : context.damageInfo->creator).Get();
   } else if (context.buffInfo) {
-    return One((s.isTarget ? context.buffInfo->target : context.buffInfo->creator).Get());
+    picked = (s.isTarget ? context.buffInfo->target : context.buffInfo->creator).Get();
   }
-  return {};
+  SelectOne(context, picked);
 }
 
 void SelectNearEntityTarget::Settings::Bind(engine::reflect::TypeBuilder<Settings>& b) {
   b.Field("factionsType", &Settings::factionsType).Field("distance", &Settings::distance);
 }
 
-SkillTargets SelectNearEntityTarget::Select(const Settings& s, TimeLineModel& context, const SkillTargets&) {
+void SelectNearEntityTarget::Select(const Settings& s, TimeLineModel& context, const SkillTargets&) {
   const engine::GameObject* origin = SkillOrigin(s.skillTargetType, context);
-  if (!origin) return context.trackTarget;
-  return One(EntityCommand::GetNearEnemyTarget(origin->handle(), s.factionsType, s.distance).Get());
+  if (!origin) return;
+  SelectOne(context, EntityCommand::GetNearEnemyTarget(origin->handle(), s.factionsType, s.distance).Get());
 }
 
 void SelectPathTarget::Settings::Bind(engine::reflect::TypeBuilder<Settings>& b) { b.Field("path", &Settings::path); }
 
-SkillTargets SelectPathTarget::Select(const Settings& s, TimeLineModel& context, const SkillTargets&) {
+void SelectPathTarget::Select(const Settings& s, TimeLineModel& context, const SkillTargets&) {
   const engine::GameObject* origin = SkillOrigin(s.skillTargetType, context);
   const engine::GameObject* child = origin ? origin->FindChild(s.path) : nullptr;
-  if (!child) return context.trackTarget;
-  return One(child);
+  if (child) SelectOne(context, child);
 }
 
 void SelectPlayersTarget::Settings::Bind(engine::reflect::TypeBuilder<Settings>& b) {
   b.Field("isMine", &Settings::isMine).Field("isAll", &Settings::isAll);
 }
 
-SkillTargets SelectPlayersTarget::Select(const Settings& s, TimeLineModel&, const SkillTargets&) {
-  SkillTargets out;
-  const auto addOthers = [&out] {
-    for (const engine::GameObject* p : NetworkManager::GetPlayers()) out.push_back(p->handle());
-  };
-  if (s.isMine) out = One(NetworkManager::GetMinePlayer());
-  else addOthers();
-  if (s.isAll) {
-    out = One(NetworkManager::GetMinePlayer());
-    addOthers();
-  }
-  return out;
+void SelectPlayersTarget::Select(const Settings& s, TimeLineModel& context, const SkillTargets&) {
+  SkillTargets& out = context.trackTarget;
+  const auto addOthers = [&out] { NetworkManager::ForEachPlayer([&out](const engine::GameObject& p) { out.push_back(p.handle()); }); };
+  if (s.isMine || s.isAll) SelectOne(context, NetworkManager::GetMinePlayer());
+  else out.clear();
+  if (!s.isMine || s.isAll) addOthers();
 }
 
-SkillTargets SelectThreatTarget::Select(const Settings&, TimeLineModel& context, const SkillTargets&) {
-  if (!context.creator.Get()) return {};
-  return One(EntityCommand::GetEntityThreat(context.creator).Get());
+void SelectThreatTarget::Select(const Settings&, TimeLineModel& context, const SkillTargets&) {
+  SelectOne(context, context.creator.Get() ? EntityCommand::GetEntityThreat(context.creator).Get() : nullptr);
 }
 
-SkillTargets SelfTarget::Select(const Settings&, TimeLineModel& context, const SkillTargets&) {
-  return One(context.creator.Get());
+void SelfTarget::Select(const Settings&, TimeLineModel& context, const SkillTargets&) {
+  SelectOne(context, context.creator.Get());
 }
 
 void RegisterTargetKindEnums(engine::reflect::Registry& registry) {

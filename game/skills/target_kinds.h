@@ -28,7 +28,7 @@ struct EntitiesNearOriginTarget {
     bool hitAlly = false;
     static void Bind(engine::reflect::TypeBuilder<Settings>& b);
   };
-  static SkillTargets Select(const Settings& s, TimeLineModel& context, const SkillTargets& targets);
+  static void Select(const Settings& s, TimeLineModel& context, const SkillTargets& targets);
 };
 
 /// The entity that shot the casting bullet or made the casting area.
@@ -39,7 +39,7 @@ struct SelectBulletAoeCreatorTarget {
     BulletOrAoe damageOrBuff = BulletOrAoe::Bullet;
     static void Bind(engine::reflect::TypeBuilder<Settings>& b);
   };
-  static SkillTargets Select(const Settings& s, TimeLineModel& context, const SkillTargets& targets);
+  static void Select(const Settings& s, TimeLineModel& context, const SkillTargets& targets);
 };
 
 /// The target or creator of the triggering hit or buff.
@@ -51,7 +51,7 @@ struct SelectDamageBuffTarget {
     bool isTarget = true;
     static void Bind(engine::reflect::TypeBuilder<Settings>& b);
   };
-  static SkillTargets Select(const Settings& s, TimeLineModel& context, const SkillTargets& targets);
+  static void Select(const Settings& s, TimeLineModel& context, const SkillTargets& targets);
 };
 
 /// The nearest entity of a faction around the origin (the faction to find, not one relative
@@ -64,7 +64,7 @@ struct SelectNearEntityTarget {
     float distance = 0;
     static void Bind(engine::reflect::TypeBuilder<Settings>& b);
   };
-  static SkillTargets Select(const Settings& s, TimeLineModel& context, const SkillTargets& targets);
+  static void Select(const Settings& s, TimeLineModel& context, const SkillTargets& targets);
 };
 
 /// A child object of the origin.
@@ -75,7 +75,7 @@ struct SelectPathTarget {
     std::string path;
     static void Bind(engine::reflect::TypeBuilder<Settings>& b);
   };
-  static SkillTargets Select(const Settings& s, TimeLineModel& context, const SkillTargets& targets);
+  static void Select(const Settings& s, TimeLineModel& context, const SkillTargets& targets);
 };
 
 /// Player characters, this client's own first.
@@ -87,7 +87,7 @@ struct SelectPlayersTarget {
     bool isAll = false;
     static void Bind(engine::reflect::TypeBuilder<Settings>& b);
   };
-  static SkillTargets Select(const Settings& s, TimeLineModel& context, const SkillTargets& targets);
+  static void Select(const Settings& s, TimeLineModel& context, const SkillTargets& targets);
 };
 
 /// The caster's top threat of another faction.
@@ -96,7 +96,7 @@ struct SelectThreatTarget {
   struct Settings {
     static void Bind(engine::reflect::TypeBuilder<Settings>&) {}
   };
-  static SkillTargets Select(const Settings& s, TimeLineModel& context, const SkillTargets& targets);
+  static void Select(const Settings& s, TimeLineModel& context, const SkillTargets& targets);
 };
 
 /// The caster.
@@ -105,7 +105,7 @@ struct SelfTarget {
   struct Settings {
     static void Bind(engine::reflect::TypeBuilder<Settings>&) {}
   };
-  static SkillTargets Select(const Settings& s, TimeLineModel& context, const SkillTargets& targets);
+  static void Select(const Settings& s, TimeLineModel& context, const SkillTargets& targets);
 };
 
 /// Registers the selectors' enums.

@@ -172,6 +172,26 @@ TEST_F(PlayerBindings, StartNoticeNamesTheDevice) {
   EXPECT_EQ(started[2].second, otherPad);
 }
 
+TEST_F(PlayerBindings, ListenersChangedInsideANoticeHearFromTheNextFrame) {
+  std::vector<std::string> heard;
+  int second = 0;
+  asset.AddStartedListener([&](const InputAction& a, InputDeviceInfo) {
+    heard.push_back("first " + a.name());
+    if (second == 0) return;
+    asset.RemoveStartedListener(second);
+    second = 0;
+    asset.AddStartedListener([&](const InputAction& b, InputDeviceInfo) { heard.push_back("third " + b.name()); });
+  });
+  second = asset.AddStartedListener([&](const InputAction& a, InputDeviceInfo) { heard.push_back("second " + a.name()); });
+  Frame([&] { Inject("<Keyboard>/e", 1); });
+  EXPECT_EQ(heard, (std::vector<std::string>{"first PickUp", "second PickUp", "first NextPage", "second NextPage"}))
+      << "the listeners of the frame's start hear all of its notices";
+  heard.clear();
+  Frame([&] { Inject("<Keyboard>/e", 0); });
+  Frame([&] { Inject("<Keyboard>/e", 1); });
+  EXPECT_EQ(heard, (std::vector<std::string>{"first PickUp", "third PickUp", "first NextPage", "third NextPage"}));
+}
+
 TEST_F(PlayerBindings, TouchStickDrivesMoveAndNavigate) {
   std::vector<InputDeviceInfo> started;
   asset.AddStartedListener([&](const InputAction&, InputDeviceInfo d) { started.push_back(d); });

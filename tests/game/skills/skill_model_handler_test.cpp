@@ -143,6 +143,46 @@ TEST_F(SkillGame, ASlotCastWalksItsReadyInfosInOrder) {
   EXPECT_EQ(Lines(caster), (Strings{"charged Caster"})) << "a charged skill ends the call, without hooks";
 }
 
+TEST_F(SkillGame, AnEnabledCasterSizesTheTimelinePoolForTheCastsItCanHaveInPlay) {
+  const auto timed = [](double seconds, const char* lock) {
+    return std::string(R"("continuous": )") + lock + R"(, "timeLine": )" + SkillTimeline("[]", seconds);
+  };
+  // The longest timeline (0.7 s) over the shortest lock-out (0.15 s): five plays at once at most.
+  AddSkill(*world, Json::parse(Skill("long", "Secondary", timed(0.7, "0.5"))));
+  AddSkill(*world, Json::parse(Skill("quick", "Primary", timed(0.3, "0.15"))));
+  AddSkill(*world, Json::parse(Skill("hooked", "None", timed(3, "0"))));  // fired by hooks, not by a slot
+  const auto made = [&] { return world->FindObjectsOfType<game::TimeLineModel>(true).size(); };
+  const auto caster = [&](const std::string& name) -> SkillModelHandler& {
+    auto& o = world->CreateObject(name);
+    o.SetActive(false);
+    auto& handler = o.AddComponent<SkillModelHandler>();
+    handler.skillList = {"long", "quick", "hooked"};
+    handler.castTimer = 100;  // no poll of its own
+    o.SetActive(true);
+    return handler;
+  };
+  const std::size_t before = made();
+  SkillModelHandler& first = caster("First");
+  EXPECT_EQ(first.TimeLinesAtOnce(), 5u);
+  EXPECT_EQ(made(), before + 5);
+  first.gameObject().SetActive(false);
+  first.gameObject().SetActive(true);
+  EXPECT_EQ(made(), before + 5) << "enabled again, it holds what it held";
+  caster("Second");
+  EXPECT_EQ(made(), before + 10);
+
+  world->Tick();
+  std::size_t inPlay = 0;
+  // A new slot cast ends a running Primary, so the overlap comes from the longer Secondary.
+  for (int i = 0; i < 60; ++i) {
+    first.CastSkillModel(SkillModelType::Secondary);
+    world->Tick();
+    inPlay = std::max(inPlay, Running(first.gameObject()).size());
+  }
+  EXPECT_GE(inPlay, 2u);
+  EXPECT_EQ(made(), before + 10) << "the casts take what was made for them";
+}
+
 // A computer-controlled caster casts its slots on a timer, at the foe that tops its threat.
 TEST_F(SkillGame, AnEnemyPollsOnATimerAtItsTopThreat) {
   AddSkill(*world, Json::parse(R"({"id": "bite", "skillModelType": "Primary",

@@ -83,6 +83,20 @@ TEST_F(TargetClips, WithoutAnOriginTheTrackStaysAsItWas) {
       << "no buff record: an empty track";
 }
 
+TEST_F(TargetClips, ASelectionAroundTheTrackHeadReplacesTheTrackItStartedFrom) {
+  Target("Foe", {101, 0});
+  Target("Beside", {101.4f, 0});
+  Target("Far", {104, 0});
+  hero->SetLayer(kEntityLayer);
+  // The first selector puts Foe at the head of the track; the second works around that head
+  // and writes its answer over the same track.
+  EXPECT_EQ(Sorted(Track(R"([{"kind": "SelectNearEntityTarget", "start": 0, "duration": 0.05, "distance": 10,
+                               "factionsType": "Hostile"},
+                              {"kind": "EntitiesNearOrigin", "start": 0.1, "radius": 0.6, "skillTargetType": "Track"}])",
+                         *hero)),
+            (Strings{"Beside", "Foe"}));
+}
+
 TEST_F(TargetClips, SelectorsReachTheirEntities) {
   Target("Friend", {102, 0}, game::FactionsType::Friendly);
   Target("Foe", {101, 0});
