@@ -51,7 +51,11 @@ struct LoopbackPair {
 // A datagram of peer 5, session 1: the flags, then a sent time when flagged, then `commands`.
 Bytes Datagram(std::uint16_t flags, const Bytes& commands, std::uint16_t sentTime = 0x1234) {
   const std::uint16_t field = static_cast<std::uint16_t>(flags | (1 << ENET_PROTOCOL_HEADER_SESSION_SHIFT) | 5);
-  Bytes d{static_cast<std::uint8_t>(field >> 8), static_cast<std::uint8_t>(field & 0xFF)};
+  // Reserved ahead: GCC 12's Release build otherwise warns on the insert below for a two-byte start.
+  Bytes d;
+  d.reserve(4 + commands.size());
+  d.push_back(static_cast<std::uint8_t>(field >> 8));
+  d.push_back(static_cast<std::uint8_t>(field & 0xFF));
   if ((flags & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) != 0) {
     d.push_back(static_cast<std::uint8_t>(sentTime >> 8));
     d.push_back(static_cast<std::uint8_t>(sentTime & 0xFF));
