@@ -411,18 +411,23 @@ void ShardServer::RelayTransform(Client& c, std::span<const std::uint8_t> frame)
 
 void ShardServer::RelayEvent(Client& c, std::span<const std::uint8_t> frame) {
   net::ByteReader in(frame.subspan(1));
+  const std::uint8_t receivers = in.U8();
   in.U8();
   net::SkipValue(in, 1);
-  if (!in.ok() || !in.AtEnd()) return host_.Malformed(c, "RaiseEvent: a bad payload");
+  if (!in.ok() || !in.AtEnd() || receivers > net::EnumLimit(net::EventReceivers{})) {
+    return host_.Malformed(c, "RaiseEvent: a bad header or payload");
+  }
   Room* room = RoomOf(c);
   // Events are unreliable: a refusal would be as unreliable, so they are dropped quietly.
   if (room == nullptr || !host_.AllowCall(c)) return;
+  // EventDelivered is the sender, then the code and payload as they came.
   relay_.Clear();
   relay_.U8(static_cast<std::uint8_t>(MessageId::EventDelivered));
   relay_.VarI32(c.actor);
   auto& out = relay_.bytes();
-  out.insert(out.end(), frame.begin() + 1, frame.end());
-  BroadcastFrame(*room, out, 0, net::kEventChannel);
+  out.insert(out.end(), frame.begin() + 2, frame.end());
+  const bool others = static_cast<net::EventReceivers>(receivers) == net::EventReceivers::Others;
+  BroadcastFrame(*room, out, others ? c.actor : 0, net::kEventChannel);
 }
 
 }  // namespace roomservice

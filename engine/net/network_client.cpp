@@ -608,13 +608,13 @@ bool NetworkClient::Call(std::int32_t viewId, const std::string& method, CallTar
   return true;
 }
 
-bool NetworkClient::RaiseEvent(std::uint8_t code, Value payload) {
+bool NetworkClient::RaiseEvent(std::uint8_t code, Value payload, EventReceivers receivers) {
   if (!RequireRoom("event")) return false;
   if (offline_) {
-    if (callbacks_.onEvent) callbacks_.onEvent(code, payload, localActor_);
+    if (receivers == EventReceivers::All && callbacks_.onEvent) callbacks_.onEvent(code, payload, localActor_);
     return true;
   }
-  Send(net::RaiseEvent{code, std::move(payload)}, kEventChannel);
+  Send(net::RaiseEvent{receivers, code, std::move(payload)}, kEventChannel);
   return true;
 }
 

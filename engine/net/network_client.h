@@ -143,8 +143,9 @@ class NetworkClient {
   bool TransferOwnership(std::int32_t viewId, std::int32_t newOwner);
   /// All runs onCall here at once, inside this call, then sends; Others never run here.
   bool Call(std::int32_t viewId, const std::string& method, CallTarget target, ValueArray args);
-  /// Unreliable, to every member including this client (at once when offline).
-  bool RaiseEvent(std::uint8_t code, Value payload);
+  /// Unreliable, to every member including this client (at once when offline), or with Others to
+  /// the other members only.
+  bool RaiseEvent(std::uint8_t code, Value payload, EventReceivers receivers = EventReceivers::All);
 
   /// Unreliable, to the others, in one message: the poses of objects this client controls, in
   /// rising view id order, each view once. Offline there is nobody to tell. False when not in a

@@ -11,7 +11,7 @@
 namespace engine::net {
 
 /// Bumped whenever a message's fields change; a client of another version is refused.
-constexpr std::uint32_t kProtocolVersion = 6;
+constexpr std::uint32_t kProtocolVersion = 7;
 
 /// ENet channels: everything but events and transform states goes reliable and ordered on 0;
 /// those two go unreliable on 1.
@@ -86,6 +86,10 @@ enum class MessageId : std::uint8_t {
 /// only the others; OthersBuffered: the others, and the room keeps it for later joiners.
 enum class CallTarget : std::uint8_t { All = 0, Others = 1, OthersBuffered = 2 };
 constexpr std::uint8_t EnumLimit(CallTarget) { return 2; }
+
+/// Who an event reaches: every member, the sender too, or the others only.
+enum class EventReceivers : std::uint8_t { All = 0, Others = 1 };
+constexpr std::uint8_t EnumLimit(EventReceivers) { return 1; }
 
 /// Why the server refused a request; each refusal has its own code.
 enum class ErrorCode : std::uint8_t {
@@ -348,10 +352,12 @@ struct Call {
 
 struct RaiseEvent {
   static constexpr MessageId kId = MessageId::RaiseEvent;
+  EventReceivers receivers = EventReceivers::All;
   std::uint8_t code = 0;
   Value payload;
   template <class S, class F>
   static void Visit(S& s, F& f) {
+    f("receivers", s.receivers);
     f("code", s.code);
     f("payload", s.payload);
   }

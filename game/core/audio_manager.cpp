@@ -96,7 +96,7 @@ void AudioManager::Start() {
   }
   source->group = "BG";
   BGAudioSource = source->HandleAs<AudioSource>();
-  // Broadcast event 2, from every client including this one, lands here.
+  // Broadcast event 2 lands here, the sender's own at once as it raises it.
   BroadcastSinks::Of(world()).playSound = [self = HandleAs<AudioManager>()](engine::Vec3 position, const std::string& id) {
     if (AudioManager* m = self.Get()) m->PlayLocalAudio(position, id);
   };

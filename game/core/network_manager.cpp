@@ -73,7 +73,7 @@ void NetworkManager::OnEnable() { NetworkServiceOf(world()).callbacks().onEvent 
 
 NetworkManager* NetworkManager::LocalEventReceiver() {
   auto* service = net::NetworkService::Current();
-  if (!service || !service->client().IsOfflineMode() || !service->client().InRoom()) return nullptr;
+  if (!service || !service->client().InRoom()) return nullptr;
   const auto* receiver = service->callbacks().onEvent.target<EventReceiver>();
   return receiver ? receiver->self.Get() : nullptr;
 }
@@ -492,8 +492,17 @@ void NetworkManager::OnInstantiate(const net::NetworkObjectInfo& info) {
 
 namespace {
 
-void Raise(std::uint8_t code, net::ValueArray payload) {
-  if (auto* s = net::NetworkService::Current()) s->client().RaiseEvent(code, net::Value(std::move(payload)));
+// An event the sender played already goes to the others only; one it did not goes to everyone.
+void Raise(std::uint8_t code, net::ValueArray payload, bool playedHere = false) {
+  if (auto* s = net::NetworkService::Current())
+    s->client().RaiseEvent(code, net::Value(std::move(payload)),
+                           playedHere ? net::EventReceivers::Others : net::EventReceivers::All);
+}
+
+// Offline nobody else hears an event, so one played here needs no payload at all.
+bool Offline() {
+  auto* s = net::NetworkService::Current();
+  return s && s->client().IsOfflineMode();
 }
 
 net::Vec3 Wire(engine::Vec3 v) { return {v.x, v.y, v.z}; }
@@ -541,50 +550,62 @@ const IdNumbers& NetworkManager::DamageNumberColors() {
 void NetworkManager::SyncCreateUIDamageInfo(const std::string& uuid, float damage, bool isCrit, const std::string& color,
                                             engine::Vec2 position) {
   // What the reader would refuse goes the long way, to be refused with its message.
-  if (NetworkManager* m = LocalEventReceiver(); m && ReadsAsNumber(damage) && Finite(position))
-    return m->ShowUIDamageInfo(uuid, damage, isCrit, color, position);
+  NetworkManager* m = LocalEventReceiver();
+  const bool here = m && ReadsAsNumber(damage) && Finite(position);
+  if (here) m->ShowUIDamageInfo(uuid, damage, isCrit, color, position);
   engine::World* world = engine::World::Current();
-  if (!world) return;
-  Raise(Event_CreateUIDamageInfo, {IdentityRef(*world, uuid), ShortNumber(damage), net::Value(isCrit),
-                                   NetworkManager::DamageNumberColors().Ref(color), net::Value(net::Vec2{position.x, position.y})});
+  if ((here && Offline()) || !world) return;
+  Raise(Event_CreateUIDamageInfo,
+        {IdentityRef(*world, uuid), ShortNumber(damage), net::Value(isCrit),
+         NetworkManager::DamageNumberColors().Ref(color), net::Value(net::Vec2{position.x, position.y})},
+        here);
 }
 
 void NetworkManager::SyncCreateSound(engine::Vec3 position, const std::string& soundID) {
-  if (NetworkManager* m = LocalEventReceiver(); m && Finite(position)) return m->PlaySound(position, soundID);
+  NetworkManager* m = LocalEventReceiver();
+  const bool here = m && Finite(position);
+  if (here) m->PlaySound(position, soundID);
   engine::World* world = engine::World::Current();
-  if (!world) return;
-  Raise(Event_CreateSound, {ShortVector(position), BroadcastSinks::Of(*world).soundIds.Ref(soundID)});
+  if ((here && Offline()) || !world) return;
+  Raise(Event_CreateSound, {ShortVector(position), BroadcastSinks::Of(*world).soundIds.Ref(soundID)}, here);
 }
 
 void NetworkManager::SyncCreateEffect(const std::string& effectID, engine::Vec3 position, float angle, bool isFlip) {
   // What the reader would refuse goes the long way, to be refused with its message.
-  if (NetworkManager* m = LocalEventReceiver(); m && Finite(position) && ReadsAsNumber(angle))
-    return m->ShowEffect(effectID, position, angle, isFlip);
+  NetworkManager* m = LocalEventReceiver();
+  const bool here = m && Finite(position) && ReadsAsNumber(angle);
+  if (here) m->ShowEffect(effectID, position, angle, isFlip);
   engine::World* world = engine::World::Current();
-  if (!world) return;
+  if ((here && Offline()) || !world) return;
   const net::Value state = BroadcastSinks::Of(*world).effectStates.Ref(effectID);
   // Most effects are neither turned nor mirrored: those go without the two.
-  if (angle == 0 && !isFlip) return Raise(Event_CreateEffect, {state, ShortVector(position)});
-  Raise(Event_CreateEffect, {state, ShortVector(position), ShortNumber(angle), net::Value(isFlip)});
+  if (angle == 0 && !isFlip) return Raise(Event_CreateEffect, {state, ShortVector(position)}, here);
+  Raise(Event_CreateEffect, {state, ShortVector(position), ShortNumber(angle), net::Value(isFlip)}, here);
 }
 
 void NetworkManager::SyncCreateParticle(const std::string& particleID, const std::string& targetUUID,
                                         engine::Vec3 position) {
-  if (NetworkManager* m = LocalEventReceiver(); m && Finite(position)) return m->ShowParticle(particleID, targetUUID, position);
+  NetworkManager* m = LocalEventReceiver();
+  const bool here = m && Finite(position);
+  if (here) m->ShowParticle(particleID, targetUUID, position);
   engine::World* world = engine::World::Current();
-  if (!world) return;
-  Raise(Event_CreateParticle, {BroadcastSinks::Of(*world).particleIds.Ref(particleID),
-                               targetUUID.empty() ? net::Value(targetUUID) : IdentityRef(*world, targetUUID),
-                               ShortVector(position)});
+  if ((here && Offline()) || !world) return;
+  Raise(Event_CreateParticle,
+        {BroadcastSinks::Of(*world).particleIds.Ref(particleID),
+         targetUUID.empty() ? net::Value(targetUUID) : IdentityRef(*world, targetUUID), ShortVector(position)},
+        here);
 }
 
 void NetworkManager::SyncCreateCameraImpulse(engine::Vec3 location, float radius, std::int32_t shape, float time,
                                              float force, engine::Vec3 velocity) {
-  if (NetworkManager* m = LocalEventReceiver();
-      m && Finite(location) && Finite(velocity) && ReadsAsNumber(radius) && ReadsAsNumber(time) && ReadsAsNumber(force))
-    return m->CameraImpulse(location, radius, shape, time, force, velocity);
+  NetworkManager* m = LocalEventReceiver();
+  const bool here =
+      m && Finite(location) && Finite(velocity) && ReadsAsNumber(radius) && ReadsAsNumber(time) && ReadsAsNumber(force);
+  if (here) m->CameraImpulse(location, radius, shape, time, force, velocity);
+  if (here && Offline()) return;
   Raise(Event_CreateCameraImpulse, {net::Value(Wire(location)), net::Value(radius), net::Value(shape), net::Value(time),
-                                    net::Value(force), net::Value(Wire(velocity))});
+                                    net::Value(force), net::Value(Wire(velocity))},
+        here);
 }
 
 void NetworkManager::EventCreateUIDamageInfo(std::uint8_t code, const net::Value& payload) {

@@ -167,9 +167,9 @@ class NetworkManager : public BoundManager<NetworkManager>, public NetworkObject
   /// The receiver this manager installs for broadcast events: a named type, so that a sender
   /// can tell whether it is the one listening.
   struct EventReceiver;
-  /// The current World's manager when an event raised now would come straight back to it and
-  /// to nothing else (offline, in the room, its own receiver installed), else null. The sender
-  /// then hands it the values as they are, without packing and reading them.
+  /// The current World's manager when it is in the room with its own receiver installed, else
+  /// null. The sender plays its event there at once with the values as they are, and sends it
+  /// to the others only, so that the server never hands it its own event back to play again.
   static NetworkManager* LocalEventReceiver();
   // What the damage-number, sound, effect, particle and camera-impulse events do once read.
   void ShowUIDamageInfo(const std::string& uuid, float amount, bool isCrit, const std::string& color,

@@ -240,10 +240,16 @@ TEST_F(TwoInRoom, AllRunsOnceHereAtOnceAndOnceThereOthersNeverHere) {
   EXPECT_EQ(alice.LinesStartingWith("call:"), (std::vector<std::string>{"call:7:SyncAll:[1.5f,vec2]:from1"}));
 }
 
-TEST_F(TwoInRoom, EventsReachEveryoneTheSenderIncluded) {
-  bob.Do([](NetworkClient& c) { c.RaiseEvent(2, Value(ValueArray{Value(net::Vec3{1, 2, 3}), Value("hit")})); });
+TEST_F(TwoInRoom, EventsReachEveryoneTheSenderIncludedOrOnlyTheOthers) {
+  bob.Do([](NetworkClient& c) {
+    c.RaiseEvent(3, Value("others"), net::EventReceivers::Others);
+    c.RaiseEvent(2, Value(ValueArray{Value(net::Vec3{1, 2, 3}), Value("hit")}));
+  });
   EXPECT_TRUE(bob.WaitFor("event:2:[vec3,hit]:from2"));
   EXPECT_TRUE(alice.WaitFor("event:2:[vec3,hit]:from2"));
+  EXPECT_EQ(alice.LinesStartingWith("event:3"), (std::vector<std::string>{"event:3:others:from2"}));
+  // Both went on one channel in order: the later one's echo means the earlier one was not echoed.
+  EXPECT_TRUE(bob.LinesStartingWith("event:3").empty());
 }
 
 // Each end counts what it sent and took in by call, event and kind, in the codec's frame bytes,
@@ -256,7 +262,7 @@ TEST_F(TwoInRoom, TrafficIsCountedByNameAtBothEndsAndOnTheServer) {
   const std::uint64_t statsSent = frameBytes(net::Call{7, 0, "SyncUpdateEntityStats", CallTarget::Others, stats});
   const std::uint64_t showSent = frameBytes(net::Call{7, 0, "SyncShowEntity", CallTarget::Others, show});
   const std::uint64_t statsTaken = frameBytes(net::CallDelivered{1, 7, 0, "SyncUpdateEntityStats", stats});
-  const std::uint64_t eventSent = frameBytes(net::RaiseEvent{1, payload});
+  const std::uint64_t eventSent = frameBytes(net::RaiseEvent{net::EventReceivers::All, 1, payload});
   const std::uint64_t eventTaken = frameBytes(net::EventDelivered{1, 1, payload});
 
   for (ClientThread* c : {&alice, &bob}) c->Do([](NetworkClient& n) { n.ResetTraffic(); });

@@ -40,6 +40,9 @@ TEST(UntrustedPeers, MalformedFramesAreDroppedCountedAndTheServerKeepsServing) {
   truncated.resize(call.size() - 3);
   net::Value deep;
   for (int i = 0; i < 40; ++i) deep = Value(net::ValueArray{deep});
+  // An event for receivers that do not exist.
+  auto badReceivers = net::EncodeMessage(net::RaiseEvent{net::EventReceivers::Others, 1, Value("x")});
+  badReceivers[1] = 2;
   const std::vector<std::vector<std::uint8_t>> frames = {
       // A server message claiming Alice sent it: clients cannot speak for another actor.
       net::EncodeMessage(net::CallDelivered{1, 5, 0, "SyncForged", {}}),
@@ -47,7 +50,8 @@ TEST(UntrustedPeers, MalformedFramesAreDroppedCountedAndTheServerKeepsServing) {
       truncated,
       {0xFF, 0x01, 0x02},
       net::EncodeMessage(net::Call{5, 0, "SyncForged", CallTarget::Others, {Value(std::string(70 * 1024, 'x'))}}),
-      net::EncodeMessage(net::RaiseEvent{1, deep}),
+      net::EncodeMessage(net::RaiseEvent{net::EventReceivers::All, 1, deep}),
+      badReceivers,
   };
   for (const auto& f : frames) raw.SendBytes(f);
   raw.Send(net::Call{5, 0, "SyncReal", CallTarget::Others, {}});

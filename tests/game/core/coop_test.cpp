@@ -284,17 +284,22 @@ TEST_F(Coop, TheFiveEventsReachBothClients) {
       NetworkManager::SyncCreateEffect("Boom", {}, 0, false);
       NetworkManager::SyncCreateParticle("Smoke", guestId, {});
       NetworkManager::SyncCreateCameraImpulse({}, 1000, 0, 0.1f, 1, {});
+      EXPECT_EQ(hostSeen, expected) << "the sender plays its own events at once";
     });
-    // The host hears its own events back from the server, in its own time.
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     while (!heard && std::chrono::steady_clock::now() < until) {
-      heard = host->Get<bool>([&](World&) { return hostSeen.size() >= expected.size(); }) &&
-              guest->Get<bool>([&](World&) { return guestSeen.size() >= expected.size(); });
+      heard = guest->Get<bool>([&](World&) { return guestSeen.size() >= expected.size(); });
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   }
   ASSERT_TRUE(heard) << "the events on both clients";
-  host->Do([&](World&) { EXPECT_EQ(hostSeen, expected); });
+  // Long enough for an echo from the server to come back: the sender does not play them twice.
+  host->TickFor(100);
+  host->Do([&](World& w) {
+    EXPECT_EQ(hostSeen, expected);
+    for (std::uint8_t code = 1; code <= 5; ++code)
+      EXPECT_EQ(NetworkServiceOf(w).client().receivedTraffic().Event(code).messages, 0u) << int(code);
+  });
   guest->Do([&](World& w) {
     EXPECT_EQ(guestSeen, expected);
     auto numbers = w.FindObjectsOfType<UIDamageInfo>(true);
