@@ -54,6 +54,9 @@ constexpr float kRadToDeg = 180.0f / 3.14159265358979323846f;
 
 /// Rotates v by `degrees` counter-clockwise.
 inline Vec2 Rotate(Vec2 v, float degrees) {
+  // Most objects are never turned: skip the trigonometry with the floats it would give, since
+  // cos(±0) is 1 and sin(±0) is the same signed zero.
+  if (degrees == 0) return {v.x - v.y * degrees, v.x * degrees + v.y};
   float c = std::cos(degrees * kDegToRad), s = std::sin(degrees * kDegToRad);
   return {v.x * c - v.y * s, v.x * s + v.y * c};
 }

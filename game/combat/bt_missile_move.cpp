@@ -8,6 +8,8 @@
 #include "engine/physics/collider_2d.h"
 #include "game/combat/bullet_handler.h"
 #include "game/combat/entity.h"
+#include "game/combat/entity_command.h"
+#include "game/combat/entity_registry.h"
 
 namespace game {
 
@@ -49,7 +51,9 @@ engine::GameObject* BT_MissileMove::GetTarget(engine::GameObject& bullet) {
   const engine::Vec3 at = bullet.Position();
   engine::GameObject* best = nullptr;
   float bestDistance = 0;
-  world->ForEachWithTag("Entity", [&](engine::GameObject& o) {
+  // The registry's entities are the tagged objects bar the shots, which are never a target.
+  EntityRegistry::Of(*world).ForEachFiled(*world, [&](engine::GameObject& o) {
+    if (!EntityCommand::IsTaggedLive(o)) return;
     const float d = DistanceSquared(o.Position(), at);
     if (best && !(d < bestDistance)) return;
     const Entity* entity = o.TryGet<Entity>();

@@ -99,13 +99,9 @@ void EntityRegistry::CatchUp(const engine::World& world) {
   }
   // Merged back into creation order; the list keeps its storage.
   players_.clear();
-  const List& a = lists_[0];
-  const List& b = lists_[1];
-  for (std::size_t i = 0, j = 0; i < a.size() || j < b.size();) {
-    const bool takeA = j == b.size() || (i < a.size() && a[i].order < b[j].order);
-    const Entry& e = takeA ? a[i++] : b[j++];
+  ForEachEntry([&](const Entry& e) {
     if (const engine::GameObject* o = e.object.Get(); o && o->TryGet<PlayerMoveLink>()) players_.push_back(e);
-  }
+  });
 }
 
 }  // namespace game

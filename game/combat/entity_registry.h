@@ -50,6 +50,20 @@ class EntityRegistry : public engine::Service {
       if (i == 0 || list[i].order != list[i - 1].order)
         if (engine::GameObject* o = list[i].object.Get()) visit(*o);
   }
+  /// Calls `visit(GameObject&)` once for each live object filed under either faction, in
+  /// creation order (the tag search's order). Same rule for `visit`.
+  template <class F>
+  void ForEachFiled(const engine::World& world, F&& visit) {
+    FilePending();
+    CatchUp(world);
+    const Entry* last = nullptr;
+    ForEachEntry([&](const Entry& e) {
+      // An object with entities of both factions is listed twice, side by side in the merge.
+      if (last && last->order == e.order) return;
+      last = &e;
+      if (engine::GameObject* o = e.object.Get()) visit(*o);
+    });
+  }
   /// Calls `visit(GameObject&)` once for each live object filed with a player-movement role
   /// (a player character), in creation order. O(players), and once per fixed step or frame
   /// O(filed entities) to look for the role again. Same rule for `visit`.
@@ -72,6 +86,16 @@ class EntityRegistry : public engine::Service {
 
   static std::size_t Index(FactionsType faction) { return faction == FactionsType::Friendly ? 0 : 1; }
   static void Insert(List& list, const Entry& entry);
+  /// Calls `take(const Entry&)` for every entry of both lists, merged into creation order.
+  template <class F>
+  void ForEachEntry(F&& take) const {
+    const List& a = lists_[0];
+    const List& b = lists_[1];
+    for (std::size_t i = 0, j = 0; i < a.size() || j < b.size();) {
+      const bool takeA = j == b.size() || (i < a.size() && a[i].order < b[j].order);
+      take(takeA ? a[i++] : b[j++]);
+    }
+  }
   /// The entry of `entity` in `list`, or list.end().
   static List::iterator Find(List& list, std::uint64_t order, engine::Handle<Entity> entity);
   /// Sorts the entities enabled since the last visit into their lists.

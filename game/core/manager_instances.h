@@ -1,10 +1,11 @@
 #pragma once
-#include <typeindex>
-#include <unordered_map>
+#include <cstddef>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/core/service.h"
+#include "engine/core/type_ids.h"
 #include "engine/core/world.h"
 
 namespace game {
@@ -22,22 +23,32 @@ class ManagerInstances : public engine::Service {
 
   template <class T>
   void Bind(T& manager) {
-    bound_[typeid(T)] = manager.handle();
+    const std::size_t slot = Slot<T>();
+    if (slot >= bound_.size()) bound_.resize(slot + 1);
+    bound_[slot] = manager.handle();
   }
   /// Forgets `manager` if it is the bound one; a newer instance stays bound.
   template <class T>
   void Unbind(T& manager) {
-    auto it = bound_.find(typeid(T));
-    if (it != bound_.end() && it->second == manager.handle()) bound_.erase(it);
+    const std::size_t slot = Slot<T>();
+    if (slot < bound_.size() && bound_[slot] == manager.handle()) bound_[slot] = {};
   }
   template <class T>
   T* Get() const {
-    auto it = bound_.find(typeid(T));
-    return it == bound_.end() ? nullptr : dynamic_cast<T*>(it->second.Get());
+    const std::size_t slot = Slot<T>();
+    // Only Bind<T> fills T's slot, and a handle outlived by its component reads null.
+    return slot < bound_.size() ? static_cast<T*>(bound_[slot].Get()) : nullptr;
   }
 
  private:
-  std::unordered_map<std::type_index, engine::Handle<engine::Component>> bound_;
+  // The hit path asks for managers several times a hit: a type's slot is its engine type
+  // number, so a look-up is an index, not a hash and a cast.
+  template <class T>
+  static std::size_t Slot() {
+    return static_cast<std::size_t>(engine::TypeIds::IdOf<T>());
+  }
+
+  std::vector<engine::Handle<engine::Component>> bound_;
 };
 
 /// The bound instance of T in the current World, or null (no World, or none bound yet).

@@ -102,9 +102,10 @@ std::uint32_t TagLayerMaskManager::GetLayerEntity() {
   return m ? m->layerEntity : 0;
 }
 
-std::string TagLayerMaskManager::GetTagGround() {
+const std::string& TagLayerMaskManager::GetTagGround() {
+  static const std::string kGround = "Ground";
   auto* m = instance();
-  return m ? m->tagGround : std::string("Ground");
+  return m ? m->tagGround : kGround;
 }
 
 }  // namespace game

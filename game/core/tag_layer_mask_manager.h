@@ -36,8 +36,9 @@ class TagLayerMaskManager : public BoundManager<TagLayerMaskManager> {
   static std::uint32_t GetLayerGround();
   /// `layerEntity` of the bound instance; 0 while none is bound.
   static std::uint32_t GetLayerEntity();
-  /// `tagGround` of the bound instance; "Ground" while none is bound.
-  static std::string GetTagGround();
+  /// `tagGround` of the bound instance; "Ground" while none is bound. Read at once: the next
+  /// manager bound may move it.
+  static const std::string& GetTagGround();
 };
 
 }  // namespace game

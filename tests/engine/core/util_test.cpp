@@ -96,3 +96,25 @@ TEST(Utf8Cut, NeverSplitsACharacter) {
     EXPECT_EQ(s, c.expected) << c.text << " to " << c.max;
   }
 }
+
+#include <bit>
+#include <cmath>
+#include <limits>
+
+#include "engine/core/math.h"
+
+TEST(RotateUnturned, GivesTheFloatsOfTheFullRotation) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const engine::Vec2 cases[] = {{1.5f, -2.25f}, {-0.0f, 3}, {-0.0f, -3}, {0.0f, -0.0f}, {-0.0f, -0.0f}, {inf, 1}, {2, -inf}};
+  for (const float degrees : {0.0f, -0.0f}) {
+    const float c = std::cos(degrees * engine::kDegToRad), s = std::sin(degrees * engine::kDegToRad);
+    for (const engine::Vec2 v : cases) {
+      const engine::Vec2 want{v.x * c - v.y * s, v.x * s + v.y * c};
+      const engine::Vec2 got = engine::Rotate(v, degrees);
+      for (const auto& [g, w] : {std::pair{got.x, want.x}, std::pair{got.y, want.y}}) {
+        if (std::isnan(w)) EXPECT_TRUE(std::isnan(g)) << v.x << "," << v.y;
+        else EXPECT_EQ(std::bit_cast<std::uint32_t>(g), std::bit_cast<std::uint32_t>(w)) << v.x << "," << v.y << " at " << degrees;
+      }
+    }
+  }
+}

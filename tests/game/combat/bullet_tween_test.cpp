@@ -162,6 +162,19 @@ TEST_F(Strategies, AMissileChoosesTheNearestItMayHitAndTheFirstFoundOfATie) {
   EXPECT_EQ(game::BT_MissileMove::GetTarget(friendly.gameObject()), creator) << "the creator is the nearest ally";
 }
 
+TEST_F(Strategies, AMissileHittingBothSidesTakesTheFirstMadeOfATieAndNeverAShot) {
+  // The hostile is made first, the friendly second: a walk side by side would offer the friendly first.
+  GameObject& hostile = MakeEntity("Hostile", {3, 10}, FactionsType::Hostile);
+  MakeEntity("Friendly", {-3, 10}, FactionsType::Friendly);
+  const auto both = [](BulletData& d) { d.hitFoe = true, d.hitAlly = true; };
+  BulletHandler& boxedShot = Fire(std::make_shared<game::BT_MissileMove>(), {0, 10}, {1, 0}, 0, both);
+  boxedShot.gameObject().SetTag("Entity");
+  boxedShot.gameObject().AddComponent<engine::physics::BoxCollider2D>();
+  world.Tick();
+  BulletHandler& bullet = Fire(std::make_shared<game::BT_MissileMove>(), {0, 10}, {1, 0}, 0, both);
+  EXPECT_EQ(game::BT_MissileMove::GetTarget(bullet.gameObject()), &hostile);
+}
+
 TEST_F(Strategies, AMissileWithNothingToHitReturnsToItsCreatorWithATenthOfItsLife) {
   MakeEntity("Prey", {5, 0}, FactionsType::Hostile);
   BulletHandler& bullet = Fire(std::make_shared<game::BT_MissileMove>(), {0, 3}, {1, 0}, 0, [](BulletData& d) {
