@@ -119,11 +119,13 @@ void TargetMoveGround::SlopeCheck(Rigidbody2D& body) {
   const Vec2 p = body.position();
   const Vec2 origin{p.x, p.y + (_isSlopeUp ? 0.05f : 0.15f)};
   // The walker turns by its scale, never by rotation, so its right axis is the world's.
-  auto hit = Physics2D::Raycast(origin, {1, 0}, slopeDistance, ground);
-  if (hit) {
+  std::optional<engine::physics::RaycastHit2D> hit;
+  // Most steps nothing is beside the walker: one broad-phase pass then answers for both rays.
+  const bool clear = SideClear(origin, ground);
+  if (!clear && (hit = Physics2D::Raycast(origin, {1, 0}, slopeDistance, ground))) {
     _isSlopeFacingRight = true;
     _isSlope = true;
-  } else if ((hit = Physics2D::Raycast(origin, {-1, 0}, slopeDistance, ground))) {
+  } else if (!clear && (hit = Physics2D::Raycast(origin, {-1, 0}, slopeDistance, ground))) {
     _isSlopeFacingRight = false;
     _isSlope = true;
   } else {
@@ -152,6 +154,18 @@ void TargetMoveGround::SlopeCheck(Rigidbody2D& body) {
     if (_isSlopeDown) body.SetLinearDrag(10);
     SetMaterial(noFriction);
   }
+}
+
+bool TargetMoveGround::SideClear(Vec2 origin, engine::physics::LayerMask ground) const {
+  if (!(slopeDistance > 0)) return false;
+  // A thin box holding both rays, a little longer and thicker than they are: whatever a ray
+  // could hit overlaps it (an overlap also counts the polygons' skin and a collider around the
+  // origin, which only sends more cases on to the rays).
+  constexpr float kSlack = 0.02f;
+  engine::physics::QueryFilter filter;
+  filter.layers = ground;
+  return !Physics2D::AnyOverlapBox(origin, {2 * slopeDistance + kSlack, kSlack}, 0, filter,
+                                   [](const engine::physics::Collider2D&) { return true; });
 }
 
 void TargetMoveGround::SetMaterial(const engine::physics::PhysicsMaterial& material) {

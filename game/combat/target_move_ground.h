@@ -68,6 +68,8 @@ class TargetMoveGround : public engine::bt::ActionTask {
   /// `speedFactor`: final moveSpeed / 100 × actionSpeed.
   void Jump(engine::physics::Rigidbody2D& body, float strength, float speedFactor);
   void SlopeCheck(engine::physics::Rigidbody2D& body);
+  /// Whether nothing on `ground` lies within reach of the two side rays from `origin`.
+  bool SideClear(engine::Vec2 origin, engine::physics::LayerMask ground) const;
   void GroundCheck(const engine::physics::Rigidbody2D& body);
   void Move(engine::physics::Rigidbody2D& body, float speedFactor);
   void SetMaterial(const engine::physics::PhysicsMaterial& material);

@@ -9,6 +9,7 @@
 #include "engine/physics/rigidbody_2d.h"
 #include "game/combat/astar_handler.h"
 #include "game/combat/player_move_so.h"
+#include "game/combat/target_move_ground.h"
 #include "tests/game/combat/combat_test_support.h"
 #include "tests/game/combat/enemy_world.h"
 
@@ -122,6 +123,60 @@ TEST_F(EnemyMovement, WalkerEscapingRunsAwayAndHeldStillKeepsCountingTime) {
   world->Tick(100);
   EXPECT_NEAR(walker.Position().x, 1010, 0.05f);
   EXPECT_LT(GroundTimer(walker), -1.5f) << "the timers run on";
+}
+
+// What lies beside the walker at its side rays' height decides its slope state: a ramp within
+// reach on either side is a slope facing that side, one out of reach or a wall is none.
+TEST_F(EnemyMovement, WalkerFindsARampBesideItWithinReachOnEitherSide) {
+  struct Case {
+    const char* name;
+    float side;  // +1 right of the walker, -1 left, 0 nothing
+    float gap;   // from the walker's feet to where the ramp crosses the rays' height
+    float angle;
+    bool slope;
+  };
+  const Case cases[] = {
+      {"open ground", 0, 0, 0, false},
+      {"ramp on the right", 1, 0.3f, 30, true},
+      {"ramp on the left", -1, 0.3f, 30, true},
+      {"ramp out of reach", 1, 0.7f, 30, false},
+      {"wall on the right", 1, 0.3f, 85, false},
+  };
+  Map({"                              ", "##############################"});
+  Place(*hero, {1025, 1.05f});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Vec2 feet{1010, 1.05f};
+    GameObject& walker = Spawn("TestWalker", feet);
+    walker.Get<physics::Rigidbody2D>().SetBodyType(physics::BodyType::Kinematic);
+    GameObject* ramp = nullptr;
+    if (c.side != 0) {
+      // A long thin box turned so that its top face rises away from the walker and passes the
+      // rays' height (0.15 over the feet) `gap` from it.
+      const float turn = c.side > 0 ? c.angle : -c.angle, rad = turn * 3.14159265f / 180, half = 0.2f;
+      ramp = &world->CreateObject("Ramp");
+      ramp->SetLayer(world->layers().NameToLayer("Ground"));
+      ramp->transform().localRotation = turn;
+      ramp->transform().localPosition = {feet.x + c.side * c.gap + half * std::sin(rad), feet.y + 0.15f - half * std::cos(rad), 0};
+      ramp->AddComponent<physics::BoxCollider2D>().SetSize({4, 2 * half});
+    }
+    auto tree = OwnTree(walker, R"({"variables": [{"name": "Target", "type": "GameObject"}],
+      "root": {"type": "Parallel", "children": [{"type": "TargetUpdate", "target": {"shared": "Target"}},
+        {"type": "TargetMoveGround", "Stats": "TestWalker", "groundLayer": 1280, "target": {"shared": "Target"}}]}})");
+    auto& move = static_cast<game::TargetMoveGround&>(*tree->root().children()[1]);
+    // Until the first path comes, the walker does not look around.
+    for (int i = 0; i < 10 && !move.path().hasPath(); ++i) Step(*tree);
+    ASSERT_TRUE(move.path().hasPath());
+    walker.Get<physics::Rigidbody2D>().Teleport(feet);
+    Step(*tree);
+    EXPECT_EQ(move._isSlope, c.slope);
+    if (c.slope) {
+      EXPECT_EQ(move._isSlopeFacingRight, c.side > 0);
+      EXPECT_NEAR(move._slopeSideAngle, c.angle, 1);
+    }
+    walker.SetActive(false);
+    if (ramp) world->Destroy(*ramp);
+  }
 }
 
 // The ground box counts what the walker could stand on: not its own trigger, not a bullet, but
