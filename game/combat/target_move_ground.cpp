@@ -89,8 +89,10 @@ engine::bt::TaskStatus TargetMoveGround::OnUpdate() {
   }
 
   SlopeCheck(*body);
-  GroundCheck(*body);
-  Move(*body, f);
+  const Vec2 feet = body->position();
+  const auto below = Physics2D::Raycast({feet.x, feet.y + kProbeRise}, {0, -1}, 1, groundLayer.Get());
+  GroundCheck(*body, below);
+  Move(*body, f, below);
 
   const float vx = body->velocity().x;
   auto& scale = gameObject().transform().localScale;
@@ -174,12 +176,22 @@ void TargetMoveGround::SetMaterial(const engine::physics::PhysicsMaterial& mater
   applied_ = material;
 }
 
-void TargetMoveGround::GroundCheck(const Rigidbody2D& body) {
+void TargetMoveGround::GroundCheck(const Rigidbody2D& body, const std::optional<engine::physics::RaycastHit2D>& below) {
   const Vec2 p = body.position();
   const Vec2 center{p.x, p.y + kGroundBoxRise};
+  const engine::GameObject& self = gameObject();
+  // The probe ray met something to stand on inside the ground box, on a layer the box looks at:
+  // the box would find it as well, so its pass over the broad phase is spared. The slack keeps
+  // a hit on the box's bottom edge for the box itself to judge.
+  constexpr float kSlack = 0.01f;
+  constexpr float kBoxBottom = kGroundBoxRise - kGroundBox.y / 2;
+  if (below && below->distance <= kProbeRise - kBoxBottom - kSlack && (groundLayer.Get() & ~stats_->groundLayer) == 0)
+    if (const auto* c = below->collider.Get(); c && IsFooting(*c, self)) {
+      lastOnGroundTime.Set(stats_->coyoteTime);
+      return;
+    }
   // Standing on another entity counts as ground too. The ground comes first: most walkers
   // stand on it, and the crowd of entities around them is then never searched.
-  const engine::GameObject& self = gameObject();
   const auto footing = [&self](const engine::physics::Collider2D& c) { return IsFooting(c, self); };
   for (const engine::physics::LayerMask layers : {stats_->groundLayer, stats_->entityLayer & ~stats_->groundLayer}) {
     engine::physics::QueryFilter filter;
@@ -191,12 +203,12 @@ void TargetMoveGround::GroundCheck(const Rigidbody2D& body) {
   }
 }
 
-void TargetMoveGround::Move(Rigidbody2D& body, float f) {
+void TargetMoveGround::Move(Rigidbody2D& body, float f, const std::optional<engine::physics::RaycastHit2D>& probe) {
   const float wanted = f * moveInput * 6;
   slopeAmendTimer -= gameObject().world().time().fixedDeltaTime;
   const Vec2 p = body.position();
   bool lifted = false;
-  if (auto probe = Physics2D::Raycast({p.x, p.y + 0.2f}, {0, -1}, 1, groundLayer.Get())) {
+  if (probe) {
     body.AddForce({0, -(_isSlopeUp ? 1.0f : f <= 1 ? f : f * f)}, ForceMode2D::Impulse);
     if (_isSlope && AngleToUp(probe->normal) == 0 && _isSlopeDown && slopeAmendTimer <= 0) {
       body.Teleport({p.x, p.y + 0.01f});

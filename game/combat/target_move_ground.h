@@ -7,6 +7,7 @@
 #include "engine/bt/task.h"
 #include "engine/core/math.h"
 #include "engine/physics/collider_shape.h"
+#include "engine/physics/physics_2d.h"
 #include "game/combat/enemy_path.h"
 
 namespace engine::physics {
@@ -26,6 +27,9 @@ class TargetMoveGround : public engine::bt::ActionTask {
   /// The ground box, centred kGroundBoxRise above the feet.
   static constexpr engine::Vec2 kGroundBox{0.49f, 0.2f};
   static constexpr float kGroundBoxRise = 0.1f;
+  /// The probe ray starts this far above the feet and goes 1 down; the ground check and the
+  /// move both read it.
+  static constexpr float kProbeRise = 0.2f;
   static constexpr float kGravityScale = 6;
   static constexpr float kJumpGap = 1.5f;
   static constexpr float kFallGap = 1.0f;
@@ -70,8 +74,8 @@ class TargetMoveGround : public engine::bt::ActionTask {
   void SlopeCheck(engine::physics::Rigidbody2D& body);
   /// Whether nothing on `ground` lies within reach of the two side rays from `origin`.
   bool SideClear(engine::Vec2 origin, engine::physics::LayerMask ground) const;
-  void GroundCheck(const engine::physics::Rigidbody2D& body);
-  void Move(engine::physics::Rigidbody2D& body, float speedFactor);
+  void GroundCheck(const engine::physics::Rigidbody2D& body, const std::optional<engine::physics::RaycastHit2D>& below);
+  void Move(engine::physics::Rigidbody2D& body, float speedFactor, const std::optional<engine::physics::RaycastHit2D>& probe);
   void SetMaterial(const engine::physics::PhysicsMaterial& material);
 
   std::shared_ptr<const PlayerMoveSO> stats_;

@@ -212,6 +212,46 @@ TEST_F(EnemyMovement, WalkerGroundBoxIgnoresItsOwnCollidersAndShotsButNotOtherEn
   }
 }
 
+// Held at a height over the floor, the walker counts as grounded only where its ground box
+// meets the floor: sunk into it or resting on it, not hovering a little or well above it, and
+// not over a trigger of the ground layer.
+TEST_F(EnemyMovement, WalkerIsGroundedOnlyWhereItsGroundBoxMeetsTheFloor) {
+  struct Case {
+    const char* name;
+    float height;  // of the feet over the floor's top
+    bool trigger;  // a ground-layer trigger fills the space under the feet
+    bool grounded;
+  };
+  const Case cases[] = {
+      {"sunk", -0.05f, false, true},  {"resting", 0, false, true},
+      {"hovering", 0.1f, false, false}, {"high", 0.5f, false, false},
+      {"over a trigger", 0.5f, true, false},
+  };
+  Map({"          ", "          ", "          ", "##########"});
+  Place(*hero, {1008, 1.05f});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject* trigger = nullptr;
+    if (c.trigger) {
+      trigger = &world->CreateObject("Trigger");
+      trigger->SetLayer(world->layers().NameToLayer("Ground"));
+      trigger->transform().localPosition = {1005, 1.25f, 0};
+      auto& box = trigger->AddComponent<physics::BoxCollider2D>();
+      box.isTrigger = true;
+      box.SetSize({2, 0.5f});
+    }
+    GameObject& walker = Spawn("TestWalker", {1005, 1 + c.height});
+    walker.Get<physics::Rigidbody2D>().SetBodyType(physics::BodyType::Kinematic);
+    for (int i = 0; i < 5; ++i) {
+      walker.Get<physics::Rigidbody2D>().Teleport({1005, 1 + c.height});
+      world->Tick();
+    }
+    EXPECT_EQ(GroundTimer(walker) > 0, c.grounded);
+    walker.SetActive(false);
+    if (trigger) world->Destroy(*trigger);
+  }
+}
+
 struct FlyCase {
   const char* name;
   float distance;
