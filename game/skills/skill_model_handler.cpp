@@ -38,13 +38,20 @@ void SkillModelHandler::Register(engine::reflect::Registry& registry) {
       .Field("updateTimer", &SkillModelHandler::updateTimer);
 }
 
+const Entity* SkillModelHandler::Caster() const {
+  if (const Entity* e = caster_.Get(); e && !e->isDestroyPending()) return e;
+  const Entity* e = gameObject().TryGet<Entity>();
+  caster_ = e ? e->HandleAs<Entity>() : engine::Handle<Entity>();
+  return e;
+}
+
 const EntityStats* SkillModelHandler::Stats() const {
-  const auto* entity = gameObject().TryGet<Entity>();
+  const Entity* entity = Caster();
   return entity ? &entity->groupStats.entityStats : nullptr;
 }
 
 bool SkillModelHandler::IsPlayer() const {
-  const auto* entity = gameObject().TryGet<Entity>();
+  const Entity* entity = Caster();
   return entity && entity->IsPlayerCharacter();
 }
 

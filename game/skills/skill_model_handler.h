@@ -16,6 +16,8 @@ class Registry;
 
 namespace game {
 
+class Entity;
+
 /// The skills of one caster: one info per skill, the recharge of their stacks, the poll of the
 /// cast buttons (or a timer for a computer-controlled caster) and the cast of a slot. Every
 /// client builds the infos; only the caster's owner polls, recharges and casts.
@@ -80,12 +82,16 @@ class SkillModelHandler : public engine::Component, public SkillHandlerStacks {
   std::size_t TimeLinesAtOnce() const;
 
  private:
+  /// The caster's Entity: found by a scan of the object's components once, then through its
+  /// handle, since the poll and the recharge ask for it every step.
+  const Entity* Caster() const;
   const EntityStats* Stats() const;
   bool IsPlayer() const;
   void Poll(float dt);
   void Recharge(float dt);
 
   std::size_t reservedTimeLines_ = 0;
+  mutable engine::Handle<Entity> caster_;
 };
 
 }  // namespace game
