@@ -154,21 +154,21 @@ void ModifiedStatsHandler::AddModifiedStatsById(std::string_view id, std::string
 }
 
 void ModifiedStatsHandler::FixedUpdate() {
-  if (!IsMine() || statsList.empty()) return;
+  if (statsList.empty() || !IsMine()) return;
   const float dt = world().time().fixedDeltaTime;
-  expired_.assign(statsList.size(), false);
-  bool anyExpired = false;
-  for (std::size_t i = 0; i < statsList.size(); ++i) {
-    ModifiedStatsInfo& m = statsList[i];
-    if (m.statsData->isForever) continue;
-    if (m.durationTimer < 0) expired_[i] = anyExpired = true;
-    else m.durationTimer -= dt;
-  }
-  if (!anyExpired) return;
+  // One pass: removing a modifier's blocks touches only the entity's maps, never this list.
   std::size_t kept = 0;
   for (std::size_t i = 0; i < statsList.size(); ++i) {
-    if (expired_[i]) RemoveEntityStats(statsList[i]);
-    else statsList[kept++] = std::move(statsList[i]);
+    ModifiedStatsInfo& m = statsList[i];
+    if (!m.statsData->isForever) {
+      if (m.durationTimer < 0) {
+        RemoveEntityStats(m);
+        continue;
+      }
+      m.durationTimer -= dt;
+    }
+    if (kept != i) statsList[kept] = std::move(m);
+    ++kept;
   }
   statsList.resize(kept);
 }

@@ -67,8 +67,6 @@ class ModifiedStatsHandler : public engine::Component {
   bool IsMine() const;
   std::optional<float> Duration(const ModifiedStatsData& data) const;
 
-  // Which modifiers ran out in this step; kept, with its capacity, between steps.
-  std::vector<bool> expired_;
   // The blocks being made by AddEntityStats, kept with their capacity.
   std::vector<EntityStats> blocks_;
   // Map entries taken out of the entity's maps, kept for the next keys written: a modifier

@@ -92,6 +92,28 @@ TEST_F(ModifierTest, ADurationOfZeroGoesAtTheSecondStep) {
   EXPECT_TRUE(Flat().empty());
 }
 
+// Expiry takes out only the modifiers that ran out, wherever they sit: the others keep their
+// order, their timers and their keys.
+TEST_F(ModifierTest, ExpiryKeepsTheOthersInOrderWithTheirTimersAndKeys) {
+  Add(Data("A", "a", "1"));
+  Add(Data("B", "b", "0"));
+  auto forever = Data("C", "c", "0");
+  forever->isForever = true;
+  Add(forever);
+  Add(Data("D", "d", "0"));
+  Add(Data("E", "e", "2"));
+  cw.world.Tick(2);
+  std::vector<std::string> ids;
+  for (const auto& m : modifiers.statsList) ids.push_back(m.statsData->id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"A", "C", "E"}));
+  ASSERT_EQ(ids.size(), 3u);
+  EXPECT_NEAR(modifiers.statsList[0].durationTimer, 0.96f, 1e-5);
+  EXPECT_NEAR(modifiers.statsList[2].durationTimer, 1.96f, 1e-5);
+  std::vector<std::string> keys;
+  for (const auto& [key, block] : Flat()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"a", "c", "e"}));
+}
+
 TEST_F(ModifierTest, APercentEntryScalesTheTotal) {
   auto d = Data("P", "p", "1", ModifiedStatsType::Percent);
   d->modifiedStats[0].entityStats = {};
