@@ -47,19 +47,21 @@ void TargetMoveGround::OnStart() {
 engine::bt::TaskStatus TargetMoveGround::OnUpdate() {
   constexpr auto kRunning = engine::bt::TaskStatus::Running;
   engine::GameObject* goal = target.Get().Get();
-  auto* body = gameObject().TryGet<Rigidbody2D>();
+  // Resolved once: each look-up goes through the tree's handle and then the object's.
+  engine::GameObject& self = gameObject();
+  auto* body = self.TryGet<Rigidbody2D>();
   if (!goal || !body || !stats_) return kRunning;
-  const float dt = gameObject().world().time().fixedDeltaTime;
+  const float dt = self.world().time().fixedDeltaTime;
   lastOnGroundTime.Set(lastOnGroundTime.Get() - dt);
   jumpTimer -= dt;
   fallTimer -= dt;
-  const EntityStats* s = FinalStatsOf(gameObject());
+  const EntityStats* s = FinalStatsOf(self);
   if (s && s->noMove > 0) return kRunning;
   const float f = SpeedFactor(s);
 
   const Vec2 at = body->position();
   const Vec2 goalAt = goal->Position().xy();
-  path_.Upkeep(gameObject(), at + pathPointOffest, goal->Position() + engine::Vec3{0, 0.5f, 0});
+  path_.Upkeep(self, at + pathPointOffest, goal->Position() + engine::Vec3{0, 0.5f, 0});
   if (!path_.hasPath()) return kRunning;
   if (path_.pastEnd()) {
     hasEnd = true;
@@ -95,7 +97,7 @@ engine::bt::TaskStatus TargetMoveGround::OnUpdate() {
   Move(*body, f, below);
 
   const float vx = body->velocity().x;
-  auto& scale = gameObject().transform().localScale;
+  auto& scale = self.transform().localScale;
   if (vx < -0.2f) scale.x = -1;
   if (vx > 0.2f) scale.x = 1;
 
