@@ -97,6 +97,10 @@ void TimeLineModel::BeginCast(const TimeLineModel& context) {
 }
 
 engine::timeline::TimelinePlayer* TimeLineModel::Player() {
+  // The player found last time, while it is still this object's: asked several times a step
+  // by every model, where a scan of the object's components costs several handle look-ups.
+  if (auto* known = playableDirector.Get(); known && !known->isDestroyPending() && &known->gameObject() == &gameObject())
+    return known;
   auto* player = gameObject().TryGet<engine::timeline::TimelinePlayer>();
   playableDirector = player ? player->HandleAs<engine::timeline::TimelinePlayer>()
                             : engine::Handle<engine::timeline::TimelinePlayer>{};
