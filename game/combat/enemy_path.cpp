@@ -8,8 +8,16 @@
 
 namespace game {
 
+engine::nav::PathRequester* EnemyPath::Requester(engine::GameObject& object) {
+  if (auto* known = requester_.Get(); known && !known->isDestroyPending() && &known->gameObject() == &object)
+    return known;
+  auto* found = object.TryGet<engine::nav::PathRequester>();
+  requester_ = found ? found->HandleAs<engine::nav::PathRequester>() : engine::Handle<engine::nav::PathRequester>();
+  return found;
+}
+
 void EnemyPath::Upkeep(engine::GameObject& object, engine::Vec3 from, engine::Vec3 to) {
-  auto* requester = object.TryGet<engine::nav::PathRequester>();
+  auto* requester = Requester(object);
   if (requester && request_ != 0 && requester->TakePath(request_, answer_)) {
     request_ = 0;
     if (answer_.error.empty()) {
@@ -27,7 +35,7 @@ void EnemyPath::Upkeep(engine::GameObject& object, engine::Vec3 from, engine::Ve
 }
 
 void EnemyPath::Reset(engine::GameObject& object) {
-  if (auto* requester = object.TryGet<engine::nav::PathRequester>()) requester->Cancel();
+  if (auto* requester = Requester(object)) requester->Cancel();
   waypoints_.clear();
   hasPath_ = false;
   currentWaypoint_ = 0;

@@ -2,11 +2,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/handle.h"
 #include "engine/core/math.h"
 #include "engine/nav/path.h"
 
 namespace engine {
 class GameObject;
+}
+
+namespace engine::nav {
+class PathRequester;
 }
 
 namespace game {
@@ -35,11 +40,16 @@ class EnemyPath {
   double pathStartTime = -kRequestInterval;
 
  private:
+  /// The object's PathRequester: the one found last time while it is still the object's, else
+  /// a scan of its components (the upkeep runs every step).
+  engine::nav::PathRequester* Requester(engine::GameObject& object);
+
   std::vector<engine::Vec3> waypoints_;
   bool hasPath_ = false;
   int currentWaypoint_ = 0;
   std::uint64_t request_ = 0;  // the request whose answer is awaited, or 0
   engine::nav::Path answer_;   // the buffers an answer is swapped into
+  engine::Handle<engine::nav::PathRequester> requester_;
 };
 
 }  // namespace game
