@@ -9,6 +9,7 @@
 #include "game/combat/enemy_task_support.h"
 #include "game/combat/entity_roles.h"
 #include "game/combat/entity_stats.h"
+#include "game/combat/player_move_cache.h"
 #include "game/combat/player_move_so.h"
 
 namespace game {
@@ -34,7 +35,7 @@ float SpeedFactor(const EntityStats* s) { return s ? s->moveSpeed / 100.0f * s->
 }  // namespace
 
 void TargetMoveGround::OnStart() {
-  if (!stats_ && !Stats.empty()) stats_ = LoadPlayerMoveSO(gameObject().world(), Stats);
+  if (!stats_ && !Stats.empty()) stats_ = PlayerMoveCache::Of(gameObject().world()).Get(gameObject().world(), Stats);
   if (auto* body = gameObject().TryGet<Rigidbody2D>()) {
     body->SetGravityScale(kGravityScale);
     // A reused enemy must not keep falling through platforms from its last life.

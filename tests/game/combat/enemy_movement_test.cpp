@@ -212,6 +212,22 @@ TEST_F(EnemyMovement, WalkerGroundBoxIgnoresItsOwnCollidersAndShotsButNotOtherEn
   }
 }
 
+// Walkers of one movement record share the copy the first of them read.
+TEST_F(EnemyMovement, WalkersOfOneRecordShareOneCopyOfIt) {
+  Map({"                    ", "####################"});
+  Place(*hero, {1015, 1.05f});
+  const std::string json = R"({"variables": [{"name": "Target", "type": "GameObject"}],
+    "root": {"type": "TargetMoveGround", "Stats": "TestWalker", "groundLayer": 1280, "target": {"shared": "Target"}}})";
+  GameObject& first = Spawn("TestWalker", {1003, 1.05f});
+  GameObject& second = Spawn("TestWalker", {1006, 1.05f});
+  auto a = OwnTree(first, json), b = OwnTree(second, json);
+  Step(*a);
+  Step(*b);
+  const auto* statsA = static_cast<game::TargetMoveGround&>(a->root()).stats();
+  ASSERT_NE(statsA, nullptr);
+  EXPECT_EQ(static_cast<game::TargetMoveGround&>(b->root()).stats(), statsA);
+}
+
 // Held at a height over the floor, the walker counts as grounded only where its ground box
 // meets the floor: sunk into it or resting on it, not hovering a little or well above it, and
 // not over a trigger of the ground layer.
