@@ -18,6 +18,7 @@
 #include <box2d/b2_world_callbacks.h>
 
 #include "engine/core/log.h"
+#include "engine/physics/static_grid.h"
 
 namespace engine::physics {
 namespace {
@@ -307,6 +308,7 @@ PhysicsWorld::PhysicsWorld(PhysicsSettings settings)
       callbacks_(std::make_unique<Callbacks>(*this)),
       queryTree_(std::make_unique<b2DynamicTree>()),
       staticTree_(std::make_unique<b2DynamicTree>()),
+      staticGrid_(std::make_unique<StaticGrid>()),
       movingTree_(std::make_unique<b2DynamicTree>()) {
   world_->SetContactFilter(callbacks_.get());
   world_->SetContactListener(callbacks_.get());
@@ -456,6 +458,7 @@ void PhysicsWorld::SetPose(BodyId id, Vec2 position, float rotation) {
         b2AABB box;
         f->GetShape()->ComputeAABB(&box, f->GetBody()->GetTransform(), 0);
         c->proxyTree->MoveProxy(c->treeProxies[i], box, b2Vec2_zero);
+        if (c->proxyTree == staticTree_.get()) staticGrid_->Move(c->treeProxies[i], box);
       }
     }
     return;
@@ -765,12 +768,17 @@ void PhysicsWorld::AddTreeProxies(ColliderRecord& c, b2DynamicTree& tree) {
     // The bounds Box2D's broad phase gives the fixture (every shape we build has one child).
     b2AABB box;
     f->GetShape()->ComputeAABB(&box, f->GetBody()->GetTransform(), 0);
-    c.treeProxies.push_back(tree.CreateProxy(box, f));
+    const std::int32_t proxy = tree.CreateProxy(box, f);
+    c.treeProxies.push_back(proxy);
+    if (&tree == staticTree_.get()) staticGrid_->Add(proxy, f, box);
   }
 }
 
 void PhysicsWorld::RemoveTreeProxies(ColliderRecord& c) {
-  for (std::int32_t proxy : c.treeProxies) c.proxyTree->DestroyProxy(proxy);
+  for (std::int32_t proxy : c.treeProxies) {
+    if (c.proxyTree == staticTree_.get()) staticGrid_->Remove(proxy);
+    c.proxyTree->DestroyProxy(proxy);
+  }
   c.treeProxies.clear();
   c.proxyTree = nullptr;
 }
@@ -1105,7 +1113,8 @@ void PhysicsWorld::CollectFixtures(const b2AABB& box, const QueryFilter& filter)
     }
   };
   fixtureScratch_.clear();
-  if (MeetsStatic(filter.layers)) {
+  if (MeetsStatic(filter.layers) &&
+      !staticGrid_->Query(box, [this](b2Fixture* f) { fixtureScratch_.push_back(f); })) {
     TreeCollector ground{*staticTree_, fixtureScratch_, nullptr};
     staticTree_->Query(&ground, box);
   }
@@ -1160,10 +1169,13 @@ void PhysicsWorld::RaycastAll(Vec2 origin, Vec2 direction, float distance, const
       float RayCastCallback(const b2RayCastInput& input, int32 proxy) {
         auto* f = static_cast<b2Fixture*>(tree.GetUserData(proxy));
         if (world) world->Settle(f);
+        Test(f, input);
+        return input.maxFraction;
+      }
+      void Test(b2Fixture* f, const b2RayCastInput& input) {
         b2RayCastOutput out;
         if (f->RayCast(&out, input, 0))
           rays.ReportFixture(f, (1.0f - out.fraction) * input.p1 + out.fraction * input.p2, out.normal, out.fraction);
-        return input.maxFraction;
       }
     };
     b2RayCastInput input;
@@ -1172,7 +1184,10 @@ void PhysicsWorld::RaycastAll(Vec2 origin, Vec2 direction, float distance, const
     input.maxFraction = 1.0f;
     if (MeetsStatic(filter.layers)) {
       TreeRays ground{*staticTree_, rays, nullptr};
-      staticTree_->RayCast(&ground, input);
+      b2AABB span;
+      span.lowerBound = b2Min(input.p1, input.p2);
+      span.upperBound = b2Max(input.p1, input.p2);
+      if (!staticGrid_->Query(span, [&](b2Fixture* f) { ground.Test(f, input); })) staticTree_->RayCast(&ground, input);
     }
     if (MeetsMoving(filter.layers)) {
       TreeRays simulated{*movingTree_, rays, nullptr};

@@ -24,6 +24,8 @@ struct b2AABB;
 
 namespace engine::physics {
 
+class StaticGrid;
+
 enum class BodyType { Static, Kinematic, Dynamic };
 
 struct BodyDef {
@@ -348,6 +350,8 @@ class PhysicsWorld {
   // instead. The enabled static bodies' fixtures: the ground under a crowd, found without
   // walking the crowd.
   std::unique_ptr<b2DynamicTree> staticTree_;
+  // The same bounds in cells, for the small queries (most of them) that it answers sooner.
+  std::unique_ptr<StaticGrid> staticGrid_;
   // The enabled kinematic and dynamic bodies' fixtures, moved after each step: the crowd,
   // found without walking the ground.
   std::unique_ptr<b2DynamicTree> movingTree_;
