@@ -29,7 +29,7 @@ constexpr float kMinScale = 1e-4f;
 constexpr float kPlatformTolerance = 0.05f;
 // Steps of travel a moving query-only body's bounds reach ahead of it. Longer bounds are moved
 // less often but meet more queries that then test the shot for nothing.
-constexpr float kShotLead = 8.0f;
+constexpr float kShotLead = 16.0f;
 
 b2Vec2 ToB2(Vec2 v) { return {v.x, v.y}; }
 Vec2 FromB2(const b2Vec2& v) { return {v.x, v.y}; }
