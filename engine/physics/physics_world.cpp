@@ -18,7 +18,7 @@
 #include <box2d/b2_world_callbacks.h>
 
 #include "engine/core/log.h"
-#include "engine/physics/static_grid.h"
+#include "engine/physics/cell_grid.h"
 
 namespace engine::physics {
 namespace {
@@ -308,8 +308,9 @@ PhysicsWorld::PhysicsWorld(PhysicsSettings settings)
       callbacks_(std::make_unique<Callbacks>(*this)),
       queryTree_(std::make_unique<b2DynamicTree>()),
       staticTree_(std::make_unique<b2DynamicTree>()),
-      staticGrid_(std::make_unique<StaticGrid>()),
-      movingTree_(std::make_unique<b2DynamicTree>()) {
+      staticGrid_(std::make_unique<CellGrid>()),
+      movingTree_(std::make_unique<b2DynamicTree>()),
+      movingGrid_(std::make_unique<CellGrid>()) {
   world_->SetContactFilter(callbacks_.get());
   world_->SetContactListener(callbacks_.get());
   // Slot 0 is never used, so a zero id is always invalid.
@@ -458,7 +459,7 @@ void PhysicsWorld::SetPose(BodyId id, Vec2 position, float rotation) {
         b2AABB box;
         f->GetShape()->ComputeAABB(&box, f->GetBody()->GetTransform(), 0);
         c->proxyTree->MoveProxy(c->treeProxies[i], box, b2Vec2_zero);
-        if (c->proxyTree == staticTree_.get()) staticGrid_->Move(c->treeProxies[i], box);
+        GridOf(c->proxyTree).Move(c->treeProxies[i], box);
       }
     }
     return;
@@ -770,13 +771,13 @@ void PhysicsWorld::AddTreeProxies(ColliderRecord& c, b2DynamicTree& tree) {
     f->GetShape()->ComputeAABB(&box, f->GetBody()->GetTransform(), 0);
     const std::int32_t proxy = tree.CreateProxy(box, f);
     c.treeProxies.push_back(proxy);
-    if (&tree == staticTree_.get()) staticGrid_->Add(proxy, f, box);
+    GridOf(&tree).Add(proxy, f, box);
   }
 }
 
 void PhysicsWorld::RemoveTreeProxies(ColliderRecord& c) {
   for (std::int32_t proxy : c.treeProxies) {
-    if (c.proxyTree == staticTree_.get()) staticGrid_->Remove(proxy);
+    GridOf(c.proxyTree).Remove(proxy);
     c.proxyTree->DestroyProxy(proxy);
   }
   c.treeProxies.clear();
@@ -793,6 +794,10 @@ void PhysicsWorld::RefreshTreeProxies(BodyRecord& b) {
   }
 }
 
+CellGrid& PhysicsWorld::GridOf(const b2DynamicTree* tree) const {
+  return tree == staticTree_.get() ? *staticGrid_ : *movingGrid_;
+}
+
 void PhysicsWorld::MoveSimulatedProxies() {
   for (const BodyRecord& b : bodies_) {
     if (!b.body || b.queryOnly || b.body->GetType() == b2_staticBody || !b.body->IsEnabled()) continue;
@@ -806,6 +811,7 @@ void PhysicsWorld::MoveSimulatedProxies() {
         b2AABB box;
         c.fixtures[i]->GetShape()->ComputeAABB(&box, xf, 0);
         movingTree_->MoveProxy(c.treeProxies[i], box, travel);
+        movingGrid_->Move(c.treeProxies[i], box);
       }
     }
   }
@@ -1118,7 +1124,8 @@ void PhysicsWorld::CollectFixtures(const b2AABB& box, const QueryFilter& filter)
     TreeCollector ground{*staticTree_, fixtureScratch_, nullptr};
     staticTree_->Query(&ground, box);
   }
-  if (MeetsMoving(filter.layers)) {
+  if (MeetsMoving(filter.layers) &&
+      !movingGrid_->Query(box, [this](b2Fixture* f) { fixtureScratch_.push_back(f); })) {
     TreeCollector simulated{*movingTree_, fixtureScratch_, nullptr};
     movingTree_->Query(&simulated, box);
   }
@@ -1182,16 +1189,16 @@ void PhysicsWorld::RaycastAll(Vec2 origin, Vec2 direction, float distance, const
     input.p1 = ToB2(origin);
     input.p2 = ToB2(origin + dir * distance);
     input.maxFraction = 1.0f;
+    b2AABB span;
+    span.lowerBound = b2Min(input.p1, input.p2);
+    span.upperBound = b2Max(input.p1, input.p2);
     if (MeetsStatic(filter.layers)) {
       TreeRays ground{*staticTree_, rays, nullptr};
-      b2AABB span;
-      span.lowerBound = b2Min(input.p1, input.p2);
-      span.upperBound = b2Max(input.p1, input.p2);
       if (!staticGrid_->Query(span, [&](b2Fixture* f) { ground.Test(f, input); })) staticTree_->RayCast(&ground, input);
     }
     if (MeetsMoving(filter.layers)) {
       TreeRays simulated{*movingTree_, rays, nullptr};
-      movingTree_->RayCast(&simulated, input);
+      if (!movingGrid_->Query(span, [&](b2Fixture* f) { simulated.Test(f, input); })) movingTree_->RayCast(&simulated, input);
     }
     if (MeetsQueryOnly(filter)) {
       TreeRays queried{*queryTree_, rays, this};

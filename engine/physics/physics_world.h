@@ -24,7 +24,7 @@ struct b2AABB;
 
 namespace engine::physics {
 
-class StaticGrid;
+class CellGrid;
 
 enum class BodyType { Static, Kinematic, Dynamic };
 
@@ -332,6 +332,8 @@ class PhysicsWorld {
   void RemoveTreeProxies(ColliderRecord& c);
   /// Puts the body's colliders in the tree its type and state ask for, out of any other.
   void RefreshTreeProxies(BodyRecord& b);
+  /// The cells beside `tree`, one of the two above.
+  CellGrid& GridOf(const b2DynamicTree* tree) const;
   /// Brings the moving tree's bounds up to the poses the step left.
   void MoveSimulatedProxies();
   /// Adds `delta` to the count of colliders on the collider's layer of its body's kind.
@@ -351,10 +353,11 @@ class PhysicsWorld {
   // walking the crowd.
   std::unique_ptr<b2DynamicTree> staticTree_;
   // The same bounds in cells, for the small queries (most of them) that it answers sooner.
-  std::unique_ptr<StaticGrid> staticGrid_;
+  std::unique_ptr<CellGrid> staticGrid_;
   // The enabled kinematic and dynamic bodies' fixtures, moved after each step: the crowd,
   // found without walking the ground.
   std::unique_ptr<b2DynamicTree> movingTree_;
+  std::unique_ptr<CellGrid> movingGrid_;
   // Per layer, how many colliders sit on static bodies, on bodies that move in the simulation
   // (kinematic or dynamic), enabled or not, and on query-only bodies; the masks of the layers
   // with any.

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/physics/static_grid.h"
+#include "engine/physics/cell_grid.h"
 
 namespace engine::physics {
 namespace {
@@ -19,15 +19,15 @@ b2AABB Box(float x0, float y0, float x1, float y1) {
 // The grid never reads a fixture; plain tags stand in for them.
 b2Fixture* Tag(std::uintptr_t n) { return reinterpret_cast<b2Fixture*>(n); }
 
-std::vector<std::uintptr_t> Found(const StaticGrid& grid, const b2AABB& box, bool& answered) {
+std::vector<std::uintptr_t> Found(const CellGrid& grid, const b2AABB& box, bool& answered) {
   std::vector<std::uintptr_t> out;
   answered = grid.Query(box, [&](b2Fixture* f) { out.push_back(reinterpret_cast<std::uintptr_t>(f)); });
   std::sort(out.begin(), out.end());
   return out;
 }
 
-TEST(StaticGrid, FindsEachItemOnceWhereverItsBoundsLie) {
-  StaticGrid grid;
+TEST(CellGrid, FindsEachItemOnceWhereverItsBoundsLie) {
+  CellGrid grid;
   grid.Add(0, Tag(1), Box(-1, -1, 1, 1));          // across four cells about the origin
   grid.Add(1, Tag(2), Box(-1000, -2, 1000, -1.5f));  // too wide for cells
   grid.Add(2, Tag(3), Box(-37, -9, -34, -8.5f));     // in negative cells
@@ -69,8 +69,47 @@ TEST(StaticGrid, FindsEachItemOnceWhereverItsBoundsLie) {
   EXPECT_EQ(Found(grid, Box(100.5f, 100.5f, 100.5f, 100.5f), answered), std::vector<std::uintptr_t>{9});
 }
 
-TEST(StaticGrid, LeavesLargeAndFarQueriesToTheTree) {
-  StaticGrid grid;
+// Items wandering over many cells, as a crowd does, so that the cell table grows and entries are
+// reused: every answer is the brute-force one.
+TEST(CellGrid, AnswersAsABruteForceSearchWhileItemsWander) {
+  CellGrid grid;
+  std::vector<b2AABB> boxes;
+  std::uint32_t seed = 12345;
+  const auto next = [&seed](float range) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24) * range;
+  };
+  const auto boxAt = [&](float x, float y) { return Box(x, y, x + 0.2f + next(3), y + 0.2f + next(3)); };
+  for (int i = 0; i < 60; ++i) {
+    boxes.push_back(boxAt(next(200) - 100, next(80) - 40));
+    grid.Add(i, Tag(static_cast<std::uintptr_t>(i) + 1), boxes.back());
+  }
+  int found = 0;
+  for (int round = 0; round < 40; ++round) {
+    for (int i = 0; i < 60; ++i) {
+      const b2AABB& b = boxes[static_cast<std::size_t>(i)];
+      // Mostly small steps, now and then a jump across the field.
+      boxes[static_cast<std::size_t>(i)] = (i + round) % 7 == 0 ? boxAt(next(200) - 100, next(80) - 40)
+                                                                 : boxAt(b.lowerBound.x + next(2) - 1, b.lowerBound.y + next(2) - 1);
+      grid.Move(i, boxes[static_cast<std::size_t>(i)]);
+    }
+    for (int q = 0; q < 30; ++q) {
+      const float x = next(200) - 100, y = next(80) - 40;
+      const b2AABB query = Box(x, y, x + next(8), y + next(8));
+      std::vector<std::uintptr_t> expected;
+      for (std::size_t i = 0; i < boxes.size(); ++i)
+        if (b2TestOverlap(boxes[i], query)) expected.push_back(i + 1);
+      bool answered = false;
+      EXPECT_EQ(Found(grid, query, answered), expected) << "round " << round << " query " << q;
+      EXPECT_TRUE(answered);
+      found += static_cast<int>(expected.size());
+    }
+  }
+  EXPECT_GT(found, 50) << "the queries meet the items";
+}
+
+TEST(CellGrid, LeavesLargeAndFarQueriesToTheTree) {
+  CellGrid grid;
   grid.Add(0, Tag(1), Box(0, 0, 1, 1));
   bool answered = true;
   EXPECT_TRUE(Found(grid, Box(-20, -20, 20, 20), answered).empty());
@@ -78,7 +117,7 @@ TEST(StaticGrid, LeavesLargeAndFarQueriesToTheTree) {
   EXPECT_TRUE(Found(grid, Box(-3e9f, 0, 0, 1), answered).empty());
   EXPECT_FALSE(answered);
   // The widest it answers: three cells a side.
-  Found(grid, Box(0.5f, 0.5f, 0.5f + 2 * StaticGrid::kCellSize, 0.5f + 2 * StaticGrid::kCellSize), answered);
+  Found(grid, Box(0.5f, 0.5f, 0.5f + 2 * CellGrid::kCellSize, 0.5f + 2 * CellGrid::kCellSize), answered);
   EXPECT_TRUE(answered);
 }
 
