@@ -330,9 +330,10 @@ void PhysicsService::SyncTransforms() {
     bodies_[kept++] = bodies_[i];
     if (!rb->isActiveAndEnabled() || !physics_.IsValid(rb->body_)) continue;
     rb->ApplyAuthored(physics_);
-    const GameObject& o = rb->gameObject();
-    const Vec2 p = o.Position().xy();
-    const float r = o.Rotation();
+    // One walk up the parents for both.
+    const WorldPose pose = rb->gameObject().Pose();
+    const Vec2 p = pose.position.xy();
+    const float r = pose.rotation;
     if (p != rb->syncedPosition_ || r != rb->syncedRotation_) {
       physics_.SetPose(rb->body_, p, r);
       rb->syncedPosition_ = p;
@@ -379,8 +380,9 @@ void PhysicsService::PullPoses() {
     o.SetPosition(Vec3(p.x, p.y, o.Position().z));
     if (!rb->fixedRotation) o.SetRotation(r);
     // Read back what the transform holds, so rounding through parents is not taken for a move.
-    rb->syncedPosition_ = o.Position().xy();
-    rb->syncedRotation_ = o.Rotation();
+    const WorldPose pose = o.Pose();
+    rb->syncedPosition_ = pose.position.xy();
+    rb->syncedRotation_ = pose.rotation;
   }
 }
 

@@ -18,6 +18,7 @@
 #include <box2d/b2_world_callbacks.h>
 
 #include "engine/core/log.h"
+#include "engine/physics/cell_grid.h"
 
 namespace engine::physics {
 namespace {
@@ -28,7 +29,7 @@ constexpr float kMinScale = 1e-4f;
 constexpr float kPlatformTolerance = 0.05f;
 // Steps of travel a moving query-only body's bounds reach ahead of it. Longer bounds are moved
 // less often but meet more queries that then test the shot for nothing.
-constexpr float kShotLead = 8.0f;
+constexpr float kShotLead = 16.0f;
 
 b2Vec2 ToB2(Vec2 v) { return {v.x, v.y}; }
 Vec2 FromB2(const b2Vec2& v) { return {v.x, v.y}; }
@@ -136,17 +137,6 @@ bool BuildShapes(const ColliderDef& def, Add&& add) {
   }
   return true;
 }
-
-// Collects the fixtures whose fat bounds overlap an AABB into a kept buffer.
-class AabbCollector : public b2QueryCallback {
- public:
-  explicit AabbCollector(std::vector<b2Fixture*>& into) : fixtures(into) { fixtures.clear(); }
-  std::vector<b2Fixture*>& fixtures;
-  bool ReportFixture(b2Fixture* f) override {
-    fixtures.push_back(f);
-    return true;
-  }
-};
 
 // Collects every fixture a ray crosses into a kept buffer of `Hit {fixture, point, normal,
 // fraction}`.
@@ -317,7 +307,10 @@ PhysicsWorld::PhysicsWorld(PhysicsSettings settings)
       world_(std::make_unique<b2World>(ToB2(settings.gravity))),
       callbacks_(std::make_unique<Callbacks>(*this)),
       queryTree_(std::make_unique<b2DynamicTree>()),
-      staticTree_(std::make_unique<b2DynamicTree>()) {
+      staticTree_(std::make_unique<b2DynamicTree>()),
+      staticGrid_(std::make_unique<CellGrid>()),
+      movingTree_(std::make_unique<b2DynamicTree>()),
+      movingGrid_(std::make_unique<CellGrid>()) {
   world_->SetContactFilter(callbacks_.get());
   world_->SetContactListener(callbacks_.get());
   // Slot 0 is never used, so a zero id is always invalid.
@@ -418,7 +411,7 @@ void PhysicsWorld::DestroyBody(BodyId id) {
     if (ColliderRecord* cr = Collider(c)) {
       CountCollider(*cr, -1);
       RemoveProxies(*cr);
-      RemoveStaticProxies(*cr);
+      RemoveTreeProxies(*cr);
       cr->fixtures.clear();  // destroyed with the body below
       cr->serial = 0;
       freeColliders_.push_back(c.index);
@@ -461,11 +454,12 @@ void PhysicsWorld::SetPose(BodyId id, Vec2 position, float rotation) {
     for (ColliderId id : b->colliders) {
       const ColliderRecord* c = Collider(id);
       if (!c) continue;
-      for (std::size_t i = 0; i < c->staticProxies.size(); ++i) {
+      for (std::size_t i = 0; i < c->treeProxies.size(); ++i) {
         const b2Fixture* f = c->fixtures[i];
         b2AABB box;
         f->GetShape()->ComputeAABB(&box, f->GetBody()->GetTransform(), 0);
-        staticTree_->MoveProxy(c->staticProxies[i], box, b2Vec2_zero);
+        c->proxyTree->MoveProxy(c->treeProxies[i], box, b2Vec2_zero);
+        GridOf(c->proxyTree).Move(c->treeProxies[i], box);
       }
     }
     return;
@@ -534,7 +528,7 @@ void PhysicsWorld::SetType(BodyId id, BodyType type) {
     b->body->SetType(ToB2(type));
     for (ColliderId c : b->colliders)
       if (const ColliderRecord* r = Collider(c)) CountCollider(*r, 1);
-    RefreshStaticProxies(*b);
+    RefreshTreeProxies(*b);
     ApplyMass(*b);
   }
 }
@@ -594,7 +588,7 @@ void PhysicsWorld::SetEnabled(BodyId id, bool enabled) {
   if (!b) return;
   if (!b->queryOnly) {
     b->body->SetEnabled(enabled);
-    RefreshStaticProxies(*b);
+    RefreshTreeProxies(*b);
     return;
   }
   if (b->queryEnabled == enabled) return;
@@ -710,7 +704,7 @@ void PhysicsWorld::RemoveCollider(ColliderId id) {
 
 void PhysicsWorld::DestroyFixtures(ColliderRecord& c) {
   RemoveProxies(c);
-  RemoveStaticProxies(c);
+  RemoveTreeProxies(c);
   BodyRecord* b = Body(c.body);
   for (b2Fixture* f : c.fixtures) {
     if (b) b->body->DestroyFixture(f);
@@ -736,7 +730,7 @@ void PhysicsWorld::BuildFixtures(ColliderId id) {
       c->fixtures.push_back(b->body->CreateFixture(&fd));
     });
     if (HasProxies(*b)) AddProxies(*c);
-    if (InStaticTree(*b)) AddStaticProxies(*c);
+    if (b2DynamicTree* tree = TreeOf(*b)) AddTreeProxies(*c, *tree);
   }
   ApplyMass(*b);
 }
@@ -763,34 +757,63 @@ void PhysicsWorld::RemoveProxies(ColliderRecord& c) {
   c.proxies.clear();
 }
 
-bool PhysicsWorld::InStaticTree(const BodyRecord& b) const {
-  return !b.queryOnly && b.body->GetType() == b2_staticBody && b.body->IsEnabled();
+b2DynamicTree* PhysicsWorld::TreeOf(const BodyRecord& b) const {
+  if (b.queryOnly || !b.body->IsEnabled()) return nullptr;
+  return b.body->GetType() == b2_staticBody ? staticTree_.get() : movingTree_.get();
 }
 
-void PhysicsWorld::AddStaticProxies(ColliderRecord& c) {
-  if (!c.staticProxies.empty()) return;
+void PhysicsWorld::AddTreeProxies(ColliderRecord& c, b2DynamicTree& tree) {
+  if (!c.treeProxies.empty()) return;
+  c.proxyTree = &tree;
   for (b2Fixture* f : c.fixtures) {
     // The bounds Box2D's broad phase gives the fixture (every shape we build has one child).
     b2AABB box;
     f->GetShape()->ComputeAABB(&box, f->GetBody()->GetTransform(), 0);
-    c.staticProxies.push_back(staticTree_->CreateProxy(box, f));
+    const std::int32_t proxy = tree.CreateProxy(box, f);
+    c.treeProxies.push_back(proxy);
+    GridOf(&tree).Add(proxy, f, box);
   }
 }
 
-void PhysicsWorld::RemoveStaticProxies(ColliderRecord& c) {
-  for (std::int32_t proxy : c.staticProxies) staticTree_->DestroyProxy(proxy);
-  c.staticProxies.clear();
+void PhysicsWorld::RemoveTreeProxies(ColliderRecord& c) {
+  for (std::int32_t proxy : c.treeProxies) {
+    GridOf(c.proxyTree).Remove(proxy);
+    c.proxyTree->DestroyProxy(proxy);
+  }
+  c.treeProxies.clear();
+  c.proxyTree = nullptr;
 }
 
-void PhysicsWorld::RefreshStaticProxies(BodyRecord& b) {
-  const bool in = InStaticTree(b);
+void PhysicsWorld::RefreshTreeProxies(BodyRecord& b) {
+  b2DynamicTree* tree = TreeOf(b);
   for (ColliderId id : b.colliders) {
     ColliderRecord* c = Collider(id);
-    if (!c) continue;
-    if (in)
-      AddStaticProxies(*c);
-    else
-      RemoveStaticProxies(*c);
+    if (!c || (c->proxyTree == tree && !c->treeProxies.empty())) continue;
+    if (c->proxyTree) RemoveTreeProxies(*c);
+    if (tree) AddTreeProxies(*c, *tree);
+  }
+}
+
+CellGrid& PhysicsWorld::GridOf(const b2DynamicTree* tree) const {
+  return tree == staticTree_.get() ? *staticGrid_ : *movingGrid_;
+}
+
+void PhysicsWorld::MoveSimulatedProxies() {
+  for (const BodyRecord& b : bodies_) {
+    if (!b.body || b.queryOnly || b.body->GetType() == b2_staticBody || !b.body->IsEnabled()) continue;
+    // A body the step put to sleep moved in it too, so sleepers are not skipped; an unmoved
+    // proxy costs one containment test.
+    const b2Transform& xf = b.body->GetTransform();
+    const b2Vec2 travel = lastDt_ * b.body->GetLinearVelocity();
+    for (ColliderId id : b.colliders) {
+      const ColliderRecord& c = colliders_[id.index];
+      for (std::size_t i = 0; i < c.treeProxies.size(); ++i) {
+        b2AABB box;
+        c.fixtures[i]->GetShape()->ComputeAABB(&box, xf, 0);
+        movingTree_->MoveProxy(c.treeProxies[i], box, travel);
+        movingGrid_->Move(c.treeProxies[i], box);
+      }
+    }
   }
 }
 
@@ -798,11 +821,10 @@ void PhysicsWorld::CountCollider(const ColliderRecord& c, int delta) {
   const BodyRecord* b = Body(c.body);
   const LayerMask bit = LayerBit(c.def.layer);
   if (!b || bit == 0) return;  // a collider on no layer is never hit
-  std::array<std::uint32_t, kLayerCount>* counts =
-      b->queryOnly ? &queryOnlyCount_ : b->body->GetType() != b2_staticBody ? &movingCount_ : nullptr;
-  if (!counts) return;
-  LayerMask& layers = b->queryOnly ? queryOnlyLayers_ : movingLayers_;
-  std::uint32_t& n = (*counts)[static_cast<std::size_t>(c.def.layer)];
+  const bool moving = b->body->GetType() != b2_staticBody;
+  std::array<std::uint32_t, kLayerCount>& counts = b->queryOnly ? queryOnlyCount_ : moving ? movingCount_ : staticCount_;
+  LayerMask& layers = b->queryOnly ? queryOnlyLayers_ : moving ? movingLayers_ : staticLayers_;
+  std::uint32_t& n = counts[static_cast<std::size_t>(c.def.layer)];
   n = static_cast<std::uint32_t>(static_cast<int>(n) + delta);
   layers = n > 0 ? layers | bit : layers & ~bit;
 }
@@ -942,6 +964,7 @@ void PhysicsWorld::Step(float dt) {
   }
   lastDt_ = dt;
   world_->Step(dt, settings_.velocityIterations, settings_.positionIterations);
+  MoveSimulatedProxies();
   CollectTouching();
 }
 
@@ -1095,13 +1118,16 @@ void PhysicsWorld::CollectFixtures(const b2AABB& box, const QueryFilter& filter)
       return true;
     }
   };
-  if (MeetsMoving(filter.layers)) {
-    AabbCollector simulated(fixtureScratch_);
-    world_->QueryAABB(&simulated, box);
-  } else {
-    fixtureScratch_.clear();
+  fixtureScratch_.clear();
+  if (MeetsStatic(filter.layers) &&
+      !staticGrid_->Query(box, [this](b2Fixture* f) { fixtureScratch_.push_back(f); })) {
     TreeCollector ground{*staticTree_, fixtureScratch_, nullptr};
     staticTree_->Query(&ground, box);
+  }
+  if (MeetsMoving(filter.layers) &&
+      !movingGrid_->Query(box, [this](b2Fixture* f) { fixtureScratch_.push_back(f); })) {
+    TreeCollector simulated{*movingTree_, fixtureScratch_, nullptr};
+    movingTree_->Query(&simulated, box);
   }
   if (!MeetsQueryOnly(filter)) return;
   TreeCollector queried{*queryTree_, fixtureScratch_, this};
@@ -1150,21 +1176,29 @@ void PhysicsWorld::RaycastAll(Vec2 origin, Vec2 direction, float distance, const
       float RayCastCallback(const b2RayCastInput& input, int32 proxy) {
         auto* f = static_cast<b2Fixture*>(tree.GetUserData(proxy));
         if (world) world->Settle(f);
+        Test(f, input);
+        return input.maxFraction;
+      }
+      void Test(b2Fixture* f, const b2RayCastInput& input) {
         b2RayCastOutput out;
         if (f->RayCast(&out, input, 0))
           rays.ReportFixture(f, (1.0f - out.fraction) * input.p1 + out.fraction * input.p2, out.normal, out.fraction);
-        return input.maxFraction;
       }
     };
     b2RayCastInput input;
     input.p1 = ToB2(origin);
     input.p2 = ToB2(origin + dir * distance);
     input.maxFraction = 1.0f;
-    if (MeetsMoving(filter.layers)) {
-      world_->RayCast(&rays, input.p1, input.p2);
-    } else {
+    b2AABB span;
+    span.lowerBound = b2Min(input.p1, input.p2);
+    span.upperBound = b2Max(input.p1, input.p2);
+    if (MeetsStatic(filter.layers)) {
       TreeRays ground{*staticTree_, rays, nullptr};
-      staticTree_->RayCast(&ground, input);
+      if (!staticGrid_->Query(span, [&](b2Fixture* f) { ground.Test(f, input); })) staticTree_->RayCast(&ground, input);
+    }
+    if (MeetsMoving(filter.layers)) {
+      TreeRays simulated{*movingTree_, rays, nullptr};
+      if (!movingGrid_->Query(span, [&](b2Fixture* f) { simulated.Test(f, input); })) movingTree_->RayCast(&simulated, input);
     }
     if (MeetsQueryOnly(filter)) {
       TreeRays queried{*queryTree_, rays, this};

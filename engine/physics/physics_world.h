@@ -24,6 +24,8 @@ struct b2AABB;
 
 namespace engine::physics {
 
+class CellGrid;
+
 enum class BodyType { Static, Kinematic, Dynamic };
 
 struct BodyDef {
@@ -168,10 +170,10 @@ class PhysicsWorld {
   /// The events of the last step, sorted by the pair's serials.
   std::span<const ContactEvent> contactEvents() const { return {events_.data(), eventCount_}; }
 
-  // Queries. All O(candidates in the query's bounds) through the broad phase: a query whose
-  // layers hold nothing but static colliders walks the static colliders' tree alone, one that
-  // can meet moving ones Box2D's whole tree; query-only bodies are searched when their layers
-  // are asked for. Which trees are walked never changes the answer. -------------------------------
+  // Queries. All O(candidates in the query's bounds) through three trees of bounds: the static
+  // colliders', the simulated moving colliders' and the query-only bodies', each walked only when
+  // the query's layers hold colliders of its kind. Which trees are walked never changes the
+  // answer. ---------------------------------------------------------------------------------------
   /// The nearest hit of a ray from `origin` along `direction` (any length) over `distance`.
   std::optional<QueryHit> Raycast(Vec2 origin, Vec2 direction, float distance,
                                   const QueryFilter& filter = {}) const;
@@ -270,8 +272,10 @@ class PhysicsWorld {
     // On a query-only body: the fixtures' proxies in `queryTree_`, one each (every shape we
     // build has one child); empty while its body is disabled.
     std::vector<std::int32_t> proxies;
-    // On an enabled static body: the fixtures' proxies in `staticTree_`, one each.
-    std::vector<std::int32_t> staticProxies;
+    // On an enabled simulated body: the fixtures' proxies, one each, in `proxyTree` (the static
+    // or the moving tree, as the body's type was when they were made).
+    std::vector<std::int32_t> treeProxies;
+    b2DynamicTree* proxyTree = nullptr;
   };
   struct Touch {
     bool trigger = false;
@@ -311,20 +315,27 @@ class PhysicsWorld {
   /// Fills `fixtureScratch_` with the fixtures whose bounds meet `box` that `filter` may hit:
   /// the simulated ones and, as it asks, those of query-only bodies.
   void CollectFixtures(const b2AABB& box, const QueryFilter& filter) const;
-  /// Whether a query on `layers` can meet a collider of a body that moves in the simulation;
-  /// when not, the static tree holds every simulated collider it can hit.
+  /// Whether a query on `layers` can meet a collider of a body that moves in the simulation, or
+  /// of a static one: which of the two trees it walks.
   bool MeetsMoving(LayerMask layers) const { return (layers & movingLayers_) != 0; }
+  bool MeetsStatic(LayerMask layers) const { return (layers & staticLayers_) != 0; }
   bool MeetsQueryOnly(const QueryFilter& filter) const {
     return filter.includeQueryOnly && (filter.layers & queryOnlyLayers_) != 0;
   }
   void AddProxies(ColliderRecord& c);
   void RemoveProxies(ColliderRecord& c);
   bool HasProxies(const BodyRecord& b) const { return b.queryOnly && b.queryEnabled; }
-  bool InStaticTree(const BodyRecord& b) const;
-  void AddStaticProxies(ColliderRecord& c);
-  void RemoveStaticProxies(ColliderRecord& c);
-  /// Puts the body's colliders in the static tree, or takes them out, as its type and state ask.
-  void RefreshStaticProxies(BodyRecord& b);
+  /// The tree an enabled simulated body's colliders belong in (the static or the moving one), or
+  /// null for a disabled or query-only body.
+  b2DynamicTree* TreeOf(const BodyRecord& b) const;
+  void AddTreeProxies(ColliderRecord& c, b2DynamicTree& tree);
+  void RemoveTreeProxies(ColliderRecord& c);
+  /// Puts the body's colliders in the tree its type and state ask for, out of any other.
+  void RefreshTreeProxies(BodyRecord& b);
+  /// The cells beside `tree`, one of the two above.
+  CellGrid& GridOf(const b2DynamicTree* tree) const;
+  /// Brings the moving tree's bounds up to the poses the step left.
+  void MoveSimulatedProxies();
   /// Adds `delta` to the count of colliders on the collider's layer of its body's kind.
   void CountCollider(const ColliderRecord& c, int delta);
   /// Gives Box2D a query-only body's pose, for a query about to look at its fixtures.
@@ -336,13 +347,24 @@ class PhysicsWorld {
   std::unique_ptr<Callbacks> callbacks_;
   // The query-only bodies' fixtures, which Box2D's own broad phase never holds.
   std::unique_ptr<b2DynamicTree> queryTree_;
-  // The enabled static bodies' fixtures, which Box2D's broad phase holds too among everything
-  // that moves: the ground under a crowd, found without walking the crowd.
+  // Box2D's broad phase holds every simulated fixture in one tree, where the long boxes of the
+  // ground swell the nodes around the crowd standing on them; queries walk two trees of ours
+  // instead. The enabled static bodies' fixtures: the ground under a crowd, found without
+  // walking the crowd.
   std::unique_ptr<b2DynamicTree> staticTree_;
-  // Per layer, how many colliders sit on bodies that move in the simulation (kinematic or
-  // dynamic, enabled or not) and on query-only bodies; the masks of the layers with any.
+  // The same bounds in cells, for the small queries (most of them) that it answers sooner.
+  std::unique_ptr<CellGrid> staticGrid_;
+  // The enabled kinematic and dynamic bodies' fixtures, moved after each step: the crowd,
+  // found without walking the ground.
+  std::unique_ptr<b2DynamicTree> movingTree_;
+  std::unique_ptr<CellGrid> movingGrid_;
+  // Per layer, how many colliders sit on static bodies, on bodies that move in the simulation
+  // (kinematic or dynamic), enabled or not, and on query-only bodies; the masks of the layers
+  // with any.
+  std::array<std::uint32_t, kLayerCount> staticCount_{};
   std::array<std::uint32_t, kLayerCount> movingCount_{};
   std::array<std::uint32_t, kLayerCount> queryOnlyCount_{};
+  LayerMask staticLayers_ = 0;
   LayerMask movingLayers_ = 0;
   LayerMask queryOnlyLayers_ = 0;
   std::vector<BodyRecord> bodies_;

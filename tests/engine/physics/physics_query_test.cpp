@@ -280,20 +280,31 @@ TEST_P(QueryScene, ClosestPointOfACollider) {
 INSTANTIATE_TEST_SUITE_P(Bodies, QueryScene,
                          ::testing::Values(Placement::Simulated, Placement::QueryOnly, Placement::Mixed));
 
-// Static ground has a tree of its own, walked alone by a query whose layers hold nothing that
-// moves. Asking the same with one more layer, whose only body moves far away, walks Box2D's
-// whole tree: both must give the same hits, field for field, however the scene changes.
-TEST(PhysicsQueries, GroundOnlyQueriesAnswerAsTheWholeTreeDoes) {
-  constexpr int kPlatformLayer = 4, kFar = 20;
+// Static ground is looked up in cells by a small query and in a tree of its own by a large one;
+// what moves has a tree of its own. The same ground held by kinematic bodies, which stand as
+// still, is found in the moving tree: both must give the same hits, field for field, however the
+// scene changes.
+TEST(PhysicsQueries, StaticGroundAnswersAsTheSameGroundInTheMovingTree) {
+  constexpr int kPlatformLayer = 4;
   PhysicsWorld world;
+  std::vector<BodyId> grounds;
   // Steps of tiles, one collider of several boxes with seams and inner corners.
   const BodyId tiles = world.CreateBody(StaticAt({0, 0}));
+  grounds.push_back(tiles);
   world.AddCollider(tiles, Def(BoxListShape{{{{1, 0.5f}, {2, 1}}, {{3, 1}, {2, 2}}, {{5, 1.5f}, {2, 3}}, {{7, 0.5f}, {2, 1}}}},
                                kGround));
   const BodyId ledge = world.CreateBody(StaticAt({3, 5}));
   world.AddCollider(ledge, Def(BoxShape{{2, 0.5f}}, kPlatformLayer));
-  world.AddCollider(world.CreateBody(StaticAt({9, 3})), Def(EdgeShape{{{-1, 0}, {1, 1}}}, kGround));
-  world.AddCollider(world.CreateBody(StaticAt({-2, 1})), Def(CircleShape{1}, kGround, true));
+  grounds.push_back(ledge);
+  const auto addStatic = [&](Vec2 at, const ColliderDef& def) {
+    grounds.push_back(world.CreateBody(StaticAt(at)));
+    world.AddCollider(grounds.back(), def);
+  };
+  addStatic({9, 3}, Def(EdgeShape{{{-1, 0}, {1, 1}}}, kGround));
+  addStatic({-2, 1}, Def(CircleShape{1}, kGround, true));
+  // A floor far wider than a cell list holds, and a ledge far off in negative cells.
+  addStatic({0, -3}, Def(BoxShape{{400, 1}}, kGround));
+  addStatic({-30, -9}, Def(BoxShape{{3, 0.5f}}, kPlatformLayer));
   // What moves: walkers on the ground, a shot, and the far body of the reference layer.
   for (const Vec2 at : {Vec2{1.5f, 1.5f}, Vec2{4.5f, 3.5f}}) {
     BodyDef walker;
@@ -304,11 +315,8 @@ TEST(PhysicsQueries, GroundOnlyQueriesAnswerAsTheWholeTreeDoes) {
   shot.queryOnly = true;
   shot.position = {6, 3.5f};
   world.AddCollider(world.CreateBody(shot), Def(CircleShape{0.3f}, kGround, true));
-  BodyDef far;
-  far.position = {1000, 1000};
-  world.AddCollider(world.CreateBody(far), Def(CircleShape{1}, kFar));
 
-  const LayerMask ground = LayerBit(kGround), statics = ground | LayerBit(kPlatformLayer);
+  const LayerMask ground = LayerBit(kGround);
   const LayerMask entity = LayerBit(kEntity);
   enum class Q { Ray, RayAll, Cast, Circle, Box, Point, CastAndEnd };
   struct Case {
@@ -335,6 +343,10 @@ TEST(PhysicsQueries, GroundOnlyQueriesAnswerAsTheWholeTreeDoes) {
       {"small box over the walker's feet", Q::Box, {1.5f, 1.05f}, {0.4f, 0.2f}, 0},
       {"point on a seam", Q::Point, {2, 0.5f}, {}, 0},
       {"sweep and look where it lands", Q::CastAndEnd, {-1, 3}, {1, -0.2f}, 6},
+      {"long ray down across many cells onto the far ledge", Q::RayAll, {10, 30}, {-1, -0.97f}, 60},
+      {"circle wider than the cells a query looks at", Q::Circle, {2, 0}, {}, 7},
+      {"box onto the wide floor", Q::Box, {-150, -2.6f}, {1, 0.5f}, 0},
+      {"first hit, down onto the wide floor", Q::Ray, {120, 5}, {0, -1}, 9},
   };
   const auto run = [&](const Case& c, const QueryFilter& f) {
     std::vector<QueryHit> hits, end;
@@ -366,7 +378,35 @@ TEST(PhysicsQueries, GroundOnlyQueriesAnswerAsTheWholeTreeDoes) {
     return out;
   };
   int hitting = 0;
+  // Every case with every filter, in one fixed order.
+  const auto answers = [&]() {
+    std::vector<std::string> out;
+    for (const Case& c : cases)
+      for (const bool inside : {false, true})
+        for (const bool queryOnly : {true, false})
+          for (const LayerMask layers : {ground, ground | LayerBit(kPlatformLayer)}) {
+            QueryFilter f = Filter(layers, true, inside);
+            f.includeQueryOnly = queryOnly;
+            out.push_back(describe(run(c, f)));
+          }
+    return out;
+  };
   const auto checkAll = [&](const char* scene) {
+    const std::vector<std::string> still = answers();
+    std::vector<BodyId> turned;
+    for (const BodyId b : grounds)
+      if (world.IsValid(b) && world.GetType(b) == BodyType::Static) {
+        world.SetType(b, BodyType::Kinematic);
+        turned.push_back(b);
+      }
+    const std::vector<std::string> moving = answers();
+    for (const BodyId b : turned) world.SetType(b, BodyType::Static);
+    ASSERT_EQ(still.size(), moving.size());
+    for (std::size_t i = 0; i < still.size(); ++i) {
+      EXPECT_EQ(still[i], moving[i]) << scene << ": " << cases[i / 8].what;
+      hitting += !still[i].empty();
+    }
+    EXPECT_EQ(answers(), still) << scene << ": turned back";
     for (const Case& c : cases) {
       for (const bool inside : {false, true}) {
         for (const bool queryOnly : {true, false}) {
@@ -375,12 +415,6 @@ TEST(PhysicsQueries, GroundOnlyQueriesAnswerAsTheWholeTreeDoes) {
             f.includeQueryOnly = queryOnly;
             return f;
           };
-          for (const LayerMask layers : {ground, statics}) {
-            const auto split = run(c, filter(layers));
-            const auto whole = run(c, filter(layers | LayerBit(kFar)));
-            EXPECT_EQ(describe(split), describe(whole)) << scene << ": " << c.what;
-            hitting += !split.empty();
-          }
           // A mask that meets ground and walkers gives the two lists merged in distance, then
           // creation order.
           auto merged = run(c, filter(ground));
@@ -403,6 +437,7 @@ TEST(PhysicsQueries, GroundOnlyQueriesAnswerAsTheWholeTreeDoes) {
   // A static body added at run time, moved, disabled, turned dynamic and back, then removed.
   const BodyId added = world.CreateBody(StaticAt({6, 4.5f}));
   world.AddCollider(added, Def(BoxShape{{1, 1}}, kGround));
+  grounds.push_back(added);
   EXPECT_TRUE(groundAt({6, 4.5f}));
   checkAll("a block added");
   world.SetPose(added, {3, 3.4f}, 30);
@@ -421,7 +456,7 @@ TEST(PhysicsQueries, GroundOnlyQueriesAnswerAsTheWholeTreeDoes) {
   EXPECT_FALSE(groundAt({3, 3.4f}));
   checkAll("the block a platform");
   world.DestroyBody(added);
-  EXPECT_FALSE(world.OverlapPoint({3, 3.4f}, Filter(statics)));
+  EXPECT_FALSE(world.OverlapPoint({3, 3.4f}, Filter(ground | LayerBit(kPlatformLayer))));
   checkAll("the block removed");
   EXPECT_GT(hitting, 200) << "the cases meet the scene";
 }
@@ -433,6 +468,30 @@ TEST(PhysicsQueries, ATeleportIsSeenByQueriesAtOnce) {
   world.SetPose(b, {40, -7}, 0);
   EXPECT_TRUE(world.OverlapPoint({40, -7}));
   EXPECT_FALSE(world.OverlapPoint({0, 0}));
+}
+
+TEST(PhysicsQueries, ABodyTheStepMovesIsFoundWhereTheStepLeftIt) {
+  PhysicsWorld world;
+  world.AddCollider(world.CreateBody(StaticAt({0, -0.5f})), Def(BoxShape{{40, 1}}, kGround));
+  BodyDef faller;
+  faller.position = {3, 6};
+  const BodyId b = world.CreateBody(faller);
+  world.AddCollider(b, Def(BoxShape{{1, 1}}, kEntity));
+  const QueryFilter entity = Filter(LayerBit(kEntity));
+  // Falling, at rest, and asleep: each pose is where the queries look.
+  for (int step = 1; step <= 150; ++step) {
+    world.Step(0.02f);
+    const Vec2 at = world.GetPosition(b);
+    ASSERT_TRUE(world.OverlapPoint(at, entity)) << "step " << step;
+    const auto down = world.Raycast({at.x, at.y + 3}, {0, -1}, 10, entity);
+    ASSERT_TRUE(down) << "step " << step;
+    EXPECT_NEAR(down->point.y, at.y + 0.5f, 0.02f) << "step " << step;
+    if (at.y < 4) {
+      EXPECT_FALSE(world.OverlapPoint({3, 6}, entity)) << "step " << step;
+    }
+  }
+  EXPECT_NEAR(world.GetPosition(b).y, 0.5f, 0.05f);
+  EXPECT_FALSE(world.IsAwake(b));
 }
 
 TEST(PhysicsQueries, DisabledAndRemovedCollidersAreNotHit) {
