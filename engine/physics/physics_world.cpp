@@ -1096,8 +1096,10 @@ void PhysicsWorld::CollectFixtures(const b2AABB& box, const QueryFilter& filter)
     }
   };
   if (MeetsMoving(filter.layers)) {
-    AabbCollector simulated(fixtureScratch_);
-    world_->QueryAABB(&simulated, box);
+    if (!CollectFromGroup(box)) {
+      AabbCollector simulated(fixtureScratch_);
+      world_->QueryAABB(&simulated, box);
+    }
   } else {
     fixtureScratch_.clear();
     TreeCollector ground{*staticTree_, fixtureScratch_, nullptr};
@@ -1314,7 +1316,10 @@ void PhysicsWorld::CircleQueries(const std::vector<CircleQuery>& queries, std::v
   hits.clear();
   ranges.clear();
   ranges.reserve(queries.size());
-  for (const CircleQuery& q : queries) {
+  GroupCircles(queries);
+  for (std::size_t i = 0; i < queries.size(); ++i) {
+    const CircleQuery& q = queries[i];
+    chosenGroup_ = groupOf_[i] != kNoGroup ? &groups_[groupOf_[i]] : nullptr;
     batchCastScratch_.clear();
     if (q.sweep) {
       const Vec2 path = q.end - q.origin;
@@ -1330,6 +1335,7 @@ void PhysicsWorld::CircleQueries(const std::vector<CircleQuery>& queries, std::v
     r.end = static_cast<std::uint32_t>(hits.size());
     ranges.push_back(r);
   }
+  chosenGroup_ = nullptr;
 }
 
 void PhysicsWorld::Overlap(const void* shapePtr, Vec2 center, const QueryFilter& filter,

@@ -311,6 +311,13 @@ class PhysicsWorld {
   /// Fills `fixtureScratch_` with the fixtures whose bounds meet `box` that `filter` may hit:
   /// the simulated ones and, as it asks, those of query-only bodies.
   void CollectFixtures(const b2AABB& box, const QueryFilter& filter) const;
+  /// Sorts a batch's circles into groups that lie near one another and walks Box2D's tree once
+  /// for each group (see physics_world_groups.cpp); `groupOf_` names each circle's group.
+  void GroupCircles(const std::vector<CircleQuery>& queries) const;
+  /// While a group is chosen: the simulated fixtures whose bounds meet `box`, out of the
+  /// group's walk, into `fixtureScratch_`; false, and nothing done, when no group is chosen or
+  /// `box` reaches out of the group's bounds.
+  bool CollectFromGroup(const b2AABB& box) const;
   /// Whether a query on `layers` can meet a collider of a body that moves in the simulation;
   /// when not, the static tree holds every simulated collider it can hit.
   bool MeetsMoving(LayerMask layers) const { return (layers & movingLayers_) != 0; }
@@ -379,6 +386,28 @@ class PhysicsWorld {
   mutable std::vector<QueryHit> hitScratch_;
   // One circle's two lists while a batch of circle queries is gathered.
   mutable std::vector<QueryHit> batchCastScratch_, batchEndScratch_;
+  // The groups of a batch of circles: each group's bounds and where its walk's fixtures lie in
+  // `groupFixtures_` (each with the fat bounds the tree holds for it), the group of each circle
+  // (kNoGroup for one that walks alone), and the one chosen while its circles are answered.
+  static constexpr std::uint32_t kNoGroup = ~0u;
+  struct GroupedFixture {
+    b2Fixture* fixture;
+    Vec2 lower, upper;
+  };
+  struct CircleGroup {
+    Vec2 lower, upper;
+    std::uint32_t begin = 0, end = 0;
+  };
+  struct GroupKey {
+    std::uint64_t cell;
+    std::uint32_t query;
+  };
+  mutable std::vector<GroupedFixture> groupFixtures_;
+  mutable std::vector<CircleGroup> groups_;
+  mutable std::vector<GroupKey> groupKeys_;
+  mutable std::vector<std::uint32_t> groupOf_;
+  mutable std::vector<std::pair<Vec2, Vec2>> groupBounds_;
+  mutable const CircleGroup* chosenGroup_ = nullptr;
 };
 
 }  // namespace engine::physics
