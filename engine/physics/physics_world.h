@@ -398,13 +398,9 @@ class PhysicsWorld {
     Vec2 lower, upper;
     std::uint32_t begin = 0, end = 0;
   };
-  struct GroupKey {
-    std::uint64_t cell;
-    std::uint32_t query;
-  };
   mutable std::vector<GroupedFixture> groupFixtures_;
   mutable std::vector<CircleGroup> groups_;
-  mutable std::vector<GroupKey> groupKeys_;
+  mutable std::vector<std::uint64_t> groupKeys_;  // cell, then place in the batch
   mutable std::vector<std::uint32_t> groupOf_;
   mutable std::vector<std::pair<Vec2, Vec2>> groupBounds_;
   mutable const CircleGroup* chosenGroup_ = nullptr;

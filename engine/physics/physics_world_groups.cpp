@@ -33,21 +33,26 @@ float Slack(Vec2 a, Vec2 b) {
 
 bool Finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
-// The cell of a point within 1e9 of the origin, rounded down on both sides of it.
-std::uint64_t CellOf(Vec2 centre) {
-  const auto cell = [](float v) {
-    const float scaled = v * (1.0f / kCell);
-    std::int32_t c = static_cast<std::int32_t>(scaled);
-    if (static_cast<float>(c) > scaled) --c;
-    return static_cast<std::uint32_t>(c);
-  };
-  return (static_cast<std::uint64_t>(cell(centre.x)) << 32) | cell(centre.y);
+// Circles are sorted by one number: the cell's column and row (20 bits each, so cells within
+// about six million units of the origin) over the circle's place in the batch (24 bits).
+constexpr std::int32_t kCellBits = 20;
+constexpr float kCellReach = static_cast<float>(1 << (kCellBits - 1)) - 1.0f;
+constexpr std::uint64_t kQueryMask = (std::uint64_t{1} << 24) - 1;
+
+// The cell of a coordinate, rounded down on both sides of 0, moved to start at 0.
+std::uint64_t CellOf(float v) {
+  const float scaled = v * (1.0f / kCell);
+  std::int32_t c = static_cast<std::int32_t>(scaled);
+  if (static_cast<float>(c) > scaled) --c;
+  return static_cast<std::uint64_t>(c + (1 << (kCellBits - 1)));
 }
 
 }  // namespace
 
 void PhysicsWorld::GroupCircles(const std::vector<CircleQuery>& queries) const {
   groupOf_.assign(queries.size(), kNoGroup);
+  // Past this many circles the batch is answered one circle at a time.
+  if (queries.size() > kQueryMask) return;
   groupKeys_.clear();
   groupBounds_.resize(queries.size());
   for (std::uint32_t i = 0; i < queries.size(); ++i) {
@@ -59,12 +64,11 @@ void PhysicsWorld::GroupCircles(const std::vector<CircleQuery>& queries) const {
     const Vec2 lower{std::min(from.x, q.end.x) - reach, std::min(from.y, q.end.y) - reach};
     const Vec2 upper{std::max(from.x, q.end.x) + reach, std::max(from.y, q.end.y) + reach};
     const Vec2 centre = (lower + upper) * 0.5f;
-    if (std::fabs(centre.x) > 1e9f || std::fabs(centre.y) > 1e9f) continue;
+    if (!(std::fabs(centre.x) < kCellReach * kCell && std::fabs(centre.y) < kCellReach * kCell)) continue;
     groupBounds_[i] = {lower, upper};
-    groupKeys_.push_back({CellOf(centre), i});
+    groupKeys_.push_back((CellOf(centre.x) << (24 + kCellBits)) | (CellOf(centre.y) << 24) | i);
   }
-  std::sort(groupKeys_.begin(), groupKeys_.end(),
-            [](const GroupKey& a, const GroupKey& b) { return a.cell != b.cell ? a.cell < b.cell : a.query < b.query; });
+  std::sort(groupKeys_.begin(), groupKeys_.end());
   groups_.clear();
   groupFixtures_.clear();
   const b2BroadPhase& broadPhase = world_->GetContactManager().m_broadPhase;
@@ -79,18 +83,20 @@ void PhysicsWorld::GroupCircles(const std::vector<CircleQuery>& queries) const {
     }
   };
   for (std::size_t at = 0; at < groupKeys_.size();) {
+    const std::uint64_t cell = groupKeys_[at] >> 24;
     std::size_t end = at + 1;
-    while (end < groupKeys_.size() && groupKeys_[end].cell == groupKeys_[at].cell) ++end;
+    while (end < groupKeys_.size() && groupKeys_[end] >> 24 == cell) ++end;
     // A circle alone in its cell walks the tree itself.
     if (end - at > 1) {
       CircleGroup group;
-      group.lower = groupBounds_[groupKeys_[at].query].first;
-      group.upper = groupBounds_[groupKeys_[at].query].second;
+      group.lower = groupBounds_[groupKeys_[at] & kQueryMask].first;
+      group.upper = groupBounds_[groupKeys_[at] & kQueryMask].second;
       for (std::size_t k = at; k < end; ++k) {
-        const auto& [lower, upper] = groupBounds_[groupKeys_[k].query];
+        const std::size_t query = groupKeys_[k] & kQueryMask;
+        const auto& [lower, upper] = groupBounds_[query];
         group.lower = {std::min(group.lower.x, lower.x), std::min(group.lower.y, lower.y)};
         group.upper = {std::max(group.upper.x, upper.x), std::max(group.upper.y, upper.y)};
-        groupOf_[groupKeys_[k].query] = static_cast<std::uint32_t>(groups_.size());
+        groupOf_[query] = static_cast<std::uint32_t>(groups_.size());
       }
       b2AABB box;
       box.lowerBound.Set(group.lower.x, group.lower.y);
