@@ -65,13 +65,39 @@ const std::vector<AoeManager::BulletSpot>& AoeManager::OwnedBulletsThisStep() {
       if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
       bulletSpots_.push_back({bullet, {p.x, p.y}});
     }
-  spotsByX_.resize(bulletSpots_.size());
-  for (std::uint32_t i = 0; i < spotsByX_.size(); ++i) spotsByX_[i] = i;
-  std::sort(spotsByX_.begin(), spotsByX_.end(), [this](std::uint32_t a, std::uint32_t b) {
-    const float xa = bulletSpots_[a].position.x, xb = bulletSpots_[b].position.x;
-    return xa != xb ? xa < xb : a < b;
-  });
+  FileSpotsByColumn();
   return bulletSpots_;
+}
+
+void AoeManager::FileSpotsByColumn() {
+  const std::size_t n = bulletSpots_.size();
+  columnStarts_.assign(1, 0);
+  if (n == 0) return;
+  float left = bulletSpots_[0].position.x, right = left;
+  for (const BulletSpot& spot : bulletSpots_) {
+    left = std::min(left, spot.position.x);
+    right = std::max(right, spot.position.x);
+  }
+  // About kColumnWidth wide, and never more columns than spots, so a far bullet costs nothing.
+  const std::size_t columns = std::min(n, static_cast<std::size_t>(std::min((right - left) / kColumnWidth, 1e6f)) + 1);
+  columnsLeft_ = left;
+  columnWidth_ = std::max((right - left) / static_cast<float>(columns), 1e-30f);
+  // A counting sort: each column keeps its spots in the live list's order.
+  columnStarts_.assign(columns + 1, 0);
+  spotColumns_.resize(n);
+  for (std::size_t i = 0; i < n; ++i) ++columnStarts_[(spotColumns_[i] = ColumnOf(bulletSpots_[i].position.x)) + 1];
+  for (std::size_t c = 0; c < columns; ++c) columnStarts_[c + 1] += columnStarts_[c];
+  spotsByColumn_.resize(n);
+  columnFill_.assign(columnStarts_.begin(), columnStarts_.end() - 1);
+  for (std::uint32_t i = 0; i < n; ++i) spotsByColumn_[columnFill_[spotColumns_[i]]++] = i;
+}
+
+std::uint32_t AoeManager::ColumnOf(float x) const {
+  const float at = (x - columnsLeft_) / columnWidth_;
+  const auto last = static_cast<std::uint32_t>(columnStarts_.size() - 2);
+  if (!(at > 0)) return 0;
+  if (!(at < static_cast<float>(last))) return last;
+  return std::min(static_cast<std::uint32_t>(at), last);
 }
 
 std::uint32_t AoeManager::LiveFactionsThisStep() {
@@ -116,13 +142,16 @@ void AoeManager::OwnedBulletsNear(engine::Vec2 at, float radius, std::vector<Bul
   // Only the band of x that can be within the radius, then back in the live list's order.
   std::vector<std::uint32_t>& near = nearScratch_;
   near.clear();
-  auto i = std::lower_bound(spotsByX_.begin(), spotsByX_.end(), at.x - std::fabs(radius),
-                            [&spots](std::uint32_t s, float x) { return spots[s].position.x < x; });
-  for (; i != spotsByX_.end() && spots[*i].position.x <= at.x + std::fabs(radius); ++i) {
-    const BulletSpot& spot = spots[*i];
-    const float dx = spot.position.x - at.x, dy = spot.position.y - at.y;
-    if (dx * dx + dy * dy < r2) near.push_back(*i);
-  }
+  const float low = at.x - std::fabs(radius), high = at.x + std::fabs(radius);
+  if (spots.empty() || !(low <= high)) return;
+  const std::uint32_t last = ColumnOf(high);
+  for (std::uint32_t c = ColumnOf(low); c <= last; ++c)
+    for (std::uint32_t k = columnStarts_[c]; k < columnStarts_[c + 1]; ++k) {
+      const BulletSpot& spot = spots[spotsByColumn_[k]];
+      if (spot.position.x < low || spot.position.x > high) continue;
+      const float dx = spot.position.x - at.x, dy = spot.position.y - at.y;
+      if (dx * dx + dy * dy < r2) near.push_back(spotsByColumn_[k]);
+    }
   std::sort(near.begin(), near.end());
   for (std::uint32_t s : near) out.push_back(spots[s]);
 }

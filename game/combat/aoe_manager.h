@@ -49,8 +49,8 @@ class AoeManager : public BoundManager<AoeManager> {
   /// Of the active "Entity"-tagged bullets live on this client (so run here), those that stood
   /// less than `radius` from `at`, in the order the live list holds them, into `out` (cleared
   /// first). Where they stand is gathered once a physics step for every area, and again once a
-  /// bullet has gone live since (O(n log n) at such a call); a call then costs O(log n +
-  /// bullets within `radius` in x).
+  /// bullet has gone live since (O(n) at such a call, filed in columns of x); a call then costs
+  /// O(bullets in the columns within `radius` in x).
   void OwnedBulletsNear(engine::Vec2 at, float radius, std::vector<BulletSpot>& out);
   /// Whether an active bullet live on this client may pass the faction filter of an area of
   /// faction `own` (`hitAlly`, `hitFoe`). The factions are gathered once a physics step, and
@@ -88,7 +88,15 @@ class AoeManager : public BoundManager<AoeManager> {
 
   engine::Handle<BulletManager> bullets_;
   std::vector<BulletSpot> bulletSpots_;
-  std::vector<std::uint32_t> spotsByX_;  // indices of bulletSpots_, by x then index
+  /// Files the spots into columns of x for OwnedBulletsNear; O(spots).
+  void FileSpotsByColumn();
+  /// The column of `x`, those beyond either end in the end column.
+  std::uint32_t ColumnOf(float x) const;
+  static constexpr float kColumnWidth = 2.0f;
+  // Indices of bulletSpots_ by column, each column in index order, and where each column starts
+  // (one entry more than there are columns); the columns' left edge and width.
+  std::vector<std::uint32_t> spotsByColumn_, columnStarts_, columnFill_, spotColumns_;
+  float columnsLeft_ = 0, columnWidth_ = 1;
   std::vector<std::uint32_t> nearScratch_;
   std::uint64_t spotsFrame_ = 0;
   double spotsTime_ = -1;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -546,6 +547,80 @@ TEST(PhysicsQueries, BadShapesAreRefused) {
   const std::vector<Vec2> chain{{0, -3}, {4, -3}, {4, 0}};
   EXPECT_TRUE(world.AddCollider(b, Def(EdgeShape{chain})));
   EXPECT_TRUE(world.Raycast({2, 0}, {0, -1}, 5));
+}
+
+// A crowd of moving bodies on tiled ground, and a batch of shots among them, many close
+// together and some in the same spot: the batch shares walks of the broad phase between
+// neighbours, and every range must still hold, field for field, what the single queries give.
+TEST(PhysicsQueries, ABatchOfNearbyCirclesAnswersAsTheSingleQueries) {
+  PhysicsWorld world;
+  world.AddCollider(world.CreateBody(StaticAt({0, 0})),
+                    Def(BoxListShape{{{{0, -1}, {80, 2}}, {{-10, 3}, {6, 0.5f}}, {{12, 4}, {8, 0.5f}}}}, kGround));
+  std::uint32_t seed = 7;
+  const auto next = [&seed](float low, float high) {
+    seed = seed * 1664525u + 1013904223u;
+    return low + (high - low) * static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+  };
+  for (int i = 0; i < 120; ++i) {
+    BodyDef walker;
+    walker.position = {next(-15, 15), next(0.6f, 6)};
+    const BodyId b = world.CreateBody(walker);
+    world.AddCollider(b, Def(BoxShape{{next(0.3f, 1.2f), next(0.5f, 1.5f)}}, kEntity));
+    // Half of them carry a trigger of their own, as characters carry their sensors.
+    if (i % 2 == 0) world.AddCollider(b, Def(CircleShape{next(0.2f, 0.8f)}, kEntity, true));
+    world.SetVelocity(b, {next(-6, 6), next(-2, 2)});
+  }
+  for (int i = 0; i < 10; ++i) world.Step(0.02f);
+
+  const QueryFilter all = Filter(kAllLayers), entities = Filter(LayerBit(kEntity)), ground = Filter(LayerBit(kGround));
+  const QueryFilter solid = Filter(kAllLayers, false);
+  const QueryFilter filters[] = {all, entities, ground, solid};
+  std::vector<CircleQuery> batch;
+  for (int i = 0; i < 300; ++i) {
+    CircleQuery q;
+    // Streams of shots: every few start where the last one did, a step further on.
+    q.origin = i % 4 != 0 && !batch.empty() ? batch.back().end : Vec2{next(-16, 16), next(-0.5f, 7)};
+    q.end = q.origin + Vec2{next(-0.8f, 0.8f), next(-0.4f, 0.4f)};
+    q.radius = next(0.05f, 0.4f);
+    q.sweep = (q.end - q.origin).Length() > q.radius;
+    q.filter = filters[i % 4];
+    batch.push_back(q);
+  }
+  // The same circle twice, and one that stands still.
+  batch.push_back(batch[5]);
+  batch.push_back({batch[9].end, batch[9].end, 0.3f, false, all});
+
+  std::vector<QueryHit> hits;
+  std::vector<CircleQueryRange> ranges;
+  world.CircleQueries(batch, hits, ranges);
+  ASSERT_EQ(ranges.size(), batch.size());
+  const auto same = [](std::span<const QueryHit> a, const std::vector<QueryHit>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (a[i].collider != b[i].collider || a[i].point != b[i].point || a[i].normal != b[i].normal ||
+          a[i].distance != b[i].distance)
+        return false;
+    return true;
+  };
+  const std::span<const QueryHit> answered(hits);
+  std::size_t hitting = 0;
+  for (std::size_t i = 0; i < batch.size(); ++i) {
+    const CircleQuery& q = batch[i];
+    const CircleQueryRange r = ranges[i];
+    ASSERT_TRUE(r.begin <= r.split && r.split <= r.end && r.end <= hits.size()) << i;
+    std::vector<QueryHit> cast, atEnd;
+    if (q.sweep) {
+      const Vec2 path = q.end - q.origin;
+      world.CircleCastAndOverlap(q.origin, q.radius, path, path.Length(), q.end, q.filter, cast, atEnd);
+    } else {
+      atEnd = world.OverlapCircleAll(q.end, q.radius, q.filter);
+    }
+    EXPECT_TRUE(same(answered.subspan(r.begin, r.split - r.begin), cast)) << i;
+    EXPECT_TRUE(same(answered.subspan(r.split, r.end - r.split), atEnd)) << i;
+    hitting += r.end > r.begin;
+  }
+  // The crowd is dense enough that most shots meet something.
+  EXPECT_GT(hitting, batch.size() / 2);
 }
 
 }  // namespace

@@ -231,6 +231,39 @@ TEST_F(Areas, BulletsFoundByDistanceComeInTheOrderTheyWentLive) {
   EXPECT_EQ(Handler(area).aoeInfo->bulletsInRange.objects, expected);
 }
 
+// Many bullets spread far along x, two areas among them: each area finds by distance exactly
+// those within its radius, in the order they went live, wherever they lie in x.
+TEST_F(Areas, BulletsSpreadFarInXAreFoundByDistanceWhereverTheyLie) {
+  world->Tick();
+  auto bullet = std::make_shared<game::BulletData>(*game::BulletManager::GetBulletData("测试子弹"));
+  bullet->moveSpeed = 0;
+  bullet->hitFoe = false;
+  const engine::Vec2 second{kAt.x + 9, kAt.y};
+  GameObject* near = Make(Record([](AoeData& d) { d.hitAlly = true; }));
+  GameObject* far = Make(Record([](AoeData& d) { d.hitAlly = true; }), second);
+  const float radius = Handler(near).aoeInfo->aoeData->radius;
+  Targets inNear, inFar;
+  for (int i = 0; i < 40; ++i) {
+    // Scrambled in x, a few off to the sides and one very far away.
+    const float dx = i == 7 ? 500.0f : static_cast<float>((i * 17) % 40) * 0.6f - 9.5f;
+    const float dy = static_cast<float>(i % 5) * 0.35f;
+    GameObject* shot = game::BulletManager::CreateBullet(hero, bullet, {kAt.x + dx, kAt.y + dy, 0}, {1, 0}, nullptr, 1);
+    ASSERT_NE(shot, nullptr);
+    shot->Get<engine::physics::CircleCollider2D>().SetEnabled(false);
+    const auto within = [&](engine::Vec2 centre) {
+      const float x = kAt.x + dx - centre.x, y = kAt.y + dy - centre.y;
+      return x * x + y * y < radius * radius;
+    };
+    if (within({kAt.x, kAt.y})) inNear.push_back(shot->handle());
+    if (within(second)) inFar.push_back(shot->handle());
+  }
+  world->Tick();
+  ASSERT_FALSE(inNear.empty());
+  ASSERT_FALSE(inFar.empty());
+  EXPECT_EQ(Handler(near).aoeInfo->bulletsInRange.objects, inNear);
+  EXPECT_EQ(Handler(far).aoeInfo->bulletsInRange.objects, inFar);
+}
+
 // A bullet fired in a step, here by an earlier area's hook, is found by distance by an area
 // that scans later in that step: the spots gathered before it went live do not hide it.
 TEST_F(Areas, ABulletFiredEarlierInTheStepIsFoundByDistanceThatStep) {
