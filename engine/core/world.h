@@ -81,11 +81,17 @@ class World {
   template <class T>
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
     std::vector<T*> out;
+    ForEachObjectOfType<T>([&out](T& t) { out.push_back(&t); }, includeInactive);
+    return out;
+  }
+  /// Calls `visit(T&)` for each component of type T in creation order, as FindObjectsOfType
+  /// lists them, without building the list. `visit` must not add or destroy components.
+  template <class T, class F>
+  void ForEachObjectOfType(F&& visit, bool includeInactive = false) const {
     for (auto h : componentOrder_)
       if (Component* c = h.Get())
         if (!c->destroyPending_ && (includeInactive || c->gameObject().activeInHierarchy()))
-          if (T* t = TypeIds::Cast<T>(*c, c->typeId_)) out.push_back(t);
-    return out;
+          if (T* t = TypeIds::Cast<T>(*c, c->typeId_)) visit(*t);
   }
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) const {

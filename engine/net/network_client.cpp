@@ -601,8 +601,11 @@ bool NetworkClient::Call(std::int32_t viewId, const std::string& method, CallTar
     return false;
   }
   if (!offline_) {
+    // The arguments ride in the message and come back out for the local run: one list, no copy.
     const std::uint32_t id = methods_.Id(method);
-    Send(net::Call{viewId, id, id != 0 ? std::string() : method, target, args});
+    net::Call call{viewId, id, id != 0 ? std::string() : method, target, std::move(args)};
+    Send(call);
+    args = std::move(call.args);
   }
   if (target == CallTarget::All && callbacks_.onCall) callbacks_.onCall(viewId, method, args, localActor_);
   return true;

@@ -66,6 +66,9 @@ ParticleService* ServiceOf(const Component& c) { return c.world().FindService<Pa
 
 void ParticleSystem::OnEnable() {
   RenderComponent::OnEnable();
+  // Room for a whole small system (as authored ones are) with the object, not in its first
+  // burst; a larger one grows past this.
+  particles_.reserve(static_cast<std::size_t>(std::min(std::clamp(settings.maxParticles, 0, kMaxParticlesLimit), 256)));
   if (ParticleService* s = ServiceOf(*this)) s->Add(HandleAs<ParticleSystem>());
   if (settings.playOnEnable) Play();
 }

@@ -47,7 +47,7 @@ class TimelineService : public Service {
   /// A kept graph of `timeline` that nothing else holds any more (an evaluation or a hook may
   /// hold one a while), taken from the store; null when there is none.
   std::shared_ptr<PlayGraph> TakeSpareGraph(const std::shared_ptr<const TimelineAsset>& timeline);
-  static constexpr std::size_t kMaxSpareGraphs = 256;
+  static constexpr std::size_t kMaxSpareGraphs = 1024;
 
  private:
   World& world_;

@@ -77,6 +77,26 @@ void AoeHandler::Initialize(bool isDeath) {
   SendShow(true);
 }
 
+void AoeHandler::LendRangeStorage(AoeInfo& next) {
+  InRangeList& entities = aoeInfo ? aoeInfo->entitysInRange : spareEntities_;
+  InRangeList& bullets = aoeInfo ? aoeInfo->bulletsInRange : spareBullets_;
+  next.entitysInRange = std::move(entities);
+  next.bulletsInRange = std::move(bullets);
+}
+
+void AoeHandler::Awake() {
+  spareEntities_.Reserve(kCrowd);
+  spareBullets_.Reserve(kCrowd);
+  scannedEntities_.Reserve(kCrowd);
+  scannedBullets_.Reserve(kCrowd);
+  snapshot_.reserve(kCrowd);
+  nearBullets_.reserve(kCrowd);
+  hookTargets_.reserve(1);
+  removedEntities_.reserve(kCrowd);
+  removedBullets_.reserve(kCrowd);
+  hits_.reserve(2 * kCrowd);
+}
+
 void AoeHandler::OnRemove() {
   if (!live_) return;
   live_ = false;

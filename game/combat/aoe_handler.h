@@ -46,6 +46,14 @@ class AoeHandler : public engine::Component, public ShotEntityRole {
   /// Whether the area is between `Initialize` and `OnRemove`.
   bool IsLive() const { return live_; }
 
+  /// Gives `next` the in-range lists of the last life (Initialize empties them), or before the
+  /// first life the ones sized with the object.
+  void LendRangeStorage(AoeInfo& next);
+  /// Entities or bullets inside one area that its buffers are sized for from the start.
+  static constexpr std::size_t kCrowd = 32;
+  /// Sizes the buffers a step reuses for a crowd, so that a pooled area allocates nothing on
+  /// its first lives either.
+  void Awake() override;
   void FixedUpdate() override { aoeUpdate(); }
 
   void SyncShowAoe(const engine::net::RemoteCallInfo& info, std::string uuid, bool isShow, engine::Vec3 position);
@@ -73,6 +81,7 @@ class AoeHandler : public engine::Component, public ShotEntityRole {
   std::uint32_t life_ = 0;  // counts initializations: a pooled area may start again inside a hook
   // Reused every step.
   InRangeList scannedEntities_, scannedBullets_;
+  InRangeList spareEntities_, spareBullets_;  // the first life's in-range lists
   Targets snapshot_;
   std::vector<AoeManager::BulletSpot> nearBullets_;
   // The one-target list of enter and leave hooks, reused; taken while in use, so a hook that

@@ -46,6 +46,10 @@ struct InRangeList {
     objects.clear();
     keys.clear();
   }
+  void Reserve(std::size_t n) {
+    objects.reserve(n);
+    keys.reserve(n);
+  }
 };
 
 /// One spawn of an area record.

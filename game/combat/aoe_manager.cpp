@@ -199,11 +199,7 @@ engine::GameObject* AoeManager::CreateAoe(engine::GameObject* creator, std::shar
   info.aoeMovement.direction = direction;
   info.aoeMovement.curSpeed = info.aoeData->moveSpeed;
 
-  // The last life's in-range lists lend their storage to this one (Initialize empties them).
-  if (shot.handler->aoeInfo) {
-    info.entitysInRange = std::move(shot.handler->aoeInfo->entitysInRange);
-    info.bulletsInRange = std::move(shot.handler->aoeInfo->bulletsInRange);
-  }
+  shot.handler->LendRangeStorage(info);
   shot.object->SetPosition(position);
   shot.handler->aoeInfo = std::move(info);
   shot.entity->factionsType = shot.owner->factionsType;

@@ -169,6 +169,9 @@ void BuffHandler::AddNewBuff(BuffInfo buffInfo, const Entity* context) {
     } creating{creating_};
     RunModules(BuffHook::OnCreate, *buff, nullptr);
   }
+  // Room for the stacks to come (records are reused, storage kept), so that a stack added
+  // later allocates nothing; a buff of very many stacks grows past the first few.
+  buff->stackCreator.reserve(static_cast<std::size_t>(std::clamp(buff->buffData->maxStack, 1, kStackCreatorsAtOnce)));
   buff->stackCreator.push_back(buff->creator);
   buffList.push_back(std::move(buff));
   InsertionSort(buffList);
@@ -229,6 +232,11 @@ void BuffHandler::ResetForInitialize() {
     }
     AddBuff(BuffInfo(std::move(data), self, self));
   }
+}
+
+void BuffHandler::Awake() {
+  spareLists_.reserve(kNestedHooksAtOnce);
+  spareLists_.emplace_back().reserve(kBuffsAtOnce);
 }
 
 void BuffHandler::FixedUpdate() {

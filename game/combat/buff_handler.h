@@ -32,6 +32,12 @@ class BuffHandler : public engine::Component {
   /// The most entries `SetBuff` writes into `stackCreator`: an item count can be in the
   /// billions, and one handle per stack would then exhaust memory.
   static constexpr std::int32_t kMaxStackCreators = 1024;
+  /// The stacks a new buff has room for from the start (its maxStack, at most this many).
+  static constexpr std::int32_t kStackCreatorsAtOnce = 8;
+  /// Buffs one entity's hook copies have room for from the start, and hook runs nested in a
+  /// hook that its borrowed lists are kept for.
+  static constexpr std::size_t kBuffsAtOnce = 16;
+  static constexpr std::size_t kNestedHooksAtOnce = 4;
 
   std::vector<std::string> spawnBuffList;  ///< ids added by the entity's initialization
   /// Applied buffs. Shared so that a tick pass and a hook runner can hold a record across a
@@ -61,6 +67,8 @@ class BuffHandler : public engine::Component {
   /// of `spawnBuffList` is added with the entity as creator and target.
   void ResetForInitialize();
 
+  /// Sizes the lists hook runs borrow, so that an entity's first hooks allocate nothing.
+  void Awake() override;
   /// On the owner: starts a tick pass every `updateTick` seconds.
   void FixedUpdate() override;
   /// Starts a tick pass: each buff in turn, `kTickStep` seconds of game time apart (the first

@@ -248,6 +248,18 @@ void BulletHandler::EndCopy() {
   o.SetActive(false);
 }
 
+BulletHits BulletHandler::TakeHitStorage() {
+  BulletHits hits = bulletInfo ? std::move(bulletInfo->bulletHits) : std::move(spareHits_);
+  hits.clear();
+  return hits;
+}
+
+void BulletHandler::Awake() {
+  spareHits_.reserve(kMetAtOnce);
+  contacts_.reserve(kMetAtOnce);
+  hookTargets_.reserve(1);
+}
+
 void BulletHandler::OnRemove(bool isEffect) { Remove(isEffect, false); }
 
 void BulletHandler::Remove(bool isEffect, bool copyEndsItself) {

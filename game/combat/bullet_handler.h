@@ -78,6 +78,14 @@ class BulletHandler : public engine::Component, public ShotEntityRole {
   bool IsLive() const { return live_; }
 
   /// The owner's step (`BulletUpdate`); a copy flies along the last course it took.
+  /// Targets one bullet is sized for meeting (along a step, and hit in a life) from the start.
+  static constexpr std::size_t kMetAtOnce = 8;
+  /// The hit list of the next life, emptied: the last life's storage, or before the first life
+  /// the one sized with the object.
+  BulletHits TakeHitStorage();
+  /// Sizes the buffers a step reuses for what a bullet meets in a life, so that a pooled
+  /// bullet allocates nothing on its first flights either.
+  void Awake() override;
   void FixedUpdate() override;
   void Update() override;
 
@@ -151,6 +159,7 @@ class BulletHandler : public engine::Component, public ShotEntityRole {
   // Where the bullet stands in the manager's live list while live, so leaving it costs no search.
   std::size_t liveSlot_ = 0;
   friend class BulletManager;
+  BulletHits spareHits_;  // the first life's hit list, sized with the object
   std::vector<Contact> contacts_;                      // reused every step
   std::vector<TakenShow> takenShows_;                  // reused by every show call taken here
   // The one-target list hooks get, reused; taken while in use, so a hook that runs this

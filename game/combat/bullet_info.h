@@ -32,6 +32,7 @@ struct BulletHits {
     return {&*entries.insert(at, {target, time}), true};
   }
   void clear() { entries.clear(); }
+  void reserve(std::size_t n) { entries.reserve(n); }
 
  private:
   static std::uint64_t Key(engine::Handle<engine::GameObject> o) { return (std::uint64_t(o.index()) << 32) | o.generation(); }

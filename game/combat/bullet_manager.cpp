@@ -160,11 +160,7 @@ engine::GameObject* BulletManager::CreateBullet(engine::GameObject* creator, std
   info.bulletMovement.followingTarget = target ? target->handle() : engine::Handle<engine::GameObject>();
   info.bulletMovement.accumulation = accumulation;
 
-  // The last life's hit list lends its storage to this one.
-  if (shot.handler->bulletInfo) {
-    info.bulletHits = std::move(shot.handler->bulletInfo->bulletHits);
-    info.bulletHits.clear();
-  }
+  info.bulletHits = shot.handler->TakeHitStorage();
   engine::GameObject* bullet = shot.object;
   bullet->SetPosition(position);
   shot.handler->bulletInfo = std::move(info);

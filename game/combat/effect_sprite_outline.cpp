@@ -25,6 +25,8 @@ engine::Routine Flash(engine::Handle<EffectSpriteOutline> self) {
 void EffectSpriteOutline::OnEnable() {
   spriteRenderers.clear();
   Collect(gameObject());
+  // Room for the orders a sink records, made with the object rather than in its first fight.
+  authoredOrders_.reserve(spriteRenderers.size());
   WriteOutline(outline);
 }
 

@@ -62,6 +62,8 @@ constexpr float kStepsPerSecond = 50.0f;
 constexpr float kPlayerRecomputeInterval = 0.0f;
 constexpr float kRecomputeInterval = 0.5f;
 constexpr float kSyncInterval = 0.5f;
+// The players a kill pays in co-op, room for them from the start.
+constexpr std::size_t kPayeesAtOnce = 4;
 // Above this a hit is an execute or a scripted kill, not a number worth recording.
 constexpr float kRecordedDamageLimit = 1e8f;
 // Longer names from a peer are cut: they only label bars and messages.
@@ -124,7 +126,12 @@ void Entity::RemoteCalls(engine::net::RemoteCallTable<Entity>& calls) {
 
 bool Entity::IsMine() const { return ActsHere(gameObject()); }
 
-void Entity::OnEnable() { EntityRegistry::Of(world()).Add(*this); }
+void Entity::OnEnable() {
+  EntityRegistry::Of(world()).Add(*this);
+  // Once per object (the storage stays): its first fights add attackers without allocating.
+  entityThreat.threatList.reserve(EntityThreat::kAttackersAtOnce);
+  payees_.reserve(kPayeesAtOnce);
+}
 
 void Entity::OnDisable() {
   if (auto* registry = world().FindService<EntityRegistry>()) registry->Remove(*this);

@@ -14,6 +14,8 @@ namespace game {
 /// `Order` sorts highest first. Lookups are linear; tables hold a handful of attackers.
 struct EntityThreat {
   using Entry = std::pair<engine::Handle<engine::GameObject>, float>;
+  /// Attackers an entity has room for from the start.
+  static constexpr std::size_t kAttackersAtOnce = 8;
 
   std::vector<Entry> threatList;
   /// The attacker of the last hit taken (a kill is credited to it).

@@ -153,6 +153,8 @@ void ModifiedStatsHandler::AddModifiedStatsById(std::string_view id, std::string
   AddModifiedStats(ModifiedStatsInfo(std::move(data), gameObject().handle(), std::move(buffId)));
 }
 
+void ModifiedStatsHandler::Awake() { spareBlocks_.reserve(kSpareBlocksAtOnce); }
+
 void ModifiedStatsHandler::FixedUpdate() {
   if (statsList.empty() || !IsMine()) return;
   const float dt = world().time().fixedDeltaTime;

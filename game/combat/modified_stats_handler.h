@@ -51,6 +51,9 @@ class ModifiedStatsHandler : public engine::Component {
   /// unknown id adds nothing (logged).
   void AddModifiedStatsById(std::string_view id, std::string buffId = {});
 
+  /// Room for the stat blocks an entity's modifiers hand back, so that the first releases
+  /// allocate nothing.
+  void Awake() override;
   /// Expiry, one physics step, on the owner: a modifier whose timer is already below 0 goes,
   /// the others lose the step's time, so a modifier lasts one step longer than its duration.
   void FixedUpdate() override;
@@ -72,6 +75,7 @@ class ModifiedStatsHandler : public engine::Component {
   // Map entries taken out of the entity's maps, kept for the next keys written: a modifier
   // that expires and comes back, or an entity's initialization, allocates nothing. Never more
   // than the maps ever held.
+  static constexpr std::size_t kSpareBlocksAtOnce = 16;
   std::vector<StatsBlocks::node_type> spareBlocks_;
 };
 

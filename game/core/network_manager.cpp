@@ -432,12 +432,30 @@ void NetworkManager::PushObject(GameObject& object) {
   if (NetworkManager* m = instance()) m->objectPool.PushObject(object);
 }
 
-std::size_t NetworkManager::ReservePool(std::string_view templatePath, std::size_t count) {
-  NetworkManager* m = instance();
+namespace {
+// The manager of the current World when it is in a room, where networked objects can be made.
+NetworkManager* InRoomManager() {
+  NetworkManager* m = NetworkManager::instance();
   const auto* service = m ? m->world().FindService<net::NetworkService>() : nullptr;
-  if (!service || !service->client().InRoom() || count == 0) return 0;
+  return service && service->client().InRoom() ? m : nullptr;
+}
+}  // namespace
+
+std::size_t NetworkManager::ReservePool(std::string_view templatePath, std::size_t count) {
+  NetworkManager* m = InRoomManager();
+  if (!m || count == 0) return 0;
   m->objectPool.Reserve(m->world(), *m, templatePath, count);
   return count;
+}
+
+std::size_t NetworkManager::GrowPool(std::string_view templatePath, float share, std::size_t atLeast) {
+  NetworkManager* m = InRoomManager();
+  return m ? m->objectPool.Grow(m->world(), *m, templatePath, share, atLeast) : 0;
+}
+
+std::size_t NetworkManager::GrowLocalPools(float share) {
+  NetworkManager* m = instance();
+  return m ? m->objectPool.GrowLocal(m->world(), share) : 0;
 }
 
 void NetworkManager::ReleasePool(std::string_view templatePath, std::size_t count) {

@@ -115,6 +115,11 @@ class NetworkManager : public BoundManager<NetworkManager>, public NetworkObject
   /// where networked objects can be made: how many were reserved (0 outside a room).
   static std::size_t ReservePool(std::string_view templatePath, std::size_t count);
   static void ReleasePool(std::string_view templatePath, std::size_t count);
+  /// Grows the template's network pool by `share` of what it made (see ObjectPool::Grow) while
+  /// in a room: how many were made.
+  static std::size_t GrowPool(std::string_view templatePath, float share, std::size_t atLeast = 0);
+  /// Grows every pool of local copies by `share` of what it made (see ObjectPool::GrowLocal).
+  static std::size_t GrowLocalPools(float share);
   static void ClearPool();
   /// A pool-clearing call from actor `sender` ("SyncClearPool", received on the sender's
   /// character): carried out only when the sender is the room's master, dropped with a log line

@@ -1,6 +1,7 @@
 #include "game/core/object_pool.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "engine/core/log.h"
@@ -54,6 +55,11 @@ ObjectPool::Queue& ObjectPool::QueueFor(std::string_view key) {
 std::size_t ObjectPool::QueuedCount(std::string_view key) const {
   auto it = queues_.find(key);
   return it == queues_.end() ? 0 : it->second.count;
+}
+
+std::size_t ObjectPool::MadeCount(std::string_view key) const {
+  auto it = queues_.find(key);
+  return it == queues_.end() ? 0 : it->second.made;
 }
 
 GameObject& ObjectPool::Parent(engine::World& world, const std::string& name, bool networked) {
@@ -130,15 +136,29 @@ void ObjectPool::Release(std::string_view templatePath, std::size_t count) {
     it->second -= std::min(count, it->second);
 }
 
+std::size_t ObjectPool::Grow(engine::World& world, NetworkObjectMaker& net, std::string_view templatePath, float share,
+                             std::size_t atLeast) {
+  const std::string_view key = PoolKeyOfPath(templatePath);
+  const std::size_t before = MadeCount(key);
+  const auto wanted = std::max(static_cast<std::size_t>(std::ceil(static_cast<double>(before) * std::max(0.0f, share))),
+                               atLeast - std::min(atLeast, before));
+  std::size_t made = 0;
+  while (made < wanted && MakeNetworked(world, net, templatePath, key)) ++made;
+  return made;
+}
+
 GameObject* ObjectPool::GetPoolMine(engine::World& world, NetworkObjectMaker& net, std::string_view templatePath,
                                     std::string_view key) {
+  Queue* queue = &QueueFor(key);
   for (;;) {
-    Queue& queue = QueueFor(key);
-    if (queue.count == 0 && !MakeNetworked(world, net, templatePath, key)) return nullptr;
+    if (queue->count == 0) {
+      if (!MakeNetworked(world, net, templatePath, key)) return nullptr;
+      // Making an object may wake users that take from the pools (or clear them): look again.
+      queue = &QueueFor(key);
+    }
     // A new object is parked like any other and comes out of the queue here, so nothing
     // in use is left in a queue to be handed out again.
-    Queue& q = QueueFor(key);
-    GameObject* object = q.Pop().Get();
+    GameObject* object = queue->Pop().Get();
     if (!object || object->isDestroyPending()) continue;
     auto* mark = object->TryGet<PooledObject>();
     if (object->activeSelf() || (mark && !mark->parked)) continue;  // in use
@@ -158,6 +178,42 @@ GameObject* ObjectPool::GetNetworkObject(engine::World& world, NetworkObjectMake
   return object;
 }
 
+bool ObjectPool::MakeLocal(engine::World& world, std::string_view templatePath, const std::string& name) {
+  GameObject* made = nullptr;
+  try {
+    made = &world.Instantiate(templatePath);
+  } catch (const std::exception& e) {
+    engine::LogError("[pool] cannot make {}: {}", templatePath, e.what());
+    return false;
+  }
+  auto& mark = made->AddComponent<PooledObject>();
+  mark.key = name;
+  PushObject(*made);
+  made->SetParent(&Parent(world, name + "ObjectPool", false));
+  made_.push_back(made->handle());
+  Queue& queue = QueueFor(name);
+  if (queue.localPath.empty()) queue.localPath = templatePath;
+  ++queue.localMade;
+  return true;
+}
+
+std::size_t ObjectPool::GrowLocal(engine::World& world, float share) {
+  struct Wanted {
+    std::string path, key;
+    std::size_t count;
+  };
+  // Listed first: a new object's start-up may take from other pools and add keys.
+  std::vector<Wanted> wanted;
+  for (const auto& [key, queue] : queues_)
+    if (queue.localMade > 0)
+      wanted.push_back({queue.localPath, key,
+                        static_cast<std::size_t>(std::ceil(static_cast<double>(queue.localMade) * std::max(0.0f, share)))});
+  std::size_t made = 0;
+  for (const Wanted& w : wanted)
+    for (std::size_t i = 0; i < w.count && MakeLocal(world, w.path, w.key); ++i) ++made;
+  return made;
+}
+
 GameObject* ObjectPool::GetObject(engine::World& world, std::string_view templatePath) {
   const std::string* name = nullptr;
   try {
@@ -167,22 +223,7 @@ GameObject* ObjectPool::GetObject(engine::World& world, std::string_view templat
     return nullptr;
   }
   for (;;) {
-    Queue& queue = QueueFor(*name);
-    if (queue.count == 0) {
-      GameObject* made = nullptr;
-      try {
-        made = &world.Instantiate(templatePath);
-      } catch (const std::exception& e) {
-        engine::LogError("[pool] cannot make {}: {}", templatePath, e.what());
-        return nullptr;
-      }
-      GameObject& copy = *made;
-      auto& mark = copy.AddComponent<PooledObject>();
-      mark.key = *name;
-      PushObject(copy);
-      copy.SetParent(&Parent(world, *name + "ObjectPool", false));
-      made_.push_back(copy.handle());
-    }
+    if (QueueFor(*name).count == 0 && !MakeLocal(world, templatePath, *name)) return nullptr;
     GameObject* object = QueueFor(*name).Pop().Get();
     if (!object || object->isDestroyPending()) continue;
     auto* mark = object->TryGet<PooledObject>();

@@ -56,6 +56,12 @@ class ObjectPool {
   void Reserve(engine::World& world, NetworkObjectMaker& net, std::string_view templatePath, std::size_t count);
   /// Gives back `count` of the template's reservations; its objects stay in the pool.
   void Release(std::string_view templatePath, std::size_t count);
+  /// Makes `share` of what the key of the template made so far once more (rounded up), or as
+  /// many as bring it to `atLeast` made when that is more, owned here and parked: for a fight
+  /// whose opening has shown how many it holds at once, so that its later peaks (and shots it
+  /// has yet to fire) find them ready instead of making objects mid-fight. How many were made.
+  std::size_t Grow(engine::World& world, NetworkObjectMaker& net, std::string_view templatePath, float share,
+                   std::size_t atLeast = 0);
   /// Destroys on the network the networked objects the pool made that this client owns,
   /// destroys the parked local copies, and empties the table. Copies in use stay and join a
   /// fresh queue when they come back.
@@ -63,8 +69,13 @@ class ObjectPool {
 
   /// The root of all pooled objects, or null before the first one.
   engine::GameObject* root() const { return root_.Get(); }
+  /// Makes `share` of the local copies each key made so far once more (rounded up), parked, as
+  /// Grow does for one networked template. How many were made.
+  std::size_t GrowLocal(engine::World& world, float share);
   /// Parked entries of a key (for tests and the console).
   std::size_t QueuedCount(std::string_view key) const;
+  /// Networked objects made for a key since the last clear, parked or not.
+  std::size_t MadeCount(std::string_view key) const;
   bool empty() const { return queues_.empty(); }
 
  private:
@@ -74,6 +85,8 @@ class ObjectPool {
     std::size_t head = 0;
     std::size_t count = 0;
     std::size_t made = 0;  ///< objects made for the key since the last clear, parked or not
+    std::size_t localMade = 0;  ///< local copies made for the key since the last clear
+    std::string localPath;      ///< the template of those copies
     void Push(engine::Handle<engine::GameObject> h);
     engine::Handle<engine::GameObject> Pop();
   };
@@ -85,6 +98,9 @@ class ObjectPool {
 
   Queue& QueueFor(std::string_view key);
   engine::GameObject& Parent(engine::World& world, const std::string& name, bool networked);
+  /// Makes a parked local copy of the template under `name`'s key; false (one log line) when
+  /// the template cannot be made.
+  bool MakeLocal(engine::World& world, std::string_view templatePath, const std::string& name);
   engine::GameObject* MakeNetworked(engine::World& world, NetworkObjectMaker& net, std::string_view templatePath,
                                     std::string_view key);
 

@@ -109,7 +109,11 @@ class SkillKindBehaviour : public engine::timeline::ClipBehaviour {
   bool isTrigger = false;
   typename K::Settings settings;
 
-  explicit SkillKindBehaviour(const typename K::Settings& s) : settings(s) {}
+  explicit SkillKindBehaviour(const typename K::Settings& s) : settings(s) {
+    // Room for what the cast hands on, so that a new graph's first play allocates nothing.
+    if constexpr (HasTargetType<K>)
+      target.reserve(s.skillTargetType == SkillTargetType::Creator ? 1 : TimeLineModel::kTargetsAtOnce);
+  }
   /// As new from `s`, keeping the storage of the last play.
   void Remake(const typename K::Settings& s) {
     timeLine = {};

@@ -7,6 +7,7 @@
 #include "engine/net/remote_call_table.h"
 #include "engine/reflect/registry.h"
 #include "game/combat/acts_here.h"
+#include "game/combat/buff_handler.h"
 #include "game/combat/entity.h"
 #include "game/combat/entity_ref.h"
 #include "game/combat/sending_view.h"
@@ -166,6 +167,14 @@ void TimeLineModel::Pool(bool hideCopies) {
   if (hideCopies) SendShow(false);
   if (NetworkManager::instance()) NetworkManager::PushObject(gameObject());
   else gameObject().SetActive(false);
+}
+
+void TimeLineModel::Awake() {
+  target.reserve(kTargetsAtOnce);
+  trackTarget.reserve(kTargetsAtOnce);
+  moduleTargets.reserve(kTargetsAtOnce);
+  // A cast from a buff's hook copies the buff's stacks in; the kept record has room for them.
+  buffInfo->stackCreator.reserve(static_cast<std::size_t>(BuffHandler::kStackCreatorsAtOnce));
 }
 
 void TimeLineModel::FixedUpdate() {

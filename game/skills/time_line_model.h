@@ -39,6 +39,8 @@ class TimeLineModel : public engine::Component {
   static constexpr float kUpdateInterval = 1.0f;
   /// Longest skill id accepted from a peer.
   static constexpr std::size_t kMaxSkillIdBytes = 256;
+  /// Targets a cast's lists have room for from the start (an area hands on its crowd).
+  static constexpr std::size_t kTargetsAtOnce = 32;
 
   engine::Handle<engine::timeline::TimelinePlayer> playableDirector;  ///< none in the plain form
   std::shared_ptr<const SkillModelData> skillModelData;
@@ -78,6 +80,8 @@ class TimeLineModel : public engine::Component {
   /// object to its pool.
   void StopAndPool();
 
+  /// Sizes the target lists, so that a pooled timeline's first casts allocate nothing either.
+  void Awake() override;
   void FixedUpdate() override;
 
   /// `creator` is an entity reference (see EntityRefOf), `skill` a SkillManager::SkillRef.

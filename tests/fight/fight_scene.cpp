@@ -26,6 +26,7 @@
 #include "game/core/network_manager.h"
 #include "game/core/scene_load_manager.h"
 #include "game/run/characters_manager.h"
+#include "game/skills/time_line_model.h"
 #include "game/run/scene_director_manager.h"
 #include "tests/game/core/game_start.h"
 
@@ -43,6 +44,10 @@ constexpr int kShotsPerFrame = 40;    // top-ups spread over frames, as fire com
 constexpr int kBuffRefreshFrames = 200;
 constexpr int kFoeRefreshFrames = 50;
 constexpr int kMedicFrames = 25;
+// By then the fight has shown how many shots of each kind it holds at once; the pools get half
+// that again, so that its later peaks take parked objects instead of making them mid-fight.
+constexpr int kPoolSizingFrame = 200;
+constexpr float kPoolHeadroom = 0.5f;
 constexpr float kGroundTop = 2;
 
 // The roster, spawned in turn.
@@ -67,11 +72,24 @@ const char* const kFixtureBuffs[] = {
     R"({"id": "演练_律动", "tickTime": 1, "OnTick": [{"type": "ModifiedStats", "id": "绘音_激昂"}]})",
 };
 
+// The shots the script fires.
+constexpr const char* kGunnerBullet = "枪手子弹";
+constexpr const char* kHoverBullet = "浮游炮光球";
+constexpr const char* kTurretBullet = "炮台重弹";
+constexpr const char* kTessalyBullet = "素羽步枪弹";
+constexpr const char* kMirtBullet = "米拉娜飞弹";
+constexpr const char* kEnemyArea = "重锤余震";
+constexpr const char* kCharacterArea = "素羽爆破";
+// What the characters' Secondary skills fire, a few at a time, first seen late in a fight.
+constexpr const char* kSecondaryBullets[] = {"素羽贯穿弹", "米拉娜手雷"};
+constexpr const char* kSecondaryArea = "米拉娜手雷爆炸";
+constexpr std::size_t kSecondaryShotsAtOnce = 2;
+
 // The bullet each enemy kind shoots; the melee kinds borrow the gunner's.
 const char* EnemyBullet(const std::string& kind) {
-  if (kind == "Entity_Hover") return "浮游炮光球";
-  if (kind == "Entity_Turret") return "炮台重弹";
-  return "枪手子弹";
+  if (kind == "Entity_Hover") return kHoverBullet;
+  if (kind == "Entity_Turret") return kTurretBullet;
+  return kGunnerBullet;
 }
 
 // The one-way platforms: rows every 7 tiles above the floor, 12-tile runs every 20 tiles, each
@@ -271,6 +289,7 @@ void FightScene::Tick(int frames) {
 void FightScene::BeforeFrame() {
   world_.MakeCurrent();
   if (frame_ % kFoeRefreshFrames == 0) RefreshFoes();
+  if (frame_ == kPoolSizingFrame) GrowShotPools();
   Script();
   Respawn();
   TopUpShots(kShotsPerFrame);
@@ -300,10 +319,11 @@ void FightScene::Script() {
 void FightScene::RefreshFoes() {
   players_.clear();
   if (GameObject* mine = game::NetworkManager::GetMinePlayer()) players_.push_back(mine->handle());
-  for (GameObject* p : game::NetworkManager::GetPlayers()) players_.push_back(p->handle());
+  game::NetworkManager::ForEachPlayer([this](GameObject& p) { players_.push_back(p.handle()); });
   foes_.clear();
-  for (game::Entity* e : world_.FindObjectsOfType<game::Entity>())
-    if (e->factionsType == game::FactionsType::Hostile && !e->IsPlayerCharacter()) foes_.push_back(e->gameObject().handle());
+  world_.ForEachObjectOfType<game::Entity>([this](game::Entity& e) {
+    if (e.factionsType == game::FactionsType::Hostile && !e.IsPlayerCharacter()) foes_.push_back(e.gameObject().handle());
+  });
 }
 
 void FightScene::TopUpShots(int limit) {
@@ -315,8 +335,8 @@ void FightScene::TopUpShots(int limit) {
   const auto* live = game::BulletManager::LiveBullets();
   const auto shotsLive = [&] { return (live ? int(live->size()) : 0) + int(areas_.size()); };
   const bool ownsEnemies = options_.role != FightRole::Guest;
-  const auto quake = game::AoeManager::GetAoeData("重锤余震");
-  const auto burst = game::AoeManager::GetAoeData("素羽爆破");
+  const auto quake = game::AoeManager::GetAoeData(kEnemyArea);
+  const auto burst = game::AoeManager::GetAoeData(kCharacterArea);
   // Some shots never live: a spawn inside a wall is taken back at once.
   for (int attempt = 0; attempt < 2 * limit && shotsLive() < options_.liveShots; ++attempt) {
     const bool area = int(areas_.size()) * kAreaShare < options_.liveShots;
@@ -349,9 +369,34 @@ void FightScene::TopUpShots(int limit) {
     }
     const Vec2 from = shooter->Position().xy() + Vec2{0, 1};
     const bool tessaly = shooter->name().rfind("Tessaly", 0) == 0;
-    game::BulletManager::CreateBullet(shooter, game::BulletManager::GetBulletData(tessaly ? "素羽步枪弹" : "米拉娜飞弹"),
+    game::BulletManager::CreateBullet(shooter, game::BulletManager::GetBulletData(tessaly ? kTessalyBullet : kMirtBullet),
                                       {from.x, from.y, 0}, Toward(from, foe->Position().xy() + Vec2{0, 0.8f}), foe, 0);
   }
+}
+
+void FightScene::GrowShotPools() {
+  // Each template once, however many records share it; with how many it has made at least.
+  std::vector<std::pair<std::string, std::size_t>> pools{{game::TimeLineModel::kTemplatePath, 0}};
+  const auto add = [&](std::string path, std::size_t atLeast) {
+    auto it = std::find_if(pools.begin(), pools.end(), [&](const auto& p) { return p.first == path; });
+    if (it == pools.end()) pools.emplace_back(std::move(path), atLeast);
+    else it->second = std::max(it->second, atLeast);
+  };
+  const auto bullet = [&](const char* id, std::size_t atLeast) {
+    if (const auto data = game::BulletManager::GetBulletData(id))
+      add(std::string(game::BulletManager::kTemplateFolder) + data->prefab, atLeast);
+  };
+  const auto area = [&](const char* id, std::size_t atLeast) {
+    if (const auto data = game::AoeManager::GetAoeData(id)) add(std::string(game::AoeManager::kTemplateFolder) + data->prefab, atLeast);
+  };
+  for (const char* id : {kGunnerBullet, kHoverBullet, kTurretBullet, kTessalyBullet, kMirtBullet}) bullet(id, 0);
+  for (const char* id : kSecondaryBullets) bullet(id, kSecondaryShotsAtOnce);
+  area(kEnemyArea, 0);
+  area(kCharacterArea, 0);
+  area(kSecondaryArea, kSecondaryShotsAtOnce);
+  for (const auto& [path, atLeast] : pools) game::NetworkManager::GrowPool(path, kPoolHeadroom, atLeast);
+  // The effects and particles the hits show.
+  game::NetworkManager::GrowLocalPools(kPoolHeadroom);
 }
 
 void FightScene::RefreshBuffs() {

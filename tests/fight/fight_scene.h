@@ -98,6 +98,9 @@ class FightScene {
   /// Spawns at most `limit` bullets and areas toward the live count.
   void TopUpShots(int limit);
   void RefreshBuffs();
+  /// Gives the pools of the shots, timelines and effects the fight makes headroom over its
+  /// opening.
+  void GrowShotPools();
   void Medic();
   void Respawn();
   std::uint64_t Next();

@@ -89,4 +89,41 @@ TEST_F(PoolTest, ANetworkObjectFirstNamesTheRoot) {
   EXPECT_EQ(world->Find("NetworkObjectPool/SparkObjectPool")->parent(), pool().root());
 }
 
+TEST_F(PoolTest, GrownPoolsHandOutParkedObjectsBeforeMakingMore) {
+  EXPECT_EQ(NetworkManager::GrowPool("Entity/Bullet/Ball", 1.0f), 0u) << "outside a room nothing networked is made";
+  NetworkManager::StartOfflineMode();
+  world->Tick();
+  GameObject* inUse[] = {NetworkManager::GetNetworkObject("Entity/Bullet/Ball"),
+                         NetworkManager::GetNetworkObject("Entity/Bullet/Ball"),
+                         NetworkManager::GetNetworkObject("Entity/Bullet/Ball")};
+  NetworkManager::PushObject(*inUse[0]);
+  EXPECT_EQ(NetworkManager::GrowPool("Entity/Bullet/Ball", 0.0f), 0u);
+  EXPECT_EQ(NetworkManager::GrowPool("Entity/Bullet/Ball", 0.5f), 2u) << "half of three, rounded up";
+  EXPECT_EQ(NetworkManager::GrowPool("Entity/Bullet/Ball", 0.0f, 5), 0u) << "five made already";
+  EXPECT_EQ(pool().MadeCount("Ball"), 5u);
+  EXPECT_EQ(pool().QueuedCount("Ball"), 3u);
+  for (int i = 0; i < 3; ++i) {
+    GameObject* taken = NetworkManager::GetNetworkObject("Entity/Bullet/Ball");
+    ASSERT_NE(taken, nullptr);
+    EXPECT_TRUE(taken->activeSelf());
+    EXPECT_NE(taken, inUse[1]);
+    EXPECT_NE(taken, inUse[2]);
+  }
+  EXPECT_EQ(pool().MadeCount("Ball"), 5u) << "the grown pool served the takes";
+  NetworkManager::GetNetworkObject("Entity/Bullet/Ball");
+  EXPECT_EQ(pool().MadeCount("Ball"), 6u);
+  EXPECT_EQ(NetworkManager::GrowPool("Entity/Enemy/Entity_BOSS1", 0.5f, 2), 2u) << "a kind not taken yet";
+  EXPECT_EQ(pool().QueuedCount("Entity_BOSS1"), 2u);
+  EXPECT_EQ(NetworkManager::GrowPool("Entity/Bullet/Misnamed", 0.5f, 2), 0u);
+
+  GameObject* spark = NetworkManager::GetObject("Effect/Spark");
+  NetworkManager::GetObject("Effect/Spark");
+  NetworkManager::PushObject(*spark);
+  EXPECT_EQ(NetworkManager::GrowLocalPools(1.0f), 2u) << "as many copies again; the networked pool is not local";
+  EXPECT_EQ(pool().QueuedCount("Spark"), 3u);
+  EXPECT_EQ(pool().MadeCount("Ball"), 6u);
+  NetworkManager::ClearPool();
+  EXPECT_EQ(NetworkManager::GrowLocalPools(1.0f), 0u) << "a clear forgets what was made";
+}
+
 }  // namespace
