@@ -45,7 +45,7 @@ void SpriteAnimator::Update() {
   const Time& time = world().time();
   // A timeline sampled this animator this frame: it shows what the track says.
   if (heldFrame_ != time.frameCount) Advance(time.deltaTime * speed);
-  SendParameters(time.unscaledDeltaTime);
+  if (syncParameters) SendParameters(time.unscaledDeltaTime);
 }
 
 const std::vector<SpriteAnimation>& SpriteAnimator::States() const { return controller_ ? controller_->states : states; }

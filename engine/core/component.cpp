@@ -10,14 +10,6 @@
 
 namespace engine {
 
-GameObject& Component::gameObject() const {
-  GameObject* o = object_.Get();
-  assert(o && "Component::gameObject: the component is not attached in the current World");
-  return *o;
-}
-
-World& Component::world() const { return *World::Current(); }
-
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   if (World* w = World::Current(); w && object_.Get()) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -79,7 +80,11 @@ class Component {
   virtual void OnSiblingOrderChanged() {}
 
   /// The object this component is attached to. Valid for the component's whole life.
-  GameObject& gameObject() const;
+  GameObject& gameObject() const {
+    GameObject* o = object_.Get();
+    assert(o && "Component::gameObject: the component is not attached in the current World");
+    return *o;
+  }
   Handle<GameObject> objectHandle() const { return object_; }
   /// This component's own handle.
   Handle<Component> handle() const { return self_; }
@@ -101,7 +106,7 @@ class Component {
   /// Stops every routine started on this component.
   void StopAllRoutines();
 
-  World& world() const;
+  World& world() const { return *detail::tThreadWorld.world; }
   /// The component's type name for messages ("Rigidbody2D").
   std::string TypeName() const;
   /// The concrete type's id in TypeIds (-1 until the component is attached), for casts that

@@ -8,8 +8,6 @@ namespace engine {
 
 GameObject::~GameObject() = default;
 
-World& GameObject::world() const { return *World::Current(); }
-
 void GameObject::SetTag(std::string tag) {
   if (tag == tag_) return;
   std::string old = std::move(tag_);
@@ -27,8 +25,6 @@ void GameObject::SetActive(bool active) {
   world().SetObjectActive(*this, active);
 }
 
-GameObject* GameObject::parent() const { return parent_.Get(); }
-
 void GameObject::Attach(std::unique_ptr<Component> component) { world().AttachComponent(*this, std::move(component)); }
 
 namespace {
@@ -39,15 +35,29 @@ Vec3 ChildPosition(const Transform& t, const WorldPose& parent) {
   return {parent.position.x + r.x, parent.position.y + r.y, parent.position.z + t.localPosition.z * parent.scale.z};
 }
 
-// One walk up the parents with the very operations Position, LossyScale and Rotation use one
-// by one (the same floats).
-WorldPose PoseOf(const GameObject& o) {
-  const Transform& t = o.transform();
-  const GameObject* p = o.parent();
-  if (!p) return {t.localPosition, t.localScale, t.localRotation + 0.0f};
-  const WorldPose pp = PoseOf(*p);
+WorldPose ChildPose(const Transform& t, const WorldPose& pp) {
   return {ChildPosition(t, pp), {t.localScale.x * pp.scale.x, t.localScale.y * pp.scale.y, t.localScale.z * pp.scale.z},
           t.localRotation + pp.rotation};
+}
+
+// One walk up the parents with the very operations Position, LossyScale and Rotation use one
+// by one (the same floats), folded from the root down without recursion: positions are asked
+// for thousands of times a step, mostly of objects two or three levels deep.
+WorldPose PoseOf(const GameObject& o) {
+  constexpr int kChain = 16;
+  const GameObject* chain[kChain];
+  int n = 0;
+  const GameObject* above = &o;
+  for (; above && n < kChain; above = above->parent()) chain[n++] = above;
+  WorldPose pose;
+  if (above) {
+    pose = ChildPose(chain[n - 1]->transform(), PoseOf(*above));
+  } else {
+    const Transform& root = chain[n - 1]->transform();
+    pose = {root.localPosition, root.localScale, root.localRotation + 0.0f};
+  }
+  for (int i = n - 2; i >= 0; --i) pose = ChildPose(chain[i]->transform(), pose);
+  return pose;
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ class GameObject {
   ~GameObject();
 
   Handle<GameObject> handle() const { return self_; }
-  World& world() const;
+  World& world() const { return *detail::tThreadWorld.world; }
 
   const std::string& name() const { return name_; }
   void SetName(std::string name) { name_ = std::move(name); }
@@ -71,7 +71,7 @@ class GameObject {
   Vec2 InverseTransformPoint(Vec2 world) const;
 
   // ---- hierarchy ----
-  GameObject* parent() const;
+  GameObject* parent() const { return parent_.Get(); }
   Handle<GameObject> parentHandle() const { return parent_; }
   /// Re-parents; with worldPositionStays the world position and rotation are kept.
   void SetParent(GameObject* parent, bool worldPositionStays = true);

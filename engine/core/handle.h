@@ -2,16 +2,50 @@
 #include <cstdint>
 #include <functional>
 #include <type_traits>
+#include <vector>
 
 namespace engine {
 
 class GameObject;
 class Component;
 
+class World;
+
 namespace detail {
+/// One entry of a World's object or component table: the generation a handle must match and
+/// the target (a GameObject or a Component), null while the slot is free.
+struct HandleSlot {
+  std::uint32_t generation = 1;
+  void* target = nullptr;
+};
+
+/// A World's object and component tables; slot 0 of each stays empty.
+struct HandleTables {
+  std::vector<HandleSlot> objects;
+  std::vector<HandleSlot> components;
+};
+
+/// The calling thread's current World and its tables, set when a World becomes current, so
+/// that a handle resolves inline: handles are resolved tens of thousands of times a step.
+struct ThreadWorld {
+  World* world = nullptr;
+  const HandleTables* tables = nullptr;
+};
+extern thread_local constinit ThreadWorld tThreadWorld;
+
 /// Slot lookups in the current World; null when the slot's generation differs.
-GameObject* ResolveObject(std::uint32_t index, std::uint32_t generation);
-Component* ResolveComponent(std::uint32_t index, std::uint32_t generation);
+inline GameObject* ResolveObject(std::uint32_t index, std::uint32_t generation) {
+  const HandleTables* t = tThreadWorld.tables;
+  return t && index < t->objects.size() && t->objects[index].generation == generation
+             ? static_cast<GameObject*>(t->objects[index].target)
+             : nullptr;
+}
+inline Component* ResolveComponent(std::uint32_t index, std::uint32_t generation) {
+  const HandleTables* t = tThreadWorld.tables;
+  return t && index < t->components.size() && t->components[index].generation == generation
+             ? static_cast<Component*>(t->components[index].target)
+             : nullptr;
+}
 }  // namespace detail
 
 /// A stored reference to an object or component of the current World: a slot index plus the

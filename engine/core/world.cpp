@@ -8,18 +8,11 @@
 
 namespace engine {
 
+thread_local constinit detail::ThreadWorld detail::tThreadWorld{};
+
 namespace {
-thread_local World* tCurrent = nullptr;
 constexpr float kMaxFrameTime = 1.0f / 3.0f;
 }  // namespace
-
-GameObject* detail::ResolveObject(std::uint32_t index, std::uint32_t generation) {
-  return tCurrent ? tCurrent->ResolveObject(index, generation) : nullptr;
-}
-
-Component* detail::ResolveComponent(std::uint32_t index, std::uint32_t generation) {
-  return tCurrent ? tCurrent->ResolveComponent(index, generation) : nullptr;
-}
 
 World::World(WorldOptions options)
     : options_(std::move(options)),
@@ -28,12 +21,12 @@ World::World(WorldOptions options)
       dataDir_(UserDataFolder(options_.dataDir)),
       registry_(std::make_unique<reflect::Registry>()),
       routines_(std::make_unique<RoutineScheduler>()) {
-  previousCurrent_ = tCurrent;
-  tCurrent = this;
+  previousCurrent_ = detail::tThreadWorld.world;
   log_.SetStderrEnabled(options_.logToStderr);
   // Slot 0 stays empty so that the zero handle never resolves.
-  objects_.emplace_back();
-  components_.emplace_back();
+  tables_.objects.emplace_back();
+  tables_.components.emplace_back();
+  MakeCurrent();
   scenes_.push_back({kPersistentScene, "DontDestroyOnLoad"});
 }
 
@@ -46,20 +39,24 @@ World::~World() {
   FlushDestroys();
   services_.clear();
   servicesById_.clear();
-  tCurrent = previousCurrent_ != this ? previousCurrent_ : nullptr;
+  // What callbacks made while the objects went (OnDestroy may create) goes without callbacks.
+  for (detail::HandleSlot& slot : tables_.objects) {
+    delete static_cast<GameObject*>(slot.target);
+    slot.target = nullptr;
+  }
+  World* previous = previousCurrent_ != this ? previousCurrent_ : nullptr;
+  detail::tThreadWorld = {previous, previous ? &previous->tables_ : nullptr};
 }
 
-World* World::Current() { return tCurrent; }
-
-void World::MakeCurrent() { tCurrent = this; }
+void World::MakeCurrent() { detail::tThreadWorld = {this, &tables_}; }
 
 // ---------------------------------------------------------------- objects
 
 GameObject& World::NewObject(std::string name, GameObject* parent, bool building) {
-  std::uint32_t index = AcquireSlot(objects_, freeObjects_);
-  ObjectSlot& slot = objects_[index];
-  slot.object.reset(new GameObject());
-  GameObject& o = *slot.object;
+  std::uint32_t index = AcquireSlot(tables_.objects, freeObjects_);
+  detail::HandleSlot& slot = tables_.objects[index];
+  GameObject& o = *new GameObject();
+  slot.target = &o;
   o.self_ = Handle<GameObject>(index, slot.generation);
   o.name_ = std::move(name);
   o.sceneId_ = activeScene_;
@@ -77,11 +74,11 @@ GameObject& World::NewObject(std::string name, GameObject* parent, bool building
 GameObject& World::CreateObject(std::string name, GameObject* parent) { return NewObject(std::move(name), parent, false); }
 
 void World::AttachComponent(GameObject& object, std::unique_ptr<Component> component) {
-  std::uint32_t index = AcquireSlot(components_, freeComponents_);
-  ComponentSlot& slot = components_[index];
+  std::uint32_t index = AcquireSlot(tables_.components, freeComponents_);
+  detail::HandleSlot& slot = tables_.components[index];
   Component& c = *component;
   if (c.typeId_ < 0) c.typeId_ = TypeIds::IdOf(typeid(c));
-  slot.component = &c;
+  slot.target = &c;
   c.self_ = Handle<Component>(index, slot.generation);
   c.object_ = object.self_;
   object.components_.push_back(std::move(component));
@@ -97,12 +94,18 @@ bool World::Invoke(Component& c, void (Component::*fn)(), const char* what) {
     (c.*fn)();
     return true;
   } catch (const std::exception& e) {
-    WriteLog(LogType::Exception,
-             fmt::format("Exception in {}.{} on {}: {}", c.TypeName(), what, c.gameObject().Path(), e.what()));
+    LogThrown(c, what, e.what());
   } catch (...) {
-    WriteLog(LogType::Exception, fmt::format("Exception in {}.{} on {}", c.TypeName(), what, c.gameObject().Path()));
+    LogThrown(c, what, nullptr);
   }
   return false;
+}
+
+void World::LogThrown(Component& c, const char* what, const char* message) {
+  if (message)
+    WriteLog(LogType::Exception, fmt::format("Exception in {}.{} on {}: {}", c.TypeName(), what, c.gameObject().Path(), message));
+  else
+    WriteLog(LogType::Exception, fmt::format("Exception in {}.{} on {}", c.TypeName(), what, c.gameObject().Path()));
 }
 
 void World::UpdateComponentState(Component& c, bool) {
@@ -240,8 +243,8 @@ void World::ReleaseComponent(Component& c) {
   UpdateComponentState(c, false);
   if (c.awoken_) Invoke(c, &Component::OnDestroy, "OnDestroy");
   std::uint32_t index = c.self_.index();
-  components_[index].component = nullptr;
-  ++components_[index].generation;
+  tables_.components[index].target = nullptr;
+  ++tables_.components[index].generation;
   freeComponents_.push_back(index);
   orderDirty_ = true;
   auto it = std::find_if(o.components_.begin(), o.components_.end(), [&](const auto& p) { return p.get() == &c; });
@@ -276,13 +279,14 @@ void World::DestroyNow(GameObject& o) {
     if (!n) continue;
     for (auto& c : n->components_) {
       std::uint32_t ci = c->self_.index();
-      components_[ci].component = nullptr;
-      ++components_[ci].generation;
+      tables_.components[ci].target = nullptr;
+      ++tables_.components[ci].generation;
       freeComponents_.push_back(ci);
     }
     std::uint32_t index = n->self_.index();
-    auto owned = std::move(objects_[index].object);
-    ++objects_[index].generation;
+    std::unique_ptr<GameObject> owned(static_cast<GameObject*>(tables_.objects[index].target));
+    tables_.objects[index].target = nullptr;
+    ++tables_.objects[index].generation;
     freeObjects_.push_back(index);
     owned.reset();
   }
@@ -608,20 +612,39 @@ void World::RunPendingStarts() {
   pendingStart_.clear();
 }
 
-void World::Dispatch(void (Component::*fn)(), const char* what, std::size_t group) {
-  const bool timed = stepTimers_.enabled();
+Component* World::Steppable(const std::vector<Handle<Component>>& order, std::size_t i) const {
+  const Handle<Component> h = order[i];
+  Component* c = ResolveComponent(h.index(), h.generation());
+  return c && c->activeAndEnabled_ && c->started_ && !c->destroyPending_ ? c : nullptr;
+}
+
+template <class Call>
+void World::Dispatch(Call call, const char* what, std::size_t group) {
   // By index: a component added during the pass grows the list and joins from the next pass.
   const std::vector<Handle<Component>>& order = stepOrder_[group];
   const std::size_t n = order.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    Handle<Component> h = order[i];
-    Component* c = ResolveComponent(h.index(), h.generation());
-    if (!c || !c->activeAndEnabled_ || !c->started_ || c->destroyPending_) continue;
-    if (timed) {
-      const ScopedStepTimer timer(stepTimers_, stepTimers_.KeyedSlot(group, std::size_t(std::max(c->typeId_, 0)), what, typeid(*c)));
-      Invoke(*c, fn, what);
-    } else {
-      Invoke(*c, fn, what);
+  // One try block around the loop rather than one per call: what a call throws ends only that
+  // call, and the pass goes on with the next component.
+  std::size_t i = 0;
+  while (i < n) {
+    Component* c = nullptr;
+    try {
+      if (stepTimers_.enabled()) {
+        for (; i < n; ++i) {
+          if (!(c = Steppable(order, i))) continue;
+          const ScopedStepTimer timer(stepTimers_, stepTimers_.KeyedSlot(group, std::size_t(std::max(c->typeId_, 0)), what, typeid(*c)));
+          call(*c);
+        }
+      } else {
+        for (; i < n; ++i)
+          if ((c = Steppable(order, i))) call(*c);
+      }
+    } catch (const std::exception& e) {
+      LogThrown(*c, what, e.what());
+      ++i;
+    } catch (...) {
+      LogThrown(*c, what, nullptr);
+      ++i;
     }
   }
 }
@@ -642,7 +665,7 @@ void World::Frame(float realSeconds) {
     time_.inFixedStep = true;
     time_.deltaTime = time_.fixedDeltaTime;
     RunPendingStarts();
-    Dispatch(&Component::FixedUpdate, "FixedUpdate", 0);
+    Dispatch([](Component& c) { c.FixedUpdate(); }, "FixedUpdate", 0);
     ForEachService(&Service::FixedStep, "FixedStep", 4);
     time_.fixedTime += time_.fixedDeltaTime;
     fixedAccumulator_ -= time_.fixedDeltaTime;
@@ -653,7 +676,7 @@ void World::Frame(float realSeconds) {
   time_.deltaTime = simSeconds * time_.timeScale;
   time_.time += time_.deltaTime;
   RunPendingStarts();
-  Dispatch(&Component::Update, "Update", 1);
+  Dispatch([](Component& c) { c.Update(); }, "Update", 1);
   if (stepTimers_.enabled()) {
     const ScopedStepTimer timer(stepTimers_, stepTimers_.SlotFor("Routines"));
     routines_->ResumeAfterUpdate();
@@ -661,7 +684,7 @@ void World::Frame(float realSeconds) {
     routines_->ResumeAfterUpdate();
   }
   ForEachService(&Service::Update, "Update", 5);
-  Dispatch(&Component::LateUpdate, "LateUpdate", 2);
+  Dispatch([](Component& c) { c.LateUpdate(); }, "LateUpdate", 2);
   ForEachService(&Service::Render, "Render", 6);
 
   FlushDestroys();

@@ -48,7 +48,7 @@ class World {
   World& operator=(const World&) = delete;
 
   /// The World of the calling thread (the one made current last on it), or null.
-  static World* Current();
+  static World* Current() { return detail::tThreadWorld.world; }
   /// Makes this World current on the calling thread.
   void MakeCurrent();
 
@@ -163,11 +163,14 @@ class World {
 
   // ---- used by handles, objects and components ----
   GameObject* ResolveObject(std::uint32_t index, std::uint32_t generation) const {
-    return index < objects_.size() && objects_[index].generation == generation ? objects_[index].object.get() : nullptr;
+    return index < tables_.objects.size() && tables_.objects[index].generation == generation
+               ? static_cast<GameObject*>(tables_.objects[index].target)
+               : nullptr;
   }
   Component* ResolveComponent(std::uint32_t index, std::uint32_t generation) const {
-    return index < components_.size() && components_[index].generation == generation ? components_[index].component
-                                                                                      : nullptr;
+    return index < tables_.components.size() && tables_.components[index].generation == generation
+               ? static_cast<Component*>(tables_.components[index].target)
+               : nullptr;
   }
   void AttachComponent(GameObject& object, std::unique_ptr<Component> component);
   void SetObjectActive(GameObject& object, bool active);
@@ -181,14 +184,6 @@ class World {
   bool Invoke(Component& component, void (Component::*fn)(), const char* what);
 
  private:
-  struct ObjectSlot {
-    std::uint32_t generation = 1;
-    std::unique_ptr<GameObject> object;
-  };
-  struct ComponentSlot {
-    std::uint32_t generation = 1;
-    Component* component = nullptr;
-  };
   struct PendingSceneOp {
     bool load = true;
     std::string name;
@@ -213,8 +208,14 @@ class World {
   void RefreshActive(GameObject& object, bool parentActive);
   void UpdateComponentState(Component& c, bool objectActive);
   void RunPendingStarts();
-  /// `group` keys the step timers of the call (0 FixedUpdate, 1 Update, 2 LateUpdate).
-  void Dispatch(void (Component::*fn)(), const char* what, std::size_t group);
+  /// Runs `call` on every steppable component of the pass `group` (0 FixedUpdate, 1 Update,
+  /// 2 LateUpdate), which also keys the step timers of the call.
+  template <class Call>
+  void Dispatch(Call call, const char* what, std::size_t group);
+  /// The component at `i` of the pass, when it is to be called now.
+  Component* Steppable(const std::vector<Handle<Component>>& order, std::size_t i) const;
+  /// Logs what a callback threw, with the component and its object.
+  void LogThrown(Component& c, const char* what, const char* message);
   /// `name` and `group` (from 3) key the step timers of the hook.
   void ForEachService(void (Service::*hook)(), const char* name, std::size_t group);
   void FlushDestroys();
@@ -242,9 +243,10 @@ class World {
   std::unique_ptr<RoutineScheduler> routines_;
   StepTimers stepTimers_;
 
-  std::vector<ObjectSlot> objects_;
+  // Each live object slot owns its GameObject (freed in DestroyNow); components are owned by
+  // their objects.
+  detail::HandleTables tables_;
   std::vector<std::uint32_t> freeObjects_;
-  std::vector<ComponentSlot> components_;
   std::vector<std::uint32_t> freeComponents_;
   std::vector<Handle<GameObject>> objectOrder_;
   std::uint64_t nextObjectOrder_ = 1;

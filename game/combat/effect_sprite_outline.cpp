@@ -36,9 +36,10 @@ void EffectSpriteOutline::Collect(engine::GameObject& object) {
     if (engine::GameObject* c = child.Get(); c && c->activeSelf()) Collect(*c);
 }
 
-// Written again only when it changed: nothing else writes these two properties.
+// Written again only when it changed: nothing else writes these two properties. Compared as
+// set, before the rounding to bytes, which costs more than the compare.
 void EffectSpriteOutline::Update() {
-  if (written_ && written_->first == outline && written_->second == engine::render::ToColor8(color)) return;
+  if (written_ && written_->first == outline && written_->second == color) return;
   WriteOutline(outline);
 }
 
@@ -58,7 +59,7 @@ void EffectSpriteOutline::WriteOutline(bool drawn) {
       r->properties.SetColor("_OutlineColor", color8);
     }
   }
-  written_.emplace(drawn, color8);
+  written_.emplace(drawn, color);
 }
 
 void EffectSpriteOutline::SetFlash(float amount) {

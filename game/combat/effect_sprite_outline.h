@@ -45,8 +45,8 @@ class EffectSpriteOutline : public engine::Component {
   void Collect(engine::GameObject& object);
 
   std::vector<std::pair<engine::Handle<engine::render::SpriteRenderer>, std::int32_t>> authoredOrders_;
-  // What the renderers were last given; none before the first write.
-  std::optional<std::pair<bool, engine::render::Color>> written_;
+  // The flag and colour the renderers were last given; none before the first write.
+  std::optional<std::pair<bool, engine::Color>> written_;
 };
 
 }  // namespace game

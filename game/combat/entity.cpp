@@ -613,12 +613,13 @@ void Entity::SyncShowEntity(const engine::net::RemoteCallInfo& info, [[maybe_unu
 }
 
 void Entity::FixedUpdate() {
+  // A shot's entity recomputes nothing: told before the ownership, which costs more to ask.
+  if (!(updateTimer > 0) && gameObject().TryGet<ShotEntityRole>()) return;
   if (!IsMine()) return;
   const float dt = world().time().fixedDeltaTime;
   if (updateTimer > 0) {
     updateTimer -= dt;
   } else {
-    if (gameObject().TryGet<ShotEntityRole>()) return;
     updateTimer = IsPlayerCharacter() ? kPlayerRecomputeInterval : kRecomputeInterval;
     TotalStatsCheck();
     EntityStatsCheck();

@@ -1,7 +1,14 @@
 #pragma once
 #include "engine/core/component.h"
+#include "engine/core/handle.h"
+
+namespace engine::render {
+class SpriteRenderer;
+}
 
 namespace game {
+
+class Entity;
 
 /// The bar over an entity, on the entity's child object "UI". It draws with the sprite renderer
 /// of its own object, if any, as a plain bar whose width follows the health.
@@ -19,6 +26,10 @@ class EntityUIHandler : public engine::Component {
 
  private:
   bool isShow_ = false;
+  // Found once and kept while they live on the object they were found on: the bar asks every
+  // frame.
+  engine::Handle<Entity> entity_;
+  engine::Handle<engine::render::SpriteRenderer> bar_;
 };
 
 }  // namespace game

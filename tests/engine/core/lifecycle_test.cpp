@@ -259,6 +259,11 @@ TEST_F(LifecycleTest, ExceptionInCallbackStopsOnlyThatCall) {
   EXPECT_NE(lines[0].find("Root/Bad"), std::string::npos);
   EXPECT_NE(lines[0].find("boom"), std::string::npos);
   EXPECT_EQ(std::count(log.begin(), log.end(), "good.Update"), 2);
+  // The same with the step timers on, which time each call.
+  world.stepTimers().SetEnabled(true);
+  world.Tick();
+  EXPECT_EQ(lines.size(), 3u);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "good.Update"), 3);
 }
 
 TEST_F(LifecycleTest, FindByNamePathTagAndType) {
@@ -350,6 +355,23 @@ TEST_F(LifecycleTest, WorldTransformsComposeThroughParents) {
   EXPECT_NEAR(g.Position().x, 3, 1e-4);
   EXPECT_NEAR(g.Position().y, 4, 1e-4);
   EXPECT_NEAR(g.Position().z, 5, 1e-4);
+
+  // The same at every depth of a long chain, and Pose gives the three one by one.
+  GameObject* at = &g;
+  for (int depth = 0; depth < 40; ++depth) {
+    GameObject& next = world.CreateObject("D", at);
+    next.transform().localPosition = {0.25f * float(depth % 3), -0.5f, 0.125f};
+    next.transform().localRotation = float(depth % 5) * 7.5f;
+    next.transform().localScale = {depth % 4 == 0 ? -1.0f : 1.0f, 1.0f + float(depth % 2) * 0.5f, 1};
+    const engine::Vec2 local = next.transform().localPosition.xy();
+    ASSERT_EQ(next.Position().x, at->TransformPoint(local).x) << depth;
+    ASSERT_EQ(next.Position().y, at->TransformPoint(local).y) << depth;
+    const engine::WorldPose pose = next.Pose();
+    ASSERT_EQ(pose.position.x, next.Position().x) << depth;
+    ASSERT_EQ(pose.rotation, next.Rotation()) << depth;
+    ASSERT_EQ(pose.scale.y, next.LossyScale().y) << depth;
+    at = &next;
+  }
 }
 
 TEST_F(LifecycleTest, HierarchyChangesReachTheMovedObjectAndForOrderItsParent) {
@@ -393,6 +415,25 @@ TEST_F(LifecycleTest, HierarchyChangesReachTheMovedObjectAndForOrderItsParent) {
   }
   EXPECT_EQ(c.SiblingIndex(), 0u);
   EXPECT_EQ(a.SiblingIndex(), 1u);
+}
+
+TEST(TwoWorlds, HandlesResolveInTheWorldCurrentOnTheThread) {
+  World outer(engine::WorldOptions{.logToStderr = false});
+  GameObject& kept = outer.CreateObject("Outer");
+  const Handle<GameObject> h = kept.handle();
+  {
+    World inner(engine::WorldOptions{.logToStderr = false});
+    ASSERT_EQ(World::Current(), &inner);
+    EXPECT_NE(h.Get(), &kept) << "the outer World's handle resolves in the outer World only";
+    outer.MakeCurrent();
+    // Its tables grow while current: the handle still reaches the object.
+    for (int i = 0; i < 2000; ++i) outer.CreateObject("More").AddComponent<Recorder>();
+    EXPECT_EQ(h.Get(), &kept);
+    inner.MakeCurrent();
+    inner.CreateObject("Inner");
+  }
+  EXPECT_EQ(World::Current(), &outer) << "the World current before the inner one was made";
+  EXPECT_EQ(h.Get(), &kept);
 }
 
 TEST(TwoWorlds, EachThreadSeesOnlyItsOwnObjects) {

@@ -68,4 +68,28 @@ TEST_F(EntityBar, BossesNeverPlayersAtOnce) {
   EXPECT_TRUE(bar().isShow());
 }
 
+// The bar keeps the entity and renderer it found; moved under another entity, or given a new
+// renderer, it must follow what it sits on now.
+TEST_F(EntityBar, FollowsTheEntityAndRendererItSitsOnNow) {
+  engine::GameObject& other = cw.world.Instantiate("Entity/Enemy/TestEnemy", {3, 0, 0}, 0);
+  entity().groupStats.currentStats.hp = 40;
+  cw.world.Tick(55);
+  ASSERT_TRUE(bar().isShow());
+  engine::GameObject& ui = *enemy->FindChild("UI");
+  ui.SetParent(&other);
+  cw.world.Tick();
+  EXPECT_FALSE(ui.Get<EntityUIHandler>().isShow()) << "the new owner is unhurt";
+  other.Get<Entity>().groupStats.currentStats.hp = 20;
+  cw.world.Tick();
+  EXPECT_TRUE(ui.Get<EntityUIHandler>().isShow());
+  EXPECT_FLOAT_EQ(ui.transform().localScale.x, 0.25f);
+
+  cw.world.Destroy(ui.Get<engine::render::SpriteRenderer>());
+  cw.world.Tick();
+  auto& fresh = ui.AddComponent<engine::render::SpriteRenderer>();
+  fresh.SetEnabled(false);
+  cw.world.Tick();
+  EXPECT_TRUE(fresh.enabled()) << "the new renderer is the bar now";
+}
+
 }  // namespace
