@@ -434,7 +434,7 @@ void BulletHandler::OutlineSync() {
   if (OutlineDue(CurrentOutline())) SendShow(true);
 }
 
-void BulletHandler::SyncShowBullet(const engine::net::RemoteCallInfo& info, engine::net::ValueArray shows) {
+void BulletHandler::SyncShowBullet(const engine::net::RemoteCallInfo& info, std::string shows) {
   // Read and checked whole before any is taken, so that a bad entry changes nothing.
   std::vector<TakenShow> taken = std::move(takenShows_);
   taken.clear();
@@ -448,21 +448,21 @@ void BulletHandler::SyncShowBullet(const engine::net::RemoteCallInfo& info, engi
   takenShows_ = std::move(taken);
 }
 
-const char* BulletHandler::ReadShows(const engine::net::RemoteCallInfo& info, const engine::net::ValueArray& shows,
+const char* BulletHandler::ReadShows(const engine::net::RemoteCallInfo& info, const std::string& shows,
                                      std::vector<TakenShow>& taken) const {
   const BulletManager* bullets = BulletManager::instance();
   auto* service = world().FindService<engine::net::NetworkService>();
   const std::int32_t master = info.senderIsMaster ? info.sender : -1;
   std::int64_t viewId = info.viewId;
   BulletShow::Chain chain;
-  std::size_t at = 0;
-  while (at < shows.size()) {
-    const auto* delta = shows[at++].TryGet<std::int32_t>();
-    if (!delta || *delta < 0 || (viewId += *delta) > std::numeric_limits<std::int32_t>::max())
+  PackedTextReader in(shows);
+  while (!in.AtEnd()) {
+    std::uint32_t delta = 0;
+    if (!in.Unsigned(delta) || (viewId += delta) > std::numeric_limits<std::int32_t>::max())
       return "an entry names no view id";
     BulletShow show;
     const char* error = "";
-    if (!show.Read(shows, at, chain, error)) return error;
+    if (!show.Read(in, chain, error)) return error;
     if (show.course && (!bullets || show.course->record < 0 ||
                         static_cast<std::size_t>(show.course->record) >= bullets->BulletDatasList.size()))
       return "a course names no bullet record";

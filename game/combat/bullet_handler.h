@@ -85,7 +85,7 @@ class BulletHandler : public engine::Component, public ShotEntityRole {
   /// id from the one before (the first from this view's), then its packed BulletShow. Every
   /// named view must be the sender's and a bullet; one that is gone here is passed over. A bad
   /// entry drops the whole call with one log line.
-  void SyncShowBullet(const engine::net::RemoteCallInfo& info, engine::net::ValueArray shows);
+  void SyncShowBullet(const engine::net::RemoteCallInfo& info, std::string shows);
   /// The outline alone, by name; this game's own outlines ride on the shows.
   void SyncBulletOutline(const engine::net::RemoteCallInfo& info, std::string uuid, engine::net::ValueMap statsList);
 
@@ -127,7 +127,7 @@ class BulletHandler : public engine::Component, public ShotEntityRole {
     BulletShow show;
   };
   /// Reads and checks every entry of a show call into `taken`; what was wrong, or null.
-  const char* ReadShows(const engine::net::RemoteCallInfo& info, const engine::net::ValueArray& shows,
+  const char* ReadShows(const engine::net::RemoteCallInfo& info, const std::string& shows,
                         std::vector<TakenShow>& taken) const;
   /// Shows or hides this copy as the owner said.
   void TakeShow(const BulletShow& show);

@@ -1,11 +1,14 @@
 #include "game/combat/bullet_show.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "engine/render/color.h"
 #include "game/combat/fixed_point.h"
+#include "game/combat/packed_text.h"
 
 namespace game {
 
@@ -42,36 +45,34 @@ constexpr float kSecondSteps = 256;
 constexpr float kRadToDeg = 57.29577951308232f;
 constexpr float kDegToRad = 0.017453292519943295f;
 
-void Fixed(engine::net::ValueArray& out, float v, float steps) { out.emplace_back(ToFixed(v, steps)); }
+void Fixed(PackedTextWriter& out, float v, float steps) { out.Whole(ToFixed(v, steps)); }
 
-// Takes the next whole number; false at the end or on any other value.
-bool Whole(const engine::net::ValueArray& in, std::size_t& at, std::int32_t& v) {
-  if (at >= in.size()) return false;
-  const auto* held = in[at].TryGet<std::int32_t>();
-  if (!held) return false;
-  v = *held;
-  ++at;
+// An id or index, never negative: unsigned, so that the small ones take a byte.
+bool Count(PackedTextReader& in, std::int32_t& v) {
+  std::uint32_t u = 0;
+  if (!in.Unsigned(u) || u > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max())) return false;
+  v = static_cast<std::int32_t>(u);
   return true;
 }
 
-bool Fixed(const engine::net::ValueArray& in, std::size_t& at, float steps, float& v) {
+bool Fixed(PackedTextReader& in, float steps, float& v) {
   std::int32_t q = 0;
-  if (!Whole(in, at, q)) return false;
+  if (!in.Whole(q)) return false;
   const auto read = FromFixed(q, steps);
   if (read) v = *read;
   return read.has_value();
 }
 
 // One coordinate as the step from the chain's; the chain moves to it.
-void Stepped(engine::net::ValueArray& out, float v, std::int64_t& chain) {
+void Stepped(PackedTextWriter& out, float v, std::int64_t& chain) {
   const std::int32_t q = ToFixed(v, kPositionSteps);
-  out.emplace_back(static_cast<std::int32_t>(q - chain));
+  out.Whole(q - chain);
   chain = q;
 }
 
-bool Stepped(const engine::net::ValueArray& in, std::size_t& at, std::int64_t& chain, float& v) {
+bool Stepped(PackedTextReader& in, std::int64_t& chain, float& v) {
   std::int32_t step = 0;
-  if (!Whole(in, at, step)) return false;
+  if (!in.Whole(step)) return false;
   const std::int64_t q = chain + step;
   const auto read = FromFixed(q, kPositionSteps);
   if (!read) return false;
@@ -117,7 +118,7 @@ bool FormIsValid(std::int32_t flags) {
 
 }  // namespace
 
-void BulletShow::Write(engine::net::ValueArray& out, Chain& chain) const {
+void BulletShow::Write(PackedTextWriter& out, Chain& chain) const {
   const bool hasEffect = !isShow && (ownEffect || effect != EffectType::None);
   const bool hasPlace = isShow || hasEffect;
   std::int32_t flags = 0;
@@ -142,14 +143,14 @@ void BulletShow::Write(engine::net::ValueArray& out, Chain& chain) const {
     if (ToFixed(c->charge, kRatioSteps) != 0) flags |= kHasCharge;
     if (ToFixed(c->flown, kSecondSteps) != 0) flags |= kHasFlown;
   }
-  out.emplace_back(flags);
+  out.Unsigned(static_cast<std::uint32_t>(flags));
   if (hasPlace) {
     Stepped(out, position.x, chain.x);
     Stepped(out, position.y, chain.y);
     if (flags & kHasZ) Fixed(out, position.z, kPositionSteps);
   }
   if (c) {
-    out.emplace_back(c->record);
+    out.Unsigned(static_cast<std::uint32_t>(std::max(c->record, 0)));
     Fixed(out, c->rotation, kAngleSteps);
     if (flags & kHeadingFree) Fixed(out, heading, kAngleSteps);
     if (flags & kHasLength) Fixed(out, length, kRatioSteps);
@@ -157,18 +158,18 @@ void BulletShow::Write(engine::net::ValueArray& out, Chain& chain) const {
     if (flags & kHasCharge) Fixed(out, c->charge, kRatioSteps);
     if (flags & kHasFlown) Fixed(out, c->flown, kSecondSteps);
     Fixed(out, c->life, kSecondSteps);
-    if (flags & kNewTarget) out.emplace_back(c->target);
-    if (flags & kNewCreator) out.emplace_back(c->creator);
+    if (flags & kNewTarget) out.Unsigned(static_cast<std::uint32_t>(std::max(c->target, 0)));
+    if (flags & kNewCreator) out.Unsigned(static_cast<std::uint32_t>(std::max(c->creator, 0)));
     chain.target = c->target;
     chain.creator = c->creator;
   }
-  if (flags & kHasOutline) out.emplace_back(PackedColor(outline->color));
-  if (hasEffect && (flags & kEffectIndex)) out.emplace_back(EffectIndex(effect));
+  if (flags & kHasOutline) out.Whole(PackedColor(outline->color));
+  if (hasEffect && (flags & kEffectIndex)) out.Unsigned(static_cast<std::uint32_t>(EffectIndex(effect)));
 }
 
-bool BulletShow::Read(const engine::net::ValueArray& in, std::size_t& at, Chain& chain, const char*& error) {
+bool BulletShow::Read(PackedTextReader& in, Chain& chain, const char*& error) {
   std::int32_t flags = 0;
-  if (!Whole(in, at, flags) || !FormIsValid(flags)) {
+  if (!Count(in, flags) || !FormIsValid(flags)) {
     error = "a show has flags that name no form";
     return false;
   }
@@ -178,8 +179,8 @@ bool BulletShow::Read(const engine::net::ValueArray& in, std::size_t& at, Chain&
   factionsType = (flags & kHostile) ? FactionsType::Hostile : FactionsType::Friendly;
   position = {};
   if (isShow || hasEffect) {
-    if (!Stepped(in, at, chain.x, position.x) || !Stepped(in, at, chain.y, position.y) ||
-        ((flags & kHasZ) && !Fixed(in, at, kPositionSteps, position.z))) {
+    if (!Stepped(in, chain.x, position.x) || !Stepped(in, chain.y, position.y) ||
+        ((flags & kHasZ) && !Fixed(in, kPositionSteps, position.z))) {
       error = "a show has a bad position";
       return false;
     }
@@ -189,13 +190,13 @@ bool BulletShow::Read(const engine::net::ValueArray& in, std::size_t& at, Chain&
     Course& c = course.emplace();
     float heading = 0, length = 1, speed = 0;
     const bool read =
-        Whole(in, at, c.record) && Fixed(in, at, kAngleSteps, c.rotation) &&
-        (!(flags & kHeadingFree) || Fixed(in, at, kAngleSteps, heading)) &&
-        (!(flags & kHasLength) || Fixed(in, at, kRatioSteps, length)) &&
-        (!(flags & kHasSpeed) || Fixed(in, at, kRatioSteps, speed)) &&
-        (!(flags & kHasCharge) || Fixed(in, at, kRatioSteps, c.charge)) &&
-        (!(flags & kHasFlown) || Fixed(in, at, kSecondSteps, c.flown)) && Fixed(in, at, kSecondSteps, c.life) &&
-        (!(flags & kNewTarget) || Whole(in, at, chain.target)) && (!(flags & kNewCreator) || Whole(in, at, chain.creator));
+        Count(in, c.record) && Fixed(in, kAngleSteps, c.rotation) &&
+        (!(flags & kHeadingFree) || Fixed(in, kAngleSteps, heading)) &&
+        (!(flags & kHasLength) || Fixed(in, kRatioSteps, length)) &&
+        (!(flags & kHasSpeed) || Fixed(in, kRatioSteps, speed)) &&
+        (!(flags & kHasCharge) || Fixed(in, kRatioSteps, c.charge)) &&
+        (!(flags & kHasFlown) || Fixed(in, kSecondSteps, c.flown)) && Fixed(in, kSecondSteps, c.life) &&
+        (!(flags & kNewTarget) || Count(in, chain.target)) && (!(flags & kNewCreator) || Count(in, chain.creator));
     if (!read) {
       error = "a show has a bad course";
       return false;
@@ -209,7 +210,7 @@ bool BulletShow::Read(const engine::net::ValueArray& in, std::size_t& at, Chain&
   outline.reset();
   if (isShow && (flags & kHasOutline)) {
     std::int32_t color = 0;
-    if (!Whole(in, at, color)) {
+    if (!in.Whole(color)) {
       error = "a show has a bad outline";
       return false;
     }
@@ -219,7 +220,7 @@ bool BulletShow::Read(const engine::net::ValueArray& in, std::size_t& at, Chain&
   ownEffect = hasEffect && !(flags & kEffectIndex);
   if (hasEffect && (flags & kEffectIndex)) {
     std::int32_t index = 0;
-    if (!Whole(in, at, index) || index < 0 || index > 30) {
+    if (!Count(in, index) || index > 30) {
       error = "a show has a bad effect";
       return false;
     }

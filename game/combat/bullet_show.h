@@ -4,9 +4,9 @@
 #include <optional>
 
 #include "engine/core/math.h"
-#include "engine/net/value.h"
 #include "game/combat/effect_type.h"
 #include "game/combat/factions_type.h"
+#include "game/combat/packed_text.h"
 
 namespace game {
 
@@ -15,8 +15,7 @@ namespace game {
 /// effect the removal shows there, or an effect alone (a hit the bullet flies on through). It
 /// travels as whole numbers in fixed point (positions in 1/64 unit, a third of a pixel at the
 /// game's camera, angles in 1/32 degree, speeds, charge and lengths in 1/256, seconds in 1/256),
-/// each a tagged varint of one to four bytes, behind a flags number that says which parts
-/// follow. Whatever the receiver can tell by itself stays home: a heading along the rotation,
+/// packed in a text (see PackedTextWriter), behind a flags number that says which parts follow. Whatever the receiver can tell by itself stays home: a heading along the rotation,
 /// the record's own speed and effect, a zero charge or time flown, the target and creator of
 /// the entry before, and the place as a step from the entry before's.
 struct BulletShow {
@@ -68,11 +67,11 @@ struct BulletShow {
   bool ownEffect = false;
 
   /// Appends the packed form to `out`, after the entries that left `chain`.
-  void Write(engine::net::ValueArray& out, Chain& chain) const;
-  /// Reads one packed show from `in` at `at` and moves `at` past it. False when it does not
-  /// fit (a number out of bounds, a part cut short, flags that name no form), with `error`
-  /// saying what, and `*this` and `chain` unspecified.
-  bool Read(const engine::net::ValueArray& in, std::size_t& at, Chain& chain, const char*& error);
+  void Write(PackedTextWriter& out, Chain& chain) const;
+  /// Reads the next packed show from `in`. False when it does not fit (a number out of bounds,
+  /// a part cut short, flags that name no form), with `error` saying what, and `*this` and
+  /// `chain` unspecified.
+  bool Read(PackedTextReader& in, Chain& chain, const char*& error);
 };
 
 }  // namespace game

@@ -37,17 +37,16 @@ void BulletShowBatch::EndFrame() {
 
 void BulletShowBatch::Send(engine::net::NetworkService& service, std::size_t begin, std::size_t end) {
   auto* view = service.FindView(queued_[begin].viewId);
-  engine::net::ValueArray packed;
-  packed.reserve((end - begin) * 4);
+  PackedTextWriter packed;
   std::int32_t last = queued_[begin].viewId;
   BulletShow::Chain chain;
   for (std::size_t i = begin; i < end; ++i) {
-    packed.emplace_back(queued_[i].viewId - last);
+    packed.Unsigned(static_cast<std::uint32_t>(queued_[i].viewId - last));
     last = queued_[i].viewId;
     queued_[i].show.Write(packed, chain);
   }
   engine::net::ValueArray args;
-  args.emplace_back(std::move(packed));
+  args.emplace_back(std::move(packed.text()));
   view->Send("SyncShowBullet", engine::net::CallTarget::Others, std::move(args));
 }
 

@@ -16,13 +16,13 @@ class NetworkService;
 namespace game {
 
 /// The shows and hides this client's bullets told the others in one frame, sent together at
-/// the frame's end: one "SyncShowBullet" call, on the first bullet's view, carries every
-/// bullet's packed BulletShow behind the difference of its view id from the one before, in
+/// the frame's end: one "SyncShowBullet" call, on the first bullet's view, carries in one packed
+/// text every bullet's BulletShow behind the difference of its view id from the one before, in
 /// rising view order (a view's own shows keep their order), so that the call's header goes
 /// once a frame rather than once a bullet.
 class BulletShowBatch : public engine::Service {
  public:
-  /// Most shows one call carries; more go in further calls.
+  /// Most shows one call carries (a few KB, well within a text's 16 KB); more go in further calls.
   static constexpr std::size_t kMaxShowsPerCall = 256;
 
   /// The World's batch, made on first use.

@@ -52,15 +52,15 @@ TEST(BulletShow, EachFormReadsBackAsItWentInACallOfMany) {
 
   const std::vector<BulletShow> sent{withCourse, alongRotation, noCreator,         lifted, hide,
                                      hideWithEffect, hideWithOwnEffect, spark, withCourse, withCourse};
-  engine::net::ValueArray packed;
+  game::PackedTextWriter packed;
   BulletShow::Chain writing;
   for (const BulletShow& s : sent) s.Write(packed, writing);
-  std::size_t at = 0;
+  game::PackedTextReader in(packed.text());
   BulletShow::Chain reading;
   for (const BulletShow& s : sent) {
     BulletShow got;
     const char* error = "";
-    ASSERT_TRUE(got.Read(packed, at, reading, error)) << error;
+    ASSERT_TRUE(got.Read(in, reading, error)) << error;
     EXPECT_EQ(got.isShow, s.isShow);
     EXPECT_EQ(got.factionsType, s.factionsType);
     EXPECT_EQ(got.isSpark, s.isSpark);
@@ -90,7 +90,7 @@ TEST(BulletShow, EachFormReadsBackAsItWentInACallOfMany) {
     EXPECT_EQ(g.target, c.target);
     EXPECT_EQ(g.creator, c.creator);
   }
-  EXPECT_EQ(at, packed.size());
+  EXPECT_TRUE(in.AtEnd());
 }
 
 // What no reader could take goes bounded: a place far off or no number at all is written as
@@ -103,16 +103,16 @@ TEST(BulletShow, OutOfBoundsValuesAreWrittenWithinBounds) {
   show.course = BulletShow::Course{.rotation = std::nanf(""), .direction = {1e9f, 0}, .speed = -1e9f, .life = 1e9f};
   const float inf = std::numeric_limits<float>::infinity();
   show.outline = BulletShow::Outline{true, {inf, -inf, std::nanf(""), 2}};
-  engine::net::ValueArray packed;
+  game::PackedTextWriter packed;
   BulletShow::Chain writing;
   show.Write(packed, writing);
   show.Write(packed, writing);
   BulletShow got;
-  std::size_t at = 0;
+  game::PackedTextReader in(packed.text());
   const char* error = "";
   BulletShow::Chain reading;
   for (int i = 0; i < 2; ++i) {
-    ASSERT_TRUE(got.Read(packed, at, reading, error)) << error;
+    ASSERT_TRUE(got.Read(in, reading, error)) << error;
     EXPECT_EQ(got.position.x, 100000);
     EXPECT_EQ(got.position.y, -100000);
     EXPECT_EQ(got.position.z, 0);

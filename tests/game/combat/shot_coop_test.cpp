@@ -407,10 +407,11 @@ TEST_F(ShotCoop, ForgedAndMalformedCallsAreRefused) {
   const Color colour = host->Get<Color>([&](World&) { return Copy(bullet)->Get<game::EffectSpriteOutline>().color; });
   ASSERT_NE(colour.r, 0);
   guest->Do([&](World&) {
-    net::ValueArray hide{net::Value(0)};
+    game::PackedTextWriter hide;
+    hide.Unsigned(0);
     game::BulletShow::Chain chain;
     game::BulletShow{}.Write(hide, chain);
-    Copy(bullet)->Get<net::NetworkView>().RPC("SyncShowBullet", net::CallTarget::Others, hide);
+    Copy(bullet)->Get<net::NetworkView>().RPC("SyncShowBullet", net::CallTarget::Others, hide.text());
     Copy(bullet)->Get<net::NetworkView>().RPC("SyncBulletOutline", net::CallTarget::Others, std::string(),
                                               net::ValueMap{{"outline", net::Value(1.0f)}, {"colorR", net::Value(0.0f)}});
     Copy(area)->Get<net::NetworkView>().RPC("SyncShowAoe", net::CallTarget::Others, std::string(), false, Vec3{});
@@ -437,10 +438,11 @@ TEST_F(ShotCoop, ForgedAndMalformedCallsAreRefused) {
     show.isShow = true;
     show.position = {5, 5, 0};
     show.course = game::BulletShow::Course{.record = record, .direction = {1, 0}, .speed = 2};
-    net::ValueArray packed{net::Value(0)};
+    game::PackedTextWriter packed;
+    packed.Unsigned(0);
     game::BulletShow::Chain chain;
     show.Write(packed, chain);
-    return packed;
+    return packed.text();
   };
   const struct {
     const char* line;
@@ -457,7 +459,7 @@ TEST_F(ShotCoop, ForgedAndMalformedCallsAreRefused) {
        [](net::NetworkView& v) { v.RPC("SyncShowBullet", net::CallTarget::Others, 5, false, Vec3{}); }},
       {"SyncShowBullet dropped: a show has a bad course", false,
        [&](net::NetworkView& v) {
-         net::ValueArray cut = Show(0);
+         std::string cut = Show(0);
          cut.pop_back();
          v.RPC("SyncShowBullet", net::CallTarget::Others, cut);
        }},
