@@ -17,7 +17,8 @@ namespace game {
 /// game's camera, angles in 1/32 degree, speeds, charge and lengths in 1/256, seconds in 1/256),
 /// packed in a text (see PackedTextWriter), behind a flags number that says which parts follow. Whatever the receiver can tell by itself stays home: a heading along the rotation,
 /// the record's own speed and effect, a zero charge or time flown, the target and creator of
-/// the entry before, and the place as a step from the entry before's.
+/// the entry before, and the place, record, rotation and lifetime as steps from the entry
+/// before's.
 struct BulletShow {
   /// How the copy flies: the record's index in the load order (the same on every client), the
   /// rotation in degrees, the heading, the speed in units a second (none: the record's own),
@@ -42,10 +43,13 @@ struct BulletShow {
     bool operator==(const Outline&) const = default;
   };
 
-  /// What the entries before in one call leave for the next to differ from: the last place
-  /// (in the position's fixed point), target and creator. Starts at zero for each call.
+  /// What the entries before in one call leave for the next to differ from: the last place,
+  /// and the last course's record, rotation, lifetime (each in its fixed point), target and
+  /// creator. Starts at zero for each call.
   struct Chain {
     std::int64_t x = 0, y = 0;
+    std::int32_t record = 0;
+    std::int64_t rotation = 0, life = 0;
     std::int32_t target = 0;
     std::int32_t creator = 0;
   };
