@@ -48,7 +48,10 @@ class AoeHandler : public engine::Component, public ShotEntityRole {
 
   void FixedUpdate() override { aoeUpdate(); }
 
-  void SyncShowAoe(const engine::net::RemoteCallInfo& info, std::string uuid, bool isShow, engine::Vec3 position);
+  /// The owner's area shows and hides of a frame (see ObjectShowBatch), on the first one's view.
+  /// Every named view must be the sender's and an area; a bad entry drops the whole call with
+  /// one log line.
+  void SyncShowAoe(const engine::net::RemoteCallInfo& info, std::string shows);
 
  private:
   using Targets = std::vector<engine::Handle<engine::GameObject>>;

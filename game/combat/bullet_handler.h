@@ -14,6 +14,7 @@
 #include "game/combat/entity_roles.h"
 #include "game/combat/factions_type.h"
 #include "game/combat/shot_layers.h"
+#include "game/combat/show_queue.h"
 
 namespace engine::net {
 struct RemoteCallInfo;
@@ -122,13 +123,6 @@ class BulletHandler : public engine::Component, public ShotEntityRole {
   float LifeForCopy() const;
   /// Takes a course sent by the owner, its record checked.
   void TakeCourse(const BulletShow::Course& course);
-  struct TakenShow {
-    engine::Handle<engine::GameObject> bullet;
-    BulletShow show;
-  };
-  /// Reads and checks every entry of a show call into `taken`; what was wrong, or null.
-  const char* ReadShows(const engine::net::RemoteCallInfo& info, const std::string& shows,
-                        std::vector<TakenShow>& taken) const;
   /// Shows or hides this copy as the owner said.
   void TakeShow(const BulletShow& show);
   /// One contact; false when the step ends (the bullet is gone).
@@ -152,7 +146,7 @@ class BulletHandler : public engine::Component, public ShotEntityRole {
   std::size_t liveSlot_ = 0;
   friend class BulletManager;
   std::vector<Contact> contacts_;                      // reused every step
-  std::vector<TakenShow> takenShows_;                  // reused by every show call taken here
+  std::vector<TakenShow<BulletShow>> takenShows_;      // reused by every show call taken here
   // The one-target list hooks get, reused; taken while in use, so a hook that runs this
   // bullet's hooks again starts a list of its own.
   std::vector<engine::Handle<engine::GameObject>> hookTargets_;

@@ -63,26 +63,7 @@ bool Fixed(PackedTextReader& in, float steps, float& v) {
   return read.has_value();
 }
 
-// A number as the step from the chain's (in fixed point of `steps`); the chain moves to it.
-// Bullets fired together differ little, or not at all, from the one before.
-void Stepped(PackedTextWriter& out, float v, float steps, std::int64_t& chain) {
-  const std::int32_t q = ToFixed(v, steps);
-  out.Whole(q - chain);
-  chain = q;
-}
-
-bool Stepped(PackedTextReader& in, float steps, std::int64_t& chain, float& v) {
-  std::int32_t step = 0;
-  if (!in.Whole(step)) return false;
-  const std::int64_t q = chain + step;
-  const auto read = FromFixed(q, steps);
-  if (!read) return false;
-  chain = q;
-  v = *read;
-  return true;
-}
-
-// A record index, stepped likewise; never negative.
+// A record index, stepped as a place is (see WriteStepped); never negative.
 bool SteppedRecord(PackedTextReader& in, std::int32_t& chain, std::int32_t& v) {
   std::int32_t step = 0;
   if (!in.Whole(step)) return false;
@@ -156,20 +137,20 @@ void BulletShow::Write(PackedTextWriter& out, Chain& chain) const {
   }
   out.Unsigned(static_cast<std::uint32_t>(flags));
   if (hasPlace) {
-    Stepped(out, position.x, kPositionSteps, chain.x);
-    Stepped(out, position.y, kPositionSteps, chain.y);
+    WriteStepped(out, position.x, kPositionSteps, chain.x);
+    WriteStepped(out, position.y, kPositionSteps, chain.y);
     if (flags & kHasZ) Fixed(out, position.z, kPositionSteps);
   }
   if (c) {
     out.Whole(std::int64_t{std::max(c->record, 0)} - chain.record);
     chain.record = std::max(c->record, 0);
-    Stepped(out, c->rotation, kAngleSteps, chain.rotation);
+    WriteStepped(out, c->rotation, kAngleSteps, chain.rotation);
     if (flags & kHeadingFree) Fixed(out, heading, kAngleSteps);
     if (flags & kHasLength) Fixed(out, length, kRatioSteps);
     if (flags & kHasSpeed) Fixed(out, *c->speed, kRatioSteps);
     if (flags & kHasCharge) Fixed(out, c->charge, kRatioSteps);
     if (flags & kHasFlown) Fixed(out, c->flown, kSecondSteps);
-    Stepped(out, c->life, kSecondSteps, chain.life);
+    WriteStepped(out, c->life, kSecondSteps, chain.life);
     if (flags & kNewTarget) out.Unsigned(static_cast<std::uint32_t>(std::max(c->target, 0)));
     if (flags & kNewCreator) out.Unsigned(static_cast<std::uint32_t>(std::max(c->creator, 0)));
     chain.target = c->target;
@@ -191,7 +172,7 @@ bool BulletShow::Read(PackedTextReader& in, Chain& chain, const char*& error) {
   factionsType = (flags & kHostile) ? FactionsType::Hostile : FactionsType::Friendly;
   position = {};
   if (isShow || hasEffect) {
-    if (!Stepped(in, kPositionSteps, chain.x, position.x) || !Stepped(in, kPositionSteps, chain.y, position.y) ||
+    if (!ReadStepped(in, kPositionSteps, chain.x, position.x) || !ReadStepped(in, kPositionSteps, chain.y, position.y) ||
         ((flags & kHasZ) && !Fixed(in, kPositionSteps, position.z))) {
       error = "a show has a bad position";
       return false;
@@ -202,12 +183,12 @@ bool BulletShow::Read(PackedTextReader& in, Chain& chain, const char*& error) {
     Course& c = course.emplace();
     float heading = 0, length = 1, speed = 0;
     const bool read =
-        SteppedRecord(in, chain.record, c.record) && Stepped(in, kAngleSteps, chain.rotation, c.rotation) &&
+        SteppedRecord(in, chain.record, c.record) && ReadStepped(in, kAngleSteps, chain.rotation, c.rotation) &&
         (!(flags & kHeadingFree) || Fixed(in, kAngleSteps, heading)) &&
         (!(flags & kHasLength) || Fixed(in, kRatioSteps, length)) &&
         (!(flags & kHasSpeed) || Fixed(in, kRatioSteps, speed)) &&
         (!(flags & kHasCharge) || Fixed(in, kRatioSteps, c.charge)) &&
-        (!(flags & kHasFlown) || Fixed(in, kSecondSteps, c.flown)) && Stepped(in, kSecondSteps, chain.life, c.life) &&
+        (!(flags & kHasFlown) || Fixed(in, kSecondSteps, c.flown)) && ReadStepped(in, kSecondSteps, chain.life, c.life) &&
         (!(flags & kNewTarget) || Count(in, chain.target)) && (!(flags & kNewCreator) || Count(in, chain.creator));
     if (!read) {
       error = "a show has a bad course";

@@ -24,9 +24,11 @@
 #include "game/combat/item_handler.h"
 #include "game/combat/item_manager.h"
 #include "game/combat/modified_stats_handler.h"
+#include "game/combat/object_show_batch.h"
 #include "game/combat/push_body.h"
 #include "game/combat/recovery_manager.h"
 #include "game/combat/sending_view.h"
+#include "game/combat/show_queue.h"
 #include "game/combat/summon_handler.h"
 #include "game/combat/sync_buff_info.h"
 #include "game/core/archive_manager.h"
@@ -186,7 +188,7 @@ void Entity::PushEntity() {
 
 void Entity::SendShow(bool isShow) {
   if (auto* view = SendingViewToOthers(gameObject()))
-    view->RPC("SyncShowEntity", engine::net::CallTarget::Others, kOwnViewIdentity, isShow, gameObject().Position());
+    ObjectShowBatch::Of(world()).QueueEntity(view->viewId(), isShow, gameObject().Position());
 }
 
 void Entity::StatsSyncUpdate() {
@@ -589,12 +591,24 @@ void Entity::SyncDeathMenu(const engine::net::RemoteCallInfo& info) {
   if (FinishMenuHandler* finish = UIManager::GetFinishMenu()) finish->PlayOpenFinshAnimation();
 }
 
-void Entity::SyncShowEntity(const engine::net::RemoteCallInfo& info, [[maybe_unused]] std::string uuid, bool isShow,
-                            engine::Vec3 position) {
-  if (IsMine() || !info.senderControlsView) return;
+void Entity::SyncShowEntity(const engine::net::RemoteCallInfo& info, std::string shows) {
+  std::vector<TakenShow<ObjectShow>> taken;
+  const auto check = [](const engine::GameObject& object, const ObjectShow&) -> const char* {
+    if (!object.TryGet<Entity>()) return "an entry names a view that is no entity";
+    return ActsHere(object) ? kPassOver : nullptr;
+  };
+  if (const char* error = ReadShows(info, shows, world().FindService<engine::net::NetworkService>(), check, taken)) {
+    engine::LogWarning("[Entity] SyncShowEntity dropped: {}", error);
+    return;
+  }
+  for (const auto& t : taken)
+    if (engine::GameObject* o = t.object.Get()) o->Get<Entity>().TakeShow(t.show);
+}
+
+void Entity::TakeShow(const ObjectShow& show) {
   engine::GameObject& o = gameObject();
-  if (isShow) {
-    if (std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(position.z)) o.SetPosition(position);
+  if (show.isShow) {
+    o.SetPosition(show.position);
     if (engine::GameObject* ui = o.FindChild("UI"))
       if (auto* bar = ui->TryGet<EntityUIHandler>()) bar->showTimer = 1;
     o.transform().localScale = {1, 1, 1};
@@ -602,7 +616,7 @@ void Entity::SyncShowEntity(const engine::net::RemoteCallInfo& info, [[maybe_unu
     o.transform().localScale = {0, 0, 0};
   }
   if (auto* outline = o.TryGet<EffectSpriteOutline>()) outline->ClearFlash();
-  o.SetActive(isShow);
+  o.SetActive(show.isShow);
 }
 
 void Entity::FixedUpdate() {

@@ -26,6 +26,8 @@ class RemoteCallTable;
 
 namespace game {
 
+struct ObjectShow;
+
 struct DamageInfo;
 
 /// The component of every fighting object, bullet and area effect: stat layers, level, threat,
@@ -206,8 +208,10 @@ class Entity : public engine::Component, public EntityLink {
   static constexpr const char* kStatueBuff = "雕像_通用效果";
   /// The object of the entity with that identity, inactive ones included; null for none or "".
   static engine::Handle<engine::GameObject> FindEntityObject(const std::string& id);
-  /// Receiver of the show and hide message on the copies.
-  void SyncShowEntity(const engine::net::RemoteCallInfo& info, std::string uuid, bool isShow, engine::Vec3 position);
+  /// The owner's entity shows and hides of a frame (see ObjectShowBatch), on the first one's
+  /// view. Every named view must be the sender's and an entity; a bad entry drops the whole call
+  /// with one log line.
+  void SyncShowEntity(const engine::net::RemoteCallInfo& info, std::string shows);
 
   void TotalStatsCheck();
   void EntityStatsCheck();
@@ -242,6 +246,8 @@ class Entity : public engine::Component, public EntityLink {
   /// Whether this client runs the entity: the owner of its network view, or any client for an
   /// object without one.
   bool IsMine() const;
+  /// Shows (at its place) or hides this copy as the owner said.
+  void TakeShow(const ObjectShow& show);
 
   /// Takes a hit: the damage number, the run sheet, threat, then temporary health, shield and
   /// health in that order. The amount is taken as at least 0. True when health reached 0.

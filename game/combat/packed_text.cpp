@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "game/combat/fixed_point.h"
+
 namespace game {
 
 namespace {
@@ -52,6 +54,23 @@ bool PackedTextReader::Whole(std::int32_t& v) {
   if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
     return ok_ = false;
   v = static_cast<std::int32_t>(value);
+  return true;
+}
+
+void WriteStepped(PackedTextWriter& out, float v, float steps, std::int64_t& chain) {
+  const std::int32_t q = ToFixed(v, steps);
+  out.Whole(q - chain);
+  chain = q;
+}
+
+bool ReadStepped(PackedTextReader& in, float steps, std::int64_t& chain, float& v) {
+  std::int32_t step = 0;
+  if (!in.Whole(step)) return false;
+  const std::int64_t q = chain + step;
+  const auto read = FromFixed(q, steps);
+  if (!read) return false;
+  chain = q;
+  v = *read;
   return true;
 }
 

@@ -39,4 +39,11 @@ class PackedTextReader {
   bool ok_ = true;
 };
 
+/// `v` in fixed point of `steps` (see ToFixed) as the step from `chain`, which moves to it: the
+/// things a call carries in a row (bullets fired together, objects side by side) differ little
+/// from the one before, or not at all.
+void WriteStepped(PackedTextWriter& out, float v, float steps, std::int64_t& chain);
+/// Reads what WriteStepped wrote; false when the number is bad or lands past the fixed-point bound.
+bool ReadStepped(PackedTextReader& in, float steps, std::int64_t& chain, float& v);
+
 }  // namespace game
