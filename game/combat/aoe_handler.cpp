@@ -223,25 +223,19 @@ void AoeHandler::aoeUpdate() {
 
 void AoeHandler::SyncShowAoe(const engine::net::RemoteCallInfo& info, std::string shows) {
   std::vector<TakenShow<ObjectShow>> taken;
-  const auto check = [](const engine::GameObject& object, const ObjectShow&) -> const char* {
-    if (!object.TryGet<AoeHandler>()) return "an entry names a view that is no area";
-    return ActsHere(object) ? kPassOver : nullptr;
-  };
-  if (const char* error = ReadShows(info, shows, world().FindService<engine::net::NetworkService>(), check, taken)) {
-    engine::LogWarning("[Aoe] SyncShowAoe dropped: {}", error);
-    return;
+  TakeShows<AoeHandler>(info, shows, world().FindService<engine::net::NetworkService>(), "[Aoe] SyncShowAoe",
+                        "an entry names a view that is no area", [](const ObjectShow&) { return nullptr; }, taken);
+}
+
+void AoeHandler::TakeShow(const ObjectShow& show) {
+  engine::GameObject& o = gameObject();
+  if (show.isShow) {
+    o.SetPosition(show.position);
+    o.transform().localScale = {1, 1, 1};
+  } else {
+    o.transform().localScale = {0, 0, 0};
   }
-  for (const auto& t : taken) {
-    engine::GameObject* o = t.object.Get();
-    if (!o) continue;
-    if (t.show.isShow) {
-      o->SetPosition(t.show.position);
-      o->transform().localScale = {1, 1, 1};
-    } else {
-      o->transform().localScale = {0, 0, 0};
-    }
-    o->SetActive(t.show.isShow);
-  }
+  o.SetActive(show.isShow);
 }
 
 }  // namespace game

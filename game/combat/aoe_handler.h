@@ -20,6 +20,8 @@ class RemoteCallTable;
 
 namespace game {
 
+struct ObjectShow;
+
 class Entity;
 
 /// A live area effect: the owning client moves it, tracks the entities and bullets inside it
@@ -52,6 +54,8 @@ class AoeHandler : public engine::Component, public ShotEntityRole {
   /// Every named view must be the sender's and an area; a bad entry drops the whole call with
   /// one log line.
   void SyncShowAoe(const engine::net::RemoteCallInfo& info, std::string shows);
+  /// Shows (at its place) or hides this copy as the owner said (one entry of SyncShowAoe).
+  void TakeShow(const ObjectShow& show);
 
  private:
   using Targets = std::vector<engine::Handle<engine::GameObject>>;

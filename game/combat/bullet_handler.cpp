@@ -434,24 +434,14 @@ void BulletHandler::OutlineSync() {
 }
 
 void BulletHandler::SyncShowBullet(const engine::net::RemoteCallInfo& info, std::string shows) {
-  std::vector<TakenShow<BulletShow>> taken = std::move(takenShows_);
-  taken.clear();
   const BulletManager* bullets = BulletManager::instance();
-  const auto check = [bullets](const engine::GameObject& object, const BulletShow& show) -> const char* {
-    if (show.course && (!bullets || show.course->record < 0 ||
-                        static_cast<std::size_t>(show.course->record) >= bullets->BulletDatasList.size()))
-      return "a course names no bullet record";
-    if (!object.TryGet<BulletHandler>()) return "an entry names a view that is no bullet";
-    // The owner runs its own bullet and takes no show for it.
-    return ActsHere(object) ? kPassOver : nullptr;
+  const auto check = [bullets](const BulletShow& show) -> const char* {
+    const bool known = !show.course || (bullets && show.course->record >= 0 &&
+                                        static_cast<std::size_t>(show.course->record) < bullets->BulletDatasList.size());
+    return known ? nullptr : "a course names no bullet record";
   };
-  if (const char* error = ReadShows(info, shows, world().FindService<engine::net::NetworkService>(), check, taken)) {
-    engine::LogWarning("[Bullet] SyncShowBullet dropped: {}", error);
-  } else {
-    for (const auto& t : taken)
-      if (engine::GameObject* o = t.object.Get()) o->Get<BulletHandler>().TakeShow(t.show);
-  }
-  takenShows_ = std::move(taken);
+  TakeShows<BulletHandler>(info, shows, world().FindService<engine::net::NetworkService>(), "[Bullet] SyncShowBullet",
+                           "an entry names a view that is no bullet", check, takenShows_);
 }
 
 void BulletHandler::TakeShow(const BulletShow& show) {

@@ -87,6 +87,8 @@ class BulletHandler : public engine::Component, public ShotEntityRole {
   /// named view must be the sender's and a bullet; one that is gone here is passed over. A bad
   /// entry drops the whole call with one log line.
   void SyncShowBullet(const engine::net::RemoteCallInfo& info, std::string shows);
+  /// Shows or hides this copy as the owner said (one entry of SyncShowBullet).
+  void TakeShow(const BulletShow& show);
   /// The outline alone, by name; this game's own outlines ride on the shows.
   void SyncBulletOutline(const engine::net::RemoteCallInfo& info, std::string uuid, engine::net::ValueMap statsList);
 
@@ -123,8 +125,6 @@ class BulletHandler : public engine::Component, public ShotEntityRole {
   float LifeForCopy() const;
   /// Takes a course sent by the owner, its record checked.
   void TakeCourse(const BulletShow::Course& course);
-  /// Shows or hides this copy as the owner said.
-  void TakeShow(const BulletShow& show);
   /// One contact; false when the step ends (the bullet is gone).
   bool HitContact(const Contact& contact, const ShotLayers& layers);
 

@@ -593,16 +593,8 @@ void Entity::SyncDeathMenu(const engine::net::RemoteCallInfo& info) {
 
 void Entity::SyncShowEntity(const engine::net::RemoteCallInfo& info, std::string shows) {
   std::vector<TakenShow<ObjectShow>> taken;
-  const auto check = [](const engine::GameObject& object, const ObjectShow&) -> const char* {
-    if (!object.TryGet<Entity>()) return "an entry names a view that is no entity";
-    return ActsHere(object) ? kPassOver : nullptr;
-  };
-  if (const char* error = ReadShows(info, shows, world().FindService<engine::net::NetworkService>(), check, taken)) {
-    engine::LogWarning("[Entity] SyncShowEntity dropped: {}", error);
-    return;
-  }
-  for (const auto& t : taken)
-    if (engine::GameObject* o = t.object.Get()) o->Get<Entity>().TakeShow(t.show);
+  TakeShows<Entity>(info, shows, world().FindService<engine::net::NetworkService>(), "[Entity] SyncShowEntity",
+                    "an entry names a view that is no entity", [](const ObjectShow&) { return nullptr; }, taken);
 }
 
 void Entity::TakeShow(const ObjectShow& show) {

@@ -212,6 +212,8 @@ class Entity : public engine::Component, public EntityLink {
   /// view. Every named view must be the sender's and an entity; a bad entry drops the whole call
   /// with one log line.
   void SyncShowEntity(const engine::net::RemoteCallInfo& info, std::string shows);
+  /// Shows (at its place) or hides this copy as the owner said (one entry of SyncShowEntity).
+  void TakeShow(const ObjectShow& show);
 
   void TotalStatsCheck();
   void EntityStatsCheck();
@@ -246,8 +248,6 @@ class Entity : public engine::Component, public EntityLink {
   /// Whether this client runs the entity: the owner of its network view, or any client for an
   /// object without one.
   bool IsMine() const;
-  /// Shows (at its place) or hides this copy as the owner said.
-  void TakeShow(const ObjectShow& show);
 
   /// Takes a hit: the damage number, the run sheet, threat, then temporary health, shield and
   /// health in that order. The amount is taken as at least 0. True when health reached 0.

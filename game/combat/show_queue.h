@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
 #include "engine/net/network_service.h"
 #include "engine/net/network_view.h"
 #include "engine/net/remote_call_table.h"
+#include "game/combat/acts_here.h"
 #include "game/combat/packed_text.h"
 
 namespace game {
@@ -112,6 +114,27 @@ const char* ReadShows(const engine::net::RemoteCallInfo& info, const std::string
     taken.push_back({view->gameObject().handle(), show});
   }
   return nullptr;
+}
+
+/// A receiver's whole work for a call that a ShowQueue sent: reads and checks every show (see
+/// ReadShows) on objects of component `T`, whose copies here take them with `T::TakeShow` (its
+/// owner, this client, passes over its own), with `check` for what more `T` asks. A bad call is
+/// dropped whole with one line, "`what` dropped: ...". `taken` is scratch space, kept for reuse.
+template <class T, class Show, class Check>
+void TakeShows(const engine::net::RemoteCallInfo& info, const std::string& shows, engine::net::NetworkService* service,
+               const char* what, const char* notOfKind, Check check, std::vector<TakenShow<Show>>& taken) {
+  taken.clear();
+  const auto checkAll = [&](const engine::GameObject& object, const Show& show) -> const char* {
+    if (!object.TryGet<T>()) return notOfKind;
+    if (ActsHere(object)) return kPassOver;
+    return check(show);
+  };
+  if (const char* error = ReadShows(info, shows, service, checkAll, taken)) {
+    engine::LogWarning("{} dropped: {}", what, error);
+    return;
+  }
+  for (const auto& t : taken)
+    if (engine::GameObject* o = t.object.Get()) o->Get<T>().TakeShow(t.show);
 }
 
 }  // namespace game
