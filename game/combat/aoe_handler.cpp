@@ -1,6 +1,7 @@
 #include "game/combat/aoe_handler.h"
 
 #include <utility>
+#include <vector>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -13,7 +14,9 @@
 #include "game/combat/aoe_manager.h"
 #include "game/combat/bullet_handler.h"
 #include "game/combat/entity.h"
+#include "game/combat/object_show_batch.h"
 #include "game/combat/sending_view.h"
+#include "game/combat/show_queue.h"
 #include "game/combat/shot_layers.h"
 #include "game/core/network_manager.h"
 
@@ -49,7 +52,7 @@ bool AoeHandler::RunHooksOn(const ActionModuleList& hooks, engine::Handle<engine
 
 void AoeHandler::SendShow(bool isShow) {
   if (auto* view = SendingViewToOthers(gameObject()))
-    view->RPC("SyncShowAoe", engine::net::CallTarget::Others, kOwnViewIdentity, isShow, gameObject().Position());
+    ObjectShowBatch::Of(world()).QueueArea(view->viewId(), isShow, gameObject().Position());
 }
 
 void AoeHandler::Initialize(bool isDeath) {
@@ -238,21 +241,21 @@ void AoeHandler::aoeUpdate() {
   info.tickTimer = data.tickTime;
 }
 
-void AoeHandler::SyncShowAoe(const engine::net::RemoteCallInfo& info, [[maybe_unused]] std::string uuid, bool isShow,
-                             engine::Vec3 position) {
-  if (ActsHere(gameObject())) return;
-  if (!info.senderControlsView) {
-    engine::LogWarning("[Aoe] SyncShowAoe dropped: the sender does not control the view");
-    return;
-  }
+void AoeHandler::SyncShowAoe(const engine::net::RemoteCallInfo& info, std::string shows) {
+  std::vector<TakenShow<ObjectShow>> taken;
+  TakeShows<AoeHandler>(info, shows, world().FindService<engine::net::NetworkService>(), "[Aoe] SyncShowAoe",
+                        "an entry names a view that is no area", [](const ObjectShow&) { return nullptr; }, taken);
+}
+
+void AoeHandler::TakeShow(const ObjectShow& show) {
   engine::GameObject& o = gameObject();
-  if (isShow) {
-    o.SetPosition(position);
+  if (show.isShow) {
+    o.SetPosition(show.position);
     o.transform().localScale = {1, 1, 1};
   } else {
     o.transform().localScale = {0, 0, 0};
   }
-  o.SetActive(isShow);
+  o.SetActive(show.isShow);
 }
 
 }  // namespace game

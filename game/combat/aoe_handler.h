@@ -20,6 +20,8 @@ class RemoteCallTable;
 
 namespace game {
 
+struct ObjectShow;
+
 class Entity;
 
 /// A live area effect: the owning client moves it, tracks the entities and bullets inside it
@@ -56,7 +58,12 @@ class AoeHandler : public engine::Component, public ShotEntityRole {
   void Awake() override;
   void FixedUpdate() override { aoeUpdate(); }
 
-  void SyncShowAoe(const engine::net::RemoteCallInfo& info, std::string uuid, bool isShow, engine::Vec3 position);
+  /// The owner's area shows and hides of a frame (see ObjectShowBatch), on the first one's view.
+  /// Every named view must be the sender's and an area; a bad entry drops the whole call with
+  /// one log line.
+  void SyncShowAoe(const engine::net::RemoteCallInfo& info, std::string shows);
+  /// Shows (at its place) or hides this copy as the owner said (one entry of SyncShowAoe).
+  void TakeShow(const ObjectShow& show);
 
  private:
   using Targets = std::vector<engine::Handle<engine::GameObject>>;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <utility>
 
 #include "engine/anim/sprite_animator.h"
@@ -446,49 +445,15 @@ void BulletHandler::OutlineSync() {
   if (OutlineDue(CurrentOutline())) SendShow(true);
 }
 
-void BulletHandler::SyncShowBullet(const engine::net::RemoteCallInfo& info, engine::net::ValueArray shows) {
-  // Read and checked whole before any is taken, so that a bad entry changes nothing.
-  std::vector<TakenShow> taken = std::move(takenShows_);
-  taken.clear();
-  const char* error = ReadShows(info, shows, taken);
-  if (error) {
-    engine::LogWarning("[Bullet] SyncShowBullet dropped: {}", error);
-  } else {
-    for (const TakenShow& t : taken)
-      if (engine::GameObject* o = t.bullet.Get()) o->Get<BulletHandler>().TakeShow(t.show);
-  }
-  takenShows_ = std::move(taken);
-}
-
-const char* BulletHandler::ReadShows(const engine::net::RemoteCallInfo& info, const engine::net::ValueArray& shows,
-                                     std::vector<TakenShow>& taken) const {
+void BulletHandler::SyncShowBullet(const engine::net::RemoteCallInfo& info, std::string shows) {
   const BulletManager* bullets = BulletManager::instance();
-  auto* service = world().FindService<engine::net::NetworkService>();
-  const std::int32_t master = info.senderIsMaster ? info.sender : -1;
-  std::int64_t viewId = info.viewId;
-  BulletShow::Chain chain;
-  std::size_t at = 0;
-  while (at < shows.size()) {
-    const auto* delta = shows[at++].TryGet<std::int32_t>();
-    if (!delta || *delta < 0 || (viewId += *delta) > std::numeric_limits<std::int32_t>::max())
-      return "an entry names no view id";
-    BulletShow show;
-    const char* error = "";
-    if (!show.Read(shows, at, chain, error)) return error;
-    if (show.course && (!bullets || show.course->record < 0 ||
-                        static_cast<std::size_t>(show.course->record) >= bullets->BulletDatasList.size()))
-      return "a course names no bullet record";
-    // A view gone here by now (destroyed, or not made yet for a late joiner) has nothing to show.
-    auto* view = service ? service->FindView(static_cast<std::int32_t>(viewId)) : nullptr;
-    if (!view) continue;
-    const std::int32_t owner = view->ownerActor();
-    if (owner != 0 ? owner != info.sender : master != info.sender) return "the sender does not control a view it names";
-    if (!view->gameObject().TryGet<BulletHandler>()) return "an entry names a view that is no bullet";
-    // The owner runs its own bullet and takes no show for it.
-    if (ActsHere(view->gameObject())) continue;
-    taken.push_back({view->gameObject().handle(), show});
-  }
-  return nullptr;
+  const auto check = [bullets](const BulletShow& show) -> const char* {
+    const bool known = !show.course || (bullets && show.course->record >= 0 &&
+                                        static_cast<std::size_t>(show.course->record) < bullets->BulletDatasList.size());
+    return known ? nullptr : "a course names no bullet record";
+  };
+  TakeShows<BulletHandler>(info, shows, world().FindService<engine::net::NetworkService>(), "[Bullet] SyncShowBullet",
+                           "an entry names a view that is no bullet", check, takenShows_);
 }
 
 void BulletHandler::TakeShow(const BulletShow& show) {

@@ -14,6 +14,7 @@
 #include "game/combat/entity_roles.h"
 #include "game/combat/factions_type.h"
 #include "game/combat/shot_layers.h"
+#include "game/combat/show_queue.h"
 
 namespace engine::net {
 struct RemoteCallInfo;
@@ -93,7 +94,9 @@ class BulletHandler : public engine::Component, public ShotEntityRole {
   /// id from the one before (the first from this view's), then its packed BulletShow. Every
   /// named view must be the sender's and a bullet; one that is gone here is passed over. A bad
   /// entry drops the whole call with one log line.
-  void SyncShowBullet(const engine::net::RemoteCallInfo& info, engine::net::ValueArray shows);
+  void SyncShowBullet(const engine::net::RemoteCallInfo& info, std::string shows);
+  /// Shows or hides this copy as the owner said (one entry of SyncShowBullet).
+  void TakeShow(const BulletShow& show);
   /// The outline alone, by name; this game's own outlines ride on the shows.
   void SyncBulletOutline(const engine::net::RemoteCallInfo& info, std::string uuid, engine::net::ValueMap statsList);
 
@@ -130,15 +133,6 @@ class BulletHandler : public engine::Component, public ShotEntityRole {
   float LifeForCopy() const;
   /// Takes a course sent by the owner, its record checked.
   void TakeCourse(const BulletShow::Course& course);
-  struct TakenShow {
-    engine::Handle<engine::GameObject> bullet;
-    BulletShow show;
-  };
-  /// Reads and checks every entry of a show call into `taken`; what was wrong, or null.
-  const char* ReadShows(const engine::net::RemoteCallInfo& info, const engine::net::ValueArray& shows,
-                        std::vector<TakenShow>& taken) const;
-  /// Shows or hides this copy as the owner said.
-  void TakeShow(const BulletShow& show);
   /// One contact; false when the step ends (the bullet is gone).
   bool HitContact(const Contact& contact, const ShotLayers& layers);
 
@@ -161,7 +155,7 @@ class BulletHandler : public engine::Component, public ShotEntityRole {
   friend class BulletManager;
   BulletHits spareHits_;  // the first life's hit list, sized with the object
   std::vector<Contact> contacts_;                      // reused every step
-  std::vector<TakenShow> takenShows_;                  // reused by every show call taken here
+  std::vector<TakenShow<BulletShow>> takenShows_;      // reused by every show call taken here
   // The one-target list hooks get, reused; taken while in use, so a hook that runs this
   // bullet's hooks again starts a list of its own.
   std::vector<engine::Handle<engine::GameObject>> hookTargets_;

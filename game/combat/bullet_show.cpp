@@ -4,6 +4,11 @@
 #include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
+
+#include "engine/render/color.h"
+#include "game/combat/fixed_point.h"
+#include "game/combat/packed_text.h"
 
 namespace game {
 
@@ -37,68 +42,48 @@ constexpr float kPositionSteps = 64;
 constexpr float kAngleSteps = 32;
 constexpr float kRatioSteps = 256;
 constexpr float kSecondSteps = 256;
-// Bounds of what a peer may claim: far past any place, heading, speed or lifetime the game has.
-constexpr float kMaxValue = 100000;
 constexpr float kRadToDeg = 57.29577951308232f;
 constexpr float kDegToRad = 0.017453292519943295f;
 
-std::int32_t Quantized(float v, float steps) {
-  const float bounded = std::isfinite(v) ? std::clamp(v, -kMaxValue, kMaxValue) : 0.0f;
-  return static_cast<std::int32_t>(std::lround(bounded * steps));
-}
+void Fixed(PackedTextWriter& out, float v, float steps) { out.Whole(ToFixed(v, steps)); }
 
-void Fixed(engine::net::ValueArray& out, float v, float steps) { out.emplace_back(Quantized(v, steps)); }
-
-// Takes the next whole number; false at the end or on any other value.
-bool Whole(const engine::net::ValueArray& in, std::size_t& at, std::int32_t& v) {
-  if (at >= in.size()) return false;
-  const auto* held = in[at].TryGet<std::int32_t>();
-  if (!held) return false;
-  v = *held;
-  ++at;
+// An id or index, never negative: unsigned, so that the small ones take a byte.
+bool Count(PackedTextReader& in, std::int32_t& v) {
+  std::uint32_t u = 0;
+  if (!in.Unsigned(u) || u > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max())) return false;
+  v = static_cast<std::int32_t>(u);
   return true;
 }
 
-bool Fixed(const engine::net::ValueArray& in, std::size_t& at, float steps, float& v) {
+bool Fixed(PackedTextReader& in, float steps, float& v) {
   std::int32_t q = 0;
-  if (!Whole(in, at, q) || std::abs(static_cast<double>(q)) > kMaxValue * steps) return false;
-  v = static_cast<float>(q / static_cast<double>(steps));
-  return true;
+  if (!in.Whole(q)) return false;
+  const auto read = FromFixed(q, steps);
+  if (read) v = *read;
+  return read.has_value();
 }
 
-// One coordinate as the step from the chain's; the chain moves to it.
-void Stepped(engine::net::ValueArray& out, float v, std::int64_t& chain) {
-  const std::int32_t q = Quantized(v, kPositionSteps);
-  out.emplace_back(static_cast<std::int32_t>(q - chain));
-  chain = q;
-}
-
-bool Stepped(const engine::net::ValueArray& in, std::size_t& at, std::int64_t& chain, float& v) {
+// A record index, stepped as a place is (see WriteStepped); never negative.
+bool SteppedRecord(PackedTextReader& in, std::int32_t& chain, std::int32_t& v) {
   std::int32_t step = 0;
-  if (!Whole(in, at, step)) return false;
-  const std::int64_t q = chain + step;
-  if (std::abs(static_cast<double>(q)) > kMaxValue * kPositionSteps) return false;
-  chain = q;
-  v = static_cast<float>(q / static_cast<double>(kPositionSteps));
+  if (!in.Whole(step)) return false;
+  const std::int64_t record = std::int64_t{chain} + step;
+  if (record < 0 || record > std::numeric_limits<std::int32_t>::max()) return false;
+  v = chain = static_cast<std::int32_t>(record);
   return true;
 }
 
-// The colour in 8 bits a channel, red lowest, as one number.
+// The colour as it is drawn, 8 bits a channel, red lowest, as one number.
 std::int32_t PackedColor(const engine::Color& c) {
-  std::uint32_t packed = 0;
-  int shift = 0;
-  for (const float channel : {c.r, c.g, c.b, c.a}) {
-    const float bounded = std::isfinite(channel) ? std::clamp(channel, 0.0f, 1.0f) : 0.0f;
-    packed |= static_cast<std::uint32_t>(std::lround(bounded * 255)) << shift;
-    shift += 8;
-  }
-  return std::bit_cast<std::int32_t>(packed);
+  const engine::render::Color drawn = engine::render::ToColor8(c);
+  return std::bit_cast<std::int32_t>(std::uint32_t{drawn.r} | std::uint32_t{drawn.g} << 8 |
+                                     std::uint32_t{drawn.b} << 16 | std::uint32_t{drawn.a} << 24);
 }
 
 engine::Color UnpackedColor(std::int32_t number) {
   const auto packed = std::bit_cast<std::uint32_t>(number);
-  const auto channel = [packed](int shift) { return static_cast<float>((packed >> shift) & 0xFF) / 255; };
-  return {channel(0), channel(8), channel(16), channel(24)};
+  const auto channel = [packed](int shift) { return static_cast<std::uint8_t>(packed >> shift); };
+  return engine::render::ToColorF({channel(0), channel(8), channel(16), channel(24)});
 }
 
 // An effect travels as the place of its one bit: a byte, where the value would take five.
@@ -125,13 +110,13 @@ bool FormIsValid(std::int32_t flags) {
 
 }  // namespace
 
-void BulletShow::Write(engine::net::ValueArray& out, Chain& chain) const {
+void BulletShow::Write(PackedTextWriter& out, Chain& chain) const {
   const bool hasEffect = !isShow && (ownEffect || effect != EffectType::None);
   const bool hasPlace = isShow || hasEffect;
   std::int32_t flags = 0;
   if (isShow) flags |= kShow;
   if (factionsType == FactionsType::Hostile) flags |= kHostile;
-  if (hasPlace && Quantized(position.z, kPositionSteps) != 0) flags |= kHasZ;
+  if (hasPlace && ToFixed(position.z, kPositionSteps) != 0) flags |= kHasZ;
   if (hasEffect) flags |= kHasEffect | (ownEffect ? 0 : kEffectIndex);
   if (!isShow && isSpark) flags |= kSpark;
   if (isShow && outline) flags |= kHasOutline | (outline->outline ? kOutlineOn : 0);
@@ -143,40 +128,41 @@ void BulletShow::Write(engine::net::ValueArray& out, Chain& chain) const {
     if (c->creator != chain.creator) flags |= kNewCreator;
     if (!AlongRotation(c->direction, c->rotation)) {
       flags |= kHeadingFree;
-      if (Quantized(length, kRatioSteps) != Quantized(1, kRatioSteps)) flags |= kHasLength;
+      if (ToFixed(length, kRatioSteps) != ToFixed(1, kRatioSteps)) flags |= kHasLength;
     }
     if (c->target != chain.target) flags |= kNewTarget;
     if (c->speed) flags |= kHasSpeed;
-    if (Quantized(c->charge, kRatioSteps) != 0) flags |= kHasCharge;
-    if (Quantized(c->flown, kSecondSteps) != 0) flags |= kHasFlown;
+    if (ToFixed(c->charge, kRatioSteps) != 0) flags |= kHasCharge;
+    if (ToFixed(c->flown, kSecondSteps) != 0) flags |= kHasFlown;
   }
-  out.emplace_back(flags);
+  out.Unsigned(static_cast<std::uint32_t>(flags));
   if (hasPlace) {
-    Stepped(out, position.x, chain.x);
-    Stepped(out, position.y, chain.y);
+    WriteStepped(out, position.x, kPositionSteps, chain.x);
+    WriteStepped(out, position.y, kPositionSteps, chain.y);
     if (flags & kHasZ) Fixed(out, position.z, kPositionSteps);
   }
   if (c) {
-    out.emplace_back(c->record);
-    Fixed(out, c->rotation, kAngleSteps);
+    out.Whole(std::int64_t{std::max(c->record, 0)} - chain.record);
+    chain.record = std::max(c->record, 0);
+    WriteStepped(out, c->rotation, kAngleSteps, chain.rotation);
     if (flags & kHeadingFree) Fixed(out, heading, kAngleSteps);
     if (flags & kHasLength) Fixed(out, length, kRatioSteps);
     if (flags & kHasSpeed) Fixed(out, *c->speed, kRatioSteps);
     if (flags & kHasCharge) Fixed(out, c->charge, kRatioSteps);
     if (flags & kHasFlown) Fixed(out, c->flown, kSecondSteps);
-    Fixed(out, c->life, kSecondSteps);
-    if (flags & kNewTarget) out.emplace_back(c->target);
-    if (flags & kNewCreator) out.emplace_back(c->creator);
+    WriteStepped(out, c->life, kSecondSteps, chain.life);
+    if (flags & kNewTarget) out.Unsigned(static_cast<std::uint32_t>(std::max(c->target, 0)));
+    if (flags & kNewCreator) out.Unsigned(static_cast<std::uint32_t>(std::max(c->creator, 0)));
     chain.target = c->target;
     chain.creator = c->creator;
   }
-  if (flags & kHasOutline) out.emplace_back(PackedColor(outline->color));
-  if (hasEffect && (flags & kEffectIndex)) out.emplace_back(EffectIndex(effect));
+  if (flags & kHasOutline) out.Whole(PackedColor(outline->color));
+  if (hasEffect && (flags & kEffectIndex)) out.Unsigned(static_cast<std::uint32_t>(EffectIndex(effect)));
 }
 
-bool BulletShow::Read(const engine::net::ValueArray& in, std::size_t& at, Chain& chain, const char*& error) {
+bool BulletShow::Read(PackedTextReader& in, Chain& chain, const char*& error) {
   std::int32_t flags = 0;
-  if (!Whole(in, at, flags) || !FormIsValid(flags)) {
+  if (!Count(in, flags) || !FormIsValid(flags)) {
     error = "a show has flags that name no form";
     return false;
   }
@@ -186,8 +172,8 @@ bool BulletShow::Read(const engine::net::ValueArray& in, std::size_t& at, Chain&
   factionsType = (flags & kHostile) ? FactionsType::Hostile : FactionsType::Friendly;
   position = {};
   if (isShow || hasEffect) {
-    if (!Stepped(in, at, chain.x, position.x) || !Stepped(in, at, chain.y, position.y) ||
-        ((flags & kHasZ) && !Fixed(in, at, kPositionSteps, position.z))) {
+    if (!ReadStepped(in, kPositionSteps, chain.x, position.x) || !ReadStepped(in, kPositionSteps, chain.y, position.y) ||
+        ((flags & kHasZ) && !Fixed(in, kPositionSteps, position.z))) {
       error = "a show has a bad position";
       return false;
     }
@@ -197,13 +183,13 @@ bool BulletShow::Read(const engine::net::ValueArray& in, std::size_t& at, Chain&
     Course& c = course.emplace();
     float heading = 0, length = 1, speed = 0;
     const bool read =
-        Whole(in, at, c.record) && Fixed(in, at, kAngleSteps, c.rotation) &&
-        (!(flags & kHeadingFree) || Fixed(in, at, kAngleSteps, heading)) &&
-        (!(flags & kHasLength) || Fixed(in, at, kRatioSteps, length)) &&
-        (!(flags & kHasSpeed) || Fixed(in, at, kRatioSteps, speed)) &&
-        (!(flags & kHasCharge) || Fixed(in, at, kRatioSteps, c.charge)) &&
-        (!(flags & kHasFlown) || Fixed(in, at, kSecondSteps, c.flown)) && Fixed(in, at, kSecondSteps, c.life) &&
-        (!(flags & kNewTarget) || Whole(in, at, chain.target)) && (!(flags & kNewCreator) || Whole(in, at, chain.creator));
+        SteppedRecord(in, chain.record, c.record) && ReadStepped(in, kAngleSteps, chain.rotation, c.rotation) &&
+        (!(flags & kHeadingFree) || Fixed(in, kAngleSteps, heading)) &&
+        (!(flags & kHasLength) || Fixed(in, kRatioSteps, length)) &&
+        (!(flags & kHasSpeed) || Fixed(in, kRatioSteps, speed)) &&
+        (!(flags & kHasCharge) || Fixed(in, kRatioSteps, c.charge)) &&
+        (!(flags & kHasFlown) || Fixed(in, kSecondSteps, c.flown)) && ReadStepped(in, kSecondSteps, chain.life, c.life) &&
+        (!(flags & kNewTarget) || Count(in, chain.target)) && (!(flags & kNewCreator) || Count(in, chain.creator));
     if (!read) {
       error = "a show has a bad course";
       return false;
@@ -217,7 +203,7 @@ bool BulletShow::Read(const engine::net::ValueArray& in, std::size_t& at, Chain&
   outline.reset();
   if (isShow && (flags & kHasOutline)) {
     std::int32_t color = 0;
-    if (!Whole(in, at, color)) {
+    if (!in.Whole(color)) {
       error = "a show has a bad outline";
       return false;
     }
@@ -227,7 +213,7 @@ bool BulletShow::Read(const engine::net::ValueArray& in, std::size_t& at, Chain&
   ownEffect = hasEffect && !(flags & kEffectIndex);
   if (hasEffect && (flags & kEffectIndex)) {
     std::int32_t index = 0;
-    if (!Whole(in, at, index) || index < 0 || index > 30) {
+    if (!Count(in, index) || index > 30) {
       error = "a show has a bad effect";
       return false;
     }

@@ -4,9 +4,9 @@
 #include <optional>
 
 #include "engine/core/math.h"
-#include "engine/net/value.h"
 #include "game/combat/effect_type.h"
 #include "game/combat/factions_type.h"
+#include "game/combat/packed_text.h"
 
 namespace game {
 
@@ -15,10 +15,10 @@ namespace game {
 /// effect the removal shows there, or an effect alone (a hit the bullet flies on through). It
 /// travels as whole numbers in fixed point (positions in 1/64 unit, a third of a pixel at the
 /// game's camera, angles in 1/32 degree, speeds, charge and lengths in 1/256, seconds in 1/256),
-/// each a tagged varint of one to four bytes, behind a flags number that says which parts
-/// follow. Whatever the receiver can tell by itself stays home: a heading along the rotation,
+/// packed in a text (see PackedTextWriter), behind a flags number that says which parts follow. Whatever the receiver can tell by itself stays home: a heading along the rotation,
 /// the record's own speed and effect, a zero charge or time flown, the target and creator of
-/// the entry before, and the place as a step from the entry before's.
+/// the entry before, and the place, record, rotation and lifetime as steps from the entry
+/// before's.
 struct BulletShow {
   /// How the copy flies: the record's index in the load order (the same on every client), the
   /// rotation in degrees, the heading, the speed in units a second (none: the record's own),
@@ -43,10 +43,13 @@ struct BulletShow {
     bool operator==(const Outline&) const = default;
   };
 
-  /// What the entries before in one call leave for the next to differ from: the last place
-  /// (in the position's fixed point), target and creator. Starts at zero for each call.
+  /// What the entries before in one call leave for the next to differ from: the last place,
+  /// and the last course's record, rotation, lifetime (each in its fixed point), target and
+  /// creator. Starts at zero for each call.
   struct Chain {
     std::int64_t x = 0, y = 0;
+    std::int32_t record = 0;
+    std::int64_t rotation = 0, life = 0;
     std::int32_t target = 0;
     std::int32_t creator = 0;
   };
@@ -68,11 +71,11 @@ struct BulletShow {
   bool ownEffect = false;
 
   /// Appends the packed form to `out`, after the entries that left `chain`.
-  void Write(engine::net::ValueArray& out, Chain& chain) const;
-  /// Reads one packed show from `in` at `at` and moves `at` past it. False when it does not
-  /// fit (a number out of bounds, a part cut short, flags that name no form), with `error`
-  /// saying what, and `*this` and `chain` unspecified.
-  bool Read(const engine::net::ValueArray& in, std::size_t& at, Chain& chain, const char*& error);
+  void Write(PackedTextWriter& out, Chain& chain) const;
+  /// Reads the next packed show from `in`. False when it does not fit (a number out of bounds,
+  /// a part cut short, flags that name no form), with `error` saying what, and `*this` and
+  /// `chain` unspecified.
+  bool Read(PackedTextReader& in, Chain& chain, const char*& error);
 };
 
 }  // namespace game

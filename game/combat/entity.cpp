@@ -24,9 +24,11 @@
 #include "game/combat/item_handler.h"
 #include "game/combat/item_manager.h"
 #include "game/combat/modified_stats_handler.h"
+#include "game/combat/object_show_batch.h"
 #include "game/combat/push_body.h"
 #include "game/combat/recovery_manager.h"
 #include "game/combat/sending_view.h"
+#include "game/combat/show_queue.h"
 #include "game/combat/summon_handler.h"
 #include "game/combat/sync_buff_info.h"
 #include "game/core/archive_manager.h"
@@ -193,7 +195,7 @@ void Entity::PushEntity() {
 
 void Entity::SendShow(bool isShow) {
   if (auto* view = SendingViewToOthers(gameObject()))
-    view->RPC("SyncShowEntity", engine::net::CallTarget::Others, kOwnViewIdentity, isShow, gameObject().Position());
+    ObjectShowBatch::Of(world()).QueueEntity(view->viewId(), isShow, gameObject().Position());
 }
 
 void Entity::StatsSyncUpdate() {
@@ -596,12 +598,16 @@ void Entity::SyncDeathMenu(const engine::net::RemoteCallInfo& info) {
   if (FinishMenuHandler* finish = UIManager::GetFinishMenu()) finish->PlayOpenFinshAnimation();
 }
 
-void Entity::SyncShowEntity(const engine::net::RemoteCallInfo& info, [[maybe_unused]] std::string uuid, bool isShow,
-                            engine::Vec3 position) {
-  if (IsMine() || !info.senderControlsView) return;
+void Entity::SyncShowEntity(const engine::net::RemoteCallInfo& info, std::string shows) {
+  std::vector<TakenShow<ObjectShow>> taken;
+  TakeShows<Entity>(info, shows, world().FindService<engine::net::NetworkService>(), "[Entity] SyncShowEntity",
+                    "an entry names a view that is no entity", [](const ObjectShow&) { return nullptr; }, taken);
+}
+
+void Entity::TakeShow(const ObjectShow& show) {
   engine::GameObject& o = gameObject();
-  if (isShow) {
-    if (std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(position.z)) o.SetPosition(position);
+  if (show.isShow) {
+    o.SetPosition(show.position);
     if (engine::GameObject* ui = o.FindChild("UI"))
       if (auto* bar = ui->TryGet<EntityUIHandler>()) bar->showTimer = 1;
     o.transform().localScale = {1, 1, 1};
@@ -609,7 +615,7 @@ void Entity::SyncShowEntity(const engine::net::RemoteCallInfo& info, [[maybe_unu
     o.transform().localScale = {0, 0, 0};
   }
   if (auto* outline = o.TryGet<EffectSpriteOutline>()) outline->ClearFlash();
-  o.SetActive(isShow);
+  o.SetActive(show.isShow);
 }
 
 void Entity::FixedUpdate() {

@@ -26,6 +26,8 @@ class RemoteCallTable;
 
 namespace game {
 
+struct ObjectShow;
+
 struct DamageInfo;
 
 /// The component of every fighting object, bullet and area effect: stat layers, level, threat,
@@ -206,8 +208,12 @@ class Entity : public engine::Component, public EntityLink {
   static constexpr const char* kStatueBuff = "雕像_通用效果";
   /// The object of the entity with that identity, inactive ones included; null for none or "".
   static engine::Handle<engine::GameObject> FindEntityObject(const std::string& id);
-  /// Receiver of the show and hide message on the copies.
-  void SyncShowEntity(const engine::net::RemoteCallInfo& info, std::string uuid, bool isShow, engine::Vec3 position);
+  /// The owner's entity shows and hides of a frame (see ObjectShowBatch), on the first one's
+  /// view. Every named view must be the sender's and an entity; a bad entry drops the whole call
+  /// with one log line.
+  void SyncShowEntity(const engine::net::RemoteCallInfo& info, std::string shows);
+  /// Shows (at its place) or hides this copy as the owner said (one entry of SyncShowEntity).
+  void TakeShow(const ObjectShow& show);
 
   void TotalStatsCheck();
   void EntityStatsCheck();

@@ -8,11 +8,11 @@
 #include "engine/net/network_service.h"
 #include "engine/net/network_view.h"
 #include "game/combat/entity.h"
+#include "game/combat/object_show_batch.h"
 #include "game/core/archive_manager.h"
 #include "game/core/network_manager.h"
 #include "game/core/network_service_access.h"
 #include "game/core/scene_load_manager.h"
-#include "game/core/uuid.h"
 #include "game/skills/skill_manager.h"
 #include "game/skills/skill_model_handler.h"
 #include "game/ui/finish_menu_handler.h"
@@ -167,10 +167,7 @@ void CharactersManager::MinePlayerDeath() {
   auto* session = engine::net::NetworkService::Current();
   engine::net::NetworkView* view = NetworkManager::GetMineView();
   const bool online = view && session && session->client().InRoom();
-  if (online) {
-    const auto* id = mine->TryGet<UUID>();
-    view->RPC("SyncShowEntity", engine::net::CallTarget::Others, id ? id->ID() : std::string(), false, mine->Position());
-  }
+  if (online) ObjectShowBatch::Of(mine->world()).QueueEntity(view->viewId(), false, mine->Position());
   mine->SetActive(false);
   NetworkManager* network = NetworkManager::instance();
   const std::string name = network ? network->profileId : std::string();

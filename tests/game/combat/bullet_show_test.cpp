@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -51,15 +52,15 @@ TEST(BulletShow, EachFormReadsBackAsItWentInACallOfMany) {
 
   const std::vector<BulletShow> sent{withCourse, alongRotation, noCreator,         lifted, hide,
                                      hideWithEffect, hideWithOwnEffect, spark, withCourse, withCourse};
-  engine::net::ValueArray packed;
+  game::PackedTextWriter packed;
   BulletShow::Chain writing;
   for (const BulletShow& s : sent) s.Write(packed, writing);
-  std::size_t at = 0;
+  game::PackedTextReader in(packed.text());
   BulletShow::Chain reading;
   for (const BulletShow& s : sent) {
     BulletShow got;
     const char* error = "";
-    ASSERT_TRUE(got.Read(packed, at, reading, error)) << error;
+    ASSERT_TRUE(got.Read(in, reading, error)) << error;
     EXPECT_EQ(got.isShow, s.isShow);
     EXPECT_EQ(got.factionsType, s.factionsType);
     EXPECT_EQ(got.isSpark, s.isSpark);
@@ -89,27 +90,29 @@ TEST(BulletShow, EachFormReadsBackAsItWentInACallOfMany) {
     EXPECT_EQ(g.target, c.target);
     EXPECT_EQ(g.creator, c.creator);
   }
-  EXPECT_EQ(at, packed.size());
+  EXPECT_TRUE(in.AtEnd());
 }
 
 // What no reader could take goes bounded: a place far off or no number at all is written as
-// the bound or zero, never as a number the reader refuses.
+// the bound or zero, never as a number the reader refuses. A colour channel goes as it is drawn:
+// past full (infinite too) as full, and no number as none.
 TEST(BulletShow, OutOfBoundsValuesAreWrittenWithinBounds) {
   BulletShow show;
   show.isShow = true;
   show.position = {1e9f, -1e9f, std::nanf("")};
   show.course = BulletShow::Course{.rotation = std::nanf(""), .direction = {1e9f, 0}, .speed = -1e9f, .life = 1e9f};
-  show.outline = BulletShow::Outline{true, {2, -1, std::nanf(""), 1}};
-  engine::net::ValueArray packed;
+  const float inf = std::numeric_limits<float>::infinity();
+  show.outline = BulletShow::Outline{true, {inf, -inf, std::nanf(""), 2}};
+  game::PackedTextWriter packed;
   BulletShow::Chain writing;
   show.Write(packed, writing);
   show.Write(packed, writing);
   BulletShow got;
-  std::size_t at = 0;
+  game::PackedTextReader in(packed.text());
   const char* error = "";
   BulletShow::Chain reading;
   for (int i = 0; i < 2; ++i) {
-    ASSERT_TRUE(got.Read(packed, at, reading, error)) << error;
+    ASSERT_TRUE(got.Read(in, reading, error)) << error;
     EXPECT_EQ(got.position.x, 100000);
     EXPECT_EQ(got.position.y, -100000);
     EXPECT_EQ(got.position.z, 0);

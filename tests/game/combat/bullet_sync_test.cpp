@@ -11,6 +11,7 @@
 #include "game/combat/bullet_show.h"
 #include "game/combat/combat_types.h"
 #include "game/combat/effect_sprite_outline.h"
+#include "game/combat/packed_text.h"
 #include "game/core/uuid.h"
 #include "tests/engine/core/temp_assets.h"
 #include "tests/server/net_test_support.h"
@@ -29,14 +30,22 @@ using roomservice::testing::ClientThread;
 using roomservice::testing::ServerThread;
 
 // One show of the view the call goes on, in the form it travels.
-engine::net::ValueArray Packed(const game::BulletShow& show) {
-  engine::net::ValueArray packed{Value(0)};
+std::string Packed(const game::BulletShow& show) {
+  game::PackedTextWriter packed;
+  packed.Unsigned(0);
   game::BulletShow::Chain chain;
   show.Write(packed, chain);
-  return packed;
+  return packed.text();
+}
+// Numbers as a forged call packs them: `counts` unsigned, then `wholes` signed.
+std::string Forged(std::initializer_list<std::uint64_t> counts, std::initializer_list<std::int64_t> wholes = {}) {
+  game::PackedTextWriter packed;
+  for (const auto c : counts) packed.Unsigned(c);
+  for (const auto w : wholes) packed.Whole(w);
+  return packed.text();
 }
 // A show without a course.
-engine::net::ValueArray Packed(bool isShow, engine::Vec3 at = {}, game::FactionsType faction = game::FactionsType::Friendly) {
+std::string Packed(bool isShow, engine::Vec3 at = {}, game::FactionsType faction = game::FactionsType::Friendly) {
   game::BulletShow show;
   show.isShow = isShow;
   show.position = at;
@@ -155,39 +164,30 @@ TEST_F(BulletSync, MalformedCallsAreDroppedWithOneLineAndChangeNothing) {
       {"dropped remote call SyncShowBullet",
        [](NetworkView& v) { v.RPC("SyncShowBullet", CallTarget::Others, std::string(), true, engine::Vec3{1, 1, 0}); }},
       {"SyncShowBullet dropped: a show has flags that name no form",
-       [](NetworkView& v) { v.RPC("SyncShowBullet", CallTarget::Others, engine::net::ValueArray{Value(0), Value(64)}); }},
+       [](NetworkView& v) { v.RPC("SyncShowBullet", CallTarget::Others, Forged({0, 64})); }},
       // A height without the effect's place it belongs to.
       {"SyncShowBullet dropped: a show has flags that name no form",
-       [](NetworkView& v) { v.RPC("SyncShowBullet", CallTarget::Others, engine::net::ValueArray{Value(0), Value(16 | 1024), Value(0)}); }},
+       [](NetworkView& v) { v.RPC("SyncShowBullet", CallTarget::Others, Forged({0, 16 | 1024, 0})); }},
       // A heading without the course it belongs to.
       {"SyncShowBullet dropped: a show has flags that name no form",
-       [](NetworkView& v) { v.RPC("SyncShowBullet", CallTarget::Others, engine::net::ValueArray{Value(0), Value(1 | 16), Value(0), Value(0)}); }},
+       [](NetworkView& v) { v.RPC("SyncShowBullet", CallTarget::Others, Forged({0, 1 | 16, 0, 0})); }},
+      // A byte no packed number has (the text itself is good UTF-8).
       {"SyncShowBullet dropped: a show has a bad position",
-       [](NetworkView& v) { v.RPC("SyncShowBullet", CallTarget::Others, engine::net::ValueArray{Value(0), Value(1), Value(0), Value(1.5f)}); }},
+       [](NetworkView& v) { v.RPC("SyncShowBullet", CallTarget::Others, Forged({0, 1, 0}) + "\u00e9"); }},
       {"SyncShowBullet dropped: a show has a bad position",
-       [](NetworkView& v) { v.RPC("SyncShowBullet", CallTarget::Others, engine::net::ValueArray{Value(0), Value(1), Value(2000000000), Value(0)}); }},
+       [](NetworkView& v) { v.RPC("SyncShowBullet", CallTarget::Others, Forged({0, 1}, {2000000000, 0})); }},
       {"SyncShowBullet dropped: a show has a bad course",
-       [](NetworkView& v) { v.RPC("SyncShowBullet", CallTarget::Others, engine::net::ValueArray{Value(0), Value(1 | 2), Value(0), Value(0), Value(0), Value(0)}); }},
+       [](NetworkView& v) { v.RPC("SyncShowBullet", CallTarget::Others, Forged({0, 1 | 2, 0, 0, 0, 0})); }},
       {"SyncShowBullet dropped: a show has a bad outline",
-       [](NetworkView& v) {
-         v.RPC("SyncShowBullet", CallTarget::Others,
-               engine::net::ValueArray{Value(0), Value(1 | 64), Value(0), Value(0), Value(0.5f)});
-       }},
+       [](NetworkView& v) { v.RPC("SyncShowBullet", CallTarget::Others, Forged({0, 1 | 64, 0, 0})); }},
       {"SyncShowBullet dropped: a show has a bad effect",
-       [](NetworkView& v) { v.RPC("SyncShowBullet", CallTarget::Others, engine::net::ValueArray{Value(0), Value(2 | 8), Value(0), Value(0), Value(40)}); }},
+       [](NetworkView& v) { v.RPC("SyncShowBullet", CallTarget::Others, Forged({0, 2 | 8, 0, 0, 40})); }},
       // A good show, then one cut short: neither is taken.
       {"SyncShowBullet dropped: a show has flags that name no form",
-       [](NetworkView& v) {
-         auto packed = Packed(true, {1, 1, 0});
-         packed.emplace_back(0);
-         v.RPC("SyncShowBullet", CallTarget::Others, packed);
-       }},
+       [](NetworkView& v) { v.RPC("SyncShowBullet", CallTarget::Others, Packed(true, {1, 1, 0}) + Forged({0})); }},
+      // A view id past the 32-bit range.
       {"SyncShowBullet dropped: an entry names no view id",
-       [](NetworkView& v) {
-         auto packed = Packed(true, {1, 1, 0});
-         packed.emplace_back(-1);
-         v.RPC("SyncShowBullet", CallTarget::Others, packed);
-       }},
+       [](NetworkView& v) { v.RPC("SyncShowBullet", CallTarget::Others, Packed(true, {1, 1, 0}) + Forged({0x7fffffff})); }},
       {"SyncShowBullet dropped: a course names no bullet record",
        [](NetworkView& v) {
          game::BulletShow show;

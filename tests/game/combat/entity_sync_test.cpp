@@ -1,5 +1,8 @@
 // The entity's state sync between two client Worlds on two threads, against the real server.
+#include <algorithm>
 #include <chrono>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -19,6 +22,8 @@
 #include "game/ui/finish_menu_handler.h"
 #include "game/ui/message_bar_handler.h"
 #include "game/ui/ui_manager.h"
+#include "game/combat/object_show_batch.h"
+#include "game/combat/packed_text.h"
 #include "tests/game/combat/combat_test_support.h"
 #include "tests/engine/core/temp_assets.h"
 #include "tests/server/net_test_support.h"
@@ -237,6 +242,98 @@ TEST_F(EntitySync, ParkingHidesTheCopy) {
   bob->DoWorld([&](World&, NetworkService& n) {
     EXPECT_EQ(n.FindView(id)->gameObject().transform().localScale, (engine::Vec3{0, 0, 0}));
   });
+}
+
+// Hides and shows of one frame go as one call, and each copy takes its own: hidden, or shown
+// where the owner put it (to within the 1/64 unit a place travels in).
+TEST_F(EntitySync, AFramesShowsAndHidesGoAsOneCallAndEachCopyTakesItsOwn) {
+  std::vector<std::int32_t> views{id};
+  alice->DoWorld([&](World&, NetworkService& n) {
+    for (int i = 0; i < 2; ++i) views.push_back(n.Instantiate("Entity/Enemy/Synced", {3.0f + i, 0, 0}, 0)->Get<NetworkView>().viewId());
+  });
+  ASSERT_TRUE(bob->WaitWorld([&](World&, NetworkService& n) { return FindEntity(n, views[1]) && FindEntity(n, views[2]); }));
+  const engine::Vec3 shownAt{-40.3f, 7.77f, 0.5f};
+  alice->DoWorld([&](World& w, NetworkService& n) {
+    n.client().ResetTraffic();
+    FindEntity(n, views[2])->PushEntity();
+    FindEntity(n, views[0])->PushEntity();
+    // Parked, then shown again elsewhere within the frame: the copy ends shown there.
+    FindEntity(n, views[1])->PushEntity();
+    game::ObjectShowBatch::Of(w).QueueEntity(views[1], true, shownAt);
+  });
+  ASSERT_TRUE(bob->WaitWorld([&](World&, NetworkService& n) {
+    return !FindEntity(n, views[0])->gameObject().activeSelf() && !FindEntity(n, views[2])->gameObject().activeSelf();
+  }));
+  bob->DoWorld([&](World&, NetworkService& n) {
+    const GameObject& shown = FindEntity(n, views[1])->gameObject();
+    EXPECT_TRUE(shown.activeSelf());
+    const engine::Vec3 at = shown.Position();
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR((&at.x)[i], (&shownAt.x)[i], 1.0f / 128) << i;
+  });
+  alice->DoWorld([&](World&, NetworkService& n) { EXPECT_EQ(n.client().sentTraffic().Call("SyncShowEntity").messages, 1u); });
+}
+
+// A peer's show of an entity it does not own, and the owner's malformed or forged shows, are
+// dropped whole with one line each and change nothing.
+TEST_F(EntitySync, ForgedAndMalformedShowsAreDroppedWhole) {
+  // Shared with the listeners, which live as long as the Worlds.
+  struct Lines {
+    std::mutex mutex;
+    std::vector<std::string> alice, bob;
+  };
+  const auto lines = std::make_shared<Lines>();
+  const auto listen = [lines](std::vector<std::string> Lines::*into) {
+    return [lines, into](World& w, NetworkService&) {
+      w.log().AddListener([lines, into](std::string_view m, engine::LogType, std::string_view) {
+        std::lock_guard lock(lines->mutex);
+        ((*lines).*into).emplace_back(m);
+      });
+    };
+  };
+  alice->DoWorld(listen(&Lines::alice));
+  bob->DoWorld(listen(&Lines::bob));
+  const auto count = [lines](std::vector<std::string> Lines::*in, const std::string& part) {
+    std::lock_guard lock(lines->mutex);
+    const auto& l = (*lines).*in;
+    return std::count_if(l.begin(), l.end(), [&](const std::string& line) { return line.find(part) != std::string::npos; });
+  };
+  // Numbers as a forged call packs them: `counts` unsigned, then `wholes` signed.
+  const auto forged = [](std::initializer_list<std::uint64_t> counts, std::initializer_list<std::int64_t> wholes = {}) {
+    game::PackedTextWriter packed;
+    for (const auto c : counts) packed.Unsigned(c);
+    for (const auto w : wholes) packed.Whole(w);
+    return packed.text();
+  };
+  bob->DoWorld([&](World&, NetworkService& n) { n.FindView(id)->RPC("SyncShowEntity", CallTarget::Others, forged({0, 0})); });
+  ASSERT_TRUE(alice->WaitWorld([&](World&, NetworkService&) {
+    return count(&Lines::alice, "SyncShowEntity dropped: the sender does not control a view it names") == 1;
+  }));
+  const struct {
+    const char* line;
+    std::string shows;
+  } cases[] = {
+      {"SyncShowEntity dropped: a show has flags that name no form", forged({0, 2})},
+      {"SyncShowEntity dropped: a show has flags that name no form", forged({0, 4})},
+      {"SyncShowEntity dropped: a show has a bad position", forged({0, 1}, {0})},
+      {"SyncShowEntity dropped: a show has a bad position", forged({0, 1}, {7000000, 0})},
+      {"SyncShowEntity dropped: a show has a bad position", forged({0, 3}, {0, 0})},
+      // A good hide, then an entry cut short: neither is taken.
+      {"SyncShowEntity dropped: a show has flags that name no form", forged({0, 0, 0})},
+      {"SyncShowEntity dropped: an entry names no view id", forged({0, 0, 0x7fffffff, 0})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const auto before = count(&Lines::bob, c.line);
+    alice->DoWorld([&](World&, NetworkService& n) { n.FindView(id)->RPC("SyncShowEntity", CallTarget::Others, c.shows); });
+    ASSERT_TRUE(bob->WaitWorld([&](World&, NetworkService&) { return count(&Lines::bob, c.line) == before + 1; }));
+    bob->DoWorld([&](World&, NetworkService& n) { EXPECT_TRUE(FindEntity(n, id)->gameObject().activeSelf()); });
+  }
+  // The old long form is refused by the call's argument check.
+  alice->DoWorld([&](World&, NetworkService& n) {
+    n.FindView(id)->RPC("SyncShowEntity", CallTarget::Others, std::string(), false, engine::Vec3{});
+  });
+  ASSERT_TRUE(bob->WaitWorld([&](World&, NetworkService&) { return count(&Lines::bob, "dropped remote call SyncShowEntity") == 1; }));
+  bob->DoWorld([&](World&, NetworkService& n) { EXPECT_TRUE(FindEntity(n, id)->gameObject().activeSelf()); });
 }
 
 TEST_F(EntitySync, AHitOnTheOtherWorldsEntityIsAppliedThereOnceAndOnlyFromTheAttackersOwner) {

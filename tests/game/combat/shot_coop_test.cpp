@@ -25,6 +25,7 @@
 #include "game/combat/effect_sprite_outline.h"
 #include "game/combat/entity.h"
 #include "game/combat/entity_mk2_bullet_collider.h"
+#include "game/combat/object_show.h"
 #include "game/core/network_manager.h"
 #include "game/core/network_service_access.h"
 #include "game/core/uuid.h"
@@ -407,19 +408,25 @@ TEST_F(ShotCoop, ForgedAndMalformedCallsAreRefused) {
   const Color colour = host->Get<Color>([&](World&) { return Copy(bullet)->Get<game::EffectSpriteOutline>().color; });
   ASSERT_NE(colour.r, 0);
   guest->Do([&](World&) {
-    net::ValueArray hide{net::Value(0)};
+    game::PackedTextWriter hide;
+    hide.Unsigned(0);
     game::BulletShow::Chain chain;
     game::BulletShow{}.Write(hide, chain);
-    Copy(bullet)->Get<net::NetworkView>().RPC("SyncShowBullet", net::CallTarget::Others, hide);
+    Copy(bullet)->Get<net::NetworkView>().RPC("SyncShowBullet", net::CallTarget::Others, hide.text());
     Copy(bullet)->Get<net::NetworkView>().RPC("SyncBulletOutline", net::CallTarget::Others, std::string(),
                                               net::ValueMap{{"outline", net::Value(1.0f)}, {"colorR", net::Value(0.0f)}});
-    Copy(area)->Get<net::NetworkView>().RPC("SyncShowAoe", net::CallTarget::Others, std::string(), false, Vec3{});
+    game::PackedTextWriter areaHide;
+    areaHide.Unsigned(0);
+    game::ObjectShow::Chain areaChain;
+    game::ObjectShow{}.Write(areaHide, areaChain);
+    Copy(area)->Get<net::NetworkView>().RPC("SyncShowAoe", net::CallTarget::Others, areaHide.text());
     // Malformed, so that the host says when the calls before it have arrived.
-    Copy(area)->Get<net::NetworkView>().RPC("SyncShowAoe", net::CallTarget::Others, std::string());
+    Copy(area)->Get<net::NetworkView>().RPC("SyncShowAoe", net::CallTarget::Others, std::string(), false);
   });
   ASSERT_TRUE(host->TickUntil([&](World&) { return host->log().CountContaining("dropped remote call SyncShowAoe") == 1; },
                               "the guest's calls on the host"));
   EXPECT_EQ(host->log().CountContaining("SyncShowBullet dropped: the sender does not control a view it names"), 1);
+  EXPECT_EQ(host->log().CountContaining("SyncShowAoe dropped: the sender does not control a view it names"), 1);
   host->Do([&](World&) {
     EXPECT_TRUE(Copy(bullet)->activeSelf());
     EXPECT_TRUE(Copy(bullet)->Get<game::BulletHandler>().IsLive());
@@ -437,10 +444,11 @@ TEST_F(ShotCoop, ForgedAndMalformedCallsAreRefused) {
     show.isShow = true;
     show.position = {5, 5, 0};
     show.course = game::BulletShow::Course{.record = record, .direction = {1, 0}, .speed = 2};
-    net::ValueArray packed{net::Value(0)};
+    game::PackedTextWriter packed;
+    packed.Unsigned(0);
     game::BulletShow::Chain chain;
     show.Write(packed, chain);
-    return packed;
+    return packed.text();
   };
   const struct {
     const char* line;
@@ -448,16 +456,18 @@ TEST_F(ShotCoop, ForgedAndMalformedCallsAreRefused) {
     std::function<void(net::NetworkView&)> send;
   } cases[] = {
       {"dropped remote call SyncShowAoe", true,
-       [nan](net::NetworkView& v) { v.RPC("SyncShowAoe", net::CallTarget::Others, std::string(), false, Vec3{nan, 0, 0}); }},
-      {"dropped remote call SyncShowAoe", true,
-       [](net::NetworkView& v) { v.RPC("SyncShowAoe", net::CallTarget::Others, std::string(), std::string("no"), Vec3{}); }},
-      {"dropped remote call SyncShowAoe", true,
-       [](net::NetworkView& v) { v.RPC("SyncShowAoe", net::CallTarget::Others, std::string(), false); }},
+       [](net::NetworkView& v) { v.RPC("SyncShowAoe", net::CallTarget::Others, std::string(), false, Vec3{}); }},
+      {"dropped remote call SyncShowAoe", true, [](net::NetworkView& v) { v.RPC("SyncShowAoe", net::CallTarget::Others, 5); }},
+      // A hide, then a show cut short: neither is taken.
+      {"SyncShowAoe dropped: a show has a bad position", true,
+       [](net::NetworkView& v) { v.RPC("SyncShowAoe", net::CallTarget::Others, std::string("\x00\x00\x00\x01", 4)); }},
+      {"SyncShowAoe dropped: a show has flags that name no form", true,
+       [](net::NetworkView& v) { v.RPC("SyncShowAoe", net::CallTarget::Others, std::string("\x00\x08", 2)); }},
       {"dropped remote call SyncShowBullet", false,
        [](net::NetworkView& v) { v.RPC("SyncShowBullet", net::CallTarget::Others, 5, false, Vec3{}); }},
       {"SyncShowBullet dropped: a show has a bad course", false,
        [&](net::NetworkView& v) {
-         net::ValueArray cut = Show(0);
+         std::string cut = Show(0);
          cut.pop_back();
          v.RPC("SyncShowBullet", net::CallTarget::Others, cut);
        }},
