@@ -13,6 +13,7 @@
 #include "game/combat/sending_view.h"
 #include "game/core/network_manager.h"
 #include "game/core/uuid.h"
+#include "game/skills/primary_time_lines.h"
 #include "game/skills/skill_manager.h"
 #include "game/skills/skill_model_handler.h"
 
@@ -136,13 +137,9 @@ void TimeLineModel::Initialize() {
               SkillManager::SkillRef(skillModelData ? skillModelData->id : std::string()));
   }
   if (skillCastType == SkillModelType::None) return;
-  // Stopping pools the model, which leaves its tag alone: the visit may go on.
-  world().ForEachWithTag(kTag, [&](engine::GameObject& other) {
-    if (&other == &gameObject()) return;
-    auto* model = other.TryGet<TimeLineModel>();
-    if (model && model->skillCastType == SkillModelType::Primary && model->creator == creator && ActsHere(other))
-      model->StopAndPool();
-  });
+  PrimaryTimeLines& primaries = PrimaryTimeLines::Of(world());
+  primaries.EndOthersOf(*this);
+  primaries.Note(*this);
 }
 
 void TimeLineModel::CancelSkillCast(engine::Handle<engine::GameObject> caster) {
@@ -241,6 +238,7 @@ void TimeLineModel::SyncInitializeTimeLine(const engine::net::RemoteCallInfo& in
   player->SetAsset(skill->timeLine);
   if (skill->timeLine) PlayFromStart(*player);
   replaying_ = player->isPlaying();
+  PrimaryTimeLines::Of(world()).Note(*this);
 }
 
 void TimeLineModel::SyncUpdateTimeLine(const engine::net::RemoteCallInfo& info) {
@@ -262,6 +260,7 @@ void TimeLineModel::SyncShowTimeLine(const engine::net::RemoteCallInfo& info, bo
   if (ActsHere(gameObject())) return;
   if (!isShow) replaying_ = false;
   gameObject().SetActive(isShow);
+  if (isShow) PrimaryTimeLines::Of(world()).Note(*this);
 }
 
 }  // namespace game

@@ -326,6 +326,48 @@ TEST_F(SkillGame, ANewSlotCastEndsTheRunningPrimary) {
   }
 }
 
+// Pooled timeline objects come back for other casters and other slots: a slot cast ends only
+// what plays its own caster's primary now, and each of those once.
+TEST_F(SkillGame, ASlotCastEndsOnlyItsCastersPrimaryOnReusedTimelines) {
+  const std::string timeline = std::string(R"("timeLine": )") + SkillTimeline("[]", 5);
+  AddSkill(*world, Json::parse(Skill("primary", "Primary", timeline)));
+  AddSkill(*world, Json::parse(Skill("secondary", "Secondary", timeline)));
+  auto& a = Caster("A");
+  auto& b = Caster("B");
+  for (auto* caster : {&a, &b}) {
+    auto& handler = caster->Get<SkillModelHandler>();
+    handler.skillList = {"primary", "secondary"};
+    handler.castTimer = 100;
+  }
+  world->Tick();
+  warnings.clear();
+  const auto cast = [&](engine::GameObject& caster, SkillModelType slot) {
+    auto& handler = caster.Get<SkillModelHandler>();
+    for (auto& info : handler.skillModelInfos) info.curStack = 1;
+    handler.continuousTimer = 0;
+    handler.CastSkillModel(slot);
+  };
+  const auto playing = [&](engine::GameObject& caster, SkillModelType slot) {
+    int n = 0;
+    for (auto* m : Running(caster)) n += m->gameObject().activeSelf() && m->skillCastType == slot;
+    return n;
+  };
+  // Four ended casts fill the pool, which hands its objects out first in, first out.
+  for (auto* caster : {&a, &b, &a, &b}) cast(*caster, SkillModelType::Secondary);
+  world->Tick(300);
+  cast(b, SkillModelType::Primary);
+  cast(a, SkillModelType::Primary);
+  cast(a, SkillModelType::Secondary);
+  EXPECT_EQ(playing(a, SkillModelType::Primary), 0);
+  EXPECT_EQ(playing(b, SkillModelType::Primary), 1) << "another caster's primary plays on";
+  // a's ended primary now waits in the pool behind another object, still marked primary.
+  cast(a, SkillModelType::Secondary);
+  EXPECT_EQ(playing(a, SkillModelType::Secondary), 2);
+  cast(b, SkillModelType::Secondary);
+  EXPECT_EQ(playing(b, SkillModelType::Primary), 0);
+  EXPECT_TRUE(warnings.empty()) << warnings.front();
+}
+
 TEST_F(SkillGame, SkillsThatFireThemselvesOrTouchTheirOwnBuffStop) {
   auto loop = AddSkill(*world, Json::parse(R"({"id": "loop", "skills": [{"type": "Record", "name": "r"},
                                                                          {"type": "Fire", "id": "loop"}]})"));
