@@ -196,7 +196,9 @@ void Entity::StatsSyncUpdate() {
   stateSync_.Build(*this, stats);
   const auto* handler = gameObject().TryGet<BuffHandler>();
   stateSync_.BuildBuffs(handler ? SyncBuffInfo::BuildBuffMap(*handler) : engine::net::ValueMap{}, stats, buffs);
-  view->RPC("SyncUpdateEntityStats", engine::net::CallTarget::Others, stateSync_.BuildName(entityName), stats, buffs);
+  engine::net::Value name = stateSync_.BuildName(entityName);
+  if (!stateSync_.Sends(stats, buffs, name, world().time().time)) return;
+  view->RPC("SyncUpdateEntityStats", engine::net::CallTarget::Others, std::move(name), stats, buffs);
 }
 
 void Entity::SyncUpdateEntityStats(const engine::net::RemoteCallInfo& info, engine::net::Value nameValue,
