@@ -1,9 +1,11 @@
 #include "game/combat/bullet_show.h"
 
-#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
+
+#include "engine/render/color.h"
+#include "game/combat/fixed_point.h"
 
 namespace game {
 
@@ -37,17 +39,10 @@ constexpr float kPositionSteps = 64;
 constexpr float kAngleSteps = 32;
 constexpr float kRatioSteps = 256;
 constexpr float kSecondSteps = 256;
-// Bounds of what a peer may claim: far past any place, heading, speed or lifetime the game has.
-constexpr float kMaxValue = 100000;
 constexpr float kRadToDeg = 57.29577951308232f;
 constexpr float kDegToRad = 0.017453292519943295f;
 
-std::int32_t Quantized(float v, float steps) {
-  const float bounded = std::isfinite(v) ? std::clamp(v, -kMaxValue, kMaxValue) : 0.0f;
-  return static_cast<std::int32_t>(std::lround(bounded * steps));
-}
-
-void Fixed(engine::net::ValueArray& out, float v, float steps) { out.emplace_back(Quantized(v, steps)); }
+void Fixed(engine::net::ValueArray& out, float v, float steps) { out.emplace_back(ToFixed(v, steps)); }
 
 // Takes the next whole number; false at the end or on any other value.
 bool Whole(const engine::net::ValueArray& in, std::size_t& at, std::int32_t& v) {
@@ -61,14 +56,15 @@ bool Whole(const engine::net::ValueArray& in, std::size_t& at, std::int32_t& v) 
 
 bool Fixed(const engine::net::ValueArray& in, std::size_t& at, float steps, float& v) {
   std::int32_t q = 0;
-  if (!Whole(in, at, q) || std::abs(static_cast<double>(q)) > kMaxValue * steps) return false;
-  v = static_cast<float>(q / static_cast<double>(steps));
-  return true;
+  if (!Whole(in, at, q)) return false;
+  const auto read = FromFixed(q, steps);
+  if (read) v = *read;
+  return read.has_value();
 }
 
 // One coordinate as the step from the chain's; the chain moves to it.
 void Stepped(engine::net::ValueArray& out, float v, std::int64_t& chain) {
-  const std::int32_t q = Quantized(v, kPositionSteps);
+  const std::int32_t q = ToFixed(v, kPositionSteps);
   out.emplace_back(static_cast<std::int32_t>(q - chain));
   chain = q;
 }
@@ -77,28 +73,24 @@ bool Stepped(const engine::net::ValueArray& in, std::size_t& at, std::int64_t& c
   std::int32_t step = 0;
   if (!Whole(in, at, step)) return false;
   const std::int64_t q = chain + step;
-  if (std::abs(static_cast<double>(q)) > kMaxValue * kPositionSteps) return false;
+  const auto read = FromFixed(q, kPositionSteps);
+  if (!read) return false;
   chain = q;
-  v = static_cast<float>(q / static_cast<double>(kPositionSteps));
+  v = *read;
   return true;
 }
 
-// The colour in 8 bits a channel, red lowest, as one number.
+// The colour as it is drawn, 8 bits a channel, red lowest, as one number.
 std::int32_t PackedColor(const engine::Color& c) {
-  std::uint32_t packed = 0;
-  int shift = 0;
-  for (const float channel : {c.r, c.g, c.b, c.a}) {
-    const float bounded = std::isfinite(channel) ? std::clamp(channel, 0.0f, 1.0f) : 0.0f;
-    packed |= static_cast<std::uint32_t>(std::lround(bounded * 255)) << shift;
-    shift += 8;
-  }
-  return std::bit_cast<std::int32_t>(packed);
+  const engine::render::Color drawn = engine::render::ToColor8(c);
+  return std::bit_cast<std::int32_t>(std::uint32_t{drawn.r} | std::uint32_t{drawn.g} << 8 |
+                                     std::uint32_t{drawn.b} << 16 | std::uint32_t{drawn.a} << 24);
 }
 
 engine::Color UnpackedColor(std::int32_t number) {
   const auto packed = std::bit_cast<std::uint32_t>(number);
-  const auto channel = [packed](int shift) { return static_cast<float>((packed >> shift) & 0xFF) / 255; };
-  return {channel(0), channel(8), channel(16), channel(24)};
+  const auto channel = [packed](int shift) { return static_cast<std::uint8_t>(packed >> shift); };
+  return engine::render::ToColorF({channel(0), channel(8), channel(16), channel(24)});
 }
 
 // An effect travels as the place of its one bit: a byte, where the value would take five.
@@ -131,7 +123,7 @@ void BulletShow::Write(engine::net::ValueArray& out, Chain& chain) const {
   std::int32_t flags = 0;
   if (isShow) flags |= kShow;
   if (factionsType == FactionsType::Hostile) flags |= kHostile;
-  if (hasPlace && Quantized(position.z, kPositionSteps) != 0) flags |= kHasZ;
+  if (hasPlace && ToFixed(position.z, kPositionSteps) != 0) flags |= kHasZ;
   if (hasEffect) flags |= kHasEffect | (ownEffect ? 0 : kEffectIndex);
   if (!isShow && isSpark) flags |= kSpark;
   if (isShow && outline) flags |= kHasOutline | (outline->outline ? kOutlineOn : 0);
@@ -143,12 +135,12 @@ void BulletShow::Write(engine::net::ValueArray& out, Chain& chain) const {
     if (c->creator != chain.creator) flags |= kNewCreator;
     if (!AlongRotation(c->direction, c->rotation)) {
       flags |= kHeadingFree;
-      if (Quantized(length, kRatioSteps) != Quantized(1, kRatioSteps)) flags |= kHasLength;
+      if (ToFixed(length, kRatioSteps) != ToFixed(1, kRatioSteps)) flags |= kHasLength;
     }
     if (c->target != chain.target) flags |= kNewTarget;
     if (c->speed) flags |= kHasSpeed;
-    if (Quantized(c->charge, kRatioSteps) != 0) flags |= kHasCharge;
-    if (Quantized(c->flown, kSecondSteps) != 0) flags |= kHasFlown;
+    if (ToFixed(c->charge, kRatioSteps) != 0) flags |= kHasCharge;
+    if (ToFixed(c->flown, kSecondSteps) != 0) flags |= kHasFlown;
   }
   out.emplace_back(flags);
   if (hasPlace) {

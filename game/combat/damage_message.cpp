@@ -1,8 +1,8 @@
 #include "game/combat/damage_message.h"
 
-#include <algorithm>
 #include <cmath>
 
+#include "game/combat/fixed_point.h"
 #include "game/core/tool_manager.h"
 
 namespace game {
@@ -16,16 +16,12 @@ constexpr std::size_t kNumberCount = 2 + std::size(kNumberFields);
 constexpr std::int32_t kKnownFlags = kDamageFlagCauseBits | kDamageFlagHasDamageInfo | kDamageFlagComputeInfo |
                                      kDamageFlagOnDamage | kDamageFlagCrit | kDamageFlagQueue;
 const std::string kDefaultColor = DamageComputeInfo{}.color;
-// The hit point in 1/64 unit, a third of a pixel at the game's camera; bounded far past any place.
+// The hit point in 1/64 unit, a third of a pixel at the game's camera.
 constexpr float kPlaceSteps = 64;
-constexpr float kMaxPlace = 100000;
 // Whole numbers this small go as integers, which take fewer bytes than floats.
 constexpr float kWholeLimit = 1 << 20;
 
-engine::net::Value Place(float v) {
-  const float bounded = std::isfinite(v) ? std::clamp(v, -kMaxPlace, kMaxPlace) : 0.0f;
-  return engine::net::Value(static_cast<std::int32_t>(std::lround(bounded * kPlaceSteps)));
-}
+engine::net::Value Place(float v) { return engine::net::Value(ToFixed(v, kPlaceSteps)); }
 
 engine::net::Value Number(float v) {
   return std::fabs(v) < kWholeLimit && v == std::trunc(v) ? engine::net::Value(static_cast<std::int32_t>(v))
@@ -73,11 +69,12 @@ bool ReadDamageMessage(const engine::net::ValueArray& numbers, std::int32_t flag
   float read[kNumberCount];
   for (std::size_t i = 0; i < 2; ++i) {
     const std::int32_t* q = numbers[i].TryGet<std::int32_t>();
-    if (!q || std::abs(static_cast<double>(*q)) > kMaxPlace * kPlaceSteps) {
+    const auto place = q ? FromFixed(*q, kPlaceSteps) : std::nullopt;
+    if (!place) {
       error = "hit message: number " + std::to_string(i) + " is not a place in fixed point";
       return false;
     }
-    read[i] = static_cast<float>(*q / static_cast<double>(kPlaceSteps));
+    read[i] = *place;
   }
   for (std::size_t i = 2; i < kNumberCount; ++i) {
     const float* f = numbers[i].TryGet<float>();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -93,13 +94,15 @@ TEST(BulletShow, EachFormReadsBackAsItWentInACallOfMany) {
 }
 
 // What no reader could take goes bounded: a place far off or no number at all is written as
-// the bound or zero, never as a number the reader refuses.
+// the bound or zero, never as a number the reader refuses. A colour channel goes as it is drawn:
+// past full (infinite too) as full, and no number as none.
 TEST(BulletShow, OutOfBoundsValuesAreWrittenWithinBounds) {
   BulletShow show;
   show.isShow = true;
   show.position = {1e9f, -1e9f, std::nanf("")};
   show.course = BulletShow::Course{.rotation = std::nanf(""), .direction = {1e9f, 0}, .speed = -1e9f, .life = 1e9f};
-  show.outline = BulletShow::Outline{true, {2, -1, std::nanf(""), 1}};
+  const float inf = std::numeric_limits<float>::infinity();
+  show.outline = BulletShow::Outline{true, {inf, -inf, std::nanf(""), 2}};
   engine::net::ValueArray packed;
   BulletShow::Chain writing;
   show.Write(packed, writing);
