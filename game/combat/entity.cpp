@@ -14,6 +14,7 @@
 #include "game/combat/acts_here.h"
 #include "game/combat/buff_handler.h"
 #include "game/combat/buff_manager.h"
+#include "game/combat/damage_action_batch.h"
 #include "game/combat/damage_info.h"
 #include "game/combat/damage_manager.h"
 #include "game/combat/damage_message.h"
@@ -91,6 +92,7 @@ void Entity::RemoteCalls(engine::net::RemoteCallTable<Entity>& calls) {
       .Add("SyncShowEntity", &Entity::SyncShowEntity)
       .Add("SyncSubmitDamage", &Entity::SyncSubmitDamage)
       .Add("SyncSubmitDamageAction", &Entity::SyncSubmitDamageAction)
+      .Add("SyncSubmitDamageActions", &Entity::SyncSubmitDamageActions)
       .Add("SyncSubmitRecovery", &Entity::SyncSubmitRecovery)
       .Add("SyncGiveExpOrGold", &Entity::SyncGiveExpOrGold)
       .Add("SyncSendMessages", &Entity::SyncSendMessages)
@@ -302,7 +304,30 @@ void Entity::SyncSubmitDamage(const engine::net::RemoteCallInfo& info, engine::n
 void Entity::SyncSubmitDamageAction(const engine::net::RemoteCallInfo& info, engine::net::Value targetRef,
                                     std::int32_t hook, engine::net::ValueArray numbers, std::int32_t flags,
                                     std::string color) {
+  if (IsMine()) RunDamageAction(info, targetRef, hook, numbers, flags, color);
+}
+
+void Entity::SyncSubmitDamageActions(const engine::net::RemoteCallInfo& info, engine::net::ValueArray packed) {
   if (!IsMine()) return;
+  std::vector<DamageActionBatch::Entry> entries;
+  std::string error;
+  if (!DamageActionBatch::Unpack(packed, entries, error)) {
+    engine::LogWarning("[Entity] hooks of {} from actor {} dropped: {}", gameObject().Path(), info.sender, error);
+    return;
+  }
+  // A hook may destroy or hand over this entity: each is checked again.
+  const engine::Handle<engine::GameObject> self = gameObject().handle();
+  for (const DamageActionBatch::Entry& e : entries) {
+    engine::GameObject* object = self.Get();
+    Entity* entity = object ? object->TryGet<Entity>() : nullptr;
+    if (!entity || !entity->IsMine()) return;
+    entity->RunDamageAction(info, e.target, e.hook, e.message.numbers, e.message.flags, e.message.color);
+  }
+}
+
+void Entity::RunDamageAction(const engine::net::RemoteCallInfo& info, const engine::net::Value& targetRef,
+                             std::int32_t hook, const engine::net::ValueArray& numbers, std::int32_t flags,
+                             const std::string& color) {
   const auto which = static_cast<BuffHook>(hook);
   if (which != BuffHook::OnHit && which != BuffHook::OnBeHurt && which != BuffHook::OnKill &&
       which != BuffHook::OnBeKill && which != BuffHook::OnCrit)

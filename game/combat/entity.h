@@ -110,6 +110,10 @@ class Entity : public engine::Component, public EntityLink {
   /// log line. `target` is an entity reference; the hit is a DamageMessage.
   void SyncSubmitDamageAction(const engine::net::RemoteCallInfo& info, engine::net::Value target, std::int32_t hook,
                               engine::net::ValueArray numbers, std::int32_t flags, std::string color);
+  /// Receiver of a frame's hooks for this attacker, packed by DamageActionBatch: each is taken
+  /// as "SyncSubmitDamageAction" takes it, in order. A list that does not unpack drops them all
+  /// with one log line.
+  void SyncSubmitDamageActions(const engine::net::RemoteCallInfo& info, engine::net::ValueArray packed);
   /// Receiver of a heal sent to the target's owner on the target's view: the target is this
   /// entity and the healer is looked up by its identity on its own, so a self-heal finds both.
   /// Dropped with a log line when the healer is unknown or not the sender's to heal with, or
@@ -255,6 +259,9 @@ class Entity : public engine::Component, public EntityLink {
   static constexpr const char* kReviveBuff = "复苏的岚缇湖神秘石_无敌";
 
  private:
+  // One received hook on this attacker, which is owned here.
+  void RunDamageAction(const engine::net::RemoteCallInfo& info, const engine::net::Value& target, std::int32_t hook,
+                       const engine::net::ValueArray& numbers, std::int32_t flags, const std::string& color);
   void RunLevelUpHooks();
   void DeathHandling();
   /// A lethal hit on a holder of the revive item: one is used, the revive buff added, and
