@@ -86,13 +86,18 @@ class Entity : public engine::Component, public EntityLink {
   /// Parks the entity: hidden on the others, back in the network pool here until a spawner
   /// takes it again; a summon leaves its creator's list.
   void PushEntity();
-  /// Sends the state to the others ("SyncUpdateEntityStats"): the name when it changed, the
+  /// Sends the state to the others ("SyncUpdateEntityStats", with the frame's others while this
+  /// client has a character; see EntityStatsBatch): the name when it changed, the
   /// changed stats and buffs (all of them when a copy may lack them; see EntityStateSync).
   void StatsSyncUpdate();
   /// Receiver of the state sync on the copies: applied only when the sender controls the view.
   /// A null name keeps the copy's.
   void SyncUpdateEntityStats(const engine::net::RemoteCallInfo& info, engine::net::Value name,
                              engine::net::ValueMap stats, engine::net::ValueMap buffs);
+  /// Receiver, on the sender's character, of a frame's state messages for the sender's entities
+  /// (packed by EntityStatsBatch): each goes to its entity as "SyncUpdateEntityStats", checked
+  /// against that entity's view. A list that does not unpack drops them all with one log line.
+  void SyncUpdateEntitiesStats(const engine::net::RemoteCallInfo& info, engine::net::ValueArray packed);
   /// Receiver, on the owner, of a copy's request for a full state: the next state message is
   /// full. Any member may ask; it costs at most one full message per sync interval.
   void SyncRequestEntityStats(const engine::net::RemoteCallInfo& info);
