@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
 #include <fmt/format.h>
 
 #include "engine/core/world.h"
 #include "engine/net/network_service.h"
-#include "game/combat/fixed_point.h"
 #include "game/core/network_manager.h"
 
 namespace game {
@@ -17,10 +15,9 @@ namespace net = engine::net;
 
 namespace {
 
-// A place the fixed point would clamp goes in its own event, as it is.
-bool InPlace(float v) { return std::isfinite(v) && std::fabs(v) <= kMaxFixed; }
+bool InPlace(float v) { return std::isfinite(v) && std::fabs(v) <= EventBatch::kMaxPlace; }
 
-net::Value Place(float v) { return net::Value(ToFixed(v, EventBatch::kPlaceSteps)); }
+net::Value Place(float v) { return net::Value(static_cast<std::int32_t>(std::lround(v * EventBatch::kPlaceSteps))); }
 
 }  // namespace
 
@@ -99,9 +96,10 @@ const net::ValueArray* EventBatch::Entries(const net::Value& payload, std::size_
 }
 
 bool EventBatch::ReadPlace(const net::Value& v, float& out) {
-  const std::optional<float> place = FromFixed(*v.TryGet<std::int32_t>(), kPlaceSteps);
-  if (place) out = *place;
-  return place.has_value();
+  const std::int32_t q = *v.TryGet<std::int32_t>();
+  if (std::fabs(static_cast<double>(q)) > kMaxPlace * kPlaceSteps) return false;
+  out = static_cast<float>(q / static_cast<double>(kPlaceSteps));
+  return true;
 }
 
 }  // namespace game
