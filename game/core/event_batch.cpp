@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include <fmt/format.h>
 
 #include "engine/core/world.h"
 #include "engine/net/network_service.h"
+#include "game/combat/fixed_point.h"
 #include "game/core/network_manager.h"
 
 namespace game {
@@ -15,9 +17,10 @@ namespace net = engine::net;
 
 namespace {
 
-bool InPlace(float v) { return std::isfinite(v) && std::fabs(v) <= EventBatch::kMaxPlace; }
+// A place the fixed point would clamp goes in its own event, as it is.
+bool InPlace(float v) { return std::isfinite(v) && std::fabs(v) <= kMaxFixed; }
 
-net::Value Place(float v) { return net::Value(static_cast<std::int32_t>(std::lround(v * EventBatch::kPlaceSteps))); }
+net::Value Place(float v) { return net::Value(ToFixed(v, EventBatch::kPlaceSteps)); }
 
 }  // namespace
 
@@ -96,10 +99,9 @@ const net::ValueArray* EventBatch::Entries(const net::Value& payload, std::size_
 }
 
 bool EventBatch::ReadPlace(const net::Value& v, float& out) {
-  const std::int32_t q = *v.TryGet<std::int32_t>();
-  if (std::fabs(static_cast<double>(q)) > kMaxPlace * kPlaceSteps) return false;
-  out = static_cast<float>(q / static_cast<double>(kPlaceSteps));
-  return true;
+  const std::optional<float> place = FromFixed(*v.TryGet<std::int32_t>(), kPlaceSteps);
+  if (place) out = *place;
+  return place.has_value();
 }
 
 }  // namespace game

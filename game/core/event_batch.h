@@ -35,9 +35,8 @@ class EventBatch : public engine::Service {
   static constexpr std::size_t kSoundStride = 3;
   static constexpr std::size_t kEffectStride = 4;
   static constexpr std::size_t kNumberStride = 5;
-  /// Fixed-point steps of a place per unit, and the largest place either way in units.
+  /// Fixed-point steps of a place per unit.
   static constexpr float kPlaceSteps = 64;
-  static constexpr float kMaxPlace = 100000;
   static constexpr float kAngleSteps = 16;
   static constexpr float kMaxAngle = 100000;
   static constexpr float kMaxShownAmount = 1e8f;
