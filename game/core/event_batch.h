@@ -30,8 +30,8 @@ namespace game {
 ///   1 when critical, x, y.
 class EventBatch : public engine::Service {
  public:
-  /// Most entries one event carries; more go in further events (each stays one datagram).
-  static constexpr std::size_t kMaxEntries = 64;
+  /// Most entries one event carries; more go in further events, each a small datagram of its own.
+  static constexpr std::size_t kMaxEntries = 8;
   static constexpr std::size_t kSoundStride = 3;
   static constexpr std::size_t kEffectStride = 4;
   static constexpr std::size_t kNumberStride = 5;
