@@ -8,6 +8,7 @@
 #include "engine/net/network_service.h"
 #include "engine/net/network_view.h"
 #include "game/combat/buff_handler.h"
+#include "game/combat/damage_action_batch.h"
 #include "game/combat/damage_formula.h"
 #include "game/combat/damage_message.h"
 #include "game/combat/entity.h"
@@ -44,8 +45,9 @@ struct Attacker {
     entity = object->TryGet<Entity>();
     buffs = object->TryGet<BuffHandler>();
   }
-  // The attacker's own hook runs on its owner, here or by remote call on the attacker's view;
-  // the entity there marks itself in combat. With `alwaysByCall` it goes by call also when the
+  // The attacker's own hook runs on its owner, here or by remote call on the attacker's view
+  // (an attacker owned elsewhere gets the frame's together, from DamageActionBatch); the entity
+  // there marks itself in combat. With `alwaysByCall` it goes by call also when the
   // attacker is owned here, so its modules see a rebuilt copy of the record and cannot change
   // the hit being applied; without a view, offline or without a room the copy is made here as
   // the call's receiver would make it.
@@ -54,7 +56,10 @@ struct Attacker {
     const bool remote = entity && !entity->IsMine();
     if (remote || alwaysByCall) {
       auto* view = RoomView(*object, remote);
-      if (view && (remote || !Offline())) {
+      if (view && remote) {
+        DamageActionBatch::Of(view->world()).Queue(
+            view->viewId(), {EntityRefOf(info.target), static_cast<std::int32_t>(hook), WriteDamageMessage(info)});
+      } else if (view && !Offline()) {
         DamageMessage m = WriteDamageMessage(info);
         view->RPC("SyncSubmitDamageAction", engine::net::CallTarget::All, EntityRefOf(info.target),
                   static_cast<std::int32_t>(hook), std::move(m.numbers), m.flags, std::move(m.color));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "engine/core/game_object.h"
@@ -14,12 +15,14 @@
 #include "game/combat/acts_here.h"
 #include "game/combat/buff_handler.h"
 #include "game/combat/buff_manager.h"
+#include "game/combat/damage_action_batch.h"
 #include "game/combat/damage_info.h"
 #include "game/combat/damage_manager.h"
 #include "game/combat/damage_message.h"
 #include "game/combat/effect_sprite_outline.h"
 #include "game/combat/entity_ref.h"
 #include "game/combat/entity_registry.h"
+#include "game/combat/entity_stats_batch.h"
 #include "game/combat/entity_roles.h"
 #include "game/combat/item_handler.h"
 #include "game/combat/item_manager.h"
@@ -91,10 +94,12 @@ bool FromHere(const engine::net::RemoteCallInfo& info) {
 
 void Entity::RemoteCalls(engine::net::RemoteCallTable<Entity>& calls) {
   calls.Add("SyncUpdateEntityStats", &Entity::SyncUpdateEntityStats)
+      .Add("SyncUpdateEntitiesStats", &Entity::SyncUpdateEntitiesStats)
       .Add("SyncRequestEntityStats", &Entity::SyncRequestEntityStats)
       .Add("SyncShowEntity", &Entity::SyncShowEntity)
       .Add("SyncSubmitDamage", &Entity::SyncSubmitDamage)
       .Add("SyncSubmitDamageAction", &Entity::SyncSubmitDamageAction)
+      .Add("SyncSubmitDamageActions", &Entity::SyncSubmitDamageActions)
       .Add("SyncSubmitRecovery", &Entity::SyncSubmitRecovery)
       .Add("SyncGiveExpOrGold", &Entity::SyncGiveExpOrGold)
       .Add("SyncSendMessages", &Entity::SyncSendMessages)
@@ -205,7 +210,10 @@ void Entity::StatsSyncUpdate() {
   stateSync_.Build(*this, stats);
   const auto* handler = gameObject().TryGet<BuffHandler>();
   stateSync_.BuildBuffs(handler ? SyncBuffInfo::BuildBuffMap(*handler) : engine::net::ValueMap{}, stats, buffs);
-  view->RPC("SyncUpdateEntityStats", engine::net::CallTarget::Others, stateSync_.BuildName(entityName), stats, buffs);
+  engine::net::Value name = stateSync_.BuildName(entityName);
+  if (!stateSync_.Sends(stats, buffs, name, world().time().time)) return;
+  if (EntityStatsBatch::Of(world()).Queue(view->viewId(), std::move(name), std::move(stats), std::move(buffs))) return;
+  view->RPC("SyncUpdateEntityStats", engine::net::CallTarget::Others, std::move(name), stats, buffs);
 }
 
 void Entity::SyncUpdateEntityStats(const engine::net::RemoteCallInfo& info, engine::net::Value nameValue,
@@ -233,6 +241,38 @@ void Entity::SyncUpdateEntityStats(const engine::net::RemoteCallInfo& info, engi
   if (stateSync_.NeedsFull(stats, world().time().time))
     if (auto* view = gameObject().TryGet<engine::net::NetworkView>())
       view->RPC("SyncRequestEntityStats", engine::net::CallTarget::Others);
+}
+
+void Entity::SyncUpdateEntitiesStats(const engine::net::RemoteCallInfo& info, engine::net::ValueArray packed) {
+  constexpr std::size_t kStride = EntityStatsBatch::kStride;
+  const auto malformed = [&](std::size_t at) {
+    engine::LogWarning("[Entity] states from actor {} dropped: element {} of {} is malformed", info.sender, at,
+                       packed.size());
+  };
+  if (packed.empty() || packed.size() % kStride != 0 || packed.size() / kStride > EntityStatsBatch::kMaxEntities)
+    return malformed(packed.size());
+  std::int64_t viewId = 0;
+  for (std::size_t i = 0; i < packed.size(); i += kStride) {
+    const std::int32_t* delta = packed[i].TryGet<std::int32_t>();
+    if (!delta || !packed[i + 2].Is<engine::net::ValueMap>() || !packed[i + 3].Is<engine::net::ValueMap>())
+      return malformed(i);
+    viewId += *delta;
+    if (viewId <= 0 || viewId > std::numeric_limits<std::int32_t>::max()) return malformed(i);
+  }
+  auto* service = engine::net::NetworkService::Current();
+  viewId = 0;
+  for (std::size_t i = 0; service && i < packed.size(); i += kStride) {
+    viewId += *packed[i].TryGet<std::int32_t>();
+    // An entity not here (yet) is left to the full message it will ask for.
+    engine::net::NetworkView* view = service->FindView(static_cast<std::int32_t>(viewId));
+    Entity* entity = view ? view->gameObject().TryGet<Entity>() : nullptr;
+    if (!entity) continue;
+    const std::int32_t owner = view->ownerActor();
+    const engine::net::RemoteCallInfo about{info.sender, view->viewId(), owner != 0 ? owner == info.sender : info.senderIsMaster,
+                                            info.senderIsMaster};
+    entity->SyncUpdateEntityStats(about, std::move(packed[i + 1]), std::move(*packed[i + 2].TryGet<engine::net::ValueMap>()),
+                                  std::move(*packed[i + 3].TryGet<engine::net::ValueMap>()));
+  }
 }
 
 void Entity::SyncRequestEntityStats([[maybe_unused]] const engine::net::RemoteCallInfo& info) {
@@ -309,7 +349,30 @@ void Entity::SyncSubmitDamage(const engine::net::RemoteCallInfo& info, engine::n
 void Entity::SyncSubmitDamageAction(const engine::net::RemoteCallInfo& info, engine::net::Value targetRef,
                                     std::int32_t hook, engine::net::ValueArray numbers, std::int32_t flags,
                                     std::string color) {
+  if (IsMine()) RunDamageAction(info, targetRef, hook, numbers, flags, color);
+}
+
+void Entity::SyncSubmitDamageActions(const engine::net::RemoteCallInfo& info, engine::net::ValueArray packed) {
   if (!IsMine()) return;
+  std::vector<DamageActionBatch::Entry> entries;
+  std::string error;
+  if (!DamageActionBatch::Unpack(packed, entries, error)) {
+    engine::LogWarning("[Entity] hooks of {} from actor {} dropped: {}", gameObject().Path(), info.sender, error);
+    return;
+  }
+  // A hook may destroy or hand over this entity: each is checked again.
+  const engine::Handle<engine::GameObject> self = gameObject().handle();
+  for (const DamageActionBatch::Entry& e : entries) {
+    engine::GameObject* object = self.Get();
+    Entity* entity = object ? object->TryGet<Entity>() : nullptr;
+    if (!entity || !entity->IsMine()) return;
+    entity->RunDamageAction(info, e.target, e.hook, e.message.numbers, e.message.flags, e.message.color);
+  }
+}
+
+void Entity::RunDamageAction(const engine::net::RemoteCallInfo& info, const engine::net::Value& targetRef,
+                             std::int32_t hook, const engine::net::ValueArray& numbers, std::int32_t flags,
+                             const std::string& color) {
   const auto which = static_cast<BuffHook>(hook);
   if (which != BuffHook::OnHit && which != BuffHook::OnBeHurt && which != BuffHook::OnKill &&
       which != BuffHook::OnBeKill && which != BuffHook::OnCrit)

@@ -88,13 +88,18 @@ class Entity : public engine::Component, public EntityLink {
   /// Parks the entity: hidden on the others, back in the network pool here until a spawner
   /// takes it again; a summon leaves its creator's list.
   void PushEntity();
-  /// Sends the state to the others ("SyncUpdateEntityStats"): the name when it changed, the
+  /// Sends the state to the others ("SyncUpdateEntityStats", with the frame's others while this
+  /// client has a character; see EntityStatsBatch): the name when it changed, the
   /// changed stats and buffs (all of them when a copy may lack them; see EntityStateSync).
   void StatsSyncUpdate();
   /// Receiver of the state sync on the copies: applied only when the sender controls the view.
   /// A null name keeps the copy's.
   void SyncUpdateEntityStats(const engine::net::RemoteCallInfo& info, engine::net::Value name,
                              engine::net::ValueMap stats, engine::net::ValueMap buffs);
+  /// Receiver, on the sender's character, of a frame's state messages for the sender's entities
+  /// (packed by EntityStatsBatch): each goes to its entity as "SyncUpdateEntityStats", checked
+  /// against that entity's view. A list that does not unpack drops them all with one log line.
+  void SyncUpdateEntitiesStats(const engine::net::RemoteCallInfo& info, engine::net::ValueArray packed);
   /// Receiver, on the owner, of a copy's request for a full state: the next state message is
   /// full. Any member may ask; it costs at most one full message per sync interval.
   void SyncRequestEntityStats(const engine::net::RemoteCallInfo& info);
@@ -112,6 +117,10 @@ class Entity : public engine::Component, public EntityLink {
   /// log line. `target` is an entity reference; the hit is a DamageMessage.
   void SyncSubmitDamageAction(const engine::net::RemoteCallInfo& info, engine::net::Value target, std::int32_t hook,
                               engine::net::ValueArray numbers, std::int32_t flags, std::string color);
+  /// Receiver of a frame's hooks for this attacker, packed by DamageActionBatch: each is taken
+  /// as "SyncSubmitDamageAction" takes it, in order. A list that does not unpack drops them all
+  /// with one log line.
+  void SyncSubmitDamageActions(const engine::net::RemoteCallInfo& info, engine::net::ValueArray packed);
   /// Receiver of a heal sent to the target's owner on the target's view: the target is this
   /// entity and the healer is looked up by its identity on its own, so a self-heal finds both.
   /// Dropped with a log line when the healer is unknown or not the sender's to heal with, or
@@ -261,6 +270,9 @@ class Entity : public engine::Component, public EntityLink {
   static constexpr const char* kReviveBuff = "复苏的岚缇湖神秘石_无敌";
 
  private:
+  // One received hook on this attacker, which is owned here.
+  void RunDamageAction(const engine::net::RemoteCallInfo& info, const engine::net::Value& target, std::int32_t hook,
+                       const engine::net::ValueArray& numbers, std::int32_t flags, const std::string& color);
   void RunLevelUpHooks();
   void DeathHandling();
   /// A lethal hit on a holder of the revive item: one is used, the revive buff added, and

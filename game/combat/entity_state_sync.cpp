@@ -163,6 +163,13 @@ void EntityStateSync::BuildBuffs(const engine::net::ValueMap& now, engine::net::
   lastBuffs_ = now;
 }
 
+bool EntityStateSync::Sends(const engine::net::ValueMap& stats, const engine::net::ValueMap& buffs,
+                            const engine::net::Value& name, double now) {
+  if (stats.empty() && buffs.empty() && name.IsNull() && now - sentAt_ < kQuietInterval) return false;
+  sentAt_ = now;
+  return true;
+}
+
 void EntityStateSync::TakeBuffs(engine::net::ValueMap& copy, const engine::net::ValueMap& stats,
                                 const engine::net::ValueMap& buffs) {
   if (KeepsBuffs(stats)) return;

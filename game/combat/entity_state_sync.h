@@ -23,7 +23,8 @@ class Entity;
 /// buff list goes the same way: whole on a full message; else, when it changed, only the
 /// positions that changed with `kBuffsChangedKey` = the list's length in the stats map, or whole
 /// with `kBuffsWholeKey` when most of it changed; else not at all, and the receiver keeps its
-/// copy's list.
+/// copy's list. A message with nothing to tell goes only when `kQuietInterval` seconds passed
+/// since the last one, so that a copy still waiting for its full message hears one to ask on.
 class EntityStateSync {
  public:
   static constexpr std::string_view kBuffsWholeKey = "w";
@@ -31,6 +32,10 @@ class EntityStateSync {
   static constexpr std::string_view kFullKey = "f";
   /// Seconds of game time a copy waits before it asks again for a full message.
   static constexpr double kAskInterval = 1.0;
+  /// Seconds of game time the owner holds back messages with nothing to tell, at most: a copy
+  /// that missed its full message asks within this and kAskInterval, well within the 5 s a late
+  /// joiner has to be complete.
+  static constexpr double kQuietInterval = 2.0;
 
   /// The key of the field named `name` in a message, or "" for a name that is no field.
   static std::string_view FieldKey(std::string_view name);
@@ -53,6 +58,10 @@ class EntityStateSync {
   /// so) when it changed since the last message; otherwise `buffs` is emptied and `stats` has
   /// no buff key, which keeps the copy's list.
   void BuildBuffs(const engine::net::ValueMap& now, engine::net::ValueMap& stats, engine::net::ValueMap& buffs);
+  /// After the three builds, at game time `now`: whether the message goes. One with no stats, no
+  /// buffs and no name stays back unless kQuietInterval passed since the last that went.
+  bool Sends(const engine::net::ValueMap& stats, const engine::net::ValueMap& buffs, const engine::net::Value& name,
+             double now);
   /// Whether a received stats map says the copy's buff list stays as it is.
   static bool KeepsBuffs(const engine::net::ValueMap& stats);
   /// Brings the copy's buff map `copy` to what a received message says: kept, changed at some
@@ -75,6 +84,8 @@ class EntityStateSync {
   // On a copy: whether a full message came, and when it last asked for one.
   bool complete_ = false;
   double askedAt_ = -kAskInterval;
+  // On the owner: when the last message went.
+  double sentAt_ = -kQuietInterval;
   std::vector<std::int32_t> members_;
   engine::net::ValueMap lastBuffs_;
   std::string lastName_;

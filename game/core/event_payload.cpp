@@ -53,14 +53,16 @@ std::string EventPayload::Name(const IdNumbers& names) {
 std::string EventPayload::Identity() {
   const net::Value* v = Next("identity");
   if (const std::string* s = v ? v->TryGet<std::string>() : nullptr) return *s;
-  if (const std::int32_t* viewId = v ? v->TryGet<std::int32_t>() : nullptr) {
-    const auto* service = net::NetworkService::Current();
-    const net::NetworkView* view = service && *viewId != 0 ? service->FindView(*viewId) : nullptr;
-    const UUID* id = view ? view->gameObject().TryGet<UUID>() : nullptr;
-    return id ? id->ID() : std::string();
-  }
+  if (const std::int32_t* viewId = v ? v->TryGet<std::int32_t>() : nullptr) return IdentityOfView(*viewId);
   Fail(v, "an identity or a view id");
   return {};
+}
+
+std::string EventPayload::IdentityOfView(std::int32_t viewId) {
+  const auto* service = net::NetworkService::Current();
+  const net::NetworkView* view = service && viewId != 0 ? service->FindView(viewId) : nullptr;
+  const UUID* id = view ? view->gameObject().TryGet<UUID>() : nullptr;
+  return id ? id->ID() : std::string();
 }
 
 float EventPayload::Number() {

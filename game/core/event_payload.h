@@ -26,6 +26,9 @@ class EventPayload {
   /// An entity's identity, sent as its text or as the id of the entity's network view: such a
   /// view's object's identity here, "" when no view here has the id or its object has none.
   std::string Identity();
+  /// The identity of the object of view `viewId` here, "" when no view here has the id or its
+  /// object has none.
+  static std::string IdentityOfView(std::int32_t viewId);
   /// A finite number (32-bit int, float or double on the wire).
   float Number();
   std::int32_t Integer();

@@ -12,6 +12,7 @@
 #include "game/core/broadcast_sinks.h"
 #include "game/core/core_types.h"
 #include "game/core/entity_link.h"
+#include "game/core/event_batch.h"
 #include "game/core/event_payload.h"
 #include "game/core/network_service_access.h"
 #include "game/core/scene_load_manager.h"
@@ -64,7 +65,8 @@ struct NetworkManager::EventReceiver {
     using Receiver = void (NetworkManager::*)(std::uint8_t, const net::Value&);
     for (Receiver r : {&NetworkManager::EventCreateUIDamageInfo, &NetworkManager::EventCreateSound,
                        &NetworkManager::EventCreateEffect, &NetworkManager::EventCreateParticle,
-                       &NetworkManager::EventCreateCameraImpulse})
+                       &NetworkManager::EventCreateCameraImpulse, &NetworkManager::EventCreateUIDamageInfos,
+                       &NetworkManager::EventCreateSounds, &NetworkManager::EventCreateEffects})
       if (NetworkManager* m = self.Get()) (m->*r)(code, payload);
   }
 };
@@ -570,12 +572,15 @@ void NetworkManager::SyncCreateUIDamageInfo(const std::string& uuid, float damag
   // What the reader would refuse goes the long way, to be refused with its message.
   NetworkManager* m = LocalEventReceiver();
   const bool here = m && ReadsAsNumber(damage) && Finite(position);
-  if (here) m->ShowUIDamageInfo(uuid, damage, isCrit, color, position);
+  if (here) m->ShowUIDamageInfo(uuid, damage, isCrit, color, position, damage > 0.1f);
   engine::World* world = engine::World::Current();
   if ((here && Offline()) || !world) return;
+  net::Value entity = IdentityRef(*world, uuid);
+  net::Value colorRef = NetworkManager::DamageNumberColors().Ref(color);
+  if (here && EventBatch::Of(*world).QueueDamageNumber(entity, damage, isCrit, colorRef, position)) return;
   Raise(Event_CreateUIDamageInfo,
-        {IdentityRef(*world, uuid), ShortNumber(damage), net::Value(isCrit),
-         NetworkManager::DamageNumberColors().Ref(color), net::Value(net::Vec2{position.x, position.y})},
+        {std::move(entity), ShortNumber(damage), net::Value(isCrit), std::move(colorRef),
+         net::Value(net::Vec2{position.x, position.y})},
         here);
 }
 
@@ -585,7 +590,9 @@ void NetworkManager::SyncCreateSound(engine::Vec3 position, const std::string& s
   if (here) m->PlaySound(position, soundID);
   engine::World* world = engine::World::Current();
   if ((here && Offline()) || !world) return;
-  Raise(Event_CreateSound, {ShortVector(position), BroadcastSinks::Of(*world).soundIds.Ref(soundID)}, here);
+  net::Value clip = BroadcastSinks::Of(*world).soundIds.Ref(soundID);
+  if (here && EventBatch::Of(*world).QueueSound(position, clip)) return;
+  Raise(Event_CreateSound, {ShortVector(position), std::move(clip)}, here);
 }
 
 void NetworkManager::SyncCreateEffect(const std::string& effectID, engine::Vec3 position, float angle, bool isFlip) {
@@ -596,6 +603,7 @@ void NetworkManager::SyncCreateEffect(const std::string& effectID, engine::Vec3 
   engine::World* world = engine::World::Current();
   if ((here && Offline()) || !world) return;
   const net::Value state = BroadcastSinks::Of(*world).effectStates.Ref(effectID);
+  if (here && EventBatch::Of(*world).QueueEffect(state, position, angle, isFlip)) return;
   // Most effects are neither turned nor mirrored: those go without the two.
   if (angle == 0 && !isFlip) return Raise(Event_CreateEffect, {state, ShortVector(position)}, here);
   Raise(Event_CreateEffect, {state, ShortVector(position), ShortNumber(angle), net::Value(isFlip)}, here);
@@ -635,11 +643,11 @@ void NetworkManager::EventCreateUIDamageInfo(std::uint8_t code, const net::Value
   const std::string color = p.Name(NetworkManager::DamageNumberColors());
   const engine::Vec2 position = p.Vector2();
   if (!p.ok()) return Dropped(code, p.error());
-  ShowUIDamageInfo(uuid, amount, isCrit, color, position);
+  ShowUIDamageInfo(uuid, amount, isCrit, color, position, amount > 0.1f);
 }
 
 void NetworkManager::ShowUIDamageInfo(const std::string& uuid, float amount, bool isCrit, const std::string& color,
-                                      engine::Vec2 position) {
+                                      engine::Vec2 position, bool realDamage) {
   if (!ToolManager::IsRgbHex(color)) return Dropped(Event_CreateUIDamageInfo, "the colour is not #RRGGBB");
   GameObject* entity = UUIDIndex::Of(world()).FindActiveEntity(world(), uuid);
   if (!entity) return;
@@ -650,7 +658,7 @@ void NetworkManager::ShowUIDamageInfo(const std::string& uuid, float amount, boo
   }
   const bool recovery = color == "#b4ee00" || color == "#31B0E5" || color == "#F2C026";
   auto& sinks = BroadcastSinks::Of(world());
-  if (amount > 0.1f && !recovery && sinks.flashWhite)
+  if (realDamage && !recovery && sinks.flashWhite)
     if (GameObject* e = target.Get()) sinks.flashWhite(*e);
 }
 
@@ -715,6 +723,78 @@ void NetworkManager::EventCreateCameraImpulse(std::uint8_t code, const net::Valu
   const engine::Vec3 velocity = p.Vector3();
   if (!p.ok()) return Dropped(code, p.error());
   CameraImpulse(location, radius, shape, time, force, velocity);
+}
+
+// A frame's batch is read whole before any of it plays: one bad entry drops the event.
+void NetworkManager::EventCreateUIDamageInfos(std::uint8_t code, const net::Value& payload) {
+  if (code != Event_CreateUIDamageInfos) return;
+  std::string error;
+  const net::ValueArray* items = EventBatch::Entries(payload, EventBatch::kNumberStride, error);
+  if (!items) return Dropped(code, error);
+  struct Number {
+    std::string uuid;
+    std::int32_t shown = 0;
+    std::int32_t flags = 0;
+    const std::string* color = nullptr;
+    engine::Vec2 position;
+  };
+  std::vector<Number> numbers(items->size() / EventBatch::kNumberStride);
+  for (std::size_t e = 0; e < numbers.size(); ++e) {
+    const net::Value* entry = &(*items)[e * EventBatch::kNumberStride];
+    Number& n = numbers[e];
+    n.uuid = EventPayload::IdentityOfView(*entry[0].TryGet<std::int32_t>());
+    n.shown = *entry[1].TryGet<std::int32_t>();
+    n.flags = *entry[2].TryGet<std::int32_t>();
+    n.color = n.flags >= 0 ? DamageNumberColors().Resolve(net::Value(n.flags / 4)) : nullptr;
+    if (n.shown < 0 || n.shown > EventBatch::kMaxShownAmount || !n.color ||
+        !EventBatch::ReadPlace(entry[3], n.position.x) || !EventBatch::ReadPlace(entry[4], n.position.y))
+      return Dropped(code, fmt::format("entry {}: the amount, colour or place is out of bounds", e));
+  }
+  for (const Number& n : numbers)
+    ShowUIDamageInfo(n.uuid, static_cast<float>(n.shown), (n.flags & 1) != 0, *n.color, n.position, (n.flags & 2) != 0);
+}
+
+void NetworkManager::EventCreateSounds(std::uint8_t code, const net::Value& payload) {
+  if (code != Event_CreateSounds) return;
+  std::string error;
+  const net::ValueArray* items = EventBatch::Entries(payload, EventBatch::kSoundStride, error);
+  if (!items) return Dropped(code, error);
+  const IdNumbers& clips = BroadcastSinks::Of(world()).soundIds;
+  std::vector<std::pair<const std::string*, engine::Vec3>> sounds(items->size() / EventBatch::kSoundStride);
+  for (std::size_t e = 0; e < sounds.size(); ++e) {
+    const net::Value* entry = &(*items)[e * EventBatch::kSoundStride];
+    auto& [clip, at] = sounds[e];
+    clip = clips.Resolve(entry[0]);
+    if (!clip || !EventBatch::ReadPlace(entry[1], at.x) || !EventBatch::ReadPlace(entry[2], at.y))
+      return Dropped(code, fmt::format("entry {}: an unknown clip or a place out of bounds", e));
+  }
+  for (const auto& [clip, at] : sounds) PlaySound(at, *clip);
+}
+
+void NetworkManager::EventCreateEffects(std::uint8_t code, const net::Value& payload) {
+  // Nothing here draws effects, and the names are numbered by what does.
+  if (code != Event_CreateEffects || !BroadcastSinks::Of(world()).showEffect) return;
+  std::string error;
+  const net::ValueArray* items = EventBatch::Entries(payload, EventBatch::kEffectStride, error);
+  if (!items) return Dropped(code, error);
+  const IdNumbers& states = BroadcastSinks::Of(world()).effectStates;
+  struct Effect {
+    const std::string* state = nullptr;
+    engine::Vec3 position;
+    std::int32_t turn = 0;
+  };
+  std::vector<Effect> effects(items->size() / EventBatch::kEffectStride);
+  for (std::size_t e = 0; e < effects.size(); ++e) {
+    const net::Value* entry = &(*items)[e * EventBatch::kEffectStride];
+    Effect& f = effects[e];
+    f.state = states.Resolve(entry[0]);
+    f.turn = *entry[3].TryGet<std::int32_t>();
+    if (!f.state || !EventBatch::ReadPlace(entry[1], f.position.x) || !EventBatch::ReadPlace(entry[2], f.position.y) ||
+        std::fabs(static_cast<double>(f.turn)) > 2 * EventBatch::kMaxAngle * EventBatch::kAngleSteps + 1)
+      return Dropped(code, fmt::format("entry {}: an unknown state, or a place or angle out of bounds", e));
+  }
+  for (const Effect& f : effects)
+    ShowEffect(*f.state, f.position, static_cast<float>(f.turn >> 1) / EventBatch::kAngleSteps, (f.turn & 1) != 0);
 }
 
 void NetworkManager::CameraImpulse(engine::Vec3 location, float radius, std::int32_t shape, float time, float force,

@@ -41,6 +41,10 @@ class NetworkManager : public BoundManager<NetworkManager>, public NetworkObject
   static constexpr std::uint8_t Event_CreateEffect = 3;
   static constexpr std::uint8_t Event_CreateParticle = 4;
   static constexpr std::uint8_t Event_CreateCameraImpulse = 5;
+  /// A frame's damage numbers, sounds and effects played here already, as EventBatch packs them.
+  static constexpr std::uint8_t Event_CreateUIDamageInfos = 6;
+  static constexpr std::uint8_t Event_CreateSounds = 7;
+  static constexpr std::uint8_t Event_CreateEffects = 8;
 
   NetworkServer CurServer = NetworkServer::Offline;
   NetworkSettings settings;
@@ -146,6 +150,9 @@ class NetworkManager : public BoundManager<NetworkManager>, public NetworkObject
   void EventCreateEffect(std::uint8_t code, const engine::net::Value& payload);
   void EventCreateParticle(std::uint8_t code, const engine::net::Value& payload);
   void EventCreateCameraImpulse(std::uint8_t code, const engine::net::Value& payload);
+  void EventCreateUIDamageInfos(std::uint8_t code, const engine::net::Value& payload);
+  void EventCreateSounds(std::uint8_t code, const engine::net::Value& payload);
+  void EventCreateEffects(std::uint8_t code, const engine::net::Value& payload);
 
   // ---- NetworkObjectMaker ----
   engine::GameObject* InstantiatePooled(std::string_view templatePath, engine::Vec3 position) override;
@@ -177,8 +184,9 @@ class NetworkManager : public BoundManager<NetworkManager>, public NetworkObject
   /// to the others only, so that the server never hands it its own event back to play again.
   static NetworkManager* LocalEventReceiver();
   // What the damage-number, sound, effect, particle and camera-impulse events do once read.
+  /// `realDamage`: more than 0.1 of it, which flashes the entity unless the colour is a heal's.
   void ShowUIDamageInfo(const std::string& uuid, float amount, bool isCrit, const std::string& color,
-                        engine::Vec2 position);
+                        engine::Vec2 position, bool realDamage);
   void PlaySound(engine::Vec3 position, const std::string& soundID);
   void ShowEffect(const std::string& effectID, engine::Vec3 position, float angle, bool isFlip);
   void ShowParticle(const std::string& particleID, const std::string& targetUUID, engine::Vec3 position);

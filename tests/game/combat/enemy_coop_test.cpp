@@ -10,6 +10,7 @@
 #include "engine/net/network_view.h"
 #include "engine/physics/rigidbody_2d.h"
 #include "game/combat/entity.h"
+#include "game/combat/entity_state_sync.h"
 #include "game/core/network_manager.h"
 #include "game/core/network_service_access.h"
 #include "game/core/scene_load_manager.h"
@@ -77,6 +78,56 @@ TEST_F(EnemyCoop, MastersWalkerChasesTheGuestWhoseCopyOnlyFollows) {
   host->Do([credits](World&) { EXPECT_EQ(game::SceneDirectorManager::EnemyCredits(), credits + 10); });
   EXPECT_TRUE(guest->TickUntil([this](World&) { return !Walker()->activeSelf(); }, "hidden on the guest"));
   guest->Do([](World&) { EXPECT_EQ(game::SceneDirectorManager::EnemyCredits(), 0) << "refunded once, by the master"; });
+}
+
+// The states the master's enemies owe the guest go with the frame's others as one call on the
+// master's character, and each copy takes its own; a pack that does not unpack is dropped with
+// one line, and one naming an entity the receiver owns changes nothing there.
+TEST_F(EnemyCoop, EnemyStatesGoTogetherOnTheCharacterAndEachCopyTakesItsOwn) {
+  std::vector<std::int32_t> views;
+  host->Do([&](World&) {
+    for (float x : {-6.0f, -4.0f}) {
+      GameObject* walker = NetworkManager::GetNetworkObject("Entity/Enemy/TestWalker");
+      ASSERT_NE(walker, nullptr);
+      walker->Get<physics::Rigidbody2D>().Teleport({x, -0.45f});
+      walker->Get<game::Entity>().Initialize({x, -0.45f, 0});
+      // No regeneration, so that the values set below stand.
+      walker->Get<game::Entity>().groupStats.baseStats.healing = 0;
+      walker->Get<game::Entity>().groupStats.entityStats.healing = 0;
+      views.push_back(walker->Get<net::NetworkView>().viewId());
+    }
+  });
+  ASSERT_EQ(views.size(), 2u);
+  const auto entity = [](std::int32_t view) -> game::Entity* {
+    net::NetworkView* v = game::NetworkServiceOf(*World::Current()).FindView(view);
+    return v ? v->gameObject().TryGet<game::Entity>() : nullptr;
+  };
+  const auto hpOf = [&](std::int32_t view) {
+    const game::Entity* e = entity(view);
+    return e ? e->groupStats.currentStats.hp : -1.0f;
+  };
+  ASSERT_TRUE(guest->TickUntil([&](World&) { return hpOf(views[0]) > 0 && hpOf(views[1]) > 0; }, "both copies"));
+  host->Do([&](World& w) {
+    game::NetworkServiceOf(w).client().ResetTraffic();
+    entity(views[0])->groupStats.currentStats.hp = 3;
+    entity(views[1])->groupStats.currentStats.hp = 4;
+  });
+  ASSERT_TRUE(guest->TickUntil([&](World&) { return hpOf(views[0]) == 3 && hpOf(views[1]) == 4; }, "both changes"));
+  host->Do([&](World& w) {
+    const auto& sent = game::NetworkServiceOf(w).client().sentTraffic();
+    EXPECT_EQ(sent.Call("SyncUpdateEntityStats").messages, 0u);
+    EXPECT_GE(sent.Call("SyncUpdateEntitiesStats").messages, 1u);
+  });
+  guest->Do([&](World&) {
+    net::NetworkView* carrier = NetworkManager::GetMineView();
+    const net::ValueMap hp{{std::string(game::EntityStateSync::FieldKey("hp")), net::Value(1.0f)}};
+    carrier->Send("SyncUpdateEntitiesStats", net::CallTarget::Others,
+                  {net::Value(net::ValueArray{net::Value(views[0]), net::Value(), net::Value(hp), net::Value(net::ValueMap{})})});
+    carrier->Send("SyncUpdateEntitiesStats", net::CallTarget::Others,
+                  {net::Value(net::ValueArray{net::Value(views[0]), net::Value(), net::Value(hp)})});
+  });
+  ASSERT_TRUE(host->TickUntil([&](World&) { return host->log().CountContaining("states from actor") == 1; }, "the malformed pack"));
+  host->Do([&](World&) { EXPECT_EQ(hpOf(views[0]), 3) << "the owner's value stands"; });
 }
 
 }  // namespace

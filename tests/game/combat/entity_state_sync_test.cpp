@@ -67,6 +67,28 @@ TEST(EntityStateSync, ACopyAsksForAFullMessageUntilOneComes) {
   EXPECT_FALSE(fresh.NeedsFull(full, 0.0)) << "a copy whose first message is full has everything";
 }
 
+// A message with nothing to tell stays back until the quiet interval has passed since the last
+// one that went; anything to tell goes at once and starts the interval again.
+TEST(EntityStateSync, AQuietMessageGoesOnlyOnceAQuietInterval) {
+  const ValueMap none;
+  const ValueMap changed{{Key("hp"), Value(3.0f)}};
+  const ValueMap buffs{{"0", Value(engine::net::ValueArray{Value(std::int32_t(1)), Value(std::int32_t(1))})}};
+  struct Step {
+    double time;
+    const ValueMap* stats;
+    const ValueMap* buffs;
+    Value name;
+    bool sends;
+  };
+  const Step steps[] = {{0.0, &none, &none, {}, true},          {0.5, &none, &none, {}, false},
+                        {1.5, &none, &none, {}, false},         {2.0, &none, &none, {}, true},
+                        {2.5, &changed, &none, {}, true},       {3.0, &none, &buffs, {}, true},
+                        {3.5, &none, &none, Value("E"), true},  {4.0, &none, &none, {}, false},
+                        {5.49, &none, &none, {}, false},        {5.5, &none, &none, {}, true}};
+  EntityStateSync sync;
+  for (const Step& s : steps) EXPECT_EQ(sync.Sends(*s.stats, *s.buffs, s.name, s.time), s.sends) << "at " << s.time;
+}
+
 // A copy that hears every message from the first has the owner's stats and buffs after each.
 TEST(EntityStateSync, ACopyThatHearsEveryMessageMatchesTheOwnerAfterEach) {
   combat_test::CombatWorld cw;

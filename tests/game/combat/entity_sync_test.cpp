@@ -9,6 +9,7 @@
 
 #include "engine/net/network_view.h"
 #include "game/combat/combat_types.h"
+#include "game/combat/damage_action_batch.h"
 #include "game/combat/damage_manager.h"
 #include "game/combat/damage_message.h"
 #include "game/combat/entity.h"
@@ -400,6 +401,74 @@ TEST_F(EntitySync, AHitOnTheOtherWorldsEntityIsAppliedThereOnceAndOnlyFromTheAtt
 }  // namespace
 
 namespace {
+
+// The hooks a frame's hits owe an attacker owned elsewhere reach it in one call, each with its
+// own hit's numbers and target; a pack that names a target not the sender's, or does not
+// unpack, is dropped with one line.
+TEST_F(EntitySync, AFramesHooksForAnAttackerElsewhereGoAsOneCall) {
+  // Touched on alice's thread only.
+  std::vector<std::string> hooks, warnings;
+  alice->DoWorld([&](World& w, NetworkService& n) {
+    w.log().AddListener([&warnings](std::string_view m, engine::LogType, std::string_view) { warnings.emplace_back(m); });
+    Entity* e = FindEntity(n, id);
+    auto& recorder = e->gameObject().AddComponent<combat_test::HookRecorder>("Synced", nullptr);
+    recorder.actions[game::BuffHook::OnHit] = [&hooks](game::DamageInfo* hit) {
+      const GameObject* target = hit->target.Get();
+      const auto* view = target ? target->TryGet<NetworkView>() : nullptr;
+      hooks.push_back(fmt::format("{} {} {}", hit->damage, hit->position.x, view ? view->viewId() : 0));
+    };
+    e->gameObject().Get<game::BuffHandler>().AddBuff(
+        game::BuffInfo(game::BuffManager::GetBuffData(combat_test::kRecorderBuff), e->gameObject().handle(), e->gameObject().handle()));
+  });
+  std::int32_t bobsView = 0;
+  std::string bobsId;
+  ASSERT_NO_FATAL_FAILURE(MakeBobsOwn(bobsView, bobsId));
+  alice->DoWorld([&](World&, NetworkService& n) { n.client().ResetTraffic(); });
+  bob->DoWorld([&](World& w, NetworkService& n) {
+    auto& manager = w.CreateObject("DamageManager").AddComponent<game::DamageManager>();
+    GameObject& attacker = n.FindView(id)->gameObject();
+    GameObject& target = n.FindView(bobsView)->gameObject();
+    game::DamageInfo hit(attacker.handle(), target.handle());
+    hit.damageComputeInfo.emplace();
+    for (const float damage : {10.0f, 10.0f, 12.5f}) {
+      hit.damage = damage;
+      hit.position = {damage == 12.5f ? 3.0f : 1.0f, 0, 0};
+      manager.OnDamage(hit, false);
+    }
+  });
+  ASSERT_TRUE(alice->WaitWorld([&](World&, NetworkService&) { return hooks.size() == 3; }));
+  alice->DoWorld([&](World&, NetworkService& n) {
+    const std::string on = " " + std::to_string(bobsView);
+    EXPECT_EQ(hooks, (std::vector<std::string>{"10 1" + on, "10 1" + on, "12.5 3" + on}));
+    EXPECT_EQ(n.client().receivedTraffic().Call("SyncSubmitDamageActions").messages, 1u);
+    EXPECT_EQ(n.client().receivedTraffic().Call("SyncSubmitDamageAction").messages, 0u);
+  });
+  bob->DoWorld([&](World&, NetworkService& n) {
+    NetworkView& view = n.FindView(id)->gameObject().Get<NetworkView>();
+    game::DamageInfo hit(view.gameObject().handle(), n.FindView(bobsView)->gameObject().handle());
+    hit.damage = 7;
+    hit.damageComputeInfo = game::DamageComputeInfo{.isOnDamage = true};
+    const game::DamageActionBatch::Entry own{engine::net::Value(bobsView), std::int32_t(game::BuffHook::OnHit),
+                                              game::WriteDamageMessage(hit)};
+    game::DamageActionBatch::Entry forged = own;
+    forged.target = engine::net::Value(id);  // alice's own entity: not bob's to speak for
+    const std::vector<game::DamageActionBatch::Entry> packs[] = {{forged}, {own, own}};
+    for (const auto& pack : packs)
+      view.Send("SyncSubmitDamageActions", CallTarget::Others,
+                {engine::net::Value(game::DamageActionBatch::Pack(pack, 0, pack.size()))});
+    view.Send("SyncSubmitDamageActions", CallTarget::Others, {engine::net::Value(engine::net::ValueArray(9))});
+  });
+  const auto containing = [&warnings](std::string_view part) {
+    return std::count_if(warnings.begin(), warnings.end(), [part](const std::string& w) { return w.find(part) != w.npos; });
+  };
+  // The malformed pack goes last, and calls arrive in order.
+  ASSERT_TRUE(alice->WaitWorld([&](World&, NetworkService&) { return containing("hooks of") == 1; }));
+  alice->DoWorld([&](World&, NetworkService&) {
+    EXPECT_EQ(hooks.size(), 5u);
+    EXPECT_EQ(hooks.back(), "7 0 " + std::to_string(bobsView));
+    EXPECT_EQ(containing("the target is not the sender's"), 1);
+  });
+}
 
 TEST_F(EntitySync, RewardsReachOnlyTheReceiversOwnerAndComeOnlyFromTheGiversOwner) {
   std::int32_t giverView = 0;

@@ -88,6 +88,11 @@ struct ShotCoop : combat_test::TwoGames {
     return o && o->activeSelf() && near(o->Position().x, at.x) && near(o->Position().y, at.y) &&
            near(o->Position().z, at.z) && o->transform().localScale == Vec3{1, 1, 1};
   }
+  // Effect events this World sent, alone or in a frame's batch.
+  static std::uint64_t EffectEventsSent(World& world) {
+    const auto& sent = game::NetworkServiceOf(world).client().sentTraffic();
+    return sent.Event(NetworkManager::Event_CreateEffect).messages + sent.Event(NetworkManager::Event_CreateEffects).messages;
+  }
   // Whether the test record's "EntityHit" plays within `within` of `at`, from the local pool.
   static bool EntityHitNear(World& world, Vec3 at, float within) {
     for (const auto* effect : world.FindObjectsOfType<game::EffectAutoDestroy>()) {
@@ -289,7 +294,7 @@ TEST_F(ShotCoop, ABulletsRemovalEffectPlaysOnBothWithoutAnEffectEvent) {
     std::int32_t view = 0;
     std::uint64_t effectEvents = 0, shows = 0;
     host->Do([&](World& w) {
-      effectEvents = game::NetworkServiceOf(w).client().sentTraffic().Event(NetworkManager::Event_CreateEffect).messages;
+      effectEvents = EffectEventsSent(w);
       shows = game::NetworkServiceOf(w).client().sentTraffic().Call("SyncShowBullet").messages;
       auto data = RestingBullet();
       data->duration = "0.3";
@@ -310,7 +315,7 @@ TEST_F(ShotCoop, ABulletsRemovalEffectPlaysOnBothWithoutAnEffectEvent) {
     ASSERT_TRUE(guest->TickUntil([&](World& w) { return Hidden(view) && effectAt(w); }, "the bullet hidden and its effect on the guest"));
     host->Do([&](World& w) {
       const auto& sent = game::NetworkServiceOf(w).client().sentTraffic();
-      EXPECT_EQ(sent.Event(NetworkManager::Event_CreateEffect).messages, effectEvents);
+      EXPECT_EQ(EffectEventsSent(w), effectEvents);
       EXPECT_EQ(sent.Call("SyncShowBullet").messages, shows + (c.byLifetime ? 1 : 2));
     });
   }
@@ -322,7 +327,7 @@ TEST_F(ShotCoop, AHitThroughShowsItsEffectOnBothWithoutAnEffectEvent) {
   std::int32_t view = 0;
   std::uint64_t effectEvents = 0;
   host->Do([&](World& w) {
-    effectEvents = game::NetworkServiceOf(w).client().sentTraffic().Event(NetworkManager::Event_CreateEffect).messages;
+    effectEvents = EffectEventsSent(w);
     GameObject* enemy = NetworkManager::GetNetworkObject("Entity/Enemy/TestDummy");
     const Vec3 at = AheadOfMe(4);
     enemy->SetPosition({at.x, at.y - 0.5f, 0});
@@ -342,7 +347,7 @@ TEST_F(ShotCoop, AHitThroughShowsItsEffectOnBothWithoutAnEffectEvent) {
   guest->Do([&](World&) { EXPECT_TRUE(Copy(view)->activeSelf()) << "the copy flies on"; });
   host->Do([&](World& w) {
     EXPECT_TRUE(Copy(view)->Get<game::BulletHandler>().IsLive());
-    EXPECT_EQ(game::NetworkServiceOf(w).client().sentTraffic().Event(NetworkManager::Event_CreateEffect).messages, effectEvents);
+    EXPECT_EQ(EffectEventsSent(w), effectEvents);
   });
 }
 

@@ -143,6 +143,9 @@ TEST_F(EventsTest, OfflineNumbersSoundsAndEffectsActAsThePackedEventDoes) {
 TEST_F(EventsTest, MalformedPayloadsAreDroppedWithOneLine) {
   auto& client = NetworkServiceOf(*world).client();
   const std::string id = MineId();
+  // Clip and state 1 are known, so that only the flaw named makes an entry bad.
+  BroadcastSinks::Of(*world).soundIds.Assign({"Hit"});
+  BroadcastSinks::Of(*world).effectStates.Assign({"Boom"});
   using net::Value;
   using net::ValueArray;
   const std::pair<std::uint8_t, Value> bad[] = {
@@ -161,6 +164,20 @@ TEST_F(EventsTest, MalformedPayloadsAreDroppedWithOneLine) {
       {4, Value(ValueArray{Value("Smoke"), Value(3.5f), Value(net::Vec3{})})},
       {4, Value(ValueArray{Value(999), Value(""), Value(net::Vec3{})})},
       {5, Value(ValueArray{Value(net::Vec3{}), Value(NAN), Value(1), Value(1.0f), Value(1.0f), Value(net::Vec3{})})},
+      // A frame's batches: one bad entry drops the whole event, before any of it plays.
+      {6, Value(ValueArray{Value(1), Value(5), Value(4)})},
+      {6, Value(ValueArray{Value(1), Value(5), Value(4), Value(0), Value(1.0f)})},
+      {6, Value(ValueArray{Value(1), Value(5), Value(4), Value(0), Value(0), Value(1), Value(-5), Value(4), Value(0), Value(0)})},
+      {6, Value(ValueArray{Value(1), Value(5), Value(99 * 4), Value(0), Value(0)})},
+      {6, Value(ValueArray{Value(1), Value(200000000), Value(4), Value(0), Value(0)})},
+      {7, Value(ValueArray{})},
+      {7, Value(ValueArray{Value(1), Value(0), Value(0), Value(999), Value(0), Value(0)})},
+      {7, Value(ValueArray{Value(1), Value(6400001), Value(0)})},
+      {7, Value(ValueArray(3 * 65, Value(1)))},
+      {8, Value(ValueArray{Value(1), Value(0), Value(0)})},
+      {8, Value(ValueArray{Value(1), Value(0), Value(-6400001), Value(0)})},
+      {8, Value(ValueArray{Value(1), Value(0), Value(0), Value(2000000000)})},
+      {8, Value(ValueArray{Value("Boom"), Value(0), Value(0), Value(0)})},
   };
   for (const auto& [code, payload] : bad) {
     log->Clear();

@@ -310,6 +310,88 @@ TEST_F(Coop, TheFiveEventsReachBothClients) {
   host->Do([](World& w) { { auto& s = BroadcastSinks::Of(w); s.flashWhite = {}; s.playSound = {}; s.showEffect = {}; s.showParticle = {}; s.cameraImpulse = {}; } });
 }
 
+// A frame's numbers, sounds and effects named by number reach the guest in one event per kind,
+// and the guest plays what the host played: the same clips, states, texts and flashes at the
+// same places and angles.
+TEST_F(Coop, AFramesNumbersSoundsAndEffectsGoAsOneEventPerKind) {
+  HostAndJoin("batch", "", "");
+  const std::string guestId = guest->Get<std::string>([](World&) { return MineId(); });
+  host->TickUntil([&](World&) { return NetworkManager::GetPlayers().size() == 1; }, "guest on host");
+  guest->TickUntil([&](World&) { return NetworkManager::GetPlayers().size() == 1; }, "host on guest");
+  std::vector<std::string> hostSeen, guestSeen;
+  auto install = [](std::vector<std::string>& seen) {
+    return [&seen](World& w) {
+      auto& s = BroadcastSinks::Of(w);
+      // The numbering the audio and effect managers give their content, the same on both.
+      s.soundIds.Assign({"Hit", "Shot"});
+      s.effectStates.Assign({"Boom", "Spark"});
+      s.flashWhite = [&seen](GameObject& e) { seen.push_back("flash " + e.Get<UUID>().ID()); };
+      s.playSound = [&seen](Vec3 p, const std::string& id) { seen.push_back(fmt::format("sound {} {} {}", id, p.x, p.y)); };
+      s.showEffect = [&seen](const std::string& id, Vec3 p, float a, bool f) {
+        seen.push_back(fmt::format("effect {} {} {} {} {}", id, p.x, p.y, a, f));
+      };
+    };
+  };
+  host->Do(install(hostSeen));
+  guest->Do(install(guestSeen));
+  const auto numberTexts = [](World& w) {
+    std::vector<std::string> texts;
+    for (const UIDamageInfo* n : w.FindObjectsOfType<UIDamageInfo>(true)) texts.push_back(n->text);
+    std::sort(texts.begin(), texts.end());
+    return texts;
+  };
+  const std::vector<std::string> expected{"flash " + guestId,          "flash " + guestId,
+                                          "flash " + guestId,          "sound Hit 1.5 -3.25",
+                                          "sound Shot -40 7.015625",   "sound Hit 0 0",
+                                          "effect Boom 2 3 0 false",   "effect Spark 2 3 -22.5 true",
+                                          "effect Spark 0 0 90 false"};
+  // Each kind keeps its order; the kinds arrive one event after another.
+  const auto byKind = [](const std::vector<std::string>& seen) {
+    std::vector<std::string> sorted;
+    for (const char* kind : {"flash", "sound", "effect"})
+      for (const std::string& line : seen)
+        if (line.starts_with(kind)) sorted.push_back(line);
+    return sorted;
+  };
+  bool heard = false;
+  for (int attempt = 0; attempt < 5 && !heard; ++attempt) {
+    host->Do([&](World&) { hostSeen.clear(); });
+    guest->Do([&](World&) { guestSeen.clear(); });
+    host->Do([&](World& w) {
+      NetworkServiceOf(w).client().ResetTraffic();
+      NetworkManager::SyncCreateSound({1.5f, -3.25f, 0}, "Hit");
+      NetworkManager::SyncCreateSound({-40, 7.015625f, 0}, "Shot");
+      NetworkManager::SyncCreateEffect("Boom", {2, 3, 0}, 0, false);
+      NetworkManager::SyncCreateEffect("Spark", {2, 3, 0}, -22.5f, true);
+      NetworkManager::SyncCreateUIDamageInfo(guestId, 12.7f, true, "#FFFFFF", {1, 1});
+      NetworkManager::SyncCreateUIDamageInfo(guestId, 0.5f, false, "#FFFFFF", {1, 1});  // "Inval", yet a flash
+      NetworkManager::SyncCreateUIDamageInfo(guestId, 30, false, "#b4ee00", {1, 1});    // a heal: no flash
+      NetworkManager::SyncCreateUIDamageInfo(guestId, 3e9f, false, "#FFFFFF", {1, 1});  // "Kill"
+      NetworkManager::SyncCreateEffect("Spark", {0, 0, 0}, 90, false);
+      NetworkManager::SyncCreateSound({0, 0, 0}, "Hit");
+    });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!heard && std::chrono::steady_clock::now() < until) {
+      heard = guest->Get<bool>([&](World&) { return guestSeen.size() >= hostSeen.size(); });
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  ASSERT_TRUE(heard) << "the batch on the guest";
+  guest->TickFor(50);
+  host->Do([&](World& w) {
+    const auto& sent = NetworkServiceOf(w).client().sentTraffic();
+    for (std::uint8_t code : {NetworkManager::Event_CreateUIDamageInfos, NetworkManager::Event_CreateSounds,
+                              NetworkManager::Event_CreateEffects})
+      EXPECT_EQ(sent.Event(code).messages, 1u) << int(code);
+    for (std::uint8_t code = 1; code <= 3; ++code) EXPECT_EQ(sent.Event(code).messages, 0u) << int(code);
+  });
+  EXPECT_EQ(byKind(hostSeen), expected);
+  EXPECT_EQ(byKind(guestSeen), expected);
+  EXPECT_EQ(guest->Get<std::vector<std::string>>(numberTexts), host->Get<std::vector<std::string>>(numberTexts));
+  for (WorldThread* w : {host.get(), guest.get()})
+    w->Do([](World& world) { { auto& s = BroadcastSinks::Of(world); s.flashWhite = {}; s.playSound = {}; s.showEffect = {}; } });
+}
+
 // A sprite effect from one client plays on both, the sender included; a type that names no
 // effect shows nothing anywhere.
 TEST_F(Coop, ASpriteEffectPlaysOnBothClientsTurnedAndMirrored) {
