@@ -9,6 +9,7 @@
 #include "engine/net/network_service.h"
 #include "engine/net/network_view.h"
 #include "engine/net/pose_codec.h"
+#include "engine/physics/physics_service.h"
 #include "engine/physics/rigidbody_2d.h"
 #include "engine/reflect/registry.h"
 
@@ -36,6 +37,22 @@ bool Acceptable(const TransformSample& s) {
 }
 
 Vec3 Lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
+
+// Where a copy following `s` shows it `seconds` on: along its velocity, and when it falls along
+// the curve of `fall`, as the physics integrates it in steps of `step` seconds.
+Vec3 Coasted(const TransformSample& s, float seconds, Vec2 fall, float step) {
+  Vec2 way = s.velocity * seconds;
+  if (s.falls) way += fall * (0.5f * seconds * (seconds + step));
+  return s.position + Vec3(way);
+}
+
+Vec2 CoastedVelocity(const TransformSample& s, float seconds, Vec2 fall) {
+  return s.falls ? s.velocity + fall * seconds : s.velocity;
+}
+
+// Share of a step's gravity by which a body's velocity may differ from it and still fall freely:
+// what float rounding and a light drag leave.
+constexpr float kFallTolerance = 0.05f;
 
 // The short way round, so that 350 to 10 turns by 20 degrees.
 float LerpAngle(float a, float b, float t) {
@@ -74,6 +91,9 @@ float NetworkTransform::CurrentInterval() const {
 }
 
 void NetworkTransform::OnEnable() {
+  // A pooled object taken again starts a new path.
+  lastStepAt_ = -1;
+  falling_ = false;
   if (!watcher) return;
   if (NetworkService* service = world().FindService<NetworkService>()) service->AddWatcher(gameObject().handle());
 }
@@ -117,7 +137,32 @@ void NetworkTransform::Collect(std::vector<TransformSample>& samples) const {
 
 void NetworkTransform::Awake() {
   // Taken before anything else on the object can make a copy's body kinematic.
-  if (auto* body = gameObject().TryGet<physics::Rigidbody2D>()) authoredType_ = body->bodyType;
+  if (auto* body = gameObject().TryGet<physics::Rigidbody2D>()) {
+    authoredType_ = body->bodyType;
+    authoredGravity_ = body->gravityScale;
+  }
+}
+
+Vec2 NetworkTransform::FallAcceleration() const {
+  if (authoredGravity_ == 0) return {};
+  const physics::PhysicsService* physics = physics::PhysicsService::Find(world());
+  return physics == nullptr ? Vec2{} : physics->world().gravity() * authoredGravity_;
+}
+
+void NetworkTransform::TrackFall() {
+  const auto* body = gameObject().TryGet<physics::Rigidbody2D>();
+  const Time& time = world().time();
+  // No step this frame: the body moved no further, and falls as it did.
+  if (body == nullptr || time.fixedTime == lastStepAt_) return;
+  const Vec2 v = body->velocity();
+  const Vec2 fall = FallAcceleration();
+  const float g = fall.Length();
+  const float dt = static_cast<float>(time.fixedTime - lastStepAt_);
+  // The copy coasts in real time: a scaled clock bends the curve, which it cannot know.
+  falling_ = lastStepAt_ >= 0 && g > 0 && body->bodyType == physics::BodyType::Dynamic && time.timeScale == 1 &&
+             std::abs(Vec2::Dot(v - lastVelocity_ - fall * dt, fall) / g) <= kFallTolerance * g * dt;
+  lastVelocity_ = v;
+  lastStepAt_ = time.fixedTime;
 }
 
 void NetworkTransform::FollowOwnership(bool owned) {
@@ -178,19 +223,21 @@ void NetworkTransform::Update() {
   if (!hasState_) return;
   const float age = static_cast<float>(world().time().realtimeSinceStartup - receivedAt_);
   const float span = CurrentInterval();
-  const float t = std::clamp(age / span, 0.0f, 1.0f);
+  const float t = std::clamp(age / interval(), 0.0f, 1.0f);
   Place(from_, to_, t, std::clamp(age, 0.0f, std::max(span, kCoastSeconds)));
 }
 
 void NetworkTransform::Place(const std::vector<TransformSample>& from, const std::vector<TransformSample>& to, float t,
                              float ahead) {
+  const Vec2 fall = ahead > 0 ? FallAcceleration() : Vec2{};
+  const float step = world().time().fixedDeltaTime;
   for (std::size_t i = 0; i < to.size(); ++i) {
     GameObject* part = Part(i);
     if (part == nullptr) continue;
     const TransformSample& a = from[i];
     const TransformSample& b = to[i];
     Transform& tr = part->transform();
-    tr.localPosition = Lerp(a.position, b.position + Vec3(b.velocity * ahead), t);
+    tr.localPosition = Lerp(a.position, Coasted(b, ahead, fall, step), t);
     tr.localRotation = LerpAngle(a.rotation, b.rotation, t);
     // Scale is taken as sent: a turn flips its x sign, which must not shrink through zero.
     tr.localScale = b.scale;
@@ -205,16 +252,20 @@ bool NetworkTransform::CopyFollows(double now, float interval, bool onTick) cons
   const TransformSample& was = sent_[0];
   if (is.scale != was.scale || std::abs(std::remainder(is.rotation - was.rotation, 360.0f)) > 1.0f) return false;
   const float coasted = static_cast<float>(std::min(now - lastSent_, static_cast<double>(kCoastSeconds)));
-  const Vec3 predicted = was.position + Vec3(was.velocity * coasted);
-  const Vec3 off = is.position - predicted;
+  const Vec2 fall = FallAcceleration();
+  const Vec3 off = is.position - Coasted(was, coasted, fall, world().time().fixedDeltaTime);
   const float error = std::hypot(off.x, off.y, off.z);
-  const Vec2 turn = is.velocity - was.velocity;
+  const Vec2 course = CoastedVelocity(was, coasted, fall);
+  const Vec2 turn = is.velocity - course;
+  // A fall that starts or ends bends the copy's way from now on: the sooner it knows, the less
+  // it strays.
+  if (is.falls != was.falls) return false;
   // Off the tick only a sharp check of the sent motion counts (a landing, a stop, a turn back),
   // after which the coasting copy shows the object where it never was. A copy behind a sudden
   // start (a knock-back from rest) still shows a place the object held, and a body pressed
   // against a wall or a crowd reports a speed it does not make: those wait for the tick.
   if (!onTick)
-    return error <= kUrgentError || Length(turn) < kUrgentStop || turn.x * was.velocity.x + turn.y * was.velocity.y >= 0;
+    return error <= kUrgentError || Length(turn) < kUrgentStop || Vec2::Dot(turn, course) >= 0;
   // At the next tick the copy is off by the difference of the velocities too, while it coasts.
   const float drift = std::hypot(turn.x, turn.y) * (coasted < kCoastSeconds ? interval : 0.0f);
   return error <= kTickError && drift <= kTickError;
@@ -243,10 +294,15 @@ void NetworkTransform::LateUpdate() {
   const auto tick = static_cast<std::int64_t>(std::floor(now / interval));
   const bool onTick = tick != lastTick_;
   lastTick_ = tick;
+  TrackFall();
+  // A copy coasting down a fall that ended sinks through the ground: a landing goes at once,
+  // once for each fall sent.
+  const bool landed = !falling_ && !sent_.empty() && sent_[0].falls;
   // Off the tick, no closer than half an interval to the last send: a jostled object sends
   // no faster than twice its rate.
-  if (!onTick && now - lastSent_ < 0.5 * interval) return;
+  if (!onTick && !landed && now - lastSent_ < 0.5 * interval) return;
   Collect(collected_);
+  collected_[0].falls = falling_;
   // A moving copy gets its next pose before its coast would run out at the next tick.
   const bool coastEnds = !sent_.empty() && sent_[0].velocity != Vec2{} && now - lastSent_ + interval > kCoastSeconds;
   const bool due = onTick && (restRepeats_ > 0 || coastEnds || now - lastSent_ >= kRefreshSeconds);

@@ -25,9 +25,13 @@ class NetworkView;
 /// back sharply and leaves the course its copy follows by more than `kUrgentError` (a landing)
 /// goes in that frame's batch, off the tick. A pose that comes to rest goes three times, and
 /// a still object once a second, so that a lost last state is made good and a late joiner is
-/// told. A copy eases from where it shows the object toward each new state over one interval
-/// (a hidden copy, or one the state puts `snapDistance` away, takes it at once), and ignores
-/// states older than the newest it took. The body of a copy is kinematic: the owner's
+/// told. A body in free fall (its velocity gained its template's gravity since the last frame)
+/// says so, and its copy coasts along the same curve; a body that starts or stops falling (a
+/// landing) is sent off the tick, a landing even within half an interval of the last send. A
+/// copy eases from where it shows the object toward each new state over one interval at
+/// `sendRate`, far or near, as a longer glide cuts the corners of its way (a hidden copy, or
+/// one the state puts `snapDistance` away, takes it at once), and ignores states older than
+/// the newest it took. The body of a copy is kinematic: the owner's
 /// simulation moves it, not this client's. Needs the object's NetworkView on the same object.
 class NetworkTransform : public Component {
  public:
@@ -56,7 +60,7 @@ class NetworkTransform : public Component {
   float snapDistance = 0;
   /// Farther than this (world units) from every active watcher, the object goes at
   /// `farSendRate`: nobody looks at it closely. The copy tells it the same way from what it
-  /// shows, so that it eases over the interval the owner sends at. 0: always `sendRate`.
+  /// shows, so that it coasts as long as the owner's sends assume. 0: always `sendRate`.
   float farDistance = 0;
   /// States per second far from every watcher, 1 to 60.
   float farSendRate = 4;
@@ -93,8 +97,14 @@ class NetworkTransform : public Component {
   /// Makes the body kinematic while a copy, and gives it back its authored type when owned.
   void FollowOwnership(bool owned);
   GameObject* Part(std::size_t index) const;
-  /// Sets the poses `t` of the way from `from` to `to` carried `ahead` seconds along its velocity.
+  /// Sets the poses `t` of the way from `from` to `to` carried `ahead` seconds along its velocity
+  /// (and its fall).
   void Place(const std::vector<TransformSample>& from, const std::vector<TransformSample>& to, float t, float ahead);
+  /// The acceleration (units/s²) of the body in free fall: the physics gravity times the
+  /// template's gravity scale; zero without a body.
+  Vec2 FallAcceleration() const;
+  /// On the owner, once a frame: whether the body fell freely over the frame's fixed steps.
+  void TrackFall();
 
   /// Whether the copy, following what was last sent, shows `collected_` closely enough:
   /// children and scale as they went; on a tick within `kTickError` now and at the next tick,
@@ -117,6 +127,11 @@ class NetworkTransform : public Component {
   std::vector<TransformSample> to_;
   bool madeKinematic_ = false;
   physics::BodyType authoredType_ = physics::BodyType::Dynamic;
+  float authoredGravity_ = 0;
+  // The owner's body as of the last frame, to tell a free fall.
+  Vec2 lastVelocity_;
+  double lastStepAt_ = -1;
+  bool falling_ = false;
 };
 
 }  // namespace engine::net

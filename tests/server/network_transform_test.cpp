@@ -343,5 +343,76 @@ TEST_F(TransformStream, OneBatchCarriesEveryMovedViewToItsCopy) {
   }));
 }
 
+// A copy told that its body falls coasts down the same curve as the physics steps it.
+TEST_F(TransformStream, ACopyOfAFallingBodyFollowsTheCurveTheBodyFalls) {
+  bob->DoWorld([&](World& w, NetworkService& n) {
+    GameObject& local = w.Instantiate("Test/Mover");
+    auto& body = local.Get<Rigidbody2D>();
+    body.Teleport({0, 10});
+    body.SetVelocity({1, 0});
+    const TransformSample arm{{0, 1, 0}, {}, 0, {1, 1, 1}};
+    TransformSample falling{{0, 10, 0}, {1, 0}, 0, {1, 1, 1}};
+    falling.falls = true;
+    ASSERT_TRUE(Copy(n).Get<NetworkTransform>().Receive(1, 1u << 30, {falling, arm}));
+    w.Tick(15);
+    EXPECT_LT(local.Position().y, 9.6f) << "the body fell";
+    EXPECT_NEAR(Copy(n).Position().x, local.Position().x, 1e-3f);
+    EXPECT_NEAR(Copy(n).Position().y, local.Position().y, 1e-3f);
+  });
+}
+
+// A body that falls is sent as it starts to fall and a few times on the way, not at every tick;
+// its landing goes in the frame it lands, not at the next tick.
+TEST_F(TransformStream, AFallIsSentRarelyAndItsLandingAtOnce) {
+  assets.Write("Test/Ground.json", R"({"name": "Ground", "components": [{"type": "BoxCollider2D", "fields": {"size": [40, 1]}}]})");
+  assets.Write("Test/Faller.json", R"({"name": "Faller", "components": [{"type": "NetworkView"},
+    {"type": "Rigidbody2D", "fields": {"gravityScale": 4, "fixedRotation": true}},
+    {"type": "BoxCollider2D", "fields": {"size": [1, 1]}},
+    {"type": "NetworkTransform", "fields": {"sendRate": 10}}]})");
+  std::int32_t faller = 0;
+  alice->DoWorld([&](World& w, NetworkService& n) {
+    w.Instantiate("Test/Ground").transform().localPosition = {0, -0.5f, 0};
+    GameObject* o = n.Instantiate("Test/Faller", {0, 0.5f, 0}, 0);
+    ASSERT_NE(o, nullptr);
+    faller = o->Get<NetworkView>().viewId();
+  });
+  ASSERT_TRUE(bob->WaitWorld([&](World&, NetworkService& n) { return n.FindView(faller) != nullptr; }));
+  std::vector<TransformSample> poses;  // on Bob's thread
+  bob->DoWorld([&](World&, NetworkService& n) {
+    n.callbacks().onTransform = [&](std::int32_t view, std::uint32_t, const std::vector<TransformSample>& s, std::int32_t) {
+      if (view == faller) poses.push_back(s.at(0));
+    };
+  });
+  std::vector<Vec3> path;  // the owner's place at each frame from the jump on
+  alice->DoWorld([&](World& w, NetworkService& n) {
+    GameObject& o = n.FindView(faller)->gameObject();
+    w.Tick(30);  // settled on the ground
+    o.Get<Rigidbody2D>().SetVelocity({1, 15});
+    for (int i = 0; i < 60; ++i) {
+      w.Tick(1);
+      path.push_back(o.Position());
+    }
+  });
+  const Vec3 rest = path.back();
+  ASSERT_NEAR(rest.y, 0.5f, 0.05f) << "back on the ground";
+  ASSERT_TRUE(bob->WaitWorld([&](World&, NetworkService&) {
+    return std::any_of(poses.begin(), poses.end(), [&](const TransformSample& p) { return std::abs(p.position.x - rest.x) < 0.05f; });
+  }));
+  bob->DoWorld([&](World&, NetworkService&) {
+    const auto first = std::find_if(poses.begin(), poses.end(), [](const TransformSample& p) { return p.falls; });
+    ASSERT_NE(first, poses.end()) << "the fall was told";
+    const auto landed = std::find_if(first, poses.end(), [](const TransformSample& p) { return !p.falls; });
+    ASSERT_NE(landed, poses.end());
+    // Up and down take 0.76 s: a copy coasting straight would need a pose at each of its seven
+    // ticks.
+    EXPECT_LE(landed - first, 3);
+    const auto frame = std::find_if(path.begin(), path.end(), [&](Vec3 p) { return Near(p, landed->position); });
+    ASSERT_NE(frame, path.end());
+    ASSERT_NE(frame, path.begin());
+    EXPECT_NEAR(frame->y, 0.5f, 0.05f);
+    EXPECT_GT((frame - 1)->y, frame->y + 0.1f) << "sent in the frame it landed";
+  });
+}
+
 }  // namespace
 }  // namespace roomservice::testing
