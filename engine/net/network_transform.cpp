@@ -24,6 +24,10 @@ constexpr float kMaxScale = 1000;
 constexpr float kMaxRotation = 100000;
 // A still object repeats its state this often, so that the copy heals a lost last state.
 constexpr double kRefreshSeconds = 1.0;
+// Frames after a landing in which the copy is held to a tick's precision.
+constexpr int kSettlingFrames = 2;
+// Degrees a copy's part may be turned from its object's before a send makes it good.
+constexpr float kTurnError = 1.0f;
 
 float Length(Vec2 v) { return std::hypot(v.x, v.y); }
 
@@ -48,6 +52,15 @@ Vec3 Coasted(const TransformSample& s, float seconds, Vec2 fall, float step) {
 
 Vec2 CoastedVelocity(const TransformSample& s, float seconds, Vec2 fall) {
   return s.falls ? s.velocity + fall * seconds : s.velocity;
+}
+
+bool TurnedAlike(float a, float b) { return std::abs(std::remainder(a - b, 360.0f)) <= kTurnError; }
+
+// Whether a synced child shown as `was` looks as it does as `is`.
+bool Alike(const TransformSample& is, const TransformSample& was) {
+  const Vec3 d = is.position - was.position;
+  return is.scale == was.scale && TurnedAlike(is.rotation, was.rotation) &&
+         std::hypot(d.x, d.y, d.z) <= NetworkTransform::kTickError;
 }
 
 // Share of a step's gravity by which a body's velocity may differ from it and still fall freely:
@@ -179,7 +192,8 @@ void NetworkTransform::FollowOwnership(bool owned) {
 }
 
 bool NetworkTransform::Receive(std::int32_t sender, std::uint32_t sequence, const std::vector<TransformSample>& samples) {
-  if (samples.size() != children.size() + 1) {
+  const bool rootOnly = samples.size() == 1;
+  if (samples.size() != children.size() + 1 && !rootOnly) {
     LogWarning("[net] dropped a transform state for {}: {} poses, {} expected", gameObject().Path(), samples.size(),
                children.size() + 1);
     return false;
@@ -190,7 +204,12 @@ bool NetworkTransform::Receive(std::int32_t sender, std::uint32_t sequence, cons
   }
   // Unreliable states may come late or twice; the difference tells order across wrap-around.
   if (hasState_ && sender == receivedFrom_ && static_cast<std::int32_t>(sequence - received_) <= 0) return false;
-  to_ = samples;
+  // The root alone: the children stay as the last state put them, or as they are shown.
+  if (!rootOnly || to_.size() != children.size() + 1) {
+    if (rootOnly) Collect(to_);
+    else to_ = samples;
+  }
+  to_[0] = samples[0];
   // A hidden copy is not moved by Update, so what it holds is where it was last shown, perhaps
   // across the map: it takes the state at once, to be shown there, not glide from there.
   bool jump = !isActiveAndEnabled();
@@ -245,12 +264,10 @@ void NetworkTransform::Place(const std::vector<TransformSample>& from, const std
 }
 
 bool NetworkTransform::CopyFollows(double now, float interval, bool onTick) const {
-  if (collected_.size() != sent_.size()) return false;
-  for (std::size_t i = 1; i < collected_.size(); ++i)
-    if (!pose_codec::SameOnWire(collected_[i], sent_[i])) return false;
+  if (!ChildrenFollow()) return false;
   const TransformSample& is = collected_[0];
   const TransformSample& was = sent_[0];
-  if (is.scale != was.scale || std::abs(std::remainder(is.rotation - was.rotation, 360.0f)) > 1.0f) return false;
+  if (is.scale != was.scale || !TurnedAlike(is.rotation, was.rotation)) return false;
   const float coasted = static_cast<float>(std::min(now - lastSent_, static_cast<double>(kCoastSeconds)));
   const Vec2 fall = FallAcceleration();
   const Vec3 off = is.position - Coasted(was, coasted, fall, world().time().fixedDeltaTime);
@@ -271,14 +288,28 @@ bool NetworkTransform::CopyFollows(double now, float interval, bool onTick) cons
   return error <= kTickError && drift <= kTickError;
 }
 
+bool NetworkTransform::ChildrenFollow() const {
+  if (collected_.size() != sent_.size()) return false;
+  for (std::size_t i = 1; i < collected_.size(); ++i)
+    if (!Alike(collected_[i], sent_[i])) return false;
+  return true;
+}
+
 void NetworkTransform::SendCollected(NetworkService& service, std::int32_t viewId, double now) {
   const bool atRest = collected_[0].velocity == Vec2{};
   if (!atRest) restRepeats_ = 0;
   else if (!sent_.empty() && sent_[0].velocity != Vec2{}) restRepeats_ = kRestRepeats;
   else if (restRepeats_ > 0) --restRepeats_;
+  lastSent_ = now;
+  if (collected_.size() > 1 && ChildrenFollow() && now - childrenSent_ < kRefreshSeconds) {
+    rootOnly_.assign(1, collected_[0]);
+    service.QueuePose(viewId, rootOnly_);
+    sent_[0] = collected_[0];
+    return;
+  }
   service.QueuePose(viewId, collected_);
   std::swap(sent_, collected_);
-  lastSent_ = now;
+  childrenSent_ = now;
 }
 
 void NetworkTransform::LateUpdate() {
@@ -296,17 +327,21 @@ void NetworkTransform::LateUpdate() {
   lastTick_ = tick;
   TrackFall();
   // A copy coasting down a fall that ended sinks through the ground: a landing goes at once,
-  // once for each fall sent.
+  // once for each fall sent. The contact takes a frame or two to stop the body, and the
+  // copy then coasts on the speed of the first: those frames are held to a tick's precision.
   const bool landed = !falling_ && !sent_.empty() && sent_[0].falls;
+  const bool settling = settlingFrames_ > 0;
+  if (settling) --settlingFrames_;
   // Off the tick, no closer than half an interval to the last send: a jostled object sends
   // no faster than twice its rate.
-  if (!onTick && !landed && now - lastSent_ < 0.5 * interval) return;
+  if (!onTick && !landed && !settling && now - lastSent_ < 0.5 * interval) return;
   Collect(collected_);
   collected_[0].falls = falling_;
   // A moving copy gets its next pose before its coast would run out at the next tick.
   const bool coastEnds = !sent_.empty() && sent_[0].velocity != Vec2{} && now - lastSent_ + interval > kCoastSeconds;
   const bool due = onTick && (restRepeats_ > 0 || coastEnds || now - lastSent_ >= kRefreshSeconds);
-  if (!due && CopyFollows(now, interval, onTick)) return;
+  if (!due && !landed && CopyFollows(now, interval, onTick || settling)) return;
+  if (landed) settlingFrames_ = kSettlingFrames;
   SendCollected(*service, view->viewId(), now);
 }
 

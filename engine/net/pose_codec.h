@@ -11,15 +11,15 @@
 namespace engine::net {
 
 /// The wire form of a TransformSample, about a quarter of its 36 bytes of floats: a flags
-/// byte, then fixed-point numbers as zigzag varints (positions in 1/256 unit, three bytes each
-/// within 4096 units of the origin; velocities in 1/16 unit a second, which a copy carries on
+/// byte, then fixed-point numbers as zigzag varints (positions in 1/128 unit, two bytes each
+/// within 64 units of the origin and three within 8192; velocities in 1/16 unit a second, which a copy carries on
 /// for half a second at most; the rotation in 1/16 degree: each far below a pixel), each part
 /// that holds its usual value (z 0, no velocity, no rotation, a scale of 1 1 1 or -1 1 1) left
 /// out; a flag tells a body in free fall. A value that is no number travels as such, so that
 /// the receiver refuses it as it would a float.
 namespace pose_codec {
 
-constexpr float kPositionSteps = 256;
+constexpr float kPositionSteps = 128;
 constexpr float kVelocitySteps = 16;
 constexpr float kRotationSteps = 16;
 enum Flags : std::uint8_t {
