@@ -229,6 +229,13 @@ bool NetworkTransform::Receive(std::int32_t sender, std::uint32_t sequence, cons
   return true;
 }
 
+Vec2 NetworkTransform::shownVelocity() const {
+  if (!hasState_ || to_.empty()) return {};
+  const float age = static_cast<float>(world().time().realtimeSinceStartup - receivedAt_);
+  if (age > std::max(CurrentInterval(), kCoastSeconds)) return {};
+  return CoastedVelocity(to_[0], std::max(age, 0.0f), FallAcceleration());
+}
+
 void NetworkTransform::Update() {
   // Alone, the object is ours and this client its only viewer; a copy's state left from a room
   // is still undone below.

@@ -84,6 +84,9 @@ class NetworkTransform : public Component {
   /// Whether this client runs the object: its view is ours or has no id (a local object), or
   /// we are not in a room.
   bool IsOwnedHere() const;
+  /// On a copy, the velocity it is shown moving at: that of the newest state, bent by its fall,
+  /// while it coasts; zero once the coast ran out, before any state, and on the owner.
+  Vec2 shownVelocity() const;
 
   void Awake() override;
   void OnEnable() override;

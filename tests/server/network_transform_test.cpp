@@ -77,6 +77,14 @@ struct TransformStream : ::testing::Test {
   }
 
   GameObject& Copy(NetworkService& n) const { return n.FindView(id)->gameObject(); }
+  /// Takes Bob's pose callback off when it goes: Bob ticks on by himself after the test's
+  /// records are gone. Declare it after them.
+  struct PoseListener {
+    ClientThread& client;
+    ~PoseListener() {
+      client.DoWorld([](World&, NetworkService& n) { n.callbacks().onTransform = {}; });
+    }
+  };
   std::vector<std::string> Drops() {
     std::vector<std::string> out;
     bob->DoWorld([&](World&, NetworkService&) { out = bobDrops; });
@@ -283,6 +291,7 @@ TEST_F(TransformStream, AnObjectFarFromEveryWatcherGoesAtItsFarRateOnBothSides) 
 TEST_F(TransformStream, AMoverOnItsCourseIsSentBeforeItsCopyWouldStrayAndItsStopAtOnce) {
   std::vector<TransformSample> poses;  // on Bob's thread
   std::vector<std::size_t> sizes;  // likewise: the root alone, or with the arm
+  const PoseListener listening{*bob};
   bob->DoWorld([&](World&, NetworkService& n) {
     n.callbacks().onTransform = [&](std::int32_t view, std::uint32_t, const std::vector<TransformSample>& s, std::int32_t) {
       if (view == id && (!poses.empty() || s.at(0).velocity != Vec2{})) {
@@ -405,6 +414,7 @@ TEST_F(TransformStream, AFallIsSentRarelyAndItsLandingAtOnce) {
   });
   ASSERT_TRUE(bob->WaitWorld([&](World&, NetworkService& n) { return n.FindView(faller) != nullptr; }));
   std::vector<TransformSample> poses;  // on Bob's thread
+  const PoseListener listening{*bob};
   bob->DoWorld([&](World&, NetworkService& n) {
     n.callbacks().onTransform = [&](std::int32_t view, std::uint32_t, const std::vector<TransformSample>& s, std::int32_t) {
       if (view == faller) poses.push_back(s.at(0));
