@@ -104,9 +104,10 @@ float NetworkTransform::CurrentInterval() const {
 }
 
 void NetworkTransform::OnEnable() {
-  // A pooled object taken again starts a new path.
+  // A pooled object taken again starts a new path, which its copy learns at once.
   lastStepAt_ = -1;
   falling_ = false;
+  restarted_ = true;
   if (!watcher) return;
   if (NetworkService* service = world().FindService<NetworkService>()) service->AddWatcher(gameObject().handle());
 }
@@ -339,15 +340,21 @@ void NetworkTransform::LateUpdate() {
   const bool landed = !falling_ && !sent_.empty() && sent_[0].falls;
   const bool settling = settlingFrames_ > 0;
   if (settling) --settlingFrames_;
+  // A respawn or a teleport: the copy, perhaps shown already, would stand in the old place
+  // until the tick.
+  const bool restarted = restarted_;
+  restarted_ = false;
+  const Vec3 moved = sent_.empty() ? Vec3{} : gameObject().transform().localPosition - sent_[0].position;
+  const bool jumped = restarted || (snapDistance > 0 && !sent_.empty() && std::hypot(moved.x, moved.y, moved.z) >= snapDistance);
   // Off the tick, no closer than half an interval to the last send: a jostled object sends
   // no faster than twice its rate.
-  if (!onTick && !landed && !settling && now - lastSent_ < 0.5 * interval) return;
+  if (!onTick && !landed && !settling && !jumped && now - lastSent_ < 0.5 * interval) return;
   Collect(collected_);
   collected_[0].falls = falling_;
   // A moving copy gets its next pose before its coast would run out at the next tick.
   const bool coastEnds = !sent_.empty() && sent_[0].velocity != Vec2{} && now - lastSent_ + interval > kCoastSeconds;
   const bool due = onTick && (restRepeats_ > 0 || coastEnds || now - lastSent_ >= kRefreshSeconds);
-  if (!due && !landed && CopyFollows(now, interval, onTick || settling)) return;
+  if (!due && !landed && !jumped && CopyFollows(now, interval, onTick || settling)) return;
   if (landed) settlingFrames_ = kSettlingFrames;
   SendCollected(*service, view->viewId(), now);
 }

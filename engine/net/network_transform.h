@@ -30,7 +30,9 @@ class NetworkView;
 /// told. A body in free fall (its velocity gained its template's gravity since the last frame)
 /// says so, and its copy coasts along the same curve; a body that starts or stops falling (a
 /// landing) is sent off the tick, a landing even within half an interval of the last send, and
-/// again in the next two frames if the contact has not stopped the body as the copy thinks. A
+/// again in the next two frames if the contact has not stopped the body as the copy thinks. An
+/// object enabled again (a pooled one taken) or moved `snapDistance` or more from its sent
+/// pose (a respawn, a teleport) goes at once too. A
 /// copy eases from where it shows the object toward each new state over one interval at
 /// `sendRate`, far or near, as a longer glide cuts the corners of its way (a hidden copy, or
 /// one the state puts `snapDistance` away, takes it at once), and ignores states older than
@@ -144,6 +146,7 @@ class NetworkTransform : public Component {
   double lastStepAt_ = -1;
   bool falling_ = false;
   int settlingFrames_ = 0;  // frames after a landing sent, in which the copy is checked closely
+  bool restarted_ = false;  // enabled since the last frame: sent at once
 };
 
 }  // namespace engine::net
