@@ -127,7 +127,8 @@ void RegisterAnimatorControllerTypes(reflect::Registry& registry) {
       .Field("type", &AnimatorParameter::type)
       .Field("defaultBool", &AnimatorParameter::defaultBool)
       .Field("defaultFloat", &AnimatorParameter::defaultFloat)
-      .Field("defaultInt", &AnimatorParameter::defaultInt);
+      .Field("defaultInt", &AnimatorParameter::defaultInt)
+      .Field("local", &AnimatorParameter::local);
   registry.Record<AnimatorCondition>("AnimatorCondition")
       .Field("parameter", &AnimatorCondition::parameter)
       .Field("mode", &AnimatorCondition::mode)

@@ -22,6 +22,8 @@ struct AnimatorParameter {
   bool defaultBool = false;
   float defaultFloat = 0;
   std::int32_t defaultInt = 0;
+  /// Set by each client from what it shows (a copy from its pose stream), never sent.
+  bool local = false;
 };
 
 /// How a condition reads its parameter: `If`/`IfNot` a bool is set or clear (`If` also a

@@ -140,6 +140,7 @@ bool SpriteAnimator::SetController(std::string_view path) {
     const auto old = std::find_if(parameters_.begin(), parameters_.end(),
                                   [&](const Parameter& o) { return o.name == def.name && o.type == def.type; });
     if (old != parameters_.end()) p = *old;
+    p.local = def.local;
     // Everything goes to the copies at the next send, but a trigger only when it is set.
     p.changed = p.type != Type::Trigger || p.boolValue;
     kept.push_back(std::move(p));
@@ -202,6 +203,10 @@ void SpriteAnimator::ShowFrame(bool always) {
 }
 
 // ---- parameters ----
+
+bool SpriteAnimator::IsLocal(std::string_view name) const {
+  return std::any_of(parameters_.begin(), parameters_.end(), [&](const Parameter& p) { return p.local && p.name == name; });
+}
 
 int SpriteAnimator::ParameterIndex(std::string_view name) const {
   for (std::size_t i = 0; i < parameters_.size(); ++i)
@@ -329,7 +334,7 @@ void SpriteAnimator::SendParameters(float realSeconds) {
   for (std::size_t i = 0; i < parameters_.size(); ++i) {
     Parameter& p = parameters_[i];
     // A trigger goes only when it was set: resending it would fire it again on the copy.
-    if (p.changed || (full && p.type != Type::Trigger)) {
+    if (!p.local && (p.changed || (full && p.type != Type::Trigger))) {
       values.emplace_back(static_cast<std::int32_t>(i));
       switch (p.type) {
         case Type::Bool: values.emplace_back(p.boolValue); break;
@@ -357,6 +362,7 @@ std::string SpriteAnimator::CheckReceived(std::int32_t parameterList, const net:
     if (!index || *index < 0 || static_cast<std::size_t>(*index) >= parameters_.size())
       return "entry " + std::to_string(i / 2) + " names no parameter";
     const Parameter& p = parameters_[static_cast<std::size_t>(*index)];
+    if (p.local) return "\"" + p.name + "\" is set by each client";
     const net::Value& value = values[i + 1];
     bool fits = false;
     switch (p.type) {

@@ -34,8 +34,9 @@ namespace engine::anim {
 /// With `syncParameters`, on an object with a NetworkView, the view's owner sends the
 /// parameters that changed at most 10 times a second, and all of them every 5 s, to the other
 /// clients as "SyncAnimatorParameters": its controller's `parameterListId` and a list of
-/// parameter places in the controller's list, each followed by its value. A copy applies one
-/// only from the view's owner, only for a controller with the same list, and only whole.
+/// parameter places in the controller's list, each followed by its value; those the controller
+/// marks `local` stay out. A copy applies one only from the view's owner, only for a controller
+/// with the same list, and only whole.
 class SpriteAnimator : public Component {
  public:
   /// Seconds of real time between two sends of changed parameters, at least.
@@ -79,6 +80,9 @@ class SpriteAnimator : public Component {
   /// Index of the frame shown now, -1 with no state or no frames.
   int frameIndex() const;
 
+  /// Whether the parameter named `name` is one each client sets itself (`local` in the
+  /// controller); false for none. O(parameters).
+  bool IsLocal(std::string_view name) const;
   /// Index of the parameter named `name`, -1 for none; the index setters skip the lookup.
   int ParameterIndex(std::string_view name) const;
   /// Changes whenever the parameters are laid out anew (a controller is set): an index from
@@ -109,6 +113,8 @@ class SpriteAnimator : public Component {
     std::int32_t intValue = 0;
     /// Changed since the last send (for a trigger: set since then).
     bool changed = false;
+    /// Never sent: see AnimatorParameter::local.
+    bool local = false;
   };
 
   const std::vector<SpriteAnimation>& States() const;

@@ -9,6 +9,7 @@
 #include "engine/net/network_service.h"
 #include "engine/net/network_view.h"
 #include "engine/net/pose_codec.h"
+#include "engine/physics/physics_service.h"
 #include "engine/physics/rigidbody_2d.h"
 #include "engine/reflect/registry.h"
 
@@ -23,6 +24,10 @@ constexpr float kMaxScale = 1000;
 constexpr float kMaxRotation = 100000;
 // A still object repeats its state this often, so that the copy heals a lost last state.
 constexpr double kRefreshSeconds = 1.0;
+// Frames after a landing in which the copy is held to a tick's precision.
+constexpr int kSettlingFrames = 2;
+// Degrees a copy's part may be turned from its object's before a send makes it good.
+constexpr float kTurnError = 1.0f;
 
 float Length(Vec2 v) { return std::hypot(v.x, v.y); }
 
@@ -36,6 +41,31 @@ bool Acceptable(const TransformSample& s) {
 }
 
 Vec3 Lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
+
+// Where a copy following `s` shows it `seconds` on: along its velocity, and when it falls along
+// the curve of `fall`, as the physics integrates it in steps of `step` seconds.
+Vec3 Coasted(const TransformSample& s, float seconds, Vec2 fall, float step) {
+  Vec2 way = s.velocity * seconds;
+  if (s.falls) way += fall * (0.5f * seconds * (seconds + step));
+  return s.position + Vec3(way);
+}
+
+Vec2 CoastedVelocity(const TransformSample& s, float seconds, Vec2 fall) {
+  return s.falls ? s.velocity + fall * seconds : s.velocity;
+}
+
+bool TurnedAlike(float a, float b) { return std::abs(std::remainder(a - b, 360.0f)) <= kTurnError; }
+
+// Whether a synced child shown as `was` looks as it does as `is`.
+bool Alike(const TransformSample& is, const TransformSample& was) {
+  const Vec3 d = is.position - was.position;
+  return is.scale == was.scale && TurnedAlike(is.rotation, was.rotation) &&
+         std::hypot(d.x, d.y, d.z) <= NetworkTransform::kTickError;
+}
+
+// Share of a step's gravity by which a body's velocity may differ from it and still fall freely:
+// what float rounding and a light drag leave.
+constexpr float kFallTolerance = 0.05f;
 
 // The short way round, so that 350 to 10 turns by 20 degrees.
 float LerpAngle(float a, float b, float t) {
@@ -74,6 +104,10 @@ float NetworkTransform::CurrentInterval() const {
 }
 
 void NetworkTransform::OnEnable() {
+  // A pooled object taken again starts a new path, which its copy learns at once.
+  lastStepAt_ = -1;
+  falling_ = false;
+  restarted_ = true;
   if (!watcher) return;
   if (NetworkService* service = world().FindService<NetworkService>()) service->AddWatcher(gameObject().handle());
 }
@@ -117,7 +151,32 @@ void NetworkTransform::Collect(std::vector<TransformSample>& samples) const {
 
 void NetworkTransform::Awake() {
   // Taken before anything else on the object can make a copy's body kinematic.
-  if (auto* body = gameObject().TryGet<physics::Rigidbody2D>()) authoredType_ = body->bodyType;
+  if (auto* body = gameObject().TryGet<physics::Rigidbody2D>()) {
+    authoredType_ = body->bodyType;
+    authoredGravity_ = body->gravityScale;
+  }
+}
+
+Vec2 NetworkTransform::FallAcceleration() const {
+  if (authoredGravity_ == 0) return {};
+  const physics::PhysicsService* physics = physics::PhysicsService::Find(world());
+  return physics == nullptr ? Vec2{} : physics->world().gravity() * authoredGravity_;
+}
+
+void NetworkTransform::TrackFall() {
+  const auto* body = gameObject().TryGet<physics::Rigidbody2D>();
+  const Time& time = world().time();
+  // No step this frame: the body moved no further, and falls as it did.
+  if (body == nullptr || time.fixedTime == lastStepAt_) return;
+  const Vec2 v = body->velocity();
+  const Vec2 fall = FallAcceleration();
+  const float g = fall.Length();
+  const float dt = static_cast<float>(time.fixedTime - lastStepAt_);
+  // The copy coasts in real time: a scaled clock bends the curve, which it cannot know.
+  falling_ = lastStepAt_ >= 0 && g > 0 && body->bodyType == physics::BodyType::Dynamic && time.timeScale == 1 &&
+             std::abs(Vec2::Dot(v - lastVelocity_ - fall * dt, fall) / g) <= kFallTolerance * g * dt;
+  lastVelocity_ = v;
+  lastStepAt_ = time.fixedTime;
 }
 
 void NetworkTransform::FollowOwnership(bool owned) {
@@ -134,7 +193,8 @@ void NetworkTransform::FollowOwnership(bool owned) {
 }
 
 bool NetworkTransform::Receive(std::int32_t sender, std::uint32_t sequence, const std::vector<TransformSample>& samples) {
-  if (samples.size() != children.size() + 1) {
+  const bool rootOnly = samples.size() == 1;
+  if (samples.size() != children.size() + 1 && !rootOnly) {
     LogWarning("[net] dropped a transform state for {}: {} poses, {} expected", gameObject().Path(), samples.size(),
                children.size() + 1);
     return false;
@@ -145,7 +205,12 @@ bool NetworkTransform::Receive(std::int32_t sender, std::uint32_t sequence, cons
   }
   // Unreliable states may come late or twice; the difference tells order across wrap-around.
   if (hasState_ && sender == receivedFrom_ && static_cast<std::int32_t>(sequence - received_) <= 0) return false;
-  to_ = samples;
+  // The root alone: the children stay as the last state put them, or as they are shown.
+  if (!rootOnly || to_.size() != children.size() + 1) {
+    if (rootOnly) Collect(to_);
+    else to_ = samples;
+  }
+  to_[0] = samples[0];
   // A hidden copy is not moved by Update, so what it holds is where it was last shown, perhaps
   // across the map: it takes the state at once, to be shown there, not glide from there.
   bool jump = !isActiveAndEnabled();
@@ -165,6 +230,13 @@ bool NetworkTransform::Receive(std::int32_t sender, std::uint32_t sequence, cons
   return true;
 }
 
+Vec2 NetworkTransform::shownVelocity() const {
+  if (!hasState_ || to_.empty()) return {};
+  const float age = static_cast<float>(world().time().realtimeSinceStartup - receivedAt_);
+  if (age > std::max(CurrentInterval(), kCoastSeconds)) return {};
+  return CoastedVelocity(to_[0], std::max(age, 0.0f), FallAcceleration());
+}
+
 void NetworkTransform::Update() {
   // Alone, the object is ours and this client its only viewer; a copy's state left from a room
   // is still undone below.
@@ -178,19 +250,21 @@ void NetworkTransform::Update() {
   if (!hasState_) return;
   const float age = static_cast<float>(world().time().realtimeSinceStartup - receivedAt_);
   const float span = CurrentInterval();
-  const float t = std::clamp(age / span, 0.0f, 1.0f);
+  const float t = std::clamp(age / interval(), 0.0f, 1.0f);
   Place(from_, to_, t, std::clamp(age, 0.0f, std::max(span, kCoastSeconds)));
 }
 
 void NetworkTransform::Place(const std::vector<TransformSample>& from, const std::vector<TransformSample>& to, float t,
                              float ahead) {
+  const Vec2 fall = ahead > 0 ? FallAcceleration() : Vec2{};
+  const float step = world().time().fixedDeltaTime;
   for (std::size_t i = 0; i < to.size(); ++i) {
     GameObject* part = Part(i);
     if (part == nullptr) continue;
     const TransformSample& a = from[i];
     const TransformSample& b = to[i];
     Transform& tr = part->transform();
-    tr.localPosition = Lerp(a.position, b.position + Vec3(b.velocity * ahead), t);
+    tr.localPosition = Lerp(a.position, Coasted(b, ahead, fall, step), t);
     tr.localRotation = LerpAngle(a.rotation, b.rotation, t);
     // Scale is taken as sent: a turn flips its x sign, which must not shrink through zero.
     tr.localScale = b.scale;
@@ -198,26 +272,35 @@ void NetworkTransform::Place(const std::vector<TransformSample>& from, const std
 }
 
 bool NetworkTransform::CopyFollows(double now, float interval, bool onTick) const {
-  if (collected_.size() != sent_.size()) return false;
-  for (std::size_t i = 1; i < collected_.size(); ++i)
-    if (!pose_codec::SameOnWire(collected_[i], sent_[i])) return false;
+  if (!ChildrenFollow()) return false;
   const TransformSample& is = collected_[0];
   const TransformSample& was = sent_[0];
-  if (is.scale != was.scale || std::abs(std::remainder(is.rotation - was.rotation, 360.0f)) > 1.0f) return false;
+  if (is.scale != was.scale || !TurnedAlike(is.rotation, was.rotation)) return false;
   const float coasted = static_cast<float>(std::min(now - lastSent_, static_cast<double>(kCoastSeconds)));
-  const Vec3 predicted = was.position + Vec3(was.velocity * coasted);
-  const Vec3 off = is.position - predicted;
+  const Vec2 fall = FallAcceleration();
+  const Vec3 off = is.position - Coasted(was, coasted, fall, world().time().fixedDeltaTime);
   const float error = std::hypot(off.x, off.y, off.z);
-  const Vec2 turn = is.velocity - was.velocity;
+  const Vec2 course = CoastedVelocity(was, coasted, fall);
+  const Vec2 turn = is.velocity - course;
+  // A fall that starts or ends bends the copy's way from now on: the sooner it knows, the less
+  // it strays.
+  if (is.falls != was.falls) return false;
   // Off the tick only a sharp check of the sent motion counts (a landing, a stop, a turn back),
   // after which the coasting copy shows the object where it never was. A copy behind a sudden
   // start (a knock-back from rest) still shows a place the object held, and a body pressed
   // against a wall or a crowd reports a speed it does not make: those wait for the tick.
   if (!onTick)
-    return error <= kUrgentError || Length(turn) < kUrgentStop || turn.x * was.velocity.x + turn.y * was.velocity.y >= 0;
+    return error <= kUrgentError || Length(turn) < kUrgentStop || Vec2::Dot(turn, course) >= 0;
   // At the next tick the copy is off by the difference of the velocities too, while it coasts.
   const float drift = std::hypot(turn.x, turn.y) * (coasted < kCoastSeconds ? interval : 0.0f);
   return error <= kTickError && drift <= kTickError;
+}
+
+bool NetworkTransform::ChildrenFollow() const {
+  if (collected_.size() != sent_.size()) return false;
+  for (std::size_t i = 1; i < collected_.size(); ++i)
+    if (!Alike(collected_[i], sent_[i])) return false;
+  return true;
 }
 
 void NetworkTransform::SendCollected(NetworkService& service, std::int32_t viewId, double now) {
@@ -225,9 +308,16 @@ void NetworkTransform::SendCollected(NetworkService& service, std::int32_t viewI
   if (!atRest) restRepeats_ = 0;
   else if (!sent_.empty() && sent_[0].velocity != Vec2{}) restRepeats_ = kRestRepeats;
   else if (restRepeats_ > 0) --restRepeats_;
+  lastSent_ = now;
+  if (collected_.size() > 1 && ChildrenFollow() && now - childrenSent_ < kRefreshSeconds) {
+    rootOnly_.assign(1, collected_[0]);
+    service.QueuePose(viewId, rootOnly_);
+    sent_[0] = collected_[0];
+    return;
+  }
   service.QueuePose(viewId, collected_);
   std::swap(sent_, collected_);
-  lastSent_ = now;
+  childrenSent_ = now;
 }
 
 void NetworkTransform::LateUpdate() {
@@ -243,14 +333,29 @@ void NetworkTransform::LateUpdate() {
   const auto tick = static_cast<std::int64_t>(std::floor(now / interval));
   const bool onTick = tick != lastTick_;
   lastTick_ = tick;
+  TrackFall();
+  // A copy coasting down a fall that ended sinks through the ground: a landing goes at once,
+  // once for each fall sent. The contact takes a frame or two to stop the body, and the
+  // copy then coasts on the speed of the first: those frames are held to a tick's precision.
+  const bool landed = !falling_ && !sent_.empty() && sent_[0].falls;
+  const bool settling = settlingFrames_ > 0;
+  if (settling) --settlingFrames_;
+  // A respawn or a teleport: the copy, perhaps shown already, would stand in the old place
+  // until the tick.
+  const bool restarted = restarted_;
+  restarted_ = false;
+  const Vec3 moved = sent_.empty() ? Vec3{} : gameObject().transform().localPosition - sent_[0].position;
+  const bool jumped = restarted || (snapDistance > 0 && !sent_.empty() && std::hypot(moved.x, moved.y, moved.z) >= snapDistance);
   // Off the tick, no closer than half an interval to the last send: a jostled object sends
   // no faster than twice its rate.
-  if (!onTick && now - lastSent_ < 0.5 * interval) return;
+  if (!onTick && !landed && !settling && !jumped && now - lastSent_ < 0.5 * interval) return;
   Collect(collected_);
+  collected_[0].falls = falling_;
   // A moving copy gets its next pose before its coast would run out at the next tick.
   const bool coastEnds = !sent_.empty() && sent_[0].velocity != Vec2{} && now - lastSent_ + interval > kCoastSeconds;
   const bool due = onTick && (restRepeats_ > 0 || coastEnds || now - lastSent_ >= kRefreshSeconds);
-  if (!due && CopyFollows(now, interval, onTick)) return;
+  if (!due && !landed && !jumped && CopyFollows(now, interval, onTick || settling)) return;
+  if (landed) settlingFrames_ = kSettlingFrames;
   SendCollected(*service, view->viewId(), now);
 }
 

@@ -23,11 +23,20 @@ class NetworkView;
 /// carries on along the sent velocity for `kCoastSeconds`, so an object that keeps its course
 /// is sent again only at the last tick before that runs out. An object that stops or turns
 /// back sharply and leaves the course its copy follows by more than `kUrgentError` (a landing)
-/// goes in that frame's batch, off the tick. A pose that comes to rest goes three times, and
+/// goes in that frame's batch, off the tick. The listed children go with it when one of them
+/// moved (by `kTickError` or a degree) and once a second; otherwise the root goes alone, and the
+/// copy keeps its children as they were. A pose that comes to rest goes three times, and
 /// a still object once a second, so that a lost last state is made good and a late joiner is
-/// told. A copy eases from where it shows the object toward each new state over one interval
-/// (a hidden copy, or one the state puts `snapDistance` away, takes it at once), and ignores
-/// states older than the newest it took. The body of a copy is kinematic: the owner's
+/// told. A body in free fall (its velocity gained its template's gravity since the last frame)
+/// says so, and its copy coasts along the same curve; a body that starts or stops falling (a
+/// landing) is sent off the tick, a landing even within half an interval of the last send, and
+/// again in the next two frames if the contact has not stopped the body as the copy thinks. An
+/// object enabled again (a pooled one taken) or moved `snapDistance` or more from its sent
+/// pose (a respawn, a teleport) goes at once too. A
+/// copy eases from where it shows the object toward each new state over one interval at
+/// `sendRate`, far or near, as a longer glide cuts the corners of its way (a hidden copy, or
+/// one the state puts `snapDistance` away, takes it at once), and ignores states older than
+/// the newest it took. The body of a copy is kinematic: the owner's
 /// simulation moves it, not this client's. Needs the object's NetworkView on the same object.
 class NetworkTransform : public Component {
  public:
@@ -44,7 +53,7 @@ class NetworkTransform : public Component {
   /// World units past which the owner sends at once rather than wait for its tick, when the
   /// object's velocity changed by `kUrgentStop` units a second or more against its sent
   /// motion (a landing, a stop, a turn back).
-  static constexpr float kUrgentError = 1.0f;
+  static constexpr float kUrgentError = 0.4f;
   static constexpr float kUrgentStop = 5.0f;
 
   /// States per second at most, 1 to 60.
@@ -56,7 +65,7 @@ class NetworkTransform : public Component {
   float snapDistance = 0;
   /// Farther than this (world units) from every active watcher, the object goes at
   /// `farSendRate`: nobody looks at it closely. The copy tells it the same way from what it
-  /// shows, so that it eases over the interval the owner sends at. 0: always `sendRate`.
+  /// shows, so that it coasts as long as the owner's sends assume. 0: always `sendRate`.
   float farDistance = 0;
   /// States per second far from every watcher, 1 to 60.
   float farSendRate = 4;
@@ -69,14 +78,17 @@ class NetworkTransform : public Component {
   /// Seconds between two states where the object is now: `interval()`, or that of
   /// `farSendRate` when it is far from every watcher. O(watchers).
   float CurrentInterval() const;
-  /// Takes a state that the view's controller `sender` sent. A state older than the newest
-  /// taken from the same sender is ignored (a new controller numbers its own); one of the
-  /// wrong shape or with a non-finite or out-of-range value is refused with one log line.
-  /// True when taken.
+  /// Takes a state that the view's controller `sender` sent: the root's pose and each listed
+  /// child's, or the root's alone. A state older than the newest taken from the same sender is
+  /// ignored (a new controller numbers its own); one of the wrong shape or with a non-finite
+  /// or out-of-range value is refused with one log line. True when taken.
   bool Receive(std::int32_t sender, std::uint32_t sequence, const std::vector<TransformSample>& samples);
   /// Whether this client runs the object: its view is ours or has no id (a local object), or
   /// we are not in a room.
   bool IsOwnedHere() const;
+  /// On a copy, the velocity it is shown moving at: that of the newest state, bent by its fall,
+  /// while it coasts; zero once the coast ran out, before any state, and on the owner.
+  Vec2 shownVelocity() const;
 
   void Awake() override;
   void OnEnable() override;
@@ -93,21 +105,32 @@ class NetworkTransform : public Component {
   /// Makes the body kinematic while a copy, and gives it back its authored type when owned.
   void FollowOwnership(bool owned);
   GameObject* Part(std::size_t index) const;
-  /// Sets the poses `t` of the way from `from` to `to` carried `ahead` seconds along its velocity.
+  /// Sets the poses `t` of the way from `from` to `to` carried `ahead` seconds along its velocity
+  /// (and its fall).
   void Place(const std::vector<TransformSample>& from, const std::vector<TransformSample>& to, float t, float ahead);
+  /// The acceleration (units/s²) of the body in free fall: the physics gravity times the
+  /// template's gravity scale; zero without a body.
+  Vec2 FallAcceleration() const;
+  /// On the owner, once a frame: whether the body fell freely over the frame's fixed steps.
+  void TrackFall();
 
   /// Whether the copy, following what was last sent, shows `collected_` closely enough:
   /// children and scale as they went; on a tick within `kTickError` now and at the next tick,
   /// `interval` on; off it, not past `kUrgentError` after a sharp stop or turn back.
   bool CopyFollows(double now, float interval, bool onTick) const;
-  /// Queues `collected_` for the frame's batch and keeps it as the sent pose.
+  /// Whether the copy shows the children of `collected_` closely enough as they were last sent.
+  bool ChildrenFollow() const;
+  /// Queues `collected_` for the frame's batch (the root alone when the children follow and
+  /// went within the last second) and keeps it as the sent pose.
   void SendCollected(NetworkService& service, std::int32_t viewId, double now);
 
   double lastSent_ = -1e9;
+  double childrenSent_ = -1e9;
   int restRepeats_ = 0;  // ticks that send a pose that came to rest again
   std::int64_t lastTick_ = -1;
   std::vector<TransformSample> sent_;
   std::vector<TransformSample> collected_;  // reused by every send
+  std::vector<TransformSample> rootOnly_;  // likewise
   // The copy's side: the pose shown when the newest state came, and that state.
   bool hasState_ = false;
   std::int32_t receivedFrom_ = 0;
@@ -117,6 +140,13 @@ class NetworkTransform : public Component {
   std::vector<TransformSample> to_;
   bool madeKinematic_ = false;
   physics::BodyType authoredType_ = physics::BodyType::Dynamic;
+  float authoredGravity_ = 0;
+  // The owner's body as of the last frame, to tell a free fall.
+  Vec2 lastVelocity_;
+  double lastStepAt_ = -1;
+  bool falling_ = false;
+  int settlingFrames_ = 0;  // frames after a landing sent, in which the copy is checked closely
+  bool restarted_ = false;  // enabled since the last frame: sent at once
 };
 
 }  // namespace engine::net

@@ -11,15 +11,15 @@
 namespace engine::net {
 
 /// The wire form of a TransformSample, about a quarter of its 36 bytes of floats: a flags
-/// byte, then fixed-point numbers as zigzag varints (positions in 1/256 unit, three bytes each
-/// within 4096 units of the origin; velocities in 1/16 unit a second, which a copy carries on
+/// byte, then fixed-point numbers as zigzag varints (positions in 1/128 unit, two bytes each
+/// within 64 units of the origin and three within 8192; velocities in 1/16 unit a second, which a copy carries on
 /// for half a second at most; the rotation in 1/16 degree: each far below a pixel), each part
 /// that holds its usual value (z 0, no velocity, no rotation, a scale of 1 1 1 or -1 1 1) left
-/// out. A value that is no number travels as such, so that the receiver refuses it as it would
-/// a float.
+/// out; a flag tells a body in free fall. A value that is no number travels as such, so that
+/// the receiver refuses it as it would a float.
 namespace pose_codec {
 
-constexpr float kPositionSteps = 256;
+constexpr float kPositionSteps = 128;
 constexpr float kVelocitySteps = 16;
 constexpr float kRotationSteps = 16;
 enum Flags : std::uint8_t {
@@ -28,7 +28,8 @@ enum Flags : std::uint8_t {
   kHasRotation = 4,
   kHasScale = 8,  // the scale's three floats follow
   kFacesLeft = 16,  // without kHasScale: -1 1 1
-  kAllFlags = 31,
+  kFalls = 32,
+  kAllFlags = 63,
 };
 constexpr std::int32_t kNotANumber = std::numeric_limits<std::int32_t>::min();
 
@@ -50,6 +51,7 @@ inline void Write(ByteWriter& out, const TransformSample& s) {
   if (s.rotation != 0) flags |= kHasRotation;
   if (s.scale == Vec3{-1, 1, 1}) flags |= kFacesLeft;
   else if (s.scale != Vec3{1, 1, 1}) flags |= kHasScale;
+  if (s.falls) flags |= kFalls;
   out.U8(flags);
   Fixed(out, s.position.x, kPositionSteps);
   Fixed(out, s.position.y, kPositionSteps);
@@ -83,6 +85,7 @@ inline bool Read(ByteReader& in, TransformSample& s) {
   }
   if (flags & kHasRotation) s.rotation = Fixed(in, kRotationSteps);
   if (flags & kFacesLeft) s.scale = {-1, 1, 1};
+  s.falls = (flags & kFalls) != 0;
   if (flags & kHasScale) {
     s.scale.x = in.F32();
     s.scale.y = in.F32();
@@ -99,7 +102,7 @@ inline bool SameOnWire(const TransformSample& a, const TransformSample& b) {
   return same(a.position.x, b.position.x, kPositionSteps) && same(a.position.y, b.position.y, kPositionSteps) &&
          same(a.position.z, b.position.z, kPositionSteps) && same(a.velocity.x, b.velocity.x, kVelocitySteps) &&
          same(a.velocity.y, b.velocity.y, kVelocitySteps) && same(a.rotation, b.rotation, kRotationSteps) &&
-         a.scale == b.scale;
+         a.scale == b.scale && a.falls == b.falls;
 }
 
 }  // namespace pose_codec

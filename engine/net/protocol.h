@@ -566,18 +566,22 @@ struct MoveToShard {
 };
 
 /// The pose of one object of a transform stream: local position, velocity (zero for the
-/// listed children), rotation about z in degrees and local scale.
+/// listed children), rotation about z in degrees and local scale. `falls`: the body is in free
+/// fall, its velocity gaining its template's gravity every step, so that a copy coasts along
+/// the same curve.
 struct TransformSample {
   Vec3 position;
   Vec2 velocity;
   float rotation = 0;
   Vec3 scale{1, 1, 1};
+  bool falls = false;
   template <class S, class F>
   static void Visit(S& s, F& f) {
     f("position", s.position);
     f("velocity", s.velocity);
     f("rotation", s.rotation);
     f("scale", s.scale);
+    f("falls", s.falls);
   }
   bool operator==(const TransformSample&) const = default;
 };

@@ -25,7 +25,8 @@ class EnemyAnimationDriver : public engine::Component {
  protected:
   virtual void Drive(engine::anim::SpriteAnimator& animator, const engine::GameObject& root) = 0;
 
-  /// "Is Move": the horizontal speed of the root's body is at least 0.1 either way.
+  /// "Is Move": the horizontal speed of the root's body (on a copy, the speed its pose stream
+  /// shows) is at least 0.1 either way.
   void SetIsMove(engine::anim::SpriteAnimator& animator, const engine::GameObject& root);
   /// "Action Speed": the final actionSpeed of the root's Entity.
   void SetActionSpeed(engine::anim::SpriteAnimator& animator, const engine::GameObject& root);

@@ -230,5 +230,37 @@ TEST_F(AnimatorSync, AMalformedListChangesNothingOnTheCopy) {
   });
 }
 
+// A parameter the controller marks local is set by each client from what it shows: the owner
+// never sends it, not even in its full sends, and a copy refuses it from a peer.
+TEST_F(AnimatorSync, ALocalParameterStaysWithEachClient) {
+  assets.Write("Animation/Strider.json", R"({"parameters": [{"name": "Is Move", "type": "Bool", "local": true},
+    {"name": "Is Jump", "type": "Bool"}], "states": [{"name": "Idle", "frames": [{}]}], "defaultState": "Idle"})");
+  assets.Write("Test/Strider.json", R"({"name": "Strider", "components": [{"type": "NetworkView"},
+    {"type": "SpriteAnimator", "fields": {"controller": "Animation/Strider", "syncParameters": true}}]})");
+  std::int32_t strider = 0, list = 0;
+  alice->DoWorld([&](World& w, NetworkService& n) {
+    engine::GameObject* o = n.Instantiate("Test/Strider", {}, 0);
+    ASSERT_NE(o, nullptr);
+    strider = o->Get<NetworkView>().viewId();
+    list = engine::anim::AnimatorControllers::Of(w).Load("Animation/Strider")->parameterListId();
+  });
+  const auto copy = [&](NetworkService& n) -> SpriteAnimator& { return n.FindView(strider)->gameObject().Get<SpriteAnimator>(); };
+  ASSERT_TRUE(bob->WaitWorld([&](World&, NetworkService& n) { return n.FindView(strider) != nullptr; }));
+  alice->DoWorld([&](World& w, NetworkService& n) {
+    copy(n).SetBool("Is Move", true);
+    copy(n).SetBool("Is Jump", true);
+    w.Tick(260);  // past a full send
+    n.FindView(strider)->RPC("SyncAnimatorParameters", CallTarget::Others, list, ValueArray{0, true});
+  });
+  ASSERT_TRUE(bob->WaitWorld([&](World&, NetworkService&) { return !bobLog.empty(); }));
+  bob->DoWorld([&](World&, NetworkService& n) {
+    EXPECT_TRUE(copy(n).GetBool("Is Jump"));
+    EXPECT_FALSE(copy(n).GetBool("Is Move"));
+    EXPECT_TRUE(copy(n).IsLocal("Is Move"));
+    EXPECT_EQ(bobLog, (std::vector<std::string>{
+                          "[anim] dropped parameters of Strider(Clone) from actor 1: \"Is Move\" is set by each client"}));
+  });
+}
+
 }  // namespace
 }  // namespace roomservice::testing

@@ -77,6 +77,14 @@ struct TransformStream : ::testing::Test {
   }
 
   GameObject& Copy(NetworkService& n) const { return n.FindView(id)->gameObject(); }
+  /// Takes Bob's pose callback off when it goes: Bob ticks on by himself after the test's
+  /// records are gone. Declare it after them.
+  struct PoseListener {
+    ClientThread& client;
+    ~PoseListener() {
+      client.DoWorld([](World&, NetworkService& n) { n.callbacks().onTransform = {}; });
+    }
+  };
   std::vector<std::string> Drops() {
     std::vector<std::string> out;
     bob->DoWorld([&](World&, NetworkService&) { out = bobDrops; });
@@ -192,7 +200,7 @@ TEST_F(TransformStream, BadStatesAreRefusedWithOneLineEach) {
       {"a position far off any map", {{{1e9f, 0, 0}, {}, 0, {1, 1, 1}}, arm}},
       {"a huge scale", {{{0, 0, 0}, {}, 0, {1e6f, 1, 1}}, arm}},
       {"a rotation that is no number", {{{0, 0, 0}, {}, nan, {1, 1, 1}}, arm}},
-      {"the arm missing", {{{0, 0, 0}, {}, 0, {1, 1, 1}}}},
+      {"a pose too many", {{{0, 0, 0}, {}, 0, {1, 1, 1}}, arm, arm}},
   };
   std::uint32_t sequence = 1u << 30;
   for (const auto& c : cases) {
@@ -282,9 +290,14 @@ TEST_F(TransformStream, AnObjectFarFromEveryWatcherGoesAtItsFarRateOnBothSides) 
 // lost on the way is made good at once. All in one task: between tasks the owner ticks on by itself.
 TEST_F(TransformStream, AMoverOnItsCourseIsSentBeforeItsCopyWouldStrayAndItsStopAtOnce) {
   std::vector<TransformSample> poses;  // on Bob's thread
+  std::vector<std::size_t> sizes;  // likewise: the root alone, or with the arm
+  const PoseListener listening{*bob};
   bob->DoWorld([&](World&, NetworkService& n) {
     n.callbacks().onTransform = [&](std::int32_t view, std::uint32_t, const std::vector<TransformSample>& s, std::int32_t) {
-      if (view == id && (!poses.empty() || s.at(0).velocity != Vec2{})) poses.push_back(s.at(0));
+      if (view == id && (!poses.empty() || s.at(0).velocity != Vec2{})) {
+        poses.push_back(s.at(0));
+        sizes.push_back(s.size());
+      }
     };
   });
   const Vec3 moved{-4, 6, 0};
@@ -306,6 +319,11 @@ TEST_F(TransformStream, AMoverOnItsCourseIsSentBeforeItsCopyWouldStrayAndItsStop
     const auto onCourse = resting - poses.begin();
     EXPECT_GE(onCourse, 3);
     EXPECT_LE(onCourse, 6) << "one each half second, not forty";
+    // The arm never moved: it goes with the first and then once a second.
+    const auto withArm = std::count(sizes.begin(), sizes.begin() + onCourse, 2);
+    EXPECT_GE(withArm, 1);
+    EXPECT_LE(withArm, 3);
+    EXPECT_GE(std::count(sizes.begin(), sizes.begin() + onCourse, 1), 1);
     const auto away = std::find_if(resting, poses.end(), [&](const TransformSample& p) { return Near(p.position, moved); });
     ASSERT_EQ(away - resting, 1 + NetworkTransform::kRestRepeats) << "the pose at rest, and its repeats";
     for (auto p = resting; p != away; ++p) EXPECT_TRUE(Near(p->position, stop));
@@ -341,6 +359,99 @@ TEST_F(TransformStream, OneBatchCarriesEveryMovedViewToItsCopy) {
       if (!Near(n.FindView(ids[i])->gameObject().Position(), {float(i) + 2, 5, 0})) return false;
     return std::any_of(bySequence.begin(), bySequence.end(), [&](const auto& s) { return s.second.size() == ids.size(); });
   }));
+}
+
+// A state of the root alone leaves the copy's children as the last full state put them.
+TEST_F(TransformStream, AStateOfTheRootAloneKeepsTheCopysChildren) {
+  bob->DoWorld([&](World& w, NetworkService& n) {
+    GameObject& copy = Copy(n);
+    auto& stream = copy.Get<NetworkTransform>();
+    ASSERT_TRUE(stream.Receive(1, 1u << 30, {{{2, 3, 0}, {}, 0, {1, 1, 1}}, {{0, 1, 0}, {}, 30, {1, 1, 1}}}));
+    w.Tick(5);
+    ASSERT_TRUE(stream.Receive(1, (1u << 30) + 1, {{{4, 3, 0}, {}, 0, {-1, 1, 1}}}));
+    w.Tick(5);
+    EXPECT_TRUE(Near(copy.Position(), {4, 3, 0})) << copy.Position().x;
+    EXPECT_EQ(copy.transform().localScale.x, -1);
+    EXPECT_FLOAT_EQ(copy.FindChild("Arm")->transform().localRotation, 30);
+  });
+  EXPECT_TRUE(Drops().empty());
+}
+
+// A copy told that its body falls coasts down the same curve as the physics steps it.
+TEST_F(TransformStream, ACopyOfAFallingBodyFollowsTheCurveTheBodyFalls) {
+  bob->DoWorld([&](World& w, NetworkService& n) {
+    GameObject& local = w.Instantiate("Test/Mover");
+    auto& body = local.Get<Rigidbody2D>();
+    body.Teleport({0, 10});
+    body.SetVelocity({1, 0});
+    const TransformSample arm{{0, 1, 0}, {}, 0, {1, 1, 1}};
+    TransformSample falling{{0, 10, 0}, {1, 0}, 0, {1, 1, 1}};
+    falling.falls = true;
+    ASSERT_TRUE(Copy(n).Get<NetworkTransform>().Receive(1, 1u << 30, {falling, arm}));
+    w.Tick(15);
+    EXPECT_LT(local.Position().y, 9.6f) << "the body fell";
+    EXPECT_NEAR(Copy(n).Position().x, local.Position().x, 1e-3f);
+    EXPECT_NEAR(Copy(n).Position().y, local.Position().y, 1e-3f);
+  });
+}
+
+// A body that falls is sent as it starts to fall and a few times on the way, not at every tick;
+// its landing goes in the frame it lands, not at the next tick.
+TEST_F(TransformStream, AFallIsSentRarelyAndItsLandingAtOnce) {
+  // Without friction the faller slides on after it lands, so that its place tells the frame.
+  assets.Write("Test/Ground.json", R"({"name": "Ground", "components": [{"type": "BoxCollider2D",
+    "fields": {"size": [40, 1], "sharedMaterial": {"friction": 0}}}]})");
+  assets.Write("Test/Faller.json", R"({"name": "Faller", "components": [{"type": "NetworkView"},
+    {"type": "Rigidbody2D", "fields": {"gravityScale": 4, "fixedRotation": true}},
+    {"type": "BoxCollider2D", "fields": {"size": [1, 1], "sharedMaterial": {"friction": 0}}},
+    {"type": "NetworkTransform", "fields": {"sendRate": 10}}]})");
+  std::int32_t faller = 0;
+  alice->DoWorld([&](World& w, NetworkService& n) {
+    w.Instantiate("Test/Ground").transform().localPosition = {0, -0.5f, 0};
+    GameObject* o = n.Instantiate("Test/Faller", {0, 0.5f, 0}, 0);
+    ASSERT_NE(o, nullptr);
+    faller = o->Get<NetworkView>().viewId();
+  });
+  ASSERT_TRUE(bob->WaitWorld([&](World&, NetworkService& n) { return n.FindView(faller) != nullptr; }));
+  std::vector<TransformSample> poses;  // on Bob's thread
+  const PoseListener listening{*bob};
+  bob->DoWorld([&](World&, NetworkService& n) {
+    n.callbacks().onTransform = [&](std::int32_t view, std::uint32_t, const std::vector<TransformSample>& s, std::int32_t) {
+      if (view == faller) poses.push_back(s.at(0));
+    };
+  });
+  std::vector<Vec3> path;  // the owner's place at each frame from the jump on
+  alice->DoWorld([&](World& w, NetworkService& n) {
+    GameObject& o = n.FindView(faller)->gameObject();
+    w.Tick(30);  // settled on the ground
+    o.Get<Rigidbody2D>().SetVelocity({1, 15});
+    for (int i = 0; i < 60; ++i) {
+      w.Tick(1);
+      path.push_back(o.Position());
+    }
+  });
+  const Vec3 rest = path.back();
+  ASSERT_NEAR(rest.y, 0.5f, 0.05f) << "back on the ground";
+  const auto firstFalling = [&] {
+    return std::find_if(poses.begin(), poses.end(), [](const TransformSample& p) { return p.falls; });
+  };
+  const auto landing = [&] {
+    return std::find_if(firstFalling(), poses.end(), [](const TransformSample& p) { return !p.falls; });
+  };
+  ASSERT_TRUE(bob->WaitWorld([&](World&, NetworkService&) { return landing() != poses.end(); }));
+  bob->DoWorld([&](World&, NetworkService&) {
+    const auto landed = landing();
+    // Up and down take 0.76 s: a copy coasting straight would need a pose at each of its seven
+    // ticks.
+    EXPECT_LE(landed - firstFalling(), 3);
+    // Within the wire's fixed-point step.
+    const auto frame = std::find_if(path.begin(), path.end(), [&](Vec3 p) {
+      return std::abs(p.x - landed->position.x) < 0.01f && std::abs(p.y - landed->position.y) < 0.01f;
+    });
+    ASSERT_NE(frame, path.end());
+    const auto down = std::find_if(path.begin(), path.end(), [&](Vec3 p) { return std::abs(p.y - rest.y) < 0.01f; });
+    EXPECT_EQ(frame - path.begin(), down - path.begin()) << "sent in the frame it landed";
+  });
 }
 
 }  // namespace

@@ -31,9 +31,9 @@ int gSeconds = 60;
 int gEnemies = 150;
 int gShots = -1;  // the reference fight's own share per World
 
-// The server's queues and pools take about 15 s of the fight's traffic to reach their working
-// size (measured: 28 MB at 5 s, 32 MB from 15 s on, the same at 150 s); the clients' by 5 s.
-constexpr int kWarmUpSeconds = 15;
+// The server's queues and pools take about 25 s of the fight's traffic to reach their working
+// size (measured: 29 MB at 15 s, 32.5 MB from 25 s on); the clients' by 5 s.
+constexpr int kWarmUpSeconds = 25;
 constexpr double kMemoryTolerance = 0.10;
 // Calls, events and states a second per peer that the server lets through: the reference
 // fight's master needs more than the default.

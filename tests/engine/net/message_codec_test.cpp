@@ -163,8 +163,9 @@ TEST(MessageCodec, PosesTravelInFixedPointWithinHalfAStep) {
     std::size_t mostBytes;
   } cases[] = {
       {"still, facing right", {{1069.37f, 2.01f, 0}, {}, 0, {1, 1, 1}}, 6},
-      {"running left", {{-1140.45f, 32.6f, 0}, {-6.3f, -0.25f}, 0, {-1, 1, 1}}, 10},
+      {"running left", {{-1140.45f, 32.6f, 0}, {-6.3f, -0.25f}, 0, {-1, 1, 1}}, 9},
       {"every part", {{3.3f, -7.1f, 0.5f}, {1e3f, -2}, 359.9f, {0.5f, 2, 1}}, 32},
+      {"falling", {{1069.37f, 20.5f, 0}, {4, -30.2f}, 0, {1, 1, 1}, true}, 10},
   };
   for (const auto& c : cases) {
     const std::vector<TransformSample> one{c.sample};
@@ -179,6 +180,7 @@ TEST(MessageCodec, PosesTravelInFixedPointWithinHalfAStep) {
     EXPECT_NEAR(got.velocity.y, c.sample.velocity.y, 0.5f / pose_codec::kVelocitySteps) << c.what;
     EXPECT_NEAR(got.rotation, c.sample.rotation, 0.5f / pose_codec::kRotationSteps) << c.what;
     EXPECT_EQ(got.scale, c.sample.scale) << c.what;
+    EXPECT_EQ(got.falls, c.sample.falls) << c.what;
   }
   const TransformSample bad{{nan, 0, 0}, {0, std::numeric_limits<float>::infinity()}, 0, {1, 1, 1}};
   const TransformSample got = RoundTrip<ClientMessages>(TransformState{1, {{5, {bad}}}}).views.at(0).samples.at(0);
