@@ -11,7 +11,7 @@
 namespace engine::net {
 
 /// Bumped whenever a message's fields change; a client of another version is refused.
-constexpr std::uint32_t kProtocolVersion = 8;
+constexpr std::uint32_t kProtocolVersion = 9;
 
 /// ENet channels: everything but events and transform states goes reliable and ordered on 0;
 /// those two go unreliable on 1.
