@@ -79,6 +79,8 @@ class Collider2D : public Component {
   Vec2 ownPosition_;
   float ownRotation_ = 0;
   bool registered_ = false;
+  // Its slot in PhysicsService's collider list while registered.
+  std::size_t registryIndex_ = 0;
   // Disabled, with its pieces kept out of the world for the next enable (see PhysicsService::Park).
   bool parked_ = false;
 };

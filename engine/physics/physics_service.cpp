@@ -115,13 +115,17 @@ void PhysicsService::Register(Rigidbody2D& body) {
 void PhysicsService::Register(Collider2D& collider) {
   if (collider.registered_) return;
   collider.registered_ = true;
+  collider.registryIndex_ = colliders_.size();
   colliders_.push_back(collider.HandleAs<Collider2D>());
 }
 
 void PhysicsService::Unregister(Collider2D& collider) {
   if (!collider.registered_) return;
   collider.registered_ = false;
-  std::erase(colliders_, collider.HandleAs<Collider2D>());
+  // The slot is emptied, not erased: the list keeps its order (colliders are placed in it, which
+  // decides the order of re-made world-side ids) and SyncTransforms closes the gaps.
+  const std::size_t i = collider.registryIndex_;
+  if (i < colliders_.size() && colliders_[i] == collider.HandleAs<Collider2D>()) colliders_[i] = {};
 }
 
 void PhysicsService::Attach(Collider2D& c) {
@@ -347,7 +351,9 @@ void PhysicsService::SyncTransforms() {
   colliders.clear();
   kept = 0;
   for (std::size_t i = 0; i < colliders_.size(); ++i) {
-    if (!colliders_[i].Get()) continue;
+    Collider2D* c = colliders_[i].Get();
+    if (!c) continue;
+    c->registryIndex_ = kept;
     colliders_[kept++] = colliders_[i];
     colliders.push_back(colliders_[i]);
   }

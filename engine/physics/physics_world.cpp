@@ -138,6 +138,12 @@ bool BuildShapes(const ColliderDef& def, Add&& add) {
   return true;
 }
 
+// The fields a collider's fixtures are built from.
+bool SameFixtures(const ColliderDef& a, const ColliderDef& b) {
+  return a.shape == b.shape && a.offset == b.offset && a.scale == b.scale && a.isTrigger == b.isTrigger &&
+         a.material == b.material && a.density == b.density && a.layer == b.layer;
+}
+
 // Collects every fixture a ray crosses into a kept buffer of `Hit {fixture, point, normal,
 // fraction}`.
 template <class Hit>
@@ -679,7 +685,17 @@ ColliderId PhysicsWorld::AddCollider(BodyId body, const ColliderDef& def) {
 bool PhysicsWorld::RenewCollider(ColliderId id, const ColliderDef& def) {
   assert(!world_->IsLocked());
   ColliderRecord* c = Collider(id);
-  if (!c || !BuildShapes(def, [](const b2Shape&) {})) return false;
+  if (!c) return false;
+  if (BodyRecord* b = Body(c->body); b && b->queryOnly && !c->def.enabled && !c->fixtures.empty() &&
+                                     SameFixtures(c->def, def)) {
+    // A disabled query-only collider kept its fixtures (see SetColliderEnabled): taken again
+    // with the same geometry, it only needs its query proxies back.
+    c->def = def;
+    c->serial = nextSerial_++;
+    if (c->def.enabled && HasProxies(*b)) AddProxies(*c);
+    return true;
+  }
+  if (!BuildShapes(def, [](const b2Shape&) {})) return false;
   CountCollider(*c, -1);
   c->def = def;
   CountCollider(*c, 1);
@@ -737,7 +753,7 @@ void PhysicsWorld::BuildFixtures(ColliderId id) {
 
 void PhysicsWorld::AddProxies(ColliderRecord& c) {
   BodyRecord* b = Body(c.body);
-  if (!b || !c.proxies.empty()) return;
+  if (!b || !c.def.enabled || !c.proxies.empty()) return;
   const b2Rot turn(b->rotation * kDegToRad);
   for (b2Fixture* f : c.fixtures) {
     BodyRecord::Proxy p;
@@ -924,6 +940,17 @@ void PhysicsWorld::SetColliderEnabled(ColliderId id, bool enabled) {
   ColliderRecord* c = Collider(id);
   if (!c || c->def.enabled == enabled) return;
   c->def.enabled = enabled;
+  BodyRecord* b = Body(c->body);
+  if (b && b->queryOnly && (!enabled || !c->fixtures.empty())) {
+    // A query-only body's fixtures are only the storage of its shapes, outside the simulation:
+    // disabling takes just the query proxies away, so pooled shots parked and taken again keep
+    // their fixtures.
+    if (!enabled)
+      RemoveProxies(*c);
+    else if (HasProxies(*b))
+      AddProxies(*c);
+    return;
+  }
   BuildFixtures(id);
 }
 
@@ -1495,7 +1522,7 @@ std::optional<QueryHit> PhysicsWorld::OverlapPoint(Vec2 point, const QueryFilter
 
 std::optional<Vec2> PhysicsWorld::ClosestPoint(ColliderId id, Vec2 point) const {
   const ColliderRecord* c = Collider(id);
-  if (!c) return std::nullopt;
+  if (!c || !c->def.enabled) return std::nullopt;
   std::optional<Vec2> best;
   float bestDistance = 0;
   for (const b2Fixture* f : c->fixtures) {

@@ -417,6 +417,32 @@ TEST_F(PhysicsServiceTest, AParkedShotTakenAgainIsFoundWhereItIsNowAndSortsAsNew
   EXPECT_TRUE(NamesAt({4, 0}, 0.6f).empty());
 }
 
+TEST_F(PhysicsServiceTest, AParkedShotAnswersNothingAndIsTakenAgainWithWhatChangedMeanwhile) {
+  GameObject& a = Shot(world, "A", {0, 0});
+  world.Tick();
+  CircleCollider2D& circle = a.Get<CircleCollider2D>();
+  Rigidbody2D& rb = a.Get<Rigidbody2D>();
+  circle.SetEnabled(false);
+  EXPECT_EQ(circle.ClosestPoint({3, 0}), (Vec2{3, 0})) << "a parked shot has no surface";
+  // Its body comes back before its collider does: the parked piece must stay out meanwhile.
+  rb.SetEnabled(false);
+  rb.SetEnabled(true);
+  EXPECT_TRUE(NamesAt({0, 0}, 0.1f).empty());
+
+  circle.SetRadius(2.0f);  // readied bigger while parked
+  circle.SetEnabled(true);
+  EXPECT_EQ(NamesAt({1.5f, 0}, 0.1f), (std::vector<std::string>{"A"}));
+  EXPECT_NEAR(circle.ClosestPoint({3, 0}).x, 2.0f, 1e-4f);
+
+  // Parked and taken again unchanged, it answers as it did before.
+  a.SetActive(false);
+  a.SetActive(true);
+  EXPECT_EQ(NamesAt({1.5f, 0}, 0.1f), (std::vector<std::string>{"A"}));
+  rb.Teleport({5, 0});
+  EXPECT_EQ(NamesAt({6.5f, 0}, 0.1f), (std::vector<std::string>{"A"}));
+  EXPECT_TRUE(NamesAt({1.5f, 0}, 0.1f).empty());
+}
+
 TEST_F(PhysicsServiceTest, AParkedTriggerTakenAgainTouchesAsNew) {
   Floor();
   GameObject& p = Player({0, 0.5f});
