@@ -183,7 +183,9 @@ void Entity::Initialize([[maybe_unused]] engine::Vec3 position) {
   if (items) items->StartUpdateItemBuff();
   if (engine::GameObject* ui = gameObject().FindChild("UI"))
     if (auto* bar = ui->TryGet<EntityUIHandler>()) bar->showTimer = 1;
-  if (IsPlayerCharacter()) SendShow(true);
+  // Every entity, not only the characters: an enemy the pool hands out again, even within the
+  // frame it was parked in, is shown on the copies at once, and at full size.
+  SendShow(true);
 }
 
 void Entity::InitializeEntity() { Initialize(gameObject().Position()); }

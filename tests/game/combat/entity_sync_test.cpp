@@ -245,6 +245,27 @@ TEST_F(EntitySync, ParkingHidesTheCopy) {
   });
 }
 
+// A pool hands a parked enemy out again within the frame it was parked in: its copy must not stay
+// hidden (or shrunk to nothing) until some later message.
+TEST_F(EntitySync, AnEntityParkedAndTakenAgainInOneFrameIsShownOnTheCopy) {
+  ASSERT_TRUE(bob->WaitWorld([&](World&, NetworkService& n) { return FindEntity(n, id)->groupStats.currentStats.hp == 80; }));
+  bob->DoWorld([&](World&, NetworkService& n) { n.client().ResetTraffic(); });
+  alice->DoWorld([&](World&, NetworkService& n) {
+    Entity* e = FindEntity(n, id);
+    e->PushEntity();
+    e->gameObject().SetActive(true);
+    e->InitializeEntity();
+  });
+  ASSERT_TRUE(bob->WaitWorld([&](World&, NetworkService& n) {
+    return n.client().receivedTraffic().Call("SyncShowEntity").messages >= 1;
+  }));
+  bob->DoWorld([&](World&, NetworkService& n) {
+    const GameObject& copy = n.FindView(id)->gameObject();
+    EXPECT_TRUE(copy.activeSelf());
+    EXPECT_EQ(copy.transform().localScale, (engine::Vec3{1, 1, 1}));
+  });
+}
+
 // Hides and shows of one frame go as one call, and each copy takes its own: hidden, or shown
 // where the owner put it (to within the 1/64 unit a place travels in).
 TEST_F(EntitySync, AFramesShowsAndHidesGoAsOneCallAndEachCopyTakesItsOwn) {
