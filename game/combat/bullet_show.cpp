@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "engine/core/math.h"
 #include "engine/render/color.h"
 #include "game/combat/fixed_point.h"
 #include "game/combat/packed_text.h"
@@ -13,6 +14,9 @@
 namespace game {
 
 namespace {
+
+using engine::kDegToRad;
+using engine::kRadToDeg;
 
 // The common entries (a new life with its target, a hide with its effect) fit the low six
 // bits, one byte on the wire. A hide or spark (no kShow) uses bits 2, 8 and 16 for itself.
@@ -42,8 +46,6 @@ constexpr float kPositionSteps = 64;
 constexpr float kAngleSteps = 32;
 constexpr float kRatioSteps = 256;
 constexpr float kSecondSteps = 256;
-constexpr float kRadToDeg = 57.29577951308232f;
-constexpr float kDegToRad = 0.017453292519943295f;
 
 void Fixed(PackedTextWriter& out, float v, float steps) { out.Whole(ToFixed(v, steps)); }
 

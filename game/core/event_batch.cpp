@@ -43,7 +43,7 @@ bool EventBatch::QueueEffect(const net::Value& state, engine::Vec3 position, flo
   if (!state.Is<std::int32_t>() || position.z != 0 || !InPlace(position.x) || !InPlace(position.y) ||
       !std::isfinite(angle) || std::fabs(angle) > kMaxAngle)
     return false;
-  const auto turn = static_cast<std::int32_t>(std::lround(angle * kAngleSteps)) * 2 + (isFlip ? 1 : 0);
+  const auto turn = ToFixed(angle, kAngleSteps) * 2 + (isFlip ? 1 : 0);
   effects_.entries.insert(effects_.entries.end(), {state, Place(position.x), Place(position.y), net::Value(turn)});
   return true;
 }
